@@ -1,0 +1,4 @@
+#pragma once
+
+/// Blinkpost: transient notices.
+namespace blinkpost {}

@@ -1,0 +1,25 @@
+#include "platform/Services.h"
+#include "platform/linux/LinuxServices.h"
+
+#include <QApplication>
+#include <QProcessEnvironment>
+
+#include <cstdio>
+
+int main(int argc, char* argv[]) {
+    const auto env = QProcessEnvironment::systemEnvironment();
+    const QString platform = env.value(QStringLiteral("QT_QPA_PLATFORM"));
+    if (env.value(QStringLiteral("DISPLAY")).isEmpty() && platform != QLatin1String("offscreen")) {
+        std::fprintf(stderr, "corvane: no X11 display (DISPLAY is not set); Corvane needs an "
+                             "X11 session for its hot keys and palette.\n");
+        return 1;
+    }
+    if (platform.isEmpty())
+        qputenv("QT_QPA_PLATFORM", "xcb");
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Corvane"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    corvane::platform::installServices(corvane::platform::linux_impl::makeLinuxServices());
+    return app.exec();
+}

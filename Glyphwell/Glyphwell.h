@@ -1,0 +1,4 @@
+#pragma once
+
+/// Glyphwell: the icon picker.
+namespace glyphwell {}

@@ -1,0 +1,4 @@
+#pragma once
+
+/// Quarrow: the native fuzzy matcher.
+namespace quarrow {}

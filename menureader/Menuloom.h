@@ -1,0 +1,4 @@
+#pragma once
+
+/// Menuloom: reads the frontmost application's menu bar.
+namespace menuloom {}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+namespace corvane::platform {
+
+/// Where background failures are reported: one plain line each, the failing
+/// operation's name and the error. There is no log file.
+class OutputSink {
+public:
+    virtual ~OutputSink() = default;
+    /// Writes one line; safe from any thread.
+    virtual void printLine(const QString& line) = 0;
+};
+
+} // namespace corvane::platform

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace corvane::platform {
+
+/// The folders the application reads and writes. The roots follow the XDG base
+/// directory rules on Linux; tests point them at temporary folders.
+class Paths {
+public:
+    struct Roots {
+        QString home;               ///< the user's home folder
+        QString dataHome;           ///< "Application Support": $XDG_DATA_HOME
+        QString cacheHome;          ///< "Caches": $XDG_CACHE_HOME
+        QString configHome;         ///< $XDG_CONFIG_HOME
+        QStringList dataDirs;       ///< $XDG_DATA_DIRS (desktop entries live below these)
+        QStringList configDirs;     ///< $XDG_CONFIG_DIRS
+    };
+
+    explicit Paths(Roots roots);
+
+    /// Roots from the environment with the XDG defaults for unset variables.
+    static Paths fromEnvironment();
+
+    const Roots& roots() const { return roots_; }
+    QString homeDirectory() const { return roots_.home; }
+
+    /// The application's private data folder ("Corvane" under the data home),
+    /// created with mode 0700 when missing. Empty when it cannot be made.
+    QString appDataDirectory() const;
+    /// The application's private cache folder ("Corvane" under the cache home).
+    QString appCacheDirectory() const;
+    /// The application's configuration folder ("Corvane" under the config home).
+    QString appConfigDirectory() const;
+
+    /// Data folders in lookup order: the data home first, then `dataDirs`.
+    QStringList dataSearchDirectories() const;
+    /// Config folders in lookup order: the config home first, then `configDirs`.
+    QStringList configSearchDirectories() const;
+
+    /// Makes `path` (and its parents) and sets it to 0700. True on success.
+    static bool ensurePrivateDirectory(const QString& path);
+
+private:
+    Roots roots_;
+};
+
+} // namespace corvane::platform

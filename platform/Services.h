@@ -1,0 +1,56 @@
+#pragma once
+
+#include <memory>
+
+/// The platform services the application needs from its desktop, behind small
+/// interfaces. `main` installs the Linux set once at start-up; tests install
+/// fakes for the length of one scope through `ScopedServices`.
+namespace corvane::platform {
+
+class UserDefaults;
+class Pasteboard;
+class Paths;
+class Clock;
+class OutputSink;
+class BrowserProfileLayout;
+class WebHandlerApplications;
+
+/// One set of platform services. A missing member is a programming error that
+/// stops the process on first use.
+struct Services {
+    std::shared_ptr<UserDefaults> userDefaults;
+    std::shared_ptr<Pasteboard> pasteboard;
+    std::shared_ptr<Paths> paths;
+    std::shared_ptr<Clock> clock;
+    std::shared_ptr<OutputSink> output;
+    std::shared_ptr<BrowserProfileLayout> browserProfiles;
+    std::shared_ptr<WebHandlerApplications> webHandlers;
+};
+
+/// Replaces the installed set. Done once by `main`, or by a test scope.
+void installServices(Services services);
+
+/// The installed set (empty members when nothing was installed).
+Services currentServices();
+
+UserDefaults& userDefaults();
+Pasteboard& pasteboard();
+Paths& paths();
+Clock& clock();
+OutputSink& output();
+BrowserProfileLayout& browserProfiles();
+WebHandlerApplications& webHandlers();
+
+/// Installs a set for the life of the guard and puts the previous one back.
+class ScopedServices final {
+public:
+    explicit ScopedServices(Services services);
+    ~ScopedServices();
+    ScopedServices(const ScopedServices&) = delete;
+    ScopedServices& operator=(const ScopedServices&) = delete;
+
+private:
+    Services previous_;
+};
+
+} // namespace corvane::platform

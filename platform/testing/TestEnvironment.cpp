@@ -1,0 +1,51 @@
+#include "TestEnvironment.h"
+
+#include <QDir>
+
+namespace corvane::platform::testing {
+
+TestEnvironment::TestEnvironment(BrowserProfileLayout::Table layout)
+    : previous_(currentServices()) {
+    const QString base = root_.path();
+    Paths::Roots roots;
+    roots.home = base + QStringLiteral("/home");
+    roots.dataHome = roots.home + QStringLiteral("/.local/share");
+    roots.cacheHome = roots.home + QStringLiteral("/.cache");
+    roots.configHome = roots.home + QStringLiteral("/.config");
+    roots.dataDirs = {base + QStringLiteral("/usr/share")};
+    roots.configDirs = {base + QStringLiteral("/etc/xdg")};
+    for (const QString& dir : {roots.home, roots.dataHome, roots.cacheHome, roots.configHome})
+        QDir().mkpath(dir);
+
+    paths = std::make_shared<Paths>(roots);
+    userDefaults = std::make_shared<UserDefaults>();
+    clock = std::make_shared<FakeClock>();
+    output = std::make_shared<CapturedOutput>();
+    pasteboard = std::make_shared<FakePasteboard>();
+    browserProfiles = std::make_shared<BrowserProfileLayout>(layout, roots.home);
+    webHandlers = std::make_shared<FakeWebHandlerApplications>();
+    installServices(collect());
+}
+
+TestEnvironment::~TestEnvironment() { installServices(previous_); }
+
+void TestEnvironment::useLayout(BrowserProfileLayout::Table table) {
+    browserProfiles = std::make_shared<BrowserProfileLayout>(table, paths->homeDirectory());
+    reinstall();
+}
+
+void TestEnvironment::reinstall() { installServices(collect()); }
+
+Services TestEnvironment::collect() const {
+    Services services;
+    services.paths = paths;
+    services.userDefaults = userDefaults;
+    services.clock = clock;
+    services.output = output;
+    services.pasteboard = pasteboard;
+    services.browserProfiles = browserProfiles;
+    services.webHandlers = webHandlers;
+    return services;
+}
+
+} // namespace corvane::platform::testing
