@@ -1,0 +1,26 @@
+#include "BookmarksVisibility.h"
+
+namespace corvane {
+
+QString rawValue(BookmarksVisibility value) {
+    switch (value) {
+    case BookmarksVisibility::Always:
+        return QStringLiteral("Always");
+    case BookmarksVisibility::OnlyInBrowsers:
+        return QStringLiteral("Only in Browsers");
+    case BookmarksVisibility::Never:
+        return QStringLiteral("Never");
+    }
+    return {};
+}
+
+template <>
+std::optional<BookmarksVisibility> fromRawValue<BookmarksVisibility>(const QString& text) {
+    for (BookmarksVisibility value : allBookmarksVisibilities) {
+        if (rawValue(value) == text)
+            return value;
+    }
+    return std::nullopt;
+}
+
+} // namespace corvane
