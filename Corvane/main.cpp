@@ -1,5 +1,6 @@
 #include "platform/Services.h"
 #include "platform/linux/LinuxServices.h"
+#include "shell/Localization.h"
 
 #include <QApplication>
 #include <QProcessEnvironment>
@@ -20,6 +21,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Corvane"));
     QApplication::setQuitOnLastWindowClosed(false);
+    corvane::installTranslations(app);
     corvane::platform::installServices(corvane::platform::linux_impl::makeLinuxServices());
     return app.exec();
 }

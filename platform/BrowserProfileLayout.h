@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <optional>
 
 namespace corvane::platform {
@@ -10,11 +9,16 @@ namespace corvane::platform {
 /// folder, keyed by the browser's bundle identifier.
 ///
 /// Two tables exist: the macOS layout ("Library/Application Support/...") and
-/// the Linux layout (the XDG folders of the browsers that exist on Linux). The
-/// application uses the Linux table; tests may use either under a temporary home.
+/// the Linux layout (the folders the Linux builds of the browsers use, such as
+/// ".config/google-chrome/Default"; browsers without a Linux build have none).
+/// The application uses the Linux table; tests may use either under a temporary
+/// home. For the Firefox family the folder is the one that holds the profiles.
 class BrowserProfileLayout {
 public:
-    enum class Table { MacOS, Linux };
+    enum class Table {
+        MacOS, ///< "Library/Application Support/..." folders
+        Linux, ///< dot-folders and XDG config folders of the Linux builds
+    };
 
     BrowserProfileLayout(Table table, QString homeDirectory);
 

@@ -50,6 +50,20 @@ BrowserProfileLayout& browserProfiles() {
     return require(&Services::browserProfiles, "browserProfiles");
 }
 WebHandlerApplications& webHandlers() { return require(&Services::webHandlers, "webHandlers"); }
+Accessibility& accessibility() { return require(&Services::accessibility, "accessibility"); }
+AppleScriptHost& appleScript() { return require(&Services::appleScript, "appleScript"); }
+Workspace& workspace() { return require(&Services::workspace, "workspace"); }
+KeyEvents& keyEvents() { return require(&Services::keyEvents, "keyEvents"); }
+CurrentEventSource& currentEvents() {
+    return require(&Services::currentEvents, "currentEvents");
+}
+SyncedKeyValueStore& syncedKeyValueStore() {
+    return require(&Services::syncedKeyValues, "syncedKeyValues");
+}
+FilePanels& filePanels() { return require(&Services::filePanels, "filePanels"); }
+Alerts& alerts() { return require(&Services::alerts, "alerts"); }
+FolderGrants& folderGrants() { return require(&Services::folderGrants, "folderGrants"); }
+LinkMetadata& linkMetadata() { return require(&Services::linkMetadata, "linkMetadata"); }
 
 ScopedServices::ScopedServices(Services services) : previous_(currentServices()) {
     installServices(std::move(services));

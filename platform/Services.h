@@ -14,6 +14,16 @@ class Clock;
 class OutputSink;
 class BrowserProfileLayout;
 class WebHandlerApplications;
+class Accessibility;
+class AppleScriptHost;
+class Workspace;
+class KeyEvents;
+class CurrentEventSource;
+class SyncedKeyValueStore;
+class FilePanels;
+class Alerts;
+class FolderGrants;
+class LinkMetadata;
 
 /// One set of platform services. A missing member is a programming error that
 /// stops the process on first use.
@@ -25,6 +35,16 @@ struct Services {
     std::shared_ptr<OutputSink> output;
     std::shared_ptr<BrowserProfileLayout> browserProfiles;
     std::shared_ptr<WebHandlerApplications> webHandlers;
+    std::shared_ptr<Accessibility> accessibility;
+    std::shared_ptr<AppleScriptHost> appleScript;
+    std::shared_ptr<Workspace> workspace;
+    std::shared_ptr<KeyEvents> keyEvents;
+    std::shared_ptr<CurrentEventSource> currentEvents;
+    std::shared_ptr<SyncedKeyValueStore> syncedKeyValues;
+    std::shared_ptr<FilePanels> filePanels;
+    std::shared_ptr<Alerts> alerts;
+    std::shared_ptr<FolderGrants> folderGrants;
+    std::shared_ptr<LinkMetadata> linkMetadata;
 };
 
 /// Replaces the installed set. Done once by `main`, or by a test scope.
@@ -40,6 +60,16 @@ Clock& clock();
 OutputSink& output();
 BrowserProfileLayout& browserProfiles();
 WebHandlerApplications& webHandlers();
+Accessibility& accessibility();
+AppleScriptHost& appleScript();
+Workspace& workspace();
+KeyEvents& keyEvents();
+CurrentEventSource& currentEvents();
+SyncedKeyValueStore& syncedKeyValueStore();
+FilePanels& filePanels();
+Alerts& alerts();
+FolderGrants& folderGrants();
+LinkMetadata& linkMetadata();
 
 /// Installs a set for the life of the guard and puts the previous one back.
 class ScopedServices final {

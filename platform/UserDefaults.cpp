@@ -1,16 +1,25 @@
 #include "UserDefaults.h"
 
+#include "PropertyList.h"
 #include "Queues.h"
 
 #include <QCoreApplication>
-#include <QPointer>
+#include <QThread>
 
 namespace corvane::platform {
 
 UserDefaults::UserDefaults(std::unique_ptr<DefaultsStorage> storage)
     : storage_(std::move(storage)) {
-    if (storage_)
-        persistent_ = storage_->load();
+    // Queued change signals are delivered in this object's thread, which must
+    // be the main thread whichever thread made the object.
+    if (QCoreApplication* app = QCoreApplication::instance(); app && thread() != app->thread())
+        moveToThread(app->thread());
+    if (storage_) {
+        for (auto [key, value] : storage_->load().asKeyValueRange()) {
+            if (auto normal = PropertyList::normalized(value))
+                persistent_.insert(key, *normal);
+        }
+    }
 }
 
 UserDefaults::~UserDefaults() = default;
@@ -33,18 +42,22 @@ QVariantMap UserDefaults::persistentDomain() const {
     return persistent_;
 }
 
-void UserDefaults::setValue(const QString& key, const QVariant& value) {
+bool UserDefaults::setValue(const QString& key, const QVariant& value) {
     if (!value.isValid()) {
         removeValue(key);
-        return;
+        return true;
     }
+    std::optional<QVariant> normal = PropertyList::normalized(value);
+    if (!normal)
+        return false;
     {
         QWriteLocker guard(&lock_);
-        persistent_.insert(key, value);
-        if (storage_)
-            storage_->save(persistent_);
+        persistent_.insert(key, std::move(*normal));
+        ++generation_;
     }
+    persist();
     notifyChanged(key);
+    return true;
 }
 
 void UserDefaults::removeValue(const QString& key) {
@@ -52,16 +65,18 @@ void UserDefaults::removeValue(const QString& key) {
         QWriteLocker guard(&lock_);
         if (persistent_.remove(key) == 0)
             return;
-        if (storage_)
-            storage_->save(persistent_);
+        ++generation_;
     }
+    persist();
     notifyChanged(key);
 }
 
 void UserDefaults::registerDefaults(const QVariantMap& defaults) {
     QWriteLocker guard(&lock_);
-    for (auto it = defaults.constBegin(); it != defaults.constEnd(); ++it)
-        registered_.insert(it.key(), it.value());
+    for (auto it = defaults.constBegin(); it != defaults.constEnd(); ++it) {
+        if (auto normal = PropertyList::normalized(it.value()))
+            registered_.insert(it.key(), *normal);
+    }
 }
 
 QVariantMap UserDefaults::registeredDefaults() const {
@@ -69,21 +84,36 @@ QVariantMap UserDefaults::registeredDefaults() const {
     return registered_;
 }
 
+void UserDefaults::persist() {
+    if (!storage_)
+        return;
+    // Saves run one at a time, each writing the newest domain; a save that
+    // finds its change already written by a later one has nothing to do. So
+    // the file always ends with the last change, and readers never wait for
+    // the disk.
+    std::lock_guard saving(saveLock_);
+    QVariantMap snapshot;
+    quint64 generation = 0;
+    {
+        QReadLocker guard(&lock_);
+        if (generation_ == savedGeneration_)
+            return;
+        snapshot = persistent_;
+        generation = generation_;
+    }
+    if (storage_->save(snapshot))
+        savedGeneration_ = generation;
+}
+
 void UserDefaults::notifyChanged(const QString& key) {
     if (isMainThread()) {
         emit valueChanged(key);
         return;
     }
-    // Off the main thread the signal is posted to the main loop; the object
-    // may be gone by then.
-    QPointer<UserDefaults> self(this);
+    // Posted to this object, which lives on the main thread; Qt drops the call
+    // if the object is destroyed first.
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [self, key] {
-            if (self)
-                emit self->valueChanged(key);
-        },
-        Qt::QueuedConnection);
+        this, [this, key] { emit valueChanged(key); }, Qt::QueuedConnection);
 }
 
 } // namespace corvane::platform

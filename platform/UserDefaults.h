@@ -4,8 +4,8 @@
 #include <QReadWriteLock>
 #include <QVariant>
 #include <QVariantMap>
-
 #include <memory>
+#include <mutex>
 
 namespace corvane::platform {
 
@@ -22,14 +22,22 @@ public:
 
 /// The user's preferences: typed property-list values under text keys.
 ///
-/// Values are QVariants of the property-list types: bool, qint64, double,
-/// QString, QDateTime (UTC), QByteArray, QVariantList and QVariantMap. A read
-/// looks in the persistent domain first, then in the registration domain.
-/// Safe from any thread; `valueChanged` is always delivered on the main thread.
+/// Values are QVariants of the property-list types: bool, qint64 (quint64 for
+/// integers above INT64_MAX), double, QString, QDateTime (UTC), QByteArray,
+/// QVariantList and QVariantMap. Written values are normalised to these types
+/// (`PropertyList::normalized`), so a value reads back with the same type
+/// before and after a reload. A read looks in the persistent domain first,
+/// then in the registration domain.
+///
+/// Safe from any thread. Every change is saved at once, in the order of the
+/// changes, outside the lock that readers take. `valueChanged` is always
+/// delivered on the main thread: directly when the change is made there,
+/// queued otherwise.
 class UserDefaults : public QObject {
     Q_OBJECT
 public:
-    /// In-memory defaults when `storage` is null (the test double).
+    /// In-memory defaults when `storage` is null (the test double); otherwise
+    /// the persistent domain is loaded from `storage` here.
     explicit UserDefaults(std::unique_ptr<DefaultsStorage> storage = nullptr);
     ~UserDefaults() override;
 
@@ -40,27 +48,35 @@ public:
     /// The whole persistent domain.
     QVariantMap persistentDomain() const;
 
-    /// Stores `value` (a property-list type) and saves the domain.
-    void setValue(const QString& key, const QVariant& value);
+    /// Stores `value` and saves the domain; an invalid QVariant removes the
+    /// entry. False, storing nothing, when `value` has no property-list form
+    /// (another type, an invalid date, text holding U+0000).
+    bool setValue(const QString& key, const QVariant& value);
     /// Removes the persistent entry and saves the domain.
     void removeValue(const QString& key);
 
-    /// Adds entries to the registration domain (never saved).
+    /// Adds entries to the registration domain (never saved). Values without
+    /// a property-list form are skipped.
     void registerDefaults(const QVariantMap& defaults);
     /// The registration domain.
     QVariantMap registeredDefaults() const;
 
 signals:
-    /// A key's effective value may have changed. Emitted on the main thread.
+    /// A key's persistent value was set or removed. Emitted on the main thread.
     void valueChanged(const QString& key);
 
 private:
+    void persist();
     void notifyChanged(const QString& key);
 
     std::unique_ptr<DefaultsStorage> storage_;
     mutable QReadWriteLock lock_;
     QVariantMap persistent_;
     QVariantMap registered_;
+    quint64 generation_ = 0; // bumped by each change of persistent_ (under lock_)
+
+    std::mutex saveLock_;         // one save at a time
+    quint64 savedGeneration_ = 0; // the generation on disk (under saveLock_)
 };
 
 } // namespace corvane::platform

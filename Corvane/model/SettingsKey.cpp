@@ -3,6 +3,8 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <limits>
+
 namespace corvane {
 namespace {
 
@@ -20,13 +22,15 @@ bool isNumber(const QVariant& value) {
     }
 }
 
+/// An integer that fits in 64 signed bits.
 bool isInteger(const QVariant& value) {
     switch (value.typeId()) {
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
-    case QMetaType::ULongLong:
         return true;
+    case QMetaType::ULongLong:
+        return value.toULongLong() <= quint64(std::numeric_limits<qint64>::max());
     default:
         return false;
     }

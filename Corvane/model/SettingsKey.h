@@ -36,9 +36,12 @@ struct SettingsCodec<bool> {
     }
 };
 
+/// An invalid date has no stored form: writing one removes the entry.
 template <>
 struct SettingsCodec<QDateTime> {
-    static QVariant store(const QDateTime& value) { return value.toUTC(); }
+    static QVariant store(const QDateTime& value) {
+        return value.isValid() ? QVariant(value.toUTC()) : QVariant();
+    }
     static std::optional<QDateTime> load(const QVariant& stored) {
         if (stored.typeId() != QMetaType::QDateTime)
             return std::nullopt;

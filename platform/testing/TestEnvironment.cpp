@@ -24,6 +24,16 @@ TestEnvironment::TestEnvironment(BrowserProfileLayout::Table layout)
     pasteboard = std::make_shared<FakePasteboard>();
     browserProfiles = std::make_shared<BrowserProfileLayout>(layout, roots.home);
     webHandlers = std::make_shared<FakeWebHandlerApplications>();
+    accessibility = std::make_shared<FakeAccessibility>();
+    appleScript = std::make_shared<FakeAppleScriptHost>();
+    workspace = std::make_shared<FakeWorkspace>();
+    keyEvents = std::make_shared<FakeKeyEvents>();
+    currentEvents = std::make_shared<FakeCurrentEvent>();
+    syncedKeyValues = std::make_shared<FakeSyncedKeyValueStore>();
+    filePanels = std::make_shared<FakeFilePanels>();
+    alerts = std::make_shared<FakeAlerts>();
+    folderGrants = std::make_shared<FakeFolderGrants>();
+    linkMetadata = std::make_shared<FakeLinkMetadata>();
     installServices(collect());
 }
 
@@ -45,6 +55,16 @@ Services TestEnvironment::collect() const {
     services.pasteboard = pasteboard;
     services.browserProfiles = browserProfiles;
     services.webHandlers = webHandlers;
+    services.accessibility = accessibility;
+    services.appleScript = appleScript;
+    services.workspace = workspace;
+    services.keyEvents = keyEvents;
+    services.currentEvents = currentEvents;
+    services.syncedKeyValues = syncedKeyValues;
+    services.filePanels = filePanels;
+    services.alerts = alerts;
+    services.folderGrants = folderGrants;
+    services.linkMetadata = linkMetadata;
     return services;
 }
 

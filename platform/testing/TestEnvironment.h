@@ -5,9 +5,19 @@
 #include "../Services.h"
 #include "../UserDefaults.h"
 #include "CapturedOutput.h"
+#include "FakeAccessibility.h"
+#include "FakeAlerts.h"
+#include "FakeAppleScriptHost.h"
 #include "FakeClock.h"
+#include "FakeCurrentEvent.h"
+#include "FakeFilePanels.h"
+#include "FakeFolderGrants.h"
+#include "FakeKeyEvents.h"
+#include "FakeLinkMetadata.h"
 #include "FakePasteboard.h"
+#include "FakeSyncedKeyValueStore.h"
 #include "FakeWebHandlerApplications.h"
+#include "FakeWorkspace.h"
 
 #include <QTemporaryDir>
 
@@ -38,6 +48,16 @@ public:
     std::shared_ptr<FakePasteboard> pasteboard;
     std::shared_ptr<BrowserProfileLayout> browserProfiles;
     std::shared_ptr<FakeWebHandlerApplications> webHandlers;
+    std::shared_ptr<FakeAccessibility> accessibility;
+    std::shared_ptr<FakeAppleScriptHost> appleScript;
+    std::shared_ptr<FakeWorkspace> workspace;
+    std::shared_ptr<FakeKeyEvents> keyEvents;
+    std::shared_ptr<FakeCurrentEvent> currentEvents;
+    std::shared_ptr<FakeSyncedKeyValueStore> syncedKeyValues;
+    std::shared_ptr<FakeFilePanels> filePanels;
+    std::shared_ptr<FakeAlerts> alerts;
+    std::shared_ptr<FakeFolderGrants> folderGrants;
+    std::shared_ptr<FakeLinkMetadata> linkMetadata;
 
 private:
     Services collect() const;

@@ -1,0 +1,205 @@
+#include "browser/BookmarkLists.h"
+
+#include "browser/App.h"
+#include "browser/ChromiumBookmarks.h"
+#include "browser/FirefoxBookmarks.h"
+#include "browser/HistoryConnections.h"
+#include "browser/OrionBookmarks.h"
+#include "browser/SafariBookmarks.h"
+#include "browser/SafariFolderBookmark.h"
+#include "model/SettingsKeys.h"
+#include "platform/FolderGrants.h"
+#include "platform/OutputSink.h"
+#include "platform/Queues.h"
+#include "platform/Services.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+
+namespace corvane {
+namespace {
+
+/// The whole file, or none with the reason worded as the platform's file
+/// errors are.
+std::optional<QByteArray> readWholeFile(const QString& path, QString* error) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error) {
+            const QString name = QFileInfo(path).fileName();
+            const QFileInfo info(path);
+            if (!info.exists())
+                *error = QStringLiteral(
+                             "The file “%1” couldn’t be opened because there is no such file.")
+                             .arg(name);
+            else if (file.error() == QFileDevice::PermissionsError || !info.isReadable())
+                *error = QStringLiteral("The file “%1” couldn’t be opened because you don’t have "
+                                        "permission to view it.")
+                             .arg(name);
+            else
+                *error = QStringLiteral("The file “%1” couldn’t be opened.").arg(name);
+        }
+        return std::nullopt;
+    }
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        if (error)
+            *error =
+                QStringLiteral("The file “%1” couldn’t be read.").arg(QFileInfo(path).fileName());
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+QList<BookmarkCommand> readChromium(const QString& path) {
+    const auto bytes = readWholeFile(path, nullptr);
+    if (!bytes)
+        return {};
+    const auto file = BookmarksFile::decode(*bytes);
+    if (!file)
+        return {};
+    return chromiumBookmarkCommands(*file);
+}
+
+QList<BookmarkCommand> readSafari(const QString& path) {
+    const std::optional<QString> granted = SafariFolderBookmark::shared().url();
+    if (!granted)
+        return {};
+    platform::FolderGrants& grants = platform::folderGrants();
+    grants.beginAccess(*granted); // reading is tried whatever it answers
+    const auto endAccess = qScopeGuard([&] { grants.endAccess(*granted); });
+
+    // The file is found from the home folder, not from the granted location.
+    const auto bytes = readWholeFile(path, nullptr);
+    if (!bytes)
+        return {};
+    const auto root = BookmarksPlistBookmark::decode(*bytes);
+    if (!root)
+        return {};
+    QList<BookmarkCommand> list;
+    flattenSafariBookmarks(list, *root);
+    return list;
+}
+
+QList<BookmarkCommand> readOrion(const QString& path) {
+    QString error;
+    std::optional<OrionBookmarksRoot> root;
+    if (const auto bytes = readWholeFile(path, &error))
+        root = OrionBookmarksRoot::decode(*bytes, &error);
+    if (!root) {
+        platform::output().printLine(error);
+        return {};
+    }
+    QList<BookmarkCommand> list;
+    for (const OrionBookmark& item : filterOrionBookmarks(root->items))
+        list.append(BookmarkCommand{item.title, item.url});
+    return list;
+}
+
+QList<BookmarkCommand> readFirefox(Browser browser) {
+    const std::shared_ptr<SQLiteConnection> connection = historyConnection(browser);
+    if (!connection)
+        return {};
+    return FirefoxBookmarks::read(*connection);
+}
+
+} // namespace
+
+QList<BookmarkCommand> readBookmarks(Browser browser) {
+    const std::optional<QString> location = bookmarksFileURL(browser);
+    if (!location)
+        return {};
+    if (browser == Browser::Safari)
+        return readSafari(*location);
+    if (isFirefoxFamily(browser))
+        return readFirefox(browser);
+    if (browser == Browser::Orion)
+        return readOrion(*location);
+    if (isChromiumLike(browser))
+        return readChromium(*location);
+    return {};
+}
+
+BookmarkLists& BookmarkLists::shared() {
+    static BookmarkLists lists;
+    return lists;
+}
+
+void BookmarkLists::resetForTesting() {
+    BookmarkLists& lists = shared();
+    std::lock_guard guard(lists.lock_);
+    for (auto& list : lists.lists_)
+        list.reset();
+}
+
+const std::array<Browser, 20>& BookmarkLists::reloadOrder() {
+    static const std::array<Browser, 20> order{
+        Browser::Safari,  Browser::Chrome,    Browser::ChromeChromium, Browser::ChromeCanary,
+        Browser::Edge,    Browser::EdgeDev,   Browser::EdgeBeta,       Browser::EdgeCanary,
+        Browser::Brave,   Browser::BraveBeta, Browser::BraveNightly,   Browser::Vivaldi,
+        Browser::Opera,   Browser::Arc,       Browser::Wavebox,        Browser::Sidekick,
+        Browser::FireFox, Browser::Floorp,    Browser::ZenBrowser,     Browser::Orion,
+    };
+    return order;
+}
+
+QList<BookmarkCommand> BookmarkLists::cachedBookmarks(Browser browser) {
+    if (browser == Browser::NetNewsWire)
+        return {};
+    // Held while a list is first read, so two first requests read it once.
+    std::lock_guard guard(lock_);
+    auto& slot = lists_[static_cast<size_t>(browser)];
+    if (!slot)
+        slot = readBookmarks(browser);
+    return *slot;
+}
+
+void BookmarkLists::replace(Browser browser, QList<BookmarkCommand> list) {
+    std::lock_guard guard(lock_);
+    lists_[static_cast<size_t>(browser)] = std::move(list);
+}
+
+void BookmarkLists::reloadBookmarks() {
+    platform::assertMainThread("reloadBookmarks");
+    if (Settings::bookmarksVisibility().read() == BookmarksVisibility::Never)
+        return;
+    const std::optional<Browser> source = Settings::bookmarksSource().read();
+    if (source) {
+        if (*source != Browser::NetNewsWire)
+            replace(*source, readBookmarks(*source));
+        return;
+    }
+    for (Browser browser : reloadOrder())
+        replace(browser, readBookmarks(browser));
+}
+
+QList<BookmarkCommand> cachedBookmarks(Browser browser) {
+    return BookmarkLists::shared().cachedBookmarks(browser);
+}
+
+void reloadBookmarks() {
+    BookmarkLists::shared().reloadBookmarks();
+}
+
+std::optional<Browser> bookmarksBrowser(std::optional<Browser> activeBrowser) {
+    const std::optional<Browser> source = Settings::bookmarksSource().read();
+    switch (Settings::bookmarksVisibility().read()) {
+    case BookmarksVisibility::Never:
+        return std::nullopt;
+    case BookmarksVisibility::Always:
+        if (source)
+            return source;
+        if (activeBrowser)
+            return activeBrowser;
+        if (const std::optional<QString> identifier = App::defaultBrowserBundleIdentifier())
+            return fromRawValue<Browser>(*identifier);
+        return std::nullopt;
+    case BookmarksVisibility::OnlyInBrowsers:
+        if (!activeBrowser)
+            return std::nullopt;
+        return source ? source : activeBrowser;
+    }
+    return std::nullopt;
+}
+
+} // namespace corvane

@@ -1,0 +1,80 @@
+#include "BrowserCatalogue.h"
+
+#include "browser/InstalledBrowsers.h"
+#include "platform/Services.h"
+#include "platform/WebHandlerApplications.h"
+
+namespace corvane {
+namespace {
+
+/// The slot of a Firefox-family browser in the places table, else none.
+std::optional<size_t> placesSlot(Browser browser) {
+    switch (browser) {
+    case Browser::FireFox:
+        return 0;
+    case Browser::Floorp:
+        return 1;
+    case Browser::ZenBrowser:
+        return 2;
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+BrowserCatalogue& BrowserCatalogue::shared() {
+    static BrowserCatalogue catalogue;
+    return catalogue;
+}
+
+QList<Browser> BrowserCatalogue::installedBrowsers() {
+    std::lock_guard discovery(discoveryMutex_);
+    if (!installed_) {
+        const InstalledBrowsers found =
+            InstalledBrowsers::discover(platform::webHandlers().applicationsOpeningHttps());
+        {
+            std::lock_guard names(namesMutex_);
+            displayNames_.insert(found.displayNames);
+        }
+        installed_ = found.browsers;
+    }
+    return *installed_;
+}
+
+QString BrowserCatalogue::displayName(Browser browser) const {
+    const QString identifier = rawValue(browser);
+    std::lock_guard names(namesMutex_);
+    return displayNames_.value(identifier, identifier);
+}
+
+std::optional<QString> BrowserCatalogue::placesDatabase(Browser browser) {
+    const std::optional<size_t> slot = placesSlot(browser);
+    if (!slot)
+        return std::nullopt;
+    std::lock_guard places(placesMutex_);
+    std::optional<QString>& stored = placesLocations_[*slot];
+    if (stored)
+        return stored;
+    const std::optional<QString> profiles = profileDirectory(browser);
+    if (!profiles)
+        return std::nullopt;
+    stored = findPlacesDatabase(*profiles);
+    return stored;
+}
+
+void BrowserCatalogue::resetForTesting() {
+    BrowserCatalogue& catalogue = shared();
+    {
+        std::lock_guard discovery(catalogue.discoveryMutex_);
+        catalogue.installed_.reset();
+    }
+    {
+        std::lock_guard names(catalogue.namesMutex_);
+        catalogue.displayNames_.clear();
+    }
+    std::lock_guard places(catalogue.placesMutex_);
+    catalogue.placesLocations_.fill(std::nullopt);
+}
+
+} // namespace corvane

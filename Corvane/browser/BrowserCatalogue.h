@@ -1,0 +1,63 @@
+#pragma once
+
+#include "browser/Browser.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <array>
+#include <mutex>
+#include <optional>
+
+namespace corvane {
+
+/// The process-wide state of the browser catalogue, each part made on first use
+/// and kept until the process ends:
+/// - the installed browsers, discovered once from the platform's web-handler
+///   applications (`InstalledBrowsers::discover`);
+/// - the display-name table, filled only by that discovery;
+/// - one places-database location per Firefox-family browser, stored the first
+///   time a search finds one and used from then on without looking at the disk.
+///
+/// Every member may be called from any thread.
+class BrowserCatalogue final {
+public:
+    /// The one instance of the process.
+    static BrowserCatalogue& shared();
+
+    /// The installed known browsers sorted by display name. The first call asks
+    /// `platform::webHandlers()` and records the display names; later calls
+    /// return the same list (a browser installed meanwhile is not noticed).
+    QList<Browser> installedBrowsers();
+
+    /// The recorded display name of `browser`, else its bundle identifier. Does
+    /// not start the discovery.
+    QString displayName(Browser browser) const;
+
+    /// The "places.sqlite" of a Firefox-family browser: the stored location when
+    /// there is one; otherwise `findPlacesDatabase` on the browser's profile
+    /// folder, storing a found location for the rest of the process. A search
+    /// that finds nothing stores nothing, so the next call searches again. None
+    /// for every other browser.
+    std::optional<QString> placesDatabase(Browser browser);
+
+    /// Test hook: forgets the installed list, the display names and the stored
+    /// places locations, so the next use starts as at process start. Tests that
+    /// run several scenarios (each under its own temporary home) call it between
+    /// them; the application never does.
+    static void resetForTesting();
+
+private:
+    BrowserCatalogue() = default;
+
+    mutable std::mutex discoveryMutex_; // held for the whole discovery
+    std::optional<QList<Browser>> installed_;
+
+    mutable std::mutex namesMutex_;
+    QHash<QString, QString> displayNames_;
+
+    std::mutex placesMutex_; // held for the whole search, so one location is stored
+    std::array<std::optional<QString>, 3> placesLocations_; // FireFox, Floorp, ZenBrowser
+};
+
+} // namespace corvane

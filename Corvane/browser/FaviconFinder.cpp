@@ -1,0 +1,190 @@
+#include "browser/FaviconFinder.h"
+
+#include "browser/ImageHelpers.h"
+#include "model/TextHelpers.h"
+#include "platform/LinkMetadata.h"
+#include "platform/OutputSink.h"
+#include "platform/Paths.h"
+#include "platform/Queues.h"
+#include "platform/Services.h"
+
+#include <QCache>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QThreadPool>
+#include <QUrl>
+
+namespace corvane {
+namespace {
+
+/// The process-wide state; used on the main thread only.
+struct FaviconState {
+    /// Bumped by `resetForTesting`, so work started before a reset leaves the
+    /// new state alone.
+    quint64 epoch = 0;
+    std::optional<QString> directory;
+    QCache<QString, QImage> memory{10000};
+    QStringList failed;
+    QStringList inFlight;
+};
+
+FaviconState& state() {
+    static FaviconState instance;
+    return instance;
+}
+
+std::optional<QImage> readCacheFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return decodedImage(file.readAll());
+}
+
+/// Writes `bytes` to `path` atomically with mode 0600; failures are ignored.
+void writeCacheFile(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return;
+    }
+    file.commit();
+}
+
+/// Decodes the downloaded bytes, writes their PNG form to `path` and gives the
+/// resized icon. Runs on a worker thread.
+std::optional<QImage> processDownloadedIcon(const QByteArray& bytes, const QString& path) {
+    const std::optional<QImage> image = decodedImage(bytes);
+    if (!image)
+        return std::nullopt;
+    const std::optional<QByteArray> png = pngData(*image);
+    const std::optional<QImage> icon =
+        resized(*image, FaviconFinder::iconSize, FaviconFinder::iconSize);
+    if (!png || !icon)
+        return std::nullopt;
+    if (!path.isEmpty())
+        writeCacheFile(path, *png);
+    return icon;
+}
+
+void finishDownload(quint64 epoch, const QString& identifier, const QString& name,
+                    const std::optional<QImage>& icon,
+                    const FaviconFinder::Completion& completion) {
+    FaviconState& current = state();
+    if (current.epoch == epoch) {
+        if (icon)
+            current.memory.insert(identifier, new QImage(*icon));
+        else
+            current.failed.append(name);
+        current.inFlight.removeOne(name);
+    }
+    if (completion)
+        completion(icon);
+}
+
+} // namespace
+
+QString FaviconFinder::faviconDirectory() {
+    FaviconState& current = state();
+    if (!current.directory) {
+        const QString cache = platform::paths().appCacheDirectory();
+        const QString folder = cache.isEmpty() ? QString() : cache + QStringLiteral("/favicons");
+        if (!folder.isEmpty())
+            platform::Paths::ensurePrivateDirectory(folder); // an error is ignored
+        current.directory = folder;
+        platform::output().printLine(
+            QStringLiteral("Caches at ") +
+            QUrl::fromLocalFile(folder + QLatin1Char('/')).toString(QUrl::FullyEncoded));
+    }
+    return *current.directory;
+}
+
+QString FaviconFinder::fileName(const QString& identifier) {
+    return sanitizedFileName(identifier) + QStringLiteral(".png");
+}
+
+std::optional<QImage> FaviconFinder::cachedFavicon(const QString& identifier, const QString&) {
+    platform::assertMainThread("FaviconFinder::cachedFavicon");
+    const QString directory = faviconDirectory();
+    FaviconState& current = state();
+    if (const QImage* image = current.memory.object(identifier))
+        return *image;
+    for (const QString& domain : searchEngineDomains()) {
+        if (identifier.contains(domain, Qt::CaseSensitive))
+            return googleFaviconImage();
+    }
+    if (directory.isEmpty())
+        return std::nullopt;
+    const QString path = directory + QLatin1Char('/') + fileName(identifier);
+    if (!QFileInfo::exists(path))
+        return std::nullopt;
+    const std::optional<QImage> image = readCacheFile(path);
+    if (!image)
+        return std::nullopt;
+    const std::optional<QImage> icon = resized(*image, iconSize, iconSize);
+    if (!icon)
+        return std::nullopt;
+    current.memory.insert(identifier, new QImage(*icon));
+    return icon;
+}
+
+void FaviconFinder::download(const QString& url, const QString& identifier, Completion completion) {
+    platform::assertMainThread("FaviconFinder::download");
+    const QString directory = faviconDirectory();
+    FaviconState& current = state();
+    const QString name = fileName(identifier);
+    if (current.failed.contains(name) || current.inFlight.contains(name)) {
+        platform::runOnMain([completion] {
+            if (completion)
+                completion(std::nullopt);
+        });
+        return;
+    }
+    current.inFlight.append(name);
+
+    const quint64 epoch = current.epoch;
+    const QString path = directory.isEmpty() ? QString() : directory + QLatin1Char('/') + name;
+    platform::linkMetadata().fetchIcon(
+        url, [epoch, identifier, name, path, completion](std::optional<platform::LinkIcon> icon) {
+            if (!icon || icon->data.isEmpty()) {
+                finishDownload(epoch, identifier, name, std::nullopt, completion);
+                return;
+            }
+            QThreadPool::globalInstance()->start(
+                [epoch, identifier, name, path, completion, bytes = icon->data] {
+                    std::optional<QImage> result = processDownloadedIcon(bytes, path);
+                    platform::runOnMain([epoch, identifier, name, completion, result] {
+                        finishDownload(epoch, identifier, name, result, completion);
+                    });
+                });
+        });
+}
+
+void FaviconFinder::download(const QString& url, const FaviconTicket& ticket,
+                             std::function<void(const QImage& icon)> apply) {
+    download(url, ticket.identifier, [ticket, apply](std::optional<QImage> icon) {
+        if (icon && apply && FaviconWait::isCurrent(ticket))
+            apply(*icon);
+    });
+}
+
+const QStringList& FaviconFinder::searchEngineDomains() {
+    static const QStringList domains{QStringLiteral("google.com"), QStringLiteral("google.com.hk"),
+                                     QStringLiteral("google.co.jp")};
+    return domains;
+}
+
+void FaviconFinder::resetForTesting() {
+    FaviconState& current = state();
+    current.epoch += 1;
+    current.directory.reset();
+    current.memory.clear();
+    current.failed.clear();
+    current.inFlight.clear();
+}
+
+} // namespace corvane

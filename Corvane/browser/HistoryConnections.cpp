@@ -1,0 +1,92 @@
+#include "HistoryConnections.h"
+
+#include "browser/HistorySnapshot.h"
+#include "platform/OutputSink.h"
+#include "platform/Paths.h"
+#include "platform/Services.h"
+
+namespace corvane {
+
+std::shared_ptr<SQLiteConnection> createHistoryDBDonnection(Browser browser) {
+    const std::optional<QString> database = historyDatabaseURL(browser);
+    const std::optional<QString> snapshot = historySnapshotURL(browser);
+    if (!database || !snapshot)
+        return nullptr;
+    if (*database != *snapshot) {
+        // Makes the data folder (private) or takes an existing one back to 0700.
+        platform::paths().appDataDirectory();
+        copyHistorySnapshot(*database, *snapshot);
+    }
+    SQLiteError error;
+    auto connection = SQLiteConnection::openReadOnly(*snapshot, &error);
+    if (!connection) {
+        platform::output().printLine(QStringLiteral("createHistoryDBDonnection() ") +
+                                     error.localizedDescription());
+        return nullptr;
+    }
+    // Every list rebuild queries the whole table: keep its pages in memory.
+    // Only our own snapshot is memory-mapped; a database another program may
+    // shrink while we read it (Safari's, Orion's) is read with plain reads.
+    connection->execute(QStringLiteral("PRAGMA cache_size = -16384"));
+    if (*database != *snapshot)
+        connection->execute(QStringLiteral("PRAGMA mmap_size = 268435456"));
+    return connection;
+}
+
+HistoryConnections& HistoryConnections::shared() {
+    static HistoryConnections connections;
+    return connections;
+}
+
+std::shared_ptr<SQLiteConnection> HistoryConnections::historyConnection(Browser browser) {
+    if (browser == Browser::NetNewsWire)
+        return nullptr;
+    std::lock_guard guard(lock_);
+    Slot& slot = slots_[static_cast<size_t>(browser)];
+    if (!slot.made) {
+        slot.connection = createHistoryDBDonnection(browser);
+        slot.made = true;
+    }
+    return slot.connection;
+}
+
+void HistoryConnections::refreshHistorySnapshot(Browser browser) {
+    if (!needsHistorySnapshot(browser))
+        return;
+    resetHistoryConnection(browser);
+    std::lock_guard guard(lock_);
+    Slot& slot = slots_[static_cast<size_t>(browser)];
+    slot.connection = createHistoryDBDonnection(browser);
+    slot.made = true;
+}
+
+void HistoryConnections::resetHistoryConnection(Browser browser) {
+    std::shared_ptr<SQLiteConnection> closing;
+    {
+        std::lock_guard guard(lock_);
+        Slot& slot = slots_[static_cast<size_t>(browser)];
+        closing = std::move(slot.connection);
+        slot = Slot{};
+    }
+    // `closing` goes away here, outside the lock.
+}
+
+void HistoryConnections::resetForTesting() {
+    HistoryConnections& connections = shared();
+    std::lock_guard guard(connections.lock_);
+    connections.slots_.fill(Slot{});
+}
+
+std::shared_ptr<SQLiteConnection> historyConnection(Browser browser) {
+    return HistoryConnections::shared().historyConnection(browser);
+}
+
+void refreshHistorySnapshot(Browser browser) {
+    HistoryConnections::shared().refreshHistorySnapshot(browser);
+}
+
+void resetHistoryConnection(Browser browser) {
+    HistoryConnections::shared().resetHistoryConnection(browser);
+}
+
+} // namespace corvane

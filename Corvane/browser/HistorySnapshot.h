@@ -1,0 +1,40 @@
+#pragma once
+
+#include "browser/Browser.h"
+
+#include <QString>
+#include <optional>
+
+namespace corvane {
+
+/// Where a browser's history database lies, and where the program reads it.
+///
+/// Safari's "History.db" and Orion's "history" are read where they lie. Every
+/// other browser's database is copied with its write-ahead log into a snapshot
+/// of the program's own ("Corvane/<bundle identifier>/History.sqlite", or
+/// "places.sqlite" for the Firefox family, under the data home) and read there,
+/// so the browser's own files are never held open or locked.
+
+/// The browser's history database: the profile folder plus "History.db"
+/// (Safari), "history" (Orion) or "History" (Chromium-like); for the Firefox
+/// family the places database of `bookmarksFileURL`. None for `NetNewsWire` and
+/// for a browser without a profile folder in the installed layout.
+std::optional<QString> historyDatabaseURL(Browser browser);
+
+/// The file the program opens: the database itself for Safari and Orion, else
+/// the snapshot file under the program's data folder. None when there is no
+/// history database. Nothing is created here.
+std::optional<QString> historySnapshotURL(Browser browser);
+
+/// Both locations exist and differ: the database is read through a copy.
+bool needsHistorySnapshot(Browser browser);
+
+/// Copies `source` (and `source` + "-wal" when there is one) to `snapshot`
+/// through a staging folder ("Staging" beside the snapshot), so a failed copy
+/// leaves the previous snapshot in place. The source's "-shm" file is never
+/// copied. Folders made on the way are private (0700) and the copied files are
+/// readable by their owner only (0600): they hold the user's browsing history.
+/// Failures are not reported; the open that follows tells.
+void copyHistorySnapshot(const QString& source, const QString& snapshot);
+
+} // namespace corvane

@@ -1,0 +1,59 @@
+#include "KeyForwarding.h"
+
+#include "browser/AppFacts.h"
+#include "menureader/AccessibilityHelper.h"
+#include "platform/CurrentEvent.h"
+#include "platform/KeyEvents.h"
+#include "platform/Queues.h"
+#include "platform/Services.h"
+#include "shell/AppShell.h"
+
+namespace corvane {
+
+namespace Flag = platform::EventFlags;
+
+bool accessibilityIsEnabled() {
+    return menuloom::AccessibilityHelper::shared().isEnabled();
+}
+
+void postKeyEvent(std::uint32_t keyCode, std::uint64_t flags) {
+    platform::keyEvents().postKeyEvent(keyCode, flags);
+}
+
+std::uint64_t cgEventFlags(std::uint64_t modifierFlags) {
+    return modifierFlags & (Flag::CapsLock | Flag::Shift | Flag::Control | Flag::Option |
+                            Flag::Command | Flag::Function);
+}
+
+bool forwardKeyEventToFrontmostApp(const std::function<bool()>& isTrusted) {
+    platform::assertMainThread("forwardKeyEventToFrontmostApp");
+    if (!isTrusted())
+        return false;
+    const std::optional<platform::CurrentEvent> event = platform::currentEvents().currentEvent();
+    if (!event)
+        return false;
+    const std::uint64_t flags = event->modifierFlags;
+    const std::uint64_t independent = flags & Flag::DeviceIndependentMask;
+    if (flags == 0)
+        return false;
+    if ((flags & Flag::Function) && independent != Flag::Function)
+        return false;
+    const QString& characters = event->charactersIgnoringModifiers;
+    if (characters == QStringLiteral("\r"))
+        return false;
+    if (independent == Flag::Command && commandBarReservedKeys().contains(characters))
+        return false;
+    if (independent == Flag::Command && settingsShortcutKeys().contains(characters)) {
+        appShell().showSettingsWindow();
+        return false;
+    }
+    if (independent == Flag::Control && commandBarControlKeys().contains(characters))
+        return false;
+
+    const std::uint32_t keyCode = event->keyCode;
+    const std::uint64_t postedFlags = cgEventFlags(flags);
+    platform::runOnMain([keyCode, postedFlags] { postKeyEvent(keyCode, postedFlags); });
+    return true;
+}
+
+} // namespace corvane

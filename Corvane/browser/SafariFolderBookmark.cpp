@@ -1,0 +1,118 @@
+#include "browser/SafariFolderBookmark.h"
+
+#include "model/SettingsKeys.h"
+#include "platform/Alerts.h"
+#include "platform/FolderGrantPath.h"
+#include "platform/FolderGrants.h"
+#include "platform/Paths.h"
+#include "platform/Queues.h"
+#include "platform/Services.h"
+
+#include <QPointer>
+#include <memory>
+#include <mutex>
+
+namespace corvane {
+namespace {
+
+std::mutex& sharedLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+std::unique_ptr<SafariFolderBookmark>& sharedInstance() {
+    static std::unique_ptr<SafariFolderBookmark> instance;
+    return instance;
+}
+
+} // namespace
+
+SafariFolderBookmark& SafariFolderBookmark::shared() {
+    std::lock_guard guard(sharedLock());
+    auto& instance = sharedInstance();
+    if (!instance) {
+        instance = std::make_unique<SafariFolderBookmark>();
+        instance->url_ = instance->resolveStoredBookmark();
+    }
+    return *instance;
+}
+
+void SafariFolderBookmark::resetSharedForTesting() {
+    std::lock_guard guard(sharedLock());
+    sharedInstance().reset();
+}
+
+SafariFolderBookmark::SafariFolderBookmark(QObject* parent)
+    : QObject(parent) {}
+
+QString SafariFolderBookmark::expectedFolder() {
+    return platform::paths().homeDirectory() + QStringLiteral("/Library/Safari");
+}
+
+void SafariFolderBookmark::setFolderSelected(bool selected) {
+    if (isFolderSelected_ == selected)
+        return;
+    isFolderSelected_ = selected;
+    emit isFolderSelectedChanged(selected);
+}
+
+std::optional<QString> SafariFolderBookmark::resolveStoredBookmark() {
+    const std::optional<QByteArray> stored = Settings::bookmarkForSafariBookmarksFolder().read();
+    if (!stored) {
+        setFolderSelected(false);
+        return std::nullopt;
+    }
+    const auto resolved = platform::folderGrants().resolveGrant(*stored);
+    if (!resolved) {
+        setFolderSelected(false);
+        return std::nullopt;
+    }
+    if (resolved->isStale)
+        return std::nullopt;
+    setFolderSelected(true);
+    return resolved->folder;
+}
+
+void SafariFolderBookmark::requestAccess() {
+    const QString expected = expectedFolder();
+    platform::FolderGrants::FolderRequest request;
+    request.startFolder = expected;
+    request.prompt = tr("Allow Access");
+    QPointer<SafariFolderBookmark> self(this);
+    platform::folderGrants().chooseFolder(request, [self, expected](std::optional<QString> chosen) {
+        if (self)
+            self->panelDidEnd(chosen, expected);
+    });
+}
+
+void SafariFolderBookmark::panelDidEnd(const std::optional<QString>& chosen,
+                                       const QString& expected) {
+    platform::assertMainThread("SafariFolderBookmark::panelDidEnd");
+    if (!chosen)
+        return;
+    if (!platform::FolderGrantPath::sameFolder(*chosen, expected)) {
+        showFolderAccessDeniedAlert();
+        return;
+    }
+    const std::optional<QByteArray> grant = platform::folderGrants().makeGrant(*chosen);
+    if (!grant) {
+        setFolderSelected(false);
+        return;
+    }
+    Settings::bookmarkForSafariBookmarksFolder().write(*grant);
+    url_ = *chosen;
+    setFolderSelected(true);
+}
+
+void SafariFolderBookmark::showFolderAccessDeniedAlert() {
+    platform::WarningAlert alert;
+    alert.title = tr("You haven’t allow access to the folder.");
+    alert.detail = tr("Try again and do not change the folder panel’s path.");
+    alert.buttonTitle = tr("OK");
+    platform::runOnMain([alert] {
+        platform::assertMainThread("SafariFolderBookmark::showFolderAccessDeniedAlert");
+        platform::alerts().runWarning(alert, nullptr);
+    });
+}
+
+} // namespace corvane

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+namespace corvane {
+
+/// One open tab of a browser's front window, as the browser's tab list gave it.
+struct TabCommand {
+    /// The tab's 1-based position in the browser's answer (see `parseTabList`).
+    qint64 identifier = 0;
+    /// The tab's title, as the browser gave it.
+    QString name;
+    /// The tab's address, as the browser gave it (not cleaned).
+    QString url;
+
+    /// The host of `url` (see `linkHost`).
+    std::optional<QString> host() const;
+
+    /// {"identifier", "name", "url"}, in this order.
+    nlohmann::ordered_json toJson() const;
+    /// All three members are required: "identifier" a whole number, "name" and
+    /// "url" texts. Anything else fails the read, with the problem in `*error`.
+    static std::optional<TabCommand> fromJson(const nlohmann::ordered_json& json,
+                                              QString* error = nullptr);
+
+    bool operator==(const TabCommand&) const = default;
+};
+
+} // namespace corvane

@@ -1,0 +1,33 @@
+#include "BookmarkCommand.h"
+
+#include "model/JsonRecordReader.h"
+#include "model/URLCommand.h"
+
+namespace corvane {
+
+static_assert(URLCommand<BookmarkCommand>);
+
+std::optional<QString> BookmarkCommand::host() const {
+    return linkHost(url);
+}
+
+nlohmann::ordered_json BookmarkCommand::toJson() const {
+    nlohmann::ordered_json json = nlohmann::ordered_json::object();
+    json["name"] = name.toStdString();
+    json["url"] = url.toStdString();
+    return json;
+}
+
+std::optional<BookmarkCommand> BookmarkCommand::fromJson(const nlohmann::ordered_json& json,
+                                                         QString* error) {
+    JsonRecordReader reader(json, QStringLiteral("bookmark"));
+    const auto name = reader.requiredString("name");
+    const auto url = reader.requiredString("url");
+    if (reader.failed()) {
+        reader.reportTo(error);
+        return std::nullopt;
+    }
+    return BookmarkCommand{*name, *url};
+}
+
+} // namespace corvane

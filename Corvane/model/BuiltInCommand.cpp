@@ -1,0 +1,35 @@
+#include "BuiltInCommand.h"
+
+#include "shell/Localization.h"
+
+namespace corvane {
+
+QString rawValue(BuiltInCommand command) {
+    switch (command) {
+    case BuiltInCommand::CopyPageURL:
+        return QStringLiteral("Copy Page URL");
+    case BuiltInCommand::CopyPageAsMarkdown:
+        return QStringLiteral("Copy Page As Markdown");
+    }
+    return {};
+}
+
+template <> std::optional<BuiltInCommand> fromRawValue<BuiltInCommand>(const QString& text) {
+    for (BuiltInCommand command : allBuiltInCommands) {
+        if (rawValue(command) == text)
+            return command;
+    }
+    return std::nullopt;
+}
+
+QString localizedName(BuiltInCommand command) {
+    switch (command) {
+    case BuiltInCommand::CopyPageURL:
+        return Corvane::tr("Copy Page URL");
+    case BuiltInCommand::CopyPageAsMarkdown:
+        return Corvane::tr("Copy Page As Markdown");
+    }
+    return {};
+}
+
+} // namespace corvane

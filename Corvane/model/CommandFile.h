@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace corvane {
+
+/// Command exchange files: the JSON files in which user-made commands travel
+/// between machines and users, one command (a JSON object) or a list (a JSON
+/// array). This is the file side of the stores' import and export: suggested
+/// names, the save and open panels, reading and writing, and the warning
+/// alerts that report failures. The JSON itself is the store's business.
+class CommandFile final {
+public:
+    /// What an open panel is for; it sets the panel's confirm button.
+    enum class Contents {
+        List, ///< "Import Commands"
+        Item, ///< "Import Command"
+    };
+
+    /// The alert titles. They are shown as they are, never translated.
+    static QString failedToExport() { return QStringLiteral("Failed to Export"); }
+    static QString failedToSave() { return QStringLiteral("Failed to save"); }
+    static QString failedToDecode() { return QStringLiteral("Failed to Decode"); }
+
+    /// The suggested file name of one command: its name in lower case with
+    /// every space replaced by "-", made safe with `sanitizedFileName`, then
+    /// ".json" ("Search: Docs/API" gives "search_-docs_api.json").
+    static QString itemFileName(const QString& name);
+
+    /// The suggested file name of a whole list: `baseName`, "-", `time` as
+    /// "yyyyMMdd-HHmm" (24-hour clock, in `time`'s own time zone), ".json"
+    /// ("search-commands-20240305-0907.json").
+    static QString listFileName(const QString& baseName,
+                                const QDateTime& time = QDateTime::currentDateTime());
+
+    /// Offers `text` for saving: a save panel named `suggestedFileName` runs as
+    /// a sheet on the settings window (nothing happens when there is none).
+    /// When the user confirms, the text is written to the chosen file,
+    /// atomically, as UTF-8; a failed write shows "Failed to save" with the
+    /// system's description. Cancelling ends silently. Main thread only.
+    static void offerForSaving(const QString& text, const QString& suggestedFileName);
+
+    /// Lets the user choose a JSON file to import and returns at once. When the
+    /// panel ends with a file and `receiver` still exists, the file is read as
+    /// text (`readText`) and `imported` gets the text on the main thread; a file
+    /// that cannot be read as text shows "Failed to Decode" instead. A
+    /// cancelled panel, or a `receiver` destroyed meanwhile, ends silently.
+    static void chooseFileToImport(Contents contents, QObject* receiver,
+                                   std::function<void(const QString& text)> imported);
+
+    /// Writes `text` as UTF-8 to `path`, replacing the file whole or leaving it
+    /// as it was. False, with the system's description in `*problem`, on failure.
+    static bool writeText(const QString& path, const QString& text, QString* problem = nullptr);
+
+    /// The whole file at `path` as text: UTF-8, or UTF-16/UTF-32 when it begins
+    /// with that encoding's byte-order mark. None, with a description in
+    /// `*problem`, when it cannot be read or is no valid text.
+    static std::optional<QString> readText(const QString& path, QString* problem = nullptr);
+
+    /// Shows a warning alert with `title`, `detail` and one "OK" button that
+    /// Return presses, application-modal, on a later turn of the main queue.
+    static void reportFailure(const QString& title, const QString& detail);
+
+    CommandFile() = delete;
+};
+
+} // namespace corvane

@@ -1,0 +1,46 @@
+#include "ScriptAvailability.h"
+
+#include "settings/SelectApp.h"
+#include "shell/Localization.h"
+
+namespace corvane {
+
+QString rawValue(ScriptAvailability availability) {
+    switch (availability) {
+    case ScriptAvailability::All:
+        return QStringLiteral("All");
+    case ScriptAvailability::Browsers:
+        return QStringLiteral("Browsers");
+    case ScriptAvailability::App:
+        return QStringLiteral("App");
+    }
+    return {};
+}
+
+template <>
+std::optional<ScriptAvailability> fromRawValue<ScriptAvailability>(const QString& text) {
+    for (ScriptAvailability availability : allScriptAvailabilities) {
+        if (rawValue(availability) == text)
+            return availability;
+    }
+    return std::nullopt;
+}
+
+QString availabilityDescription(ScriptAvailability availability) {
+    switch (availability) {
+    case ScriptAvailability::All:
+        return Corvane::tr("The script is available for all apps.");
+    case ScriptAvailability::Browsers:
+        return Corvane::tr(
+            "The script is only available when the frontmost app is a supported browser.");
+    case ScriptAvailability::App:
+        if (const std::optional<QString> name = SelectApp::shared().appName()) {
+            return fillFormat(Corvane::tr("Only available when the frontmost app is “%@”."),
+                              {*name});
+        }
+        return Corvane::tr("Only available when the frontmost app is the selected one.");
+    }
+    return {};
+}
+
+} // namespace corvane

@@ -1,0 +1,86 @@
+#include "SearchCommandStore.h"
+
+#include "model/SearchCommand+BuiltIns.h"
+#include "platform/Queues.h"
+#include "shell/AppShell.h"
+#include "shell/Localization.h"
+
+namespace corvane {
+namespace {
+
+std::unique_ptr<SearchCommandStore>& sharedSlot() {
+    static std::unique_ptr<SearchCommandStore> store;
+    return store;
+}
+
+// Browsers without a way to list their tabs, and no browser at all.
+bool canListTabs(std::optional<Browser> browser) {
+    return browser && !isFirefoxFamily(*browser) && *browser != Browser::NetNewsWire;
+}
+
+} // namespace
+
+QString SearchCommandStore::storeKey() {
+    return QStringLiteral("searchCommands");
+}
+
+QString SearchCommandStore::notificationName() {
+    return QStringLiteral("searchCommandStoreDidUpdate");
+}
+
+SearchCommandStore::SearchCommandStore()
+    : SyncStore(storeKey(), notificationName())
+    , simplifiedChinese_(isSimplifiedChineseLocale(currentLocaleIdentifier())) {
+    connect(this, &SyncStoreBase::storeDidUpdate, this,
+            &SearchCommandStore::searchCommandStoreDidUpdate);
+}
+
+SearchCommandStore& SearchCommandStore::shared() {
+    platform::assertMainThread("SearchCommandStore::shared");
+    std::unique_ptr<SearchCommandStore>& store = sharedSlot();
+    if (!store)
+        store = create();
+    return *store;
+}
+
+void SearchCommandStore::resetSharedForTesting() {
+    platform::assertMainThread("SearchCommandStore::resetSharedForTesting");
+    sharedSlot().reset();
+}
+
+std::unique_ptr<SearchCommandStore> SearchCommandStore::create() {
+    std::unique_ptr<SearchCommandStore> store(new SearchCommandStore);
+    store->initialize();
+    return store;
+}
+
+QList<SearchCommand> SearchCommandStore::defaultSearchCommands(bool simplifiedChinese) {
+    QList<SearchCommand> commands{
+        BuiltInSearchCommands::googleSearch(),
+        BuiltInSearchCommands::googleSiteSearch(),
+        BuiltInSearchCommands::searchForTabs(),
+        BuiltInSearchCommands::duckDuckGo(),
+    };
+    if (simplifiedChinese)
+        commands.append(BuiltInSearchCommands::baiduSearch());
+    commands.append(BuiltInSearchCommands::merriamWebsterDictionary());
+    commands.append(BuiltInSearchCommands::openLinkInSafari());
+    commands.append(BuiltInSearchCommands::openLinkInChrome());
+    return commands;
+}
+
+QList<SearchCommand> SearchCommandStore::defaultItems() const {
+    return defaultSearchCommands(simplifiedChinese_);
+}
+
+QList<SearchCommand> SearchCommandStore::commands(std::optional<Browser> browser) const {
+    if (canListTabs(browser))
+        return items();
+    QList<SearchCommand> offered;
+    for (const SearchCommand& command : items())
+        if (!isTabsURL(command))
+            offered.append(command);
+    return offered;
+}
+
+} // namespace corvane

@@ -1,0 +1,303 @@
+#pragma once
+
+#include "model/CommandFile.h"
+#include "model/SyncStore+Coding.h"
+#include "model/SyncStoreBase.h"
+#include "platform/SyncedKeyValueStore.h"
+
+#include <QList>
+#include <QString>
+#include <QUuid>
+#include <concepts>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+namespace corvane {
+
+/// What a `SyncStore` holds: a copyable record with a JSON form, an in-memory
+/// UUID `id`, a stored text `identifier` and a `name`. `fromJson` reads one
+/// record (none, with the problem in `*error`, when it cannot); `toJson`
+/// writes it; `assignNewIdentity` gives it a fresh UUID as `id` and that UUID's
+/// text as `identifier`.
+template <typename Item>
+concept SyncItem = std::copyable<Item> && std::equality_comparable<Item> &&
+    requires(Item& item, const Item& constItem, const nlohmann::ordered_json& json,
+             QString* error) {
+    { item.id } -> std::same_as<QUuid&>;
+    { item.identifier } -> std::same_as<QString&>;
+    { constItem.name } -> std::convertible_to<QString>;
+    { constItem.toJson() } -> std::convertible_to<nlohmann::ordered_json>;
+    { Item::fromJson(json, error) } -> std::same_as<std::optional<Item>>;
+    item.assignNewIdentity();
+};
+
+/// Reads a JSON array of items from UTF-8 `data`. None, with a description in
+/// `*problem`, when the data is no JSON, not an array, or any element is no
+/// readable item.
+template <SyncItem Item>
+std::optional<QList<Item>> decodeItemList(const QByteArray& data, QString* problem = nullptr) {
+    std::optional<nlohmann::ordered_json> json = syncstore::parseJson(data, problem);
+    if (!json)
+        return std::nullopt;
+    if (!json->is_array()) {
+        if (problem)
+            *problem = QStringLiteral("Expected a list of commands (a JSON array) but found %1.")
+                           .arg(syncstore::describeKind(*json));
+        return std::nullopt;
+    }
+    QList<Item> items;
+    items.reserve(static_cast<qsizetype>(json->size()));
+    for (std::size_t index = 0; index < json->size(); ++index) {
+        QString itemProblem;
+        std::optional<Item> item = Item::fromJson((*json)[index], &itemProblem);
+        if (!item) {
+            if (problem)
+                *problem = QStringLiteral("Command %1 of the list: %2")
+                               .arg(QString::number(index + 1), itemProblem);
+            return std::nullopt;
+        }
+        items.append(std::move(*item));
+    }
+    return items;
+}
+
+/// Reads one item (a JSON object) from UTF-8 `data`. None, with a description
+/// in `*problem`, when the data is no JSON, not an object, or no readable item.
+template <SyncItem Item>
+std::optional<Item> decodeItem(const QByteArray& data, QString* problem = nullptr) {
+    std::optional<nlohmann::ordered_json> json = syncstore::parseJson(data, problem);
+    if (!json)
+        return std::nullopt;
+    if (!json->is_object()) {
+        if (problem)
+            *problem = QStringLiteral("Expected a single command (a JSON object) but found %1.")
+                           .arg(syncstore::describeKind(*json));
+        return std::nullopt;
+    }
+    return Item::fromJson(*json, problem);
+}
+
+/// The JSON array of `items` in list order, each in its record's JSON form.
+template <SyncItem Item> nlohmann::ordered_json encodeItemList(const QList<Item>& items) {
+    nlohmann::ordered_json array = nlohmann::ordered_json::array();
+    for (const Item& item : items)
+        array.push_back(item.toJson());
+    return array;
+}
+
+/// An observable list of user-made commands kept in the synced key-value store,
+/// where the whole list lives as one JSON text (an array, compact, every "/"
+/// written as "\/") under `keyValueStoreKey()`.
+///
+/// The store loads its list when it is made, writes the whole list back after
+/// every change, and reloads when another device changes its key (then emits
+/// `storeDidUpdate`). When the key holds nothing, the list is `defaultItems()`
+/// and nothing is written until the first change. When the stored text cannot
+/// be decoded, the list starts empty; the text is kept aside first (see
+/// `keepUnreadableText`). A failed save leaves the change in memory.
+///
+/// Import and export move items through command exchange files
+/// (`CommandFile`): exported files are pretty-printed with plain slashes;
+/// imported items always get a fresh identity.
+///
+/// Made in two phases: a subclass's factory constructs it, then calls
+/// `initialize()`, so the subclass's `defaultItems` is the one used. All
+/// operations run on the main thread.
+template <SyncItem Item> class SyncStore : public SyncStoreBase {
+public:
+    /// The items in the user's order.
+    const QList<Item>& items() const { return items_; }
+    /// Replaces the list in memory (it is not saved) and emits `itemsChanged`.
+    void setItems(QList<Item> items) {
+        items_ = std::move(items);
+        emit itemsChanged();
+    }
+
+    /// The item the user chose to edit from a command table's context menu;
+    /// none at first. The store itself never reads it.
+    const std::optional<Item>& editingItemWithContextMenu() const { return editingWithMenu_; }
+    void setEditingItemWithContextMenu(std::optional<Item> item) {
+        editingWithMenu_ = std::move(item);
+        emit editingItemWithContextMenuChanged();
+    }
+
+    /// The item the user chose to edit from the toolbar under a command table;
+    /// none at first. The store itself never reads it.
+    const std::optional<Item>& editingItemWithToolbar() const { return editingWithToolbar_; }
+    void setEditingItemWithToolbar(std::optional<Item> item) {
+        editingWithToolbar_ = std::move(item);
+        emit editingItemWithToolbarChanged();
+    }
+
+    /// The list used when the key-value store holds nothing under the key.
+    /// Empty here; subclasses give their own.
+    virtual QList<Item> defaultItems() const { return {}; }
+
+    /// Appends `item` at the end, then saves; the result of `saveItems`.
+    virtual bool appendItem(const Item& item) {
+        QList<Item> changed = items_;
+        changed.append(item);
+        setItems(std::move(changed));
+        return saveItems();
+    }
+
+    /// Removes the first item whose `identifier` equals `identifier` exactly
+    /// (later ones stay), then saves whether or not one was removed; the result
+    /// of `saveItems`.
+    virtual bool removeItem(const QString& identifier) {
+        QList<Item> changed = items_;
+        for (qsizetype i = 0; i < changed.size(); ++i) {
+            if (changed.at(i).identifier == identifier) {
+                changed.removeAt(i);
+                break;
+            }
+        }
+        setItems(std::move(changed));
+        return saveItems();
+    }
+
+    /// The first item whose `id` is `id`; none when there is none.
+    virtual std::optional<Item> item(const QUuid& id) const {
+        for (const Item& candidate : items_)
+            if (candidate.id == id)
+                return candidate;
+        return std::nullopt;
+    }
+
+    /// Offers the whole list for saving as a pretty-printed JSON array, with
+    /// `fileName` as the suggested name (see `CommandFile::listFileName`).
+    /// "Failed to Export" when the list has no JSON text.
+    virtual void exportItems(const QString& fileName) {
+        offerForSaving(encodeItemList(items_), fileName);
+    }
+
+    /// Lets the user choose a list file and appends its items, in file order
+    /// and in one change, each with a fresh identity; then saves. A file that
+    /// is no JSON array of items shows "Failed to Decode" and changes nothing.
+    virtual void importItems() {
+        CommandFile::chooseFileToImport(CommandFile::Contents::List, this,
+                                        [this](const QString& text) { appendFileItems(text); });
+    }
+
+    /// Lets the user choose a file of one item and appends it (`importItem(text)`).
+    virtual void importItem() {
+        CommandFile::chooseFileToImport(CommandFile::Contents::Item, this,
+                                        [this](const QString& text) { importItem(text); });
+    }
+
+    /// Reads one item (a JSON object) from `text`, gives it a fresh identity
+    /// and appends it (which saves). None when the text is no such object:
+    /// then "Failed to Decode" is shown, unless the text has no UTF-8 form, which
+    /// ends silently.
+    virtual std::optional<Item> importItem(const QString& text) {
+        const std::optional<QByteArray> data = syncstore::utf8Data(text);
+        if (!data)
+            return std::nullopt;
+        QString problem;
+        std::optional<Item> item = decodeItem<Item>(*data, &problem);
+        if (!item) {
+            CommandFile::reportFailure(CommandFile::failedToDecode(), problem);
+            return std::nullopt;
+        }
+        item->assignNewIdentity();
+        appendItem(*item);
+        return item;
+    }
+
+    /// The list the key-value store holds: `defaultItems()` when the key holds
+    /// no text (or text without a UTF-8 form); an empty list when the text is
+    /// no JSON array of items (the text is kept aside first, and nothing is
+    /// written back).
+    virtual QList<Item> loadItems() {
+        const std::optional<QString> text = keyValueStore().string(keyValueStoreKey());
+        if (!text)
+            return defaultItems();
+        const std::optional<QByteArray> data = syncstore::utf8Data(*text);
+        if (!data)
+            return defaultItems();
+        QString problem;
+        if (std::optional<QList<Item>> decoded = decodeItemList<Item>(*data, &problem))
+            return *decoded;
+        keepUnreadableText(*text, problem);
+        return {};
+    }
+
+    /// Writes the whole list under the key in its stored form; false, writing
+    /// nothing, when it has no JSON text. Nothing waits for the upload.
+    virtual bool saveItems() {
+        const std::optional<QString> text = syncstore::storedText(encodeItemList(items_));
+        if (!text)
+            return false;
+        keyValueStore().setString(keyValueStoreKey(), *text);
+        return true;
+    }
+
+    /// Puts `item` in place of the first item whose `identifier` equals
+    /// `identifier` (same position; later matches stay), then saves whether or
+    /// not one was replaced.
+    void replaceItem(const QString& identifier, const Item& item) {
+        QList<Item> changed = items_;
+        for (Item& candidate : changed) {
+            if (candidate.identifier == identifier) {
+                candidate = item;
+                break;
+            }
+        }
+        setItems(std::move(changed));
+        saveItems();
+    }
+
+    /// Offers `item` for saving as a pretty-printed JSON object, suggesting
+    /// `CommandFile::itemFileName` of its name.
+    void exportItem(const Item& item) {
+        offerForSaving(item.toJson(), CommandFile::itemFileName(item.name));
+    }
+
+    void reloadFromStore() override {
+        setItems(loadItems());
+        emit storeDidUpdate();
+    }
+
+protected:
+    using SyncStoreBase::SyncStoreBase;
+
+    /// The second phase of making a store: starts observing external changes,
+    /// then loads the list (observers are told).
+    void initialize() {
+        startObservingRemoteChanges();
+        setItems(loadItems());
+    }
+
+private:
+    void appendFileItems(const QString& text) {
+        const std::optional<QByteArray> data = syncstore::utf8Data(text);
+        if (!data)
+            return;
+        QString problem;
+        std::optional<QList<Item>> imported = decodeItemList<Item>(*data, &problem);
+        if (!imported) {
+            CommandFile::reportFailure(CommandFile::failedToDecode(), problem);
+            return;
+        }
+        for (Item& item : *imported)
+            item.assignNewIdentity();
+        setItems(items_ + *imported);
+        saveItems();
+    }
+
+    static void offerForSaving(const nlohmann::ordered_json& json, const QString& fileName) {
+        QString problem;
+        const std::optional<QString> text = syncstore::fileText(json, &problem);
+        if (!text) {
+            CommandFile::reportFailure(CommandFile::failedToExport(), problem);
+            return;
+        }
+        CommandFile::offerForSaving(*text, fileName);
+    }
+
+    QList<Item> items_;
+    std::optional<Item> editingWithMenu_;
+    std::optional<Item> editingWithToolbar_;
+};
+
+} // namespace corvane

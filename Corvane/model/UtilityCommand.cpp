@@ -1,0 +1,31 @@
+#include "UtilityCommand.h"
+
+#include "shell/Localization.h"
+
+namespace corvane {
+
+QString rawValue(UtilityCommand command) {
+    switch (command) {
+    case UtilityCommand::InstallUpdate:
+        return QStringLiteral("Install Update");
+    }
+    return {};
+}
+
+template <> std::optional<UtilityCommand> fromRawValue<UtilityCommand>(const QString& text) {
+    for (UtilityCommand command : allUtilityCommands) {
+        if (rawValue(command) == text)
+            return command;
+    }
+    return std::nullopt;
+}
+
+QString localizedName(UtilityCommand command) {
+    switch (command) {
+    case UtilityCommand::InstallUpdate:
+        return Corvane::tr("Install Update");
+    }
+    return {};
+}
+
+} // namespace corvane

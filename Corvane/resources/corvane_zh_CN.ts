@@ -1,0 +1,187 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN" sourcelanguage="en">
+<context>
+    <name>Corvane</name>
+    <message>
+        <source>Copy Page URL</source>
+        <translation>拷贝页面链接</translation>
+    </message>
+    <message>
+        <source>Copy Page As Markdown</source>
+        <translation>拷贝页面为 Markdown</translation>
+    </message>
+    <message>
+        <source>Install Update</source>
+        <translation>安装更新</translation>
+    </message>
+    <message>
+        <source>Copied Page URL</source>
+        <translation>已拷贝页面链接</translation>
+    </message>
+    <message>
+        <source>Copied Page As Markdown</source>
+        <translation>已拷贝页面为 Markdown</translation>
+    </message>
+    <message>
+        <source>Failed to Copy</source>
+        <translation>拷贝失败</translation>
+    </message>
+    <message>
+        <source>No supported browser is running.</source>
+        <translation>没有正在运行的受支持浏览器。</translation>
+    </message>
+    <message>
+        <source>Apple Script Command Installed</source>
+        <translation>已安装 AppleScript 命令</translation>
+    </message>
+    <message>
+        <source>Search Command Installed</source>
+        <translation>已安装搜索命令</translation>
+    </message>
+    <message>
+        <source>Installed Error</source>
+        <translation>安装出错</translation>
+    </message>
+    <message>
+        <source>Always</source>
+        <translation>总是</translation>
+    </message>
+    <message>
+        <source>Only in Browsers</source>
+        <translation>仅在浏览器中</translation>
+    </message>
+    <message>
+        <source>Never</source>
+        <translation>从不</translation>
+    </message>
+    <message>
+        <source>Version %@ (%@) is now available to update.</source>
+        <translation>版本 %@ (%@) 现已可供更新。</translation>
+    </message>
+    <message>
+        <source>Version %@ (%@)</source>
+        <translation>版本 %@ (%@)</translation>
+    </message>
+    <message>
+        <source>Search for commands…</source>
+        <translation>搜索命令…</translation>
+    </message>
+    <message>
+        <source>Search for tabs</source>
+        <translation>搜索标签页</translation>
+    </message>
+    <message>
+        <source>Current command: %@</source>
+        <translation>当前命令：%@</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>好</translation>
+    </message>
+    <message>
+        <source>Search for Tabs</source>
+        <translation>搜索标签页</translation>
+    </message>
+    <message>
+        <source>Open Link in Safari</source>
+        <translation>在 Safari 中打开链接</translation>
+    </message>
+    <message>
+        <source>Open Link in Chrome</source>
+        <translation>在 Chrome 中打开链接</translation>
+    </message>
+    <message>
+        <source>The script is available for all apps.</source>
+        <translation>该脚本适用于所有应用。</translation>
+    </message>
+    <message>
+        <source>The script is only available when the frontmost app is a supported browser.</source>
+        <translation>仅当最前面的应用是受支持的浏览器时，该脚本才可用。</translation>
+    </message>
+    <message>
+        <source>Only available when the frontmost app is “%@”.</source>
+        <translation>仅当最前面的应用是“%@”时可用。</translation>
+    </message>
+    <message>
+        <source>Only available when the frontmost app is the selected one.</source>
+        <translation>仅当最前面的应用是所选应用时可用。</translation>
+    </message>
+    <message>
+        <source>Allow Access</source>
+        <translation>允许访问</translation>
+    </message>
+    <message>
+        <source>You haven’t allow access to the folder.</source>
+        <translation>你尚未允许访问该文件夹。</translation>
+    </message>
+    <message>
+        <source>Try again and do not change the folder panel’s path.</source>
+        <translation>请重试，并且不要更改文件夹面板的路径。</translation>
+    </message>
+    <message>
+        <source>Accent Color</source>
+        <translation>强调色</translation>
+    </message>
+    <message>
+        <source>Text Color</source>
+        <translation>文本颜色</translation>
+    </message>
+    <message>
+        <source>Secondary Text Color</source>
+        <translation>次要文本颜色</translation>
+    </message>
+    <message>
+        <source>Purple</source>
+        <translation>紫色</translation>
+    </message>
+    <message>
+        <source>Indigo</source>
+        <translation>靛蓝色</translation>
+    </message>
+    <message>
+        <source>Blue</source>
+        <translation>蓝色</translation>
+    </message>
+    <message>
+        <source>Brown</source>
+        <translation>棕色</translation>
+    </message>
+    <message>
+        <source>Cyan</source>
+        <translation>青色</translation>
+    </message>
+    <message>
+        <source>Red</source>
+        <translation>红色</translation>
+    </message>
+    <message>
+        <source>Teal</source>
+        <translation>蓝绿色</translation>
+    </message>
+    <message>
+        <source>Green</source>
+        <translation>绿色</translation>
+    </message>
+    <message>
+        <source>Mint</source>
+        <translation>薄荷绿色</translation>
+    </message>
+    <message>
+        <source>Pink</source>
+        <translation>粉色</translation>
+    </message>
+    <message>
+        <source>Yellow</source>
+        <translation>黄色</translation>
+    </message>
+    <message>
+        <source>Orange</source>
+        <translation>橙色</translation>
+    </message>
+</context>
+</TS>

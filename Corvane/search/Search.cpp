@@ -1,0 +1,253 @@
+#include "Search.h"
+
+#include "BundledText.h"
+#include "model/Command.h"
+#include "platform/OutputSink.h"
+#include "platform/Services.h"
+
+#include <QStringEncoder>
+
+#include <JavaScriptCore/JavaScript.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace corvane {
+namespace {
+
+/// Our side of the JavaScript search: two global functions over the library's
+/// global `Fuse`. Each call builds its own options and index; the options are
+/// written in a fixed order and nothing else is set, so the library's defaults
+/// (its sorting by relevance among them) apply to the rest.
+constexpr char16_t glueScript[] = uR"JS(
+function searchBookmarks(string, pattern) {
+    const options = {
+        isCaseSensitive: false,
+        ignoreLocation: false,
+        threshold: 0.5,
+        distance: 160,
+        ignoreFieldNorm: true,
+        keys: ["name", "url"]
+    };
+    const list = JSON.parse(string);
+    const fuse = new Fuse(list, options);
+    const result = fuse.search(pattern).map(val => val.item);
+    return JSON.stringify(result);
+}
+
+function searchMenuItems(string, pattern) {
+    const options = {
+        isCaseSensitive: false,
+        ignoreLocation: false,
+        threshold: 0.3,
+        distance: 160,
+        keys: ["name"]
+    };
+    const list = JSON.parse(string);
+    const fuse = new Fuse(list, options);
+    const result = fuse.search(pattern).map(val => val.item);
+    return JSON.stringify(result);
+}
+)JS";
+
+/// One JavaScript string, released when it goes out of scope.
+class JSText final {
+public:
+    /// A JavaScript string of the UTF-16 code units of `text`.
+    explicit JSText(const QString& text)
+        : ref_(JSStringCreateWithCharacters(reinterpret_cast<const JSChar*>(text.utf16()),
+                                            static_cast<size_t>(text.size()))) {}
+    /// A JavaScript string of a UTF-8 C string (used for fixed ASCII names).
+    explicit JSText(const char* utf8)
+        : ref_(JSStringCreateWithUTF8CString(utf8)) {}
+    /// Takes over a string the engine handed out with a "Copy" function.
+    static JSText adopt(JSStringRef ref) { return JSText(ref); }
+
+    JSText(JSText&& other) noexcept
+        : ref_(other.ref_) {
+        other.ref_ = nullptr;
+    }
+    JSText(const JSText&) = delete;
+    JSText& operator=(const JSText&) = delete;
+    JSText& operator=(JSText&&) = delete;
+    ~JSText() {
+        if (ref_)
+            JSStringRelease(ref_);
+    }
+
+    JSStringRef get() const { return ref_; }
+    /// The string's UTF-16 code units as they are (no validation).
+    QString toQString() const {
+        if (!ref_)
+            return {};
+        return QString(reinterpret_cast<const QChar*>(JSStringGetCharactersPtr(ref_)),
+                       static_cast<qsizetype>(JSStringGetLength(ref_)));
+    }
+
+private:
+    explicit JSText(JSStringRef ref)
+        : ref_(ref) {}
+    JSStringRef ref_;
+};
+
+std::mutex& resourceNameLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+QString& libraryResourceName() {
+    static QString name = QStringLiteral("fuse");
+    return name;
+}
+
+[[noreturn]] void stop(const QString& message) {
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    std::fflush(stderr);
+    std::abort();
+}
+
+} // namespace
+
+Search& Search::shared() {
+    // Never destroyed: the context lives until the process ends, so nothing
+    // depends on the order of static destruction at exit.
+    static Search* const instance = [] {
+        QString name;
+        {
+            std::lock_guard guard(resourceNameLock());
+            name = libraryResourceName();
+        }
+        const std::optional<QString> library = loadBundledText(name, QStringLiteral("js"));
+        if (!library)
+            stop(QStringLiteral("Search: the bundled resource \"%1\" of type \"js\" is missing, "
+                                "unreadable or not UTF-8")
+                     .arg(name));
+        return new Search(*library);
+    }();
+    return *instance;
+}
+
+void Search::setLibraryResourceNameForTesting(const QString& name) {
+    std::lock_guard guard(resourceNameLock());
+    libraryResourceName() = name;
+}
+
+Search::Search(const QString& libraryText) {
+    context = JSGlobalContextCreate(nullptr);
+    if (!context)
+        stop(QStringLiteral("Search: no JavaScript context could be created"));
+    std::lock_guard guard(lock_);
+    evaluate(libraryText, "fuse.js");
+    evaluate(QString::fromUtf16(glueScript), "search.js");
+}
+
+Search::~Search() {
+    std::lock_guard guard(lock_);
+    JSGlobalContextRelease(context);
+}
+
+void Search::evaluate(const QString& script, const char* sourceName) {
+    const JSText source(script);
+    const JSText sourceURL(sourceName);
+    JSValueRef exception = nullptr;
+    JSEvaluateScript(context, source.get(), nullptr, sourceURL.get(), 1, &exception);
+    report(exception);
+}
+
+void Search::report(JSValueRef exception) const {
+    if (!exception)
+        return;
+    // Converting may itself raise (a thrown object whose toString throws);
+    // such a value has no string form and nothing is printed.
+    JSValueRef conversionError = nullptr;
+    JSStringRef text = JSValueToStringCopy(context, exception, &conversionError);
+    if (!text || conversionError) {
+        if (text)
+            JSStringRelease(text);
+        return;
+    }
+    platform::output().printLine(JSText::adopt(text).toQString());
+}
+
+std::optional<QByteArray> Search::callSearchFunction(const char* functionName,
+                                                     const QString& listJson,
+                                                     const QString& pattern) {
+    std::lock_guard guard(lock_);
+    // Every JSValueRef below lives in a local of this frame while the engine
+    // runs; the collector scans the native stack, so none needs protecting.
+    JSValueRef exception = nullptr;
+    const JSText name(functionName);
+    const JSValueRef value =
+        JSObjectGetProperty(context, JSContextGetGlobalObject(context), name.get(), &exception);
+    if (exception) {
+        report(exception);
+        return std::nullopt;
+    }
+    if (!value || !JSValueIsObject(context, value))
+        return std::nullopt;
+    const JSObjectRef function = JSValueToObject(context, value, nullptr);
+    if (!function || !JSObjectIsFunction(context, function))
+        return std::nullopt;
+
+    // The list and the pattern travel as string arguments, never as script text.
+    const JSText listText(listJson);
+    const JSText patternText(pattern);
+    const JSValueRef arguments[] = {JSValueMakeString(context, listText.get()),
+                                    JSValueMakeString(context, patternText.get())};
+    const JSValueRef result =
+        JSObjectCallAsFunction(context, function, nullptr, 2, arguments, &exception);
+    if (exception) {
+        report(exception);
+        return std::nullopt;
+    }
+    if (!result)
+        return std::nullopt;
+
+    JSStringRef resultText = JSValueToStringCopy(context, result, &exception);
+    if (exception || !resultText) {
+        if (resultText)
+            JSStringRelease(resultText);
+        report(exception);
+        return std::nullopt;
+    }
+    const QString text = JSText::adopt(resultText).toQString();
+
+    // A lone surrogate has no UTF-8 form: such a result is refused rather than
+    // silently altered.
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    QByteArray bytes = encoder.encode(text);
+    if (encoder.hasError())
+        return std::nullopt;
+    return bytes;
+}
+
+QList<Command> Search::jsSearchMenuItems(const QList<Command>& list, const QString& pattern) {
+    nlohmann::ordered_json array = nlohmann::ordered_json::array();
+    for (const Command& command : list)
+        array.push_back(command.toJson());
+    const std::optional<nlohmann::ordered_json> matches =
+        runSearch("searchMenuItems", array, pattern);
+    return matches ? decodeAll<Command>(*matches) : QList<Command>{};
+}
+
+std::optional<nlohmann::ordered_json> Search::runSearch(const char* functionName,
+                                                        const nlohmann::ordered_json& list,
+                                                        const QString& pattern) {
+    std::string listJson;
+    try {
+        listJson = list.dump();
+    } catch (const nlohmann::json::exception&) {
+        return std::nullopt; // text that is not valid UTF-8
+    }
+    const std::optional<QByteArray> answer =
+        callSearchFunction(functionName, QString::fromStdString(listJson), pattern);
+    if (!answer)
+        return std::nullopt;
+    nlohmann::ordered_json parsed = nlohmann::ordered_json::parse(
+        answer->cbegin(), answer->cend(), /*callback=*/nullptr, /*allow_exceptions=*/false);
+    if (!parsed.is_array())
+        return std::nullopt; // also a parse failure, which gives a discarded value
+    return parsed;
+}
+
+} // namespace corvane

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "model/URLCommand.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <JavaScriptCore/JSBase.h>
+#include <nlohmann/json.hpp>
+
+#include <mutex>
+#include <optional>
+
+namespace corvane {
+
+struct Command;
+
+/// Fuzzy search of bookmark, tab and menu-item lists by Fuse.js, run in one
+/// JavaScriptCore context, and the split of a query into words.
+///
+/// The context holds the bundled library (resource "fuse" of type "js") and a
+/// glue script of ours that defines two global functions, "searchBookmarks"
+/// and "searchMenuItems". Both take the list as a JSON text and the pattern,
+/// build a fresh Fuse index with their own fixed options and return the matched
+/// input objects, best match first, as a JSON text. Nothing is cached between
+/// calls.
+///
+/// Failures never reach the user: every search that goes wrong returns the
+/// empty list. A JavaScript exception (while the library or the glue script is
+/// evaluated, or inside a search function) is printed through the platform's
+/// output sink as one line, its JavaScript string form; other failures are
+/// silent.
+///
+/// Threading: the application calls every search from the main thread. The
+/// context is nevertheless guarded by a lock, so JavaScript runs on one thread
+/// at a time whoever calls; `shared()` is safe against concurrent first use.
+class Search final {
+public:
+    /// The one instance of the process, made on first use and never destroyed.
+    /// Making it reads the bundled library; when that resource is missing,
+    /// unreadable or not UTF-8, or no context can be created, the process stops
+    /// (a missing resource of the application is a programming error).
+    static Search& shared();
+
+    /// A context that evaluates `libraryText` and then the glue script. The
+    /// application uses `shared()`; a separate instance lets a library other
+    /// than the bundled one be exercised. Evaluation errors are printed and the
+    /// context is kept as far as it got.
+    explicit Search(const QString& libraryText);
+    ~Search();
+    Search(const Search&) = delete;
+    Search& operator=(const Search&) = delete;
+
+    /// The distinct words of `text`: pieces between single U+0020 spaces, empty
+    /// pieces dropped; pieces that are canonically equivalent count once (the
+    /// first one is kept, case is kept). Tabs and line breaks do not separate.
+    /// The order is unspecified; callers combine the words with AND. Uses no
+    /// state of the instance and changes no character.
+    QStringList queryWords(const QString& text) const;
+
+    /// The records of `list` that "searchBookmarks" matches with `pattern`
+    /// (name and url are searched), best match first. `Record` is a link record
+    /// with a JSON form: bookmarks, and open tabs, which are searched with the
+    /// bookmark options. A record comes back with every member it was sent
+    /// with, so extra keys such as a tab's "identifier" trace it to its source.
+    template <URLCommand Record>
+    QList<Record> jsSearch(const QList<Record>& list, const QString& pattern) {
+        nlohmann::ordered_json array = nlohmann::ordered_json::array();
+        for (const Record& record : list)
+            array.push_back(record.toJson());
+        const std::optional<nlohmann::ordered_json> matches =
+            runSearch("searchBookmarks", array, pattern);
+        return matches ? decodeAll<Record>(*matches) : QList<Record>{};
+    }
+
+    /// The menu-item rows of `list` whose names "searchMenuItems" matches with
+    /// `pattern`, best match first, decoded from their JSON form ("name",
+    /// "description", "identifier"): rows of type `MenuItem` with every other
+    /// field at its default. Callers trace them to their source by identifier.
+    QList<Command> jsSearchMenuItems(const QList<Command>& list, const QString& pattern);
+
+    /// Test hook: the resource name (of type "js") that `shared()` reads the
+    /// library from, "fuse" unless changed. Takes effect only before the shared
+    /// instance is first made.
+    static void setLibraryResourceNameForTesting(const QString& name);
+
+private:
+    /// Sends `list` (a JSON array) and `pattern` to the global function
+    /// `functionName` and parses the JSON text it returns. None when the list
+    /// does not encode, the call fails or the answer is no JSON array.
+    std::optional<nlohmann::ordered_json>
+    runSearch(const char* functionName, const nlohmann::ordered_json& list, const QString& pattern);
+
+    /// Every element of `array` read with `Record::fromJson`, or the empty list
+    /// as soon as one does not read.
+    template <typename Record> static QList<Record> decodeAll(const nlohmann::ordered_json& array) {
+        QList<Record> records;
+        records.reserve(static_cast<qsizetype>(array.size()));
+        for (const nlohmann::ordered_json& element : array) {
+            std::optional<Record> record = Record::fromJson(element);
+            if (!record)
+                return {};
+            records.append(std::move(*record));
+        }
+        return records;
+    }
+
+    /// Calls the global function `functionName` with the JSON text `listJson`
+    /// and `pattern` and gives the result's string form as strict UTF-8. None
+    /// when the global is no function, the call raised (printed) or the result
+    /// has no string form or is not well-formed text.
+    std::optional<QByteArray> callSearchFunction(const char* functionName, const QString& listJson,
+                                                 const QString& pattern);
+
+    /// Evaluates `script`; an exception is printed and otherwise ignored.
+    void evaluate(const QString& script, const char* sourceName);
+
+    /// Prints `exception`'s JavaScript string form as one line; prints nothing
+    /// for a null value or one without a string form.
+    void report(JSValueRef exception) const;
+
+    JSGlobalContextRef context = nullptr;
+    std::mutex lock_;
+};
+
+} // namespace corvane

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "model/Command.h"
+#include "model/SearchCommand.h"
+#include "model/UrlComponents.h"
+
+#include <QString>
+#include <memory>
+
+class QWidget;
+
+namespace corvane {
+
+/// What the rest of the program asks of the application shell: the settings
+/// window, the software updater's state and check, and the router of the
+/// program's own URLs. The application installs its implementation once at
+/// start-up; tests install a fake for one scope with `ScopedAppShell`.
+class AppShell {
+public:
+    virtual ~AppShell() = default;
+
+    /// Brings the settings window front as a regular application (made on first
+    /// use). Main thread only.
+    virtual void showSettingsWindow() = 0;
+
+    /// The settings window, which hosts the save panel of a command export as a
+    /// sheet; null when it cannot be made.
+    virtual QWidget* settingsWindow() = 0;
+
+    /// Asks the software updater to check for updates at the user's request;
+    /// what it then shows is its own.
+    virtual void checkForUpdates() = 0;
+
+    /// True while the updater reports an available update.
+    virtual bool isUpdateAvailable() const = 0;
+
+    /// "Version %@ (%@) is now available to update." for the found update;
+    /// empty until one is found.
+    virtual QString newVersion() const = 0;
+
+    /// Acts on `text` when it is one of the program's own URLs and gives true;
+    /// false for any other text, and the caller goes on. `components` is the URL
+    /// made of `text`. The fixed URLs ("settings", "toogle-bookmarks",
+    /// "toogle-menu-items", "tabs" under "corvane://" and "cv://") always give
+    /// true; "open" and "install" requests give true only when their query items
+    /// can be used.
+    virtual bool handleAppURL(const QString& text, const UrlComponents& components) = 0;
+};
+
+/// The installed shell. Using it before one is installed is a programming
+/// error that stops the process.
+AppShell& appShell();
+
+/// Installs `shell` (the application does this once, at start-up).
+void installAppShell(std::shared_ptr<AppShell> shell);
+
+/// Installs a shell for the life of the guard and puts the previous one back.
+class ScopedAppShell final {
+public:
+    explicit ScopedAppShell(std::shared_ptr<AppShell> shell);
+    ~ScopedAppShell();
+    ScopedAppShell(const ScopedAppShell&) = delete;
+    ScopedAppShell& operator=(const ScopedAppShell&) = delete;
+
+private:
+    std::shared_ptr<AppShell> previous_;
+};
+
+/// The index of `text` in the fixed list of the program's own URLs, compared
+/// exactly and case-sensitively: 0 "corvane://settings", 1
+/// "corvane://toogle-bookmarks", 2 "corvane://toogle-menu-items", 3
+/// "corvane://tabs", 4 "cv://settings", 5 "cv://toogle-bookmarks", 6
+/// "cv://toogle-menu-items", 7 "cv://tabs"; 8 when it is none of them.
+int appURLKind(const QString& text);
+
+/// Whether the command's template is exactly "corvane://tabs" or "cv://tabs".
+bool isTabsURL(const SearchCommand& command);
+
+/// Whether the row stands for a search command for which `isTabsURL` holds.
+bool isTabsSearchCommand(const Command& command);
+
+} // namespace corvane

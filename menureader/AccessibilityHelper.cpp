@@ -1,0 +1,75 @@
+#include "AccessibilityHelper.h"
+
+#include "platform/Accessibility.h"
+#include "platform/Queues.h"
+#include "platform/Services.h"
+
+#include <utility>
+
+namespace menuloom {
+namespace {
+
+AccessibilityHelper::URLOpener& installedOpener() {
+    static AccessibilityHelper::URLOpener opener;
+    return opener;
+}
+
+bool checkTrustWithoutPrompt() {
+    return corvane::platform::accessibility().isProcessTrusted(false);
+}
+
+} // namespace
+
+QString AccessibilityHelper::accessibilitySettingsURL() {
+    return QStringLiteral(
+        "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility");
+}
+
+AccessibilityHelper& AccessibilityHelper::shared() {
+    corvane::platform::assertMainThread("AccessibilityHelper::shared");
+    // Kept for the life of the process: observers may hold it until the end.
+    static AccessibilityHelper* instance = new AccessibilityHelper();
+    return *instance;
+}
+
+AccessibilityHelper::AccessibilityHelper(std::unique_ptr<RepeatingTimer> timer, QObject* parent)
+    : QObject(parent)
+    , timer_(std::move(timer)) {
+    publish(checkTrustWithoutPrompt());
+    if (isEnabled_)
+        return;
+    timer_->schedule(checkInterval, [this] { accessibilityTimerFired(); });
+}
+
+AccessibilityHelper::~AccessibilityHelper() = default;
+
+void AccessibilityHelper::accessibilityTimerFired() {
+    corvane::platform::assertMainThread("AccessibilityHelper::accessibilityTimerFired");
+    if (pollAccessibilityTrust())
+        timer_->invalidate();
+}
+
+bool AccessibilityHelper::pollAccessibilityTrust() {
+    publish(checkTrustWithoutPrompt());
+    ++queryCount_;
+    return isEnabled_ || queryCount_ > maximumQueryCount;
+}
+
+void AccessibilityHelper::publish(bool trusted) {
+    isEnabled_ = trusted;
+    emit isEnabledChanged(isEnabled_);
+}
+
+void AccessibilityHelper::openAccessibilitySettings() const {
+    const QUrl url(accessibilitySettingsURL(), QUrl::StrictMode);
+    if (!url.isValid())
+        return;
+    if (const URLOpener& opener = installedOpener())
+        opener(url);
+}
+
+AccessibilityHelper::URLOpener AccessibilityHelper::setURLOpener(URLOpener opener) {
+    return std::exchange(installedOpener(), std::move(opener));
+}
+
+} // namespace menuloom

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "menureader/RepeatingTimer.h"
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace menuloom {
+
+/// Whether this process may use the accessibility interface, kept up to date.
+///
+/// The shared instance checks once when it is made, without the desktop's
+/// prompt. While the answer is no it checks again every 4 seconds, and gives up
+/// after its 61st check; once trusted it stops. Each check publishes its answer
+/// through `isEnabledChanged`, also when it did not change, so a grant made in
+/// the desktop's settings meanwhile shows up without a restart. Code that sends
+/// keystrokes to other applications reads `isEnabled` first; the settings and
+/// the quick-start window observe it. Main thread only.
+class AccessibilityHelper final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool isEnabled READ isEnabled NOTIFY isEnabledChanged)
+
+public:
+    /// Time between two checks while untrusted.
+    static constexpr std::chrono::milliseconds checkInterval{4000};
+    /// The checks stop once more than this many have been made.
+    static constexpr qint64 maximumQueryCount = 60;
+    /// The page of the system settings where access is granted.
+    static QString accessibilitySettingsURL();
+
+    /// Opens a URL on the desktop. The application installs one; without it
+    /// `openAccessibilitySettings` does nothing.
+    using URLOpener = std::function<void(const QUrl&)>;
+
+    /// The one shared monitor, made on first use and kept for the life of the
+    /// process.
+    static AccessibilityHelper& shared();
+
+    /// A monitor whose re-checks run on `timer` (the event loop's by default).
+    /// Checks trust at once, without prompt; schedules the re-checks only when
+    /// the process is not trusted.
+    explicit AccessibilityHelper(std::unique_ptr<RepeatingTimer> timer = makeEventLoopTimer(),
+                                 QObject* parent = nullptr);
+    ~AccessibilityHelper() override;
+
+    /// The answer of the last check; false until the first check has run.
+    bool isEnabled() const { return isEnabled_; }
+    /// The number of timer checks made so far (the first check is not counted).
+    qint64 queryCount() const { return queryCount_; }
+
+    /// Opens the accessibility page of the system settings
+    /// (`accessibilitySettingsURL`) with the installed opener. Nothing happens
+    /// when the text makes no URL or no opener is installed. It neither asks
+    /// for trust nor changes `isEnabled`.
+    void openAccessibilitySettings() const;
+
+    /// Installs the opener `openAccessibilitySettings` uses (done once by the
+    /// application) and gives back the previous one.
+    static URLOpener setURLOpener(URLOpener opener);
+
+signals:
+    /// A check has published its answer `isEnabled` (sent on every check).
+    void isEnabledChanged(bool isEnabled);
+
+private:
+    /// One timer tick: checks, and invalidates the timer when it is time to stop.
+    void accessibilityTimerFired();
+    /// Checks trust without prompt, publishes the answer, counts the check and
+    /// says whether to stop: trusted, or more than `maximumQueryCount` checks.
+    bool pollAccessibilityTrust();
+    void publish(bool trusted);
+
+    bool isEnabled_ = false;
+    qint64 queryCount_ = 0;
+    std::unique_ptr<RepeatingTimer> timer_;
+};
+
+} // namespace menuloom

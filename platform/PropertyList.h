@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QVariant>
+#include <QVariantMap>
+#include <optional>
+
+namespace corvane::platform {
+
+/// Reads and writes property lists (Apple's binary "bplist00" and XML forms) as
+/// QVariant trees. Used by the user-defaults file and the browser bookmark readers.
+///
+/// Value mapping, both ways:
+/// - boolean <-> bool
+/// - integer <-> qint64; an unsigned integer above INT64_MAX (a 128-bit integer
+///   in a binary list, or a large positive number in XML) reads as quint64 so
+///   its value is kept exactly
+/// - real <-> double (NaN and infinities are kept)
+/// - string <-> QString (UTF-8 in the file)
+/// - date <-> QDateTime in UTC. A property-list date is a double counting
+///   seconds since 2001-01-01 00:00:00 UTC; it is read exactly and rounded to
+///   the millisecond (QDateTime's precision). The XML form itself keeps whole
+///   seconds only: it is written with the second the date falls in, so the
+///   milliseconds survive a binary round trip but not an XML one. A date that QDateTime cannot hold
+///   (NaN, beyond its range) reads as an invalid QDateTime.
+/// - data <-> QByteArray
+/// - array <-> QVariantList
+/// - dictionary <-> QVariantMap (dictionary order is not kept)
+/// - the UID of keyed archives reads as {"CF$UID": qint64}, as Apple's tools
+///   print it; it is written back as that dictionary.
+///
+/// Malformed input never crashes and gives std::nullopt: bytes that are no
+/// property list, truncated files, a dictionary value without key, nesting
+/// deeper than `maxDepth`, more than `maxNodes` values, reference cycles or
+/// references that expand a small binary file into more than `maxNodes` values.
+class PropertyList final {
+public:
+    /// Deepest nesting of arrays and dictionaries that is read or written.
+    static constexpr int maxDepth = 512;
+    /// Most values (containers and leaves) one document may expand to.
+    static constexpr qint64 maxNodes = qint64(1) << 22;
+    /// Unix time of the property-list reference date 2001-01-01 00:00:00 UTC.
+    static constexpr qint64 referenceDateUnixSeconds = 978307200;
+
+    PropertyList() = delete;
+
+    /// The value of a binary or XML property list (the form is recognised from
+    /// the first bytes), or none when the bytes are no readable property list.
+    static std::optional<QVariant> parse(const QByteArray& bytes);
+
+    /// As `parse`, but none also when the root is not a dictionary.
+    static std::optional<QVariantMap> parseDictionary(const QByteArray& bytes);
+
+    /// The XML form of `value` (UTF-8, with the standard header and doctype), or
+    /// none when some part of it has no property-list form (see `normalized`).
+    static std::optional<QByteArray> toXml(const QVariant& value);
+
+    /// The binary form ("bplist00") of `value`, or none as for `toXml`.
+    static std::optional<QByteArray> toBinary(const QVariant& value);
+
+    /// `value` with every part in its property-list type: integers widened to
+    /// qint64 (quint64 only above INT64_MAX), float to double, QStringList to
+    /// QVariantList, QVariantHash to QVariantMap, dates to UTC. None when some
+    /// part has no property-list form: an invalid or null QVariant, another
+    /// type, an invalid QDateTime, a string or key holding U+0000, or nesting
+    /// deeper than `maxDepth`.
+    static std::optional<QVariant> normalized(const QVariant& value);
+
+    /// The date `seconds` after the reference date, in UTC, rounded to the
+    /// millisecond; invalid when it is not finite or beyond QDateTime's range.
+    static QDateTime dateFromReferenceSeconds(double seconds);
+
+    /// Seconds from the reference date to `date` (negative before it).
+    static double referenceSeconds(const QDateTime& date);
+};
+
+} // namespace corvane::platform

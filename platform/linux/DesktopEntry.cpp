@@ -1,0 +1,255 @@
+#include "DesktopEntry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QStandardPaths>
+
+namespace corvane::platform::linux_impl {
+namespace {
+
+/// Desktop entries are a few kilobytes; anything far larger is no desktop entry.
+constexpr qint64 kMaxEntrySize = 1024 * 1024;
+
+/// Resolves the general escapes of a string value (\s \n \t \r \\).
+QString unescaped(const QString& value) {
+    QString result;
+    result.reserve(value.size());
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value.at(i);
+        if (c != QLatin1Char('\\') || i + 1 >= value.size()) {
+            result += c;
+            continue;
+        }
+        const QChar next = value.at(++i);
+        switch (next.unicode()) {
+        case 's':
+            result += QLatin1Char(' ');
+            break;
+        case 'n':
+            result += QLatin1Char('\n');
+            break;
+        case 't':
+            result += QLatin1Char('\t');
+            break;
+        case 'r':
+            result += QLatin1Char('\r');
+            break;
+        case '\\':
+            result += QLatin1Char('\\');
+            break;
+        default:
+            result += c;
+            result += next;
+            break;
+        }
+    }
+    return result;
+}
+
+/// The locale keys to try for a localised value, most specific first, as the
+/// Desktop Entry rules match them: lang_COUNTRY@MODIFIER, lang_COUNTRY,
+/// lang@MODIFIER, lang.
+QStringList localeKeys(const QString& localeName) {
+    QString name = localeName.section(QLatin1Char('.'), 0, 0); // drop any encoding
+    const QString modifier =
+        localeName.contains(QLatin1Char('@')) ? localeName.section(QLatin1Char('@'), 1) : QString();
+    name = name.section(QLatin1Char('@'), 0, 0);
+    const QString lang = name.section(QLatin1Char('_'), 0, 0);
+    const QString country =
+        name.contains(QLatin1Char('_')) ? name.section(QLatin1Char('_'), 1) : QString();
+    QStringList keys;
+    if (!country.isEmpty() && !modifier.isEmpty())
+        keys << lang + QLatin1Char('_') + country + QLatin1Char('@') + modifier;
+    if (!country.isEmpty())
+        keys << lang + QLatin1Char('_') + country;
+    if (!modifier.isEmpty())
+        keys << lang + QLatin1Char('@') + modifier;
+    if (!lang.isEmpty())
+        keys << lang;
+    return keys;
+}
+
+bool isTrue(const QString& value) {
+    return value.trimmed() == QLatin1String("true");
+}
+
+/// Splits an Exec value into arguments, each with a flag telling whether it
+/// was quoted. None when a quote is left open.
+std::optional<QList<std::pair<QString, bool>>> splitArguments(const QString& exec) {
+    QList<std::pair<QString, bool>> arguments;
+    QString current;
+    bool inArgument = false;
+    bool quoted = false;
+    bool inQuotes = false;
+    for (qsizetype i = 0; i < exec.size(); ++i) {
+        const QChar c = exec.at(i);
+        if (inQuotes) {
+            if (c == QLatin1Char('"')) {
+                inQuotes = false;
+            } else if (c == QLatin1Char('\\') && i + 1 < exec.size()) {
+                const QChar next = exec.at(i + 1);
+                if (next == QLatin1Char('"') || next == QLatin1Char('`') ||
+                    next == QLatin1Char('$') || next == QLatin1Char('\\')) {
+                    current += next;
+                    ++i;
+                } else {
+                    current += c;
+                }
+            } else {
+                current += c;
+            }
+            continue;
+        }
+        if (c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n')) {
+            if (inArgument)
+                arguments.append({current, quoted});
+            current.clear();
+            inArgument = false;
+            quoted = false;
+        } else if (c == QLatin1Char('"')) {
+            inArgument = true;
+            inQuotes = true;
+            quoted = true;
+        } else {
+            inArgument = true;
+            current += c;
+        }
+    }
+    if (inQuotes)
+        return std::nullopt;
+    if (inArgument)
+        arguments.append({current, quoted});
+    return arguments;
+}
+
+} // namespace
+
+std::optional<DesktopEntry> DesktopEntry::read(const QString& path, const QString& localeName) {
+    QFile file(path);
+    if (file.size() > kMaxEntrySize || !file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return std::nullopt;
+    const QString text = QString::fromUtf8(file.read(kMaxEntrySize));
+
+    QHash<QString, QString> values;
+    bool inGroup = false;
+    bool sawGroup = false;
+    for (const QString& rawLine : text.split(QLatin1Char('\n'))) {
+        const QString line = rawLine.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        if (line.startsWith(QLatin1Char('['))) {
+            inGroup = line == QLatin1String("[Desktop Entry]");
+            sawGroup = sawGroup || inGroup;
+            continue;
+        }
+        if (!inGroup)
+            continue;
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals <= 0)
+            continue;
+        const QString key = line.left(equals).trimmed();
+        if (!values.contains(key)) // the first occurrence of a key counts
+            values.insert(key, line.mid(equals + 1).trimmed());
+    }
+    if (!sawGroup)
+        return std::nullopt;
+
+    DesktopEntry entry;
+    entry.type = values.value(QStringLiteral("Type"));
+    entry.name = unescaped(values.value(QStringLiteral("Name")));
+    for (const QString& locale : localeKeys(localeName)) {
+        const QString key = QStringLiteral("Name[") + locale + QLatin1Char(']');
+        if (values.contains(key)) {
+            entry.name = unescaped(values.value(key));
+            break;
+        }
+    }
+    entry.exec = unescaped(values.value(QStringLiteral("Exec")));
+    entry.tryExec = unescaped(values.value(QStringLiteral("TryExec")));
+    entry.icon = unescaped(values.value(QStringLiteral("Icon")));
+    entry.hidden = isTrue(values.value(QStringLiteral("Hidden")));
+    entry.noDisplay = isTrue(values.value(QStringLiteral("NoDisplay")));
+    return entry;
+}
+
+std::optional<QStringList> DesktopEntry::commandLine(const QString& exec, const QString& url) {
+    const auto arguments = splitArguments(exec);
+    if (!arguments || arguments->isEmpty())
+        return std::nullopt;
+    QStringList argv;
+    for (const auto& [argument, quoted] : *arguments) {
+        QString expanded;
+        bool onlyDroppedCodes = true;
+        for (qsizetype i = 0; i < argument.size(); ++i) {
+            const QChar c = argument.at(i);
+            if (c != QLatin1Char('%') || i + 1 >= argument.size()) {
+                expanded += c;
+                onlyDroppedCodes = false;
+                continue;
+            }
+            const QChar code = argument.at(++i);
+            if (code == QLatin1Char('%')) {
+                expanded += QLatin1Char('%');
+                onlyDroppedCodes = false;
+            } else if (!quoted && (code == QLatin1Char('u') || code == QLatin1Char('U'))) {
+                expanded += url;
+                onlyDroppedCodes = false;
+            }
+            // Every other field code (%f %F %i %c %k and the deprecated ones) is dropped.
+        }
+        if (onlyDroppedCodes && expanded.isEmpty() && !argument.isEmpty())
+            continue;
+        argv.append(expanded);
+    }
+    if (argv.isEmpty() || argv.first().isEmpty())
+        return std::nullopt;
+    return argv;
+}
+
+DesktopEntryFinder::DesktopEntryFinder(QStringList dataDirectories)
+    : dataDirectories_(std::move(dataDirectories)) {}
+
+std::optional<QString> DesktopEntryFinder::pathForId(const QString& desktopId) const {
+    if (desktopId.isEmpty() || desktopId.contains(QLatin1Char('/')) ||
+        desktopId.contains(QChar(u'\0')) || !desktopId.endsWith(QLatin1String(".desktop")) ||
+        desktopId.startsWith(QLatin1Char('.')))
+        return std::nullopt;
+    for (const QString& dataDirectory : dataDirectories_) {
+        if (dataDirectory.isEmpty())
+            continue;
+        const QString applications = QDir(dataDirectory).filePath(QStringLiteral("applications"));
+        const QString direct = applications + QLatin1Char('/') + desktopId;
+        if (QFileInfo(direct).isFile())
+            return direct;
+        // "vendor-app.desktop" may lie at "vendor/app.desktop" (one folder level).
+        for (qsizetype dash = desktopId.indexOf(QLatin1Char('-')); dash > 0;
+             dash = desktopId.indexOf(QLatin1Char('-'), dash + 1)) {
+            const QString nested = applications + QLatin1Char('/') + desktopId.left(dash) +
+                                   QLatin1Char('/') + desktopId.mid(dash + 1);
+            if (QFileInfo(nested).isFile())
+                return nested;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<DesktopEntry> DesktopEntryFinder::applicationEntry(const QString& desktopId) const {
+    const std::optional<QString> path = pathForId(desktopId);
+    if (!path)
+        return std::nullopt;
+    std::optional<DesktopEntry> entry = DesktopEntry::read(*path, QLocale::system().name());
+    if (!entry || entry->hidden || entry->type != QLatin1String("Application"))
+        return std::nullopt;
+    if (!entry->tryExec.isEmpty()) {
+        const bool found = QFileInfo(entry->tryExec).isAbsolute()
+                               ? QFileInfo(entry->tryExec).isExecutable()
+                               : !QStandardPaths::findExecutable(entry->tryExec).isEmpty();
+        if (!found)
+            return std::nullopt;
+    }
+    return entry;
+}
+
+} // namespace corvane::platform::linux_impl

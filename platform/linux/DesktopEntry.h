@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace corvane::platform::linux_impl {
+
+/// The "[Desktop Entry]" group of one desktop file: what the workspace needs
+/// to name, show and start an application.
+struct DesktopEntry {
+    QString type; ///< "Application", "Link", ...
+    QString name; ///< Name, localised for the user's language when the entry has it
+    QString exec; ///< the Exec value with its general escapes resolved
+    QString tryExec;
+    QString icon;
+    bool hidden = false; ///< the entry counts as deleted
+    bool noDisplay = false;
+
+    /// Reads the desktop file at `path`; none when it cannot be read or has no
+    /// "[Desktop Entry]" group. `localeName` ("de_DE", "pt_BR@x") chooses the
+    /// localised Name.
+    static std::optional<DesktopEntry> read(const QString& path, const QString& localeName);
+
+    /// The program and arguments for opening `url`, from `exec` (the Desktop
+    /// Entry rules: space-separated arguments, double quotes with backslash
+    /// escapes inside them). Field codes are filled in as whole arguments:
+    /// "%u" and "%U" become `url`, one argument however many characters it has;
+    /// "%%" a percent sign; every other field code is dropped, and an argument
+    /// that held only a dropped code goes away. None when the line is empty or
+    /// its quoting is broken. Nothing here runs through a shell.
+    static std::optional<QStringList> commandLine(const QString& exec, const QString& url);
+};
+
+/// Finds desktop files by their desktop-file id in the "applications" folders
+/// of the data folders, earlier folders first ("kde4-app.desktop" may also lie
+/// at "applications/kde4/app.desktop").
+class DesktopEntryFinder final {
+public:
+    /// `dataDirectories` in lookup order, normally `Paths::dataSearchDirectories()`.
+    explicit DesktopEntryFinder(QStringList dataDirectories);
+
+    /// The file of `desktopId` in the first data folder that has one; none for
+    /// an id that holds "/", does not end in ".desktop", or is found nowhere.
+    std::optional<QString> pathForId(const QString& desktopId) const;
+
+    /// The entry of an installed application: found, readable, of type
+    /// "Application" and not hidden.
+    std::optional<DesktopEntry> applicationEntry(const QString& desktopId) const;
+
+    /// Whether `desktopId` names an installed application (see `applicationEntry`).
+    bool isInstalled(const QString& desktopId) const {
+        return applicationEntry(desktopId).has_value();
+    }
+
+private:
+    QStringList dataDirectories_;
+};
+
+} // namespace corvane::platform::linux_impl

@@ -1,0 +1,193 @@
+#include "JsonFileKeyValueStore.h"
+
+#include "../OutputSink.h"
+#include "../Paths.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QSaveFile>
+#include <QSet>
+#include <QStringList>
+#include <QVariantMap>
+
+namespace corvane::platform::linux_impl {
+namespace {
+
+constexpr QFileDevice::Permissions ownerReadWrite =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+QStringList changedKeys(const QJsonObject& before, const QJsonObject& after) {
+    QSet<QString> keys;
+    for (auto it = before.begin(); it != before.end(); ++it)
+        if (after.value(it.key()) != it.value())
+            keys.insert(it.key());
+    for (auto it = after.begin(); it != after.end(); ++it)
+        if (!before.contains(it.key()))
+            keys.insert(it.key());
+    QStringList sorted(keys.begin(), keys.end());
+    sorted.sort();
+    return sorted;
+}
+
+} // namespace
+
+JsonFileKeyValueStore::JsonFileKeyValueStore(QString filePath, std::shared_ptr<OutputSink> output)
+    : filePath_(std::move(filePath))
+    , output_(std::move(output)) {
+    QString problem;
+    switch (readFile(&values_, &problem)) {
+    case FileState::Read:
+    case FileState::Missing:
+        break;
+    case FileState::Unreadable: {
+        const QString backup = moveBrokenFileAside();
+        report(QStringLiteral("loadSyncedValues() %1: %2; %3; starting with no synced values")
+                   .arg(filePath_, problem,
+                        backup.isEmpty() ? QStringLiteral("no backup could be made")
+                                         : QStringLiteral("moved to %1").arg(backup)));
+        break;
+    }
+    }
+
+    connect(&watcher_, &QFileSystemWatcher::fileChanged, this,
+            &JsonFileKeyValueStore::takeInOutsideChanges);
+    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this,
+            &JsonFileKeyValueStore::takeInOutsideChanges);
+    watchFile();
+}
+
+QString JsonFileKeyValueStore::defaultFilePath(const Paths& paths) {
+    const QString folder = paths.appDataDirectory();
+    const QString base = folder.isEmpty()
+                             ? QDir(paths.roots().dataHome).filePath(QStringLiteral("Corvane"))
+                             : folder;
+    return QDir(base).filePath(QStringLiteral("synced-values.json"));
+}
+
+std::optional<QString> JsonFileKeyValueStore::string(const QString& key) const {
+    QMutexLocker guard(&lock_);
+    const QJsonValue value = values_.value(key);
+    if (!value.isString())
+        return std::nullopt;
+    return value.toString();
+}
+
+void JsonFileKeyValueStore::setString(const QString& key, const QString& value) {
+    // Another device may have written since we last looked: take that in first
+    // so the whole-file write below keeps it.
+    takeInOutsideChanges();
+
+    QJsonObject values;
+    {
+        QMutexLocker guard(&lock_);
+        values_.insert(key, value);
+        values = values_;
+    }
+    QString problem;
+    if (!writeFile(values, &problem))
+        report(QStringLiteral("saveSyncedValues() %1: %2").arg(filePath_, problem));
+    watchFile();
+}
+
+JsonFileKeyValueStore::FileState JsonFileKeyValueStore::readFile(QJsonObject* values,
+                                                                 QString* problem) const {
+    QFile file(filePath_);
+    if (!file.exists())
+        return FileState::Missing;
+    if (!file.open(QIODevice::ReadOnly)) {
+        *problem = file.errorString();
+        return file.exists() ? FileState::Unreadable : FileState::Missing;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        *problem = file.errorString();
+        return FileState::Unreadable;
+    }
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError) {
+        *problem = error.errorString();
+        return FileState::Unreadable;
+    }
+    if (!document.isObject()) {
+        *problem = QStringLiteral("the file holds no JSON object");
+        return FileState::Unreadable;
+    }
+    *values = document.object();
+    return FileState::Read;
+}
+
+void JsonFileKeyValueStore::takeInOutsideChanges() {
+    watchFile();
+    QJsonObject current;
+    QString problem;
+    if (readFile(&current, &problem) != FileState::Read)
+        return; // mid-replace or half-written by a sync tool: wait for its next change
+
+    QStringList keys;
+    {
+        QMutexLocker guard(&lock_);
+        keys = changedKeys(values_, current);
+        if (keys.isEmpty())
+            return;
+        values_ = current;
+    }
+    emit didChangeExternally(QVariantMap{{changedKeysKey(), keys}});
+}
+
+bool JsonFileKeyValueStore::writeFile(const QJsonObject& values, QString* problem) const {
+    const QString folder = QFileInfo(filePath_).absolutePath();
+    if (!Paths::ensurePrivateDirectory(folder)) {
+        *problem = QStringLiteral("the folder %1 cannot be made private").arg(folder);
+        return false;
+    }
+    QSaveFile file(filePath_);
+    const QByteArray bytes = QJsonDocument(values).toJson(QJsonDocument::Indented);
+    if (file.open(QIODevice::WriteOnly) && file.setPermissions(ownerReadWrite) &&
+        file.write(bytes) == bytes.size() && file.commit())
+        return true;
+    *problem = file.errorString();
+    file.cancelWriting();
+    return false;
+}
+
+void JsonFileKeyValueStore::watchFile() {
+    // An atomic replace gives the path a new file, which the watcher drops; the
+    // folder is watched too so a file that appears (or re-appears) is seen.
+    const QString folder = QFileInfo(filePath_).absolutePath();
+    if (!watcher_.directories().contains(folder) && QFileInfo(folder).isDir())
+        watcher_.addPath(folder);
+    if (!watcher_.files().contains(filePath_) && QFileInfo::exists(filePath_))
+        watcher_.addPath(filePath_);
+}
+
+QString JsonFileKeyValueStore::moveBrokenFileAside() const {
+    const QFileInfo info(filePath_);
+    const QString stamp =
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    const QString stem =
+        info.dir().filePath(info.completeBaseName() + QStringLiteral(".broken-") + stamp);
+    QString backup = stem + QStringLiteral(".json");
+    for (int n = 2; QFileInfo::exists(backup) && n < 1000; ++n)
+        backup = stem + QStringLiteral("-%1.json").arg(n);
+    if (QFileInfo::exists(backup))
+        return {};
+    if (QFile::rename(filePath_, backup))
+        return backup;
+    if (QFile::copy(filePath_, backup)) {
+        QFile::setPermissions(backup, ownerReadWrite);
+        return backup;
+    }
+    return {};
+}
+
+void JsonFileKeyValueStore::report(const QString& line) const {
+    if (output_)
+        output_->printLine(line);
+}
+
+} // namespace corvane::platform::linux_impl

@@ -1,0 +1,40 @@
+#include "MessageBoxAlerts.h"
+
+#include "../Queues.h"
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace corvane::platform::linux_impl {
+
+QMessageBox* MessageBoxAlerts::makeMessageBox(const WarningAlert& alert, QWidget* window) {
+    auto* box = new QMessageBox(window);
+    box->setIcon(QMessageBox::Warning);
+    box->setTextFormat(Qt::PlainText);
+    box->setText(alert.title);
+    box->setInformativeText(alert.detail);
+    // The informative label does not follow the text format in every Qt
+    // version; outside text must never be read as markup.
+    for (QLabel* label : box->findChildren<QLabel*>())
+        label->setTextFormat(Qt::PlainText);
+    QPushButton* ok = box->addButton(alert.buttonTitle, QMessageBox::AcceptRole);
+    box->setDefaultButton(ok);
+    return box;
+}
+
+void MessageBoxAlerts::runWarning(const WarningAlert& alert, QWidget* window) {
+    assertMainThread("MessageBoxAlerts::runWarning");
+    QMessageBox* box = makeMessageBox(alert, window);
+    if (window) {
+        box->setWindowModality(Qt::WindowModal);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+        return;
+    }
+    box->setWindowModality(Qt::ApplicationModal);
+    box->exec();
+    delete box;
+}
+
+} // namespace corvane::platform::linux_impl

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+struct xcb_connection_t;
+
+namespace corvane::platform::linux_impl {
+
+/// What the window system says about one top-level window.
+struct X11WindowFacts {
+    std::uint32_t window = 0;
+    qint64 processIdentifier = 0; ///< _NET_WM_PID; 0 when the window does not say
+    QString wmInstance;           ///< first part of WM_CLASS ("google-chrome")
+    QString wmClass;              ///< second part of WM_CLASS ("Google-chrome")
+    QString gtkApplicationId;     ///< _GTK_APPLICATION_ID, when set
+    QString kdeDesktopFile;       ///< _KDE_NET_WM_DESKTOP_FILE, when set
+};
+
+/// Reads the desktop's windows through EWMH on Qt's own X connection. Without
+/// an X connection (another Qt platform, no display) every query gives nothing.
+class X11Windows final {
+public:
+    /// Qt's connection to the X server; null when the application runs on
+    /// another platform or no QGuiApplication exists.
+    static xcb_connection_t* connection();
+
+    /// The window the window manager reports as active (_NET_ACTIVE_WINDOW).
+    static std::optional<X11WindowFacts> activeWindow();
+
+    /// The managed windows (_NET_CLIENT_LIST), in the list's order.
+    static QList<X11WindowFacts> clientWindows();
+};
+
+} // namespace corvane::platform::linux_impl

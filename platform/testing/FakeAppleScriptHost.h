@@ -1,0 +1,84 @@
+#pragma once
+
+#include "../AppleScriptHost.h"
+
+#include <QHash>
+#include <QList>
+#include <mutex>
+
+namespace corvane::platform::testing {
+
+/// Answers scripts from a table the test fills, keyed by the exact source text,
+/// and records every compile, run and handler call in order.
+class FakeAppleScriptHost final : public AppleScriptHost {
+public:
+    /// One recorded handler call.
+    struct HandlerCall {
+        QString source;
+        QString handlerName;
+        QStringList arguments;
+        bool operator==(const HandlerCall&) const = default;
+    };
+
+    /// `run(source)` answers `outcome` from now on.
+    void setAnswer(const QString& source, AppleScriptOutcome outcome) {
+        std::lock_guard guard(lock_);
+        answers_.insert(source, std::move(outcome));
+    }
+    /// `run(source)` answers the text `text`.
+    void setTextAnswer(const QString& source, const QString& text) {
+        setAnswer(source, AppleScriptOutcome{text, std::nullopt, std::nullopt});
+    }
+    /// `compile(source)` reports `message` from now on.
+    void setCompileError(const QString& source, const QString& message) {
+        std::lock_guard guard(lock_);
+        compileErrors_.insert(source, message);
+    }
+
+    /// The scripted error for this exact source, else none (it compiles).
+    std::optional<QString> compile(const QString& source) override {
+        std::lock_guard guard(lock_);
+        compiled_.append(source);
+        const auto found = compileErrors_.constFind(source);
+        if (found == compileErrors_.constEnd())
+            return std::nullopt;
+        return *found;
+    }
+
+    /// The scripted answer for this exact source, else an answer without text
+    /// and without error information.
+    AppleScriptOutcome run(const QString& source) override {
+        std::lock_guard guard(lock_);
+        ran_.append(source);
+        return answers_.value(source);
+    }
+
+    void callHandler(const QString& source, const QString& handlerName,
+                     const QStringList& arguments) override {
+        std::lock_guard guard(lock_);
+        handlerCalls_.append(HandlerCall{source, handlerName, arguments});
+    }
+
+    QStringList compiledSources() const {
+        std::lock_guard guard(lock_);
+        return compiled_;
+    }
+    QStringList ranSources() const {
+        std::lock_guard guard(lock_);
+        return ran_;
+    }
+    QList<HandlerCall> handlerCalls() const {
+        std::lock_guard guard(lock_);
+        return handlerCalls_;
+    }
+
+private:
+    mutable std::mutex lock_;
+    QHash<QString, AppleScriptOutcome> answers_;
+    QHash<QString, QString> compileErrors_;
+    QStringList compiled_;
+    QStringList ran_;
+    QList<HandlerCall> handlerCalls_;
+};
+
+} // namespace corvane::platform::testing

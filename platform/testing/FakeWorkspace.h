@@ -1,0 +1,82 @@
+#pragma once
+
+#include "../Workspace.h"
+
+#include <QHash>
+#include <QList>
+
+namespace corvane::platform::testing {
+
+/// A desktop the test scripts: the frontmost and running applications, the
+/// installed applications with their bundle identifiers, and the default
+/// handler of each URL scheme. Every URL opened is recorded instead.
+class FakeWorkspace final : public Workspace {
+public:
+    /// One recorded open: `desktopId` is empty for the default handler.
+    struct OpenedURL {
+        QString url;
+        QString desktopId;
+        bool operator==(const OpenedURL&) const = default;
+    };
+
+    /// Makes `desktopId` an installed application known as `bundleIdentifier`.
+    void install(const QString& desktopId, const QString& bundleIdentifier) {
+        installed_.insert(desktopId, bundleIdentifier);
+    }
+    /// Makes `desktopId` open URLs of `scheme` ("https", "mailto") by default.
+    void setDefaultHandler(const QString& scheme, const QString& desktopId) {
+        handlers_.insert(scheme, desktopId);
+    }
+
+    std::optional<RunningApplication> frontmost;
+    QList<RunningApplication> running;
+    /// What `openURL` answers.
+    bool opensSucceed = true;
+
+    std::optional<RunningApplication> frontmostApplication() const override { return frontmost; }
+    QList<RunningApplication> runningApplications() const override { return running; }
+
+    std::optional<QString>
+    applicationForBundleIdentifier(const QString& bundleIdentifier) const override {
+        for (auto it = installed_.cbegin(); it != installed_.cend(); ++it) {
+            if (it.value() == bundleIdentifier)
+                return it.key();
+        }
+        return std::nullopt;
+    }
+
+    std::optional<QString> defaultApplicationForURL(const QString& url) const override {
+        const QString scheme = url.section(QLatin1Char(':'), 0, 0).toLower();
+        const auto found = handlers_.constFind(scheme);
+        if (found == handlers_.constEnd() || !installed_.contains(*found))
+            return std::nullopt;
+        return *found;
+    }
+
+    std::optional<QString> bundleIdentifierOfApplication(const QString& desktopId) const override {
+        const auto found = installed_.constFind(desktopId);
+        if (found == installed_.constEnd())
+            return std::nullopt;
+        return *found;
+    }
+
+    bool openURL(const QString& url, const QString& desktopId) override {
+        opened_.append({url, desktopId});
+        return opensSucceed;
+    }
+    bool openURL(const QString& url) override {
+        opened_.append({url, QString()});
+        return opensSucceed;
+    }
+
+    /// Every open, in order.
+    QList<OpenedURL> opened() const { return opened_; }
+    void clearOpened() { opened_.clear(); }
+
+private:
+    QHash<QString, QString> installed_; // desktop id -> bundle identifier
+    QHash<QString, QString> handlers_;  // scheme -> desktop id
+    QList<OpenedURL> opened_;
+};
+
+} // namespace corvane::platform::testing

@@ -1,0 +1,479 @@
+#include "browser/BrowserCatalogue.h"
+#include "browser/HistoryConnections.h"
+#include "browser/HistoryQueries.h"
+#include "browser/HistorySnapshot.h"
+#include "fixtures/HistoryDatabaseBuilder.h"
+#include "model/SettingsKeys.h"
+#include "platform/testing/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+#include <sqlite3.h>
+
+using namespace corvane;
+using corvane::fixtures::HistoryDatabaseBuilder;
+using corvane::fixtures::HistoryEntry;
+using corvane::platform::BrowserProfileLayout;
+using corvane::platform::testing::TestEnvironment;
+
+Q_DECLARE_METATYPE(corvane::Browser)
+
+namespace {
+
+const QDateTime kNow(QDate(2025, 3, 1), QTime(12, 0), Qt::UTC);
+
+HistoryEntry entry(qint64 id, const QString& url, std::optional<QString> title, int hoursAgo) {
+    return HistoryEntry{id, url, std::move(title), kNow.addSecs(-3600LL * hoursAgo), 1};
+}
+
+/// Five pages, newest first by id order 1..5 reversed in time: 1 is the newest.
+QList<HistoryEntry> samplePages() {
+    return {
+        entry(1, QStringLiteral("https://github.com/qt/qtbase"),
+              QStringLiteral("GitHub - qt/qtbase"), 1),
+        entry(2, QStringLiteral("https://hub.docker.com/r/gitea/gitea"),
+              QStringLiteral("gitea/gitea - Docker Hub"), 2),
+        entry(3, QStringLiteral("https://git-scm.com/docs"), QStringLiteral("Git - Reference"), 3),
+        entry(4, QStringLiteral("https://example.org/untitled"), std::nullopt, 4),
+        entry(5, QStringLiteral("https://github.com/features"), QStringLiteral("Features - GitHub"),
+              5),
+    };
+}
+
+QList<qint64> ids(const QList<HistoryCommand>& rows) {
+    QList<qint64> result;
+    for (const HistoryCommand& row : rows)
+        result.append(row.id);
+    return result;
+}
+
+HistoryDatabaseBuilder::Layout layoutOf(Browser browser) {
+    if (browser == Browser::Safari)
+        return HistoryDatabaseBuilder::Layout::Safari;
+    if (browser == Browser::Orion)
+        return HistoryDatabaseBuilder::Layout::Orion;
+    if (isFirefoxFamily(browser))
+        return HistoryDatabaseBuilder::Layout::Firefox;
+    return HistoryDatabaseBuilder::Layout::Chromium;
+}
+
+/// Where the browser's own database goes under the test home (the Firefox
+/// family's in a profile folder of its "Profiles" folder).
+QString databasePathFor(Browser browser) {
+    const QString profile = *profileDirectory(browser);
+    if (isFirefoxFamily(browser))
+        return profile + QStringLiteral("/abcd1234.default-release/places.sqlite");
+    if (browser == Browser::Safari)
+        return profile + QStringLiteral("/History.db");
+    if (browser == Browser::Orion)
+        return profile + QStringLiteral("/history");
+    return profile + QStringLiteral("/History");
+}
+
+void execute(const QString& path, const char* sql) {
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    char* message = nullptr;
+    const int code = sqlite3_exec(db, sql, nullptr, nullptr, &message);
+    const QString text = QString::fromUtf8(message ? message : "");
+    sqlite3_free(message);
+    sqlite3_close(db);
+    QVERIFY2(code == SQLITE_OK, qPrintable(text));
+}
+
+QFileDevice::Permissions ownerOnlyFile() {
+    return QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+}
+
+QFileDevice::Permissions ownerOnlyFolder() {
+    return QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+}
+
+/// The permission bits that matter (Qt reports owner and user bits alike).
+QFileDevice::Permissions modeOf(const QString& path) {
+    return QFileInfo(path).permissions() &
+           (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+            QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
+}
+
+} // namespace
+
+class HistoryTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        HistoryConnections::resetForTesting();
+        BrowserCatalogue::resetForTesting();
+    }
+    void cleanup() { HistoryConnections::resetForTesting(); }
+
+    // ---- Locations ---------------------------------------------------------
+
+    void locationsPerFamily() {
+        TestEnvironment env(BrowserProfileLayout::Table::MacOS);
+        const QString home = env.home();
+        const QString data = env.paths->roots().dataHome;
+
+        QCOMPARE(historyDatabaseURL(Browser::Chrome),
+                 home + "/Library/Application Support/Google/Chrome/Default/History");
+        QCOMPARE(historySnapshotURL(Browser::Chrome),
+                 data + "/Corvane/com.google.Chrome/History.sqlite");
+        QVERIFY(needsHistorySnapshot(Browser::Chrome));
+
+        QCOMPARE(historyDatabaseURL(Browser::Safari), home + "/Library/Safari/History.db");
+        QCOMPARE(historySnapshotURL(Browser::Safari), historyDatabaseURL(Browser::Safari));
+        QVERIFY(!needsHistorySnapshot(Browser::Safari));
+        QCOMPARE(historyDatabaseURL(Browser::Orion),
+                 home + "/Library/Application Support/Orion/Defaults/history");
+        QVERIFY(!needsHistorySnapshot(Browser::Orion));
+
+        QCOMPARE(historyDatabaseURL(Browser::NetNewsWire), std::nullopt);
+        QCOMPARE(historySnapshotURL(Browser::NetNewsWire), std::nullopt);
+
+        // Firefox: none until a profile holds places.sqlite, then that file.
+        QCOMPARE(historyDatabaseURL(Browser::FireFox), std::nullopt);
+        QCOMPARE(historySnapshotURL(Browser::FireFox), std::nullopt);
+        const QString places = databasePathFor(Browser::FireFox);
+        QVERIFY(HistoryDatabaseBuilder(HistoryDatabaseBuilder::Layout::Firefox).write(places));
+        QCOMPARE(historyDatabaseURL(Browser::FireFox), places);
+        QCOMPARE(historySnapshotURL(Browser::FireFox),
+                 data + "/Corvane/org.mozilla.firefox/places.sqlite");
+
+        QVERIFY2(!QFileInfo::exists(data + "/Corvane"), "computing locations creates nothing");
+    }
+
+    // ---- Staging copy ------------------------------------------------------
+
+    void walRowsReachTheSnapshotWithoutShm_data() {
+        QTest::addColumn<Browser>("browser");
+        QTest::newRow("Chrome") << Browser::Chrome;
+        QTest::newRow("Firefox") << Browser::FireFox;
+    }
+
+    void walRowsReachTheSnapshotWithoutShm() {
+        QFETCH(Browser, browser);
+        TestEnvironment env;
+        const QString source = databasePathFor(browser);
+        QVERIFY(HistoryDatabaseBuilder(layoutOf(browser))
+                    .add(samplePages().mid(0, 3))
+                    .addToLog(samplePages().at(4))
+                    .write(source));
+        // The browser is "running": its log and shared-memory file lie beside it.
+        QVERIFY(QFileInfo(source + "-wal").size() > 0);
+        QVERIFY(QFileInfo::exists(source + "-shm"));
+
+        const QString snapshot = *historySnapshotURL(browser);
+        copyHistorySnapshot(source, snapshot);
+
+        QVERIFY(QFileInfo::exists(snapshot));
+        QVERIFY(QFileInfo(snapshot + "-wal").size() > 0);
+        QVERIFY2(!QFileInfo::exists(snapshot + "-shm"), "the source's -shm is never copied");
+        QVERIFY(!QFileInfo::exists(QFileInfo(snapshot).path() + "/Staging"));
+        QCOMPARE(modeOf(snapshot), ownerOnlyFile());
+        QCOMPARE(modeOf(snapshot + "-wal"), ownerOnlyFile());
+        QCOMPARE(modeOf(QFileInfo(snapshot).path()), ownerOnlyFolder());
+        QCOMPARE(modeOf(env.paths->roots().dataHome + "/Corvane"), ownerOnlyFolder());
+
+        // The row that only the log holds is read from the snapshot.
+        const QList<HistoryCommand> rows = searchHistory(QStringLiteral("features"), 50, browser);
+        QCOMPARE(ids(rows), QList<qint64>{5});
+        QCOMPARE(rows.first().name, QStringLiteral("Features - GitHub"));
+        QCOMPARE(rows.first().url, QStringLiteral("https://github.com/features"));
+        QVERIFY(env.output->lines().isEmpty());
+
+        // The browser's own files are untouched.
+        QVERIFY(QFileInfo::exists(source + "-wal"));
+    }
+
+    void staleSnapshotIsReplacedByRefresh() {
+        TestEnvironment env;
+        const QString source = databasePathFor(Browser::Chrome);
+        QVERIFY(HistoryDatabaseBuilder(HistoryDatabaseBuilder::Layout::Chromium)
+                    .add(samplePages().mid(0, 2))
+                    .write(source));
+        QCOMPARE(searchHistory(QString(), 50, Browser::Chrome).size(), 2);
+
+        // The browser records more pages; the open snapshot does not see them.
+        QVERIFY(HistoryDatabaseBuilder(HistoryDatabaseBuilder::Layout::Chromium)
+                    .add(samplePages())
+                    .addToLog(entry(9, QStringLiteral("https://fresh.example/"),
+                                    QStringLiteral("Fresh page"), 0))
+                    .write(source));
+        QCOMPARE(searchHistory(QString(), 50, Browser::Chrome).size(), 2);
+
+        refreshHistorySnapshot(Browser::Chrome);
+        QCOMPARE(ids(searchHistory(QString(), 50, Browser::Chrome)),
+                 (QList<qint64>{9, 1, 2, 3, 5}));
+    }
+
+    void failedCopyKeepsThePreviousSnapshot() {
+        TestEnvironment env;
+        const QString source = databasePathFor(Browser::Chrome);
+        QVERIFY(HistoryDatabaseBuilder(HistoryDatabaseBuilder::Layout::Chromium)
+                    .add(samplePages())
+                    .write(source));
+        const QString snapshot = *historySnapshotURL(Browser::Chrome);
+        copyHistorySnapshot(source, snapshot);
+        const QByteArray before = [&] {
+            QFile file(snapshot);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }();
+        QVERIFY(!before.isEmpty());
+
+        QVERIFY(QFile::remove(source));
+        copyHistorySnapshot(source, snapshot);
+        QFile after(snapshot);
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        QCOMPARE(after.readAll(), before);
+        QVERIFY(!QFileInfo::exists(QFileInfo(snapshot).path() + "/Staging"));
+    }
+
+    void missingDatabasePrintsOnceAndGivesNothing() {
+        TestEnvironment env;
+        QVERIFY(searchHistory(QStringLiteral("git"), 50, Browser::Chrome).isEmpty());
+        QCOMPARE(env.output->lines(),
+                 QStringList{
+                     QStringLiteral("createHistoryDBDonnection() unable to open database file")});
+
+        // The slot stays empty: no retry, nothing more printed.
+        Settings::visitedHistory().write({{rawValue(Browser::Chrome), {1, 2}}});
+        QVERIFY(searchHistory(QString(), 50, Browser::Chrome).isEmpty());
+        QVERIFY(visitedHistoryCommands(50, Browser::Chrome).isEmpty());
+        QCOMPARE(env.output->lines().size(), 1);
+
+        // The copy made the snapshot folder, then removed its staging folder.
+        const QString folder = env.paths->roots().dataHome + "/Corvane/com.google.Chrome";
+        QVERIFY(QFileInfo(folder).isDir());
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList());
+    }
+
+    void garbageDatabasePrintsTheQueryFailure() {
+        TestEnvironment env;
+        const QString source = databasePathFor(Browser::Chrome);
+        QDir().mkpath(QFileInfo(source).path());
+        QFile garbage(source);
+        QVERIFY(garbage.open(QIODevice::WriteOnly));
+        garbage.write(QByteArray(8192, 'x'));
+        garbage.close();
+        Settings::visitedHistory().write({{rawValue(Browser::Chrome), {3}}});
+
+        QVERIFY(searchHistory(QStringLiteral("git"), 50, Browser::Chrome).isEmpty());
+        QVERIFY(visitedHistoryCommands(50, Browser::Chrome).isEmpty());
+        QCOMPARE(env.output->lines(),
+                 (QStringList{
+                     QStringLiteral("searchHistory(keyword:limit:browser:) file is not a database"),
+                     QStringLiteral("visitedHistoryCommands(limit:browser:) file is not a database "
+                                    "(code: 26)"),
+                 }));
+    }
+
+    void readInPlaceBrowsersCreateNothing_data() {
+        QTest::addColumn<Browser>("browser");
+        QTest::newRow("Safari") << Browser::Safari;
+        QTest::newRow("Orion") << Browser::Orion;
+    }
+
+    void readInPlaceBrowsersCreateNothing() {
+        QFETCH(Browser, browser);
+        TestEnvironment env(BrowserProfileLayout::Table::MacOS);
+        const QString source = databasePathFor(browser);
+        QVERIFY(HistoryDatabaseBuilder(layoutOf(browser)).add(samplePages()).write(source));
+
+        QCOMPARE(ids(searchHistory(QStringLiteral("github"), 50, browser)), (QList<qint64>{1, 5}));
+        refreshHistorySnapshot(browser);
+        QCOMPARE(ids(searchHistory(QStringLiteral("github"), 50, browser)), (QList<qint64>{1, 5}));
+        QVERIFY(!QFileInfo::exists(env.paths->roots().dataHome + "/Corvane"));
+        QVERIFY(env.output->lines().isEmpty());
+    }
+
+    void netNewsWireHasNoHistory() {
+        TestEnvironment env(BrowserProfileLayout::Table::MacOS);
+        Settings::visitedHistory().write({{rawValue(Browser::NetNewsWire), {1}}});
+        QVERIFY(!historyConnection(Browser::NetNewsWire));
+        QVERIFY(searchHistory(QString(), 50, Browser::NetNewsWire).isEmpty());
+        QVERIFY(visitedHistoryCommands(50, Browser::NetNewsWire).isEmpty());
+        QVERIFY(env.output->lines().isEmpty());
+    }
+
+    // ---- SQL texts ---------------------------------------------------------
+
+    void orderClause_data() {
+        QTest::addColumn<Browser>("browser");
+        QTest::addColumn<QString>("clause");
+        QTest::newRow("Safari") << Browser::Safari
+                                << "GROUP BY history_items.id ORDER BY history_visits.visit_time "
+                                   "DESC LIMIT 50";
+        QTest::newRow("Zen") << Browser::ZenBrowser
+                             << "ORDER BY moz_places.last_visit_date DESC LIMIT 50";
+        QTest::newRow("Orion") << Browser::Orion
+                               << "GROUP BY url ORDER BY last_visit_time DESC LIMIT 50";
+        QTest::newRow("Arc") << Browser::Arc
+                             << "GROUP BY url ORDER BY last_visit_time DESC LIMIT 50";
+    }
+
+    void orderClause() {
+        QFETCH(Browser, browser);
+        QFETCH(QString, clause);
+        QCOMPARE(historyOrderClause(50, browser), clause);
+    }
+
+    void statements_data() {
+        QTest::addColumn<Browser>("browser");
+        QTest::addColumn<int>("words");
+        QTest::addColumn<QString>("excluded");
+        QTest::addColumn<bool>("visited");
+        QTest::addColumn<QString>("sql");
+
+        const QString plainFilter = "title IS NOT NULL AND title != ''";
+        const QString chromiumOrder = "GROUP BY url ORDER BY last_visit_time DESC LIMIT 50";
+        QTest::newRow("Chrome two words")
+            << Browser::Chrome << 2 << QString() << false
+            << "SELECT id, title, url FROM urls WHERE (title LIKE ? OR url LIKE ?)  AND "
+               "(title LIKE ? OR url LIKE ?)  AND " +
+                   plainFilter + " " + chromiumOrder + ";";
+        QTest::newRow("Chrome empty keyword, visited left out")
+            << Browser::Chrome << 0 << "(12, 7)" << false
+            << "SELECT id, title, url FROM urls WHERE id NOT IN (12, 7) AND " + plainFilter + " " +
+                   chromiumOrder + ";";
+        QTest::newRow("Chrome no condition")
+            << Browser::Chrome << 0 << QString() << false
+            << "SELECT id, title, url FROM urls WHERE " + plainFilter + " " + chromiumOrder + ";";
+        QTest::newRow("Orion one word")
+            << Browser::Orion << 1 << QString() << false
+            << "SELECT id, title, url FROM history_items WHERE (title LIKE ? OR url LIKE ?)  AND " +
+                   plainFilter + " " + chromiumOrder + ";";
+        QTest::newRow("Safari word and exclusion")
+            << Browser::Safari << 1 << "(4)" << false
+            << "SELECT DISTINCT history_items.id, history_visits.title, history_items.url FROM "
+               "history_items JOIN history_visits on history_items.id = "
+               "history_visits.history_item "
+               "WHERE (title LIKE ? OR url LIKE ?)  AND history_items.id NOT IN (4) AND "
+               "history_visits.title IS NOT NULL AND history_visits.title != '' GROUP BY "
+               "history_items.id ORDER BY history_visits.visit_time DESC LIMIT 50;";
+        QTest::newRow("Firefox exclusion")
+            << Browser::FireFox << 0 << "(1, 2)" << false
+            << "SELECT DISTINCT moz_historyvisits.place_id, moz_places.title, moz_places.url FROM "
+               "moz_historyvisits JOIN moz_places on moz_historyvisits.place_id = moz_places.id "
+               "WHERE moz_historyvisits.place_id NOT IN (1, 2) AND moz_places.title IS NOT NULL "
+               "AND moz_places.title != '' ORDER BY moz_places.last_visit_date DESC LIMIT 50;";
+        QTest::newRow("visited Chrome")
+            << Browser::Chrome << 0 << "(12, 7, 40)" << true
+            << "SELECT id, title, url FROM urls WHERE id IN (12, 7, 40) AND " + plainFilter + " " +
+                   chromiumOrder + ";";
+        QTest::newRow("visited Safari")
+            << Browser::Safari << 0 << "(3)" << true
+            << "SELECT DISTINCT history_items.id, history_visits.title, history_items.url FROM "
+               "history_items JOIN history_visits on history_items.id = "
+               "history_visits.history_item "
+               "WHERE history_items.id IN (3) AND history_visits.title IS NOT NULL AND "
+               "history_visits.title != '' GROUP BY history_items.id ORDER BY "
+               "history_visits.visit_time DESC LIMIT 50;";
+        QTest::newRow("visited Floorp")
+            << Browser::Floorp << 0 << "(3)" << true
+            << "SELECT DISTINCT moz_historyvisits.place_id, moz_places.title, moz_places.url FROM "
+               "moz_historyvisits JOIN moz_places on moz_historyvisits.place_id = moz_places.id "
+               "WHERE moz_historyvisits.place_id IN (3) AND moz_places.title IS NOT NULL AND "
+               "moz_places.title != '' ORDER BY moz_places.last_visit_date DESC LIMIT 50;";
+    }
+
+    void statements() {
+        QFETCH(Browser, browser);
+        QFETCH(int, words);
+        QFETCH(QString, excluded);
+        QFETCH(bool, visited);
+        QFETCH(QString, sql);
+        if (visited) {
+            QCOMPARE(visitedHistoryStatement(browser, excluded, 50), sql);
+        } else {
+            const std::optional<QString> list =
+                excluded.isEmpty() ? std::nullopt : std::optional<QString>(excluded);
+            QCOMPARE(searchHistoryStatement(browser, words, list, 50), sql);
+        }
+    }
+
+    void visitedIdList() {
+        TestEnvironment env;
+        QCOMPARE(visitedHistoryIDList(Browser::Chrome), std::nullopt);
+        Settings::visitedHistory().write(
+            {{rawValue(Browser::Chrome), {12, 7, 40}}, {rawValue(Browser::Brave), {}}});
+        QCOMPARE(visitedHistoryIDList(Browser::Chrome), QStringLiteral("(12, 7, 40)"));
+        QCOMPARE(visitedHistoryIDList(Browser::Brave), std::nullopt);
+        QCOMPARE(visitedHistoryIDList(Browser::Edge), std::nullopt);
+    }
+
+    // ---- Queries on each layout -------------------------------------------
+
+    void queriesOnEachLayout_data() {
+        QTest::addColumn<Browser>("browser");
+        QTest::addColumn<BrowserProfileLayout::Table>("table");
+        QTest::newRow("Chrome") << Browser::Chrome << BrowserProfileLayout::Table::Linux;
+        QTest::newRow("Brave") << Browser::Brave << BrowserProfileLayout::Table::Linux;
+        QTest::newRow("Firefox") << Browser::FireFox << BrowserProfileLayout::Table::Linux;
+        QTest::newRow("Zen") << Browser::ZenBrowser << BrowserProfileLayout::Table::Linux;
+        QTest::newRow("Safari") << Browser::Safari << BrowserProfileLayout::Table::MacOS;
+        QTest::newRow("Orion") << Browser::Orion << BrowserProfileLayout::Table::MacOS;
+    }
+
+    void queriesOnEachLayout() {
+        QFETCH(Browser, browser);
+        QFETCH(BrowserProfileLayout::Table, table);
+        TestEnvironment env(table);
+        QVERIFY(HistoryDatabaseBuilder(layoutOf(browser))
+                    .add(samplePages())
+                    .add(entry(6, QStringLiteral("https://wild.example/100%_done"),
+                               QStringLiteral("Progress"), 6))
+                    .write(databasePathFor(browser)));
+
+        // Every word must match title or address; untitled pages never show.
+        QCOMPARE(ids(searchHistory(QStringLiteral("git hub"), 50, browser)),
+                 (QList<qint64>{1, 2, 5}));
+        QCOMPARE(ids(searchHistory(QStringLiteral("untitled"), 50, browser)), QList<qint64>{});
+        QCOMPARE(ids(searchHistory(QStringLiteral("  "), 50, browser)),
+                 (QList<qint64>{1, 2, 3, 5, 6}));
+        QCOMPARE(ids(searchHistory(QStringLiteral("github"), 1, browser)), QList<qint64>{1});
+        QCOMPARE(ids(searchHistory(QString(), 0, browser)), QList<qint64>{});
+        // Words are not escaped: "%" matches anything.
+        QCOMPARE(searchHistory(QStringLiteral("100%"), 50, browser).size(), 1);
+
+        // Visited rows: latest visit first, and left out of the empty search.
+        Settings::visitedHistory().write({{rawValue(browser), {5, 3, 4}}});
+        QCOMPARE(ids(visitedHistoryCommands(50, browser)), (QList<qint64>{3, 5}));
+        QCOMPARE(ids(searchHistory(QString(), 50, browser)), (QList<qint64>{1, 2, 6}));
+        // A keyword of spaces is not empty: nothing is left out.
+        QCOMPARE(ids(searchHistory(QStringLiteral(" "), 50, browser)),
+                 (QList<qint64>{1, 2, 3, 5, 6}));
+        QVERIFY(env.output->lines().isEmpty());
+    }
+
+    void rowsOfOtherTypesAreSkipped() {
+        TestEnvironment env;
+        const QString source = databasePathFor(Browser::Chrome);
+        QVERIFY(HistoryDatabaseBuilder(HistoryDatabaseBuilder::Layout::Chromium)
+                    .add(samplePages())
+                    .write(source));
+        execute(source, "INSERT INTO urls (id, url, title, last_visit_time) VALUES "
+                        "(20, 'https://blob.example/', X'4E616D65', 99999999999999999),"
+                        "(21, NULL, 'No address', 99999999999999998),"
+                        "(22, X'68747470733A2F2F', 'Blob address', 99999999999999997),"
+                        "(23, 'https://ok.example/', 'Typed right', 99999999999999996)");
+        // The skipped rows still count against the limit.
+        QCOMPARE(ids(searchHistory(QString(), 3, Browser::Chrome)), QList<qint64>{});
+        QCOMPARE(ids(searchHistory(QString(), 4, Browser::Chrome)), QList<qint64>{23});
+    }
+
+    void noVisitedEntryDoesNotTouchTheDatabase() {
+        TestEnvironment env;
+        QVERIFY(visitedHistoryCommands(50, Browser::Chrome).isEmpty());
+        QVERIFY2(!QFileInfo::exists(env.paths->roots().dataHome + "/Corvane"),
+                 "no connection was made");
+        QVERIFY(env.output->lines().isEmpty());
+    }
+};
+
+QTEST_MAIN(HistoryTest)
+#include "tst_history.moc"

@@ -1,0 +1,161 @@
+#include "browser/Browser.h"
+#include "browser/BrowserCatalogue.h"
+#include "browser/InstalledBrowsers.h"
+#include "platform/testing/TestEnvironment.h"
+
+#include <QTest>
+
+using namespace corvane;
+using corvane::platform::WebHandlerApplication;
+using corvane::platform::testing::TestEnvironment;
+
+Q_DECLARE_METATYPE(QList<corvane::Browser>)
+
+namespace {
+
+WebHandlerApplication app(const QString& name, std::optional<QString> identifier,
+                          const QString& location = {}) {
+    return {location.isEmpty() ? QStringLiteral("/apps/") + name : location, std::move(identifier),
+            name};
+}
+
+WebHandlerApplication app(const QString& name, Browser browser, const QString& location = {}) {
+    return app(name, rawValue(browser), location);
+}
+
+QString id(Browser browser) {
+    return rawValue(browser);
+}
+
+} // namespace
+
+class InstalledBrowsersTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { BrowserCatalogue::resetForTesting(); }
+    void cleanupTestCase() { BrowserCatalogue::resetForTesting(); }
+
+    void discoveryKeepsKnownBrowsers_data() {
+        QTest::addColumn<QList<WebHandlerApplication>>("applications");
+        QTest::addColumn<QList<Browser>>("expected");
+
+        QTest::newRow("nothing registered") << QList<WebHandlerApplication>{} << QList<Browser>{};
+        QTest::newRow("firefox alone is skipped")
+            << QList{app("Firefox", Browser::FireFox)} << QList<Browser>{};
+        QTest::newRow("floorp and zen are not")
+            << QList{app("Firefox", Browser::FireFox), app("Floorp", Browser::Floorp),
+                     app("Zen", Browser::ZenBrowser)}
+            << QList{Browser::Floorp, Browser::ZenBrowser};
+        QTest::newRow("link routers and unknown applications")
+            << QList{app("iTerm", QStringLiteral("com.googlecode.iterm2")),
+                     app("Choosy", QStringLiteral("com.choosyosx.Choosy")),
+                     app("OpenIn", QStringLiteral("app.loshadki.OpenIn")),
+                     app("Browserosaurus", QStringLiteral("com.browserosaurus")),
+                     app("Velja", QStringLiteral("com.sindresorhus.Velja")),
+                     app("Epiphany", QStringLiteral("org.gnome.Epiphany")),
+                     app("kde4-konqueror", QStringLiteral("kde4-konqueror")),
+                     app("Unreadable", std::nullopt),
+                     app("Chrome in lower case", QStringLiteral("com.google.chrome")),
+                     app("Vivaldi", Browser::Vivaldi)}
+            << QList{Browser::Vivaldi};
+        QTest::newRow("sorted by name, upper case before lower case")
+            << QList{app("brave", Browser::Brave), app("Vivaldi", Browser::Vivaldi),
+                     app("Arc", Browser::Arc), app("arc nightly", Browser::BraveNightly)}
+            << QList{Browser::Arc, Browser::Vivaldi, Browser::BraveNightly, Browser::Brave};
+        // "É" composed (U+00C9) sorts after "F"; a decomposed "E\u0301" must be
+        // composed before comparing, or it would sort before "F".
+        QTest::newRow("compared after canonical composition")
+            << QList{app(QStringLiteral("E\u0301dge"), Browser::Edge),
+                     app("Firefox Floorp", Browser::Floorp), app("Edge Dev", Browser::EdgeDev)}
+            << QList{Browser::EdgeDev, Browser::Floorp, Browser::Edge};
+        // By scalars U+FF21 precedes U+1F310; by UTF-16 units (D83C) it would not.
+        QTest::newRow("compared by scalars, not UTF-16 units")
+            << QList{app(QStringLiteral("\U0001F310 Globe"), Browser::Opera),
+                     app(QStringLiteral("\uFF21 Wide"), Browser::Sidekick)}
+            << QList{Browser::Sidekick, Browser::Opera};
+        QTest::newRow("equal names keep the order found")
+            << QList{app("Same", Browser::EdgeBeta), app("Same", Browser::EdgeDev)}
+            << QList{Browser::EdgeBeta, Browser::EdgeDev};
+    }
+    void discoveryKeepsKnownBrowsers() {
+        QFETCH(QList<WebHandlerApplication>, applications);
+        QFETCH(QList<Browser>, expected);
+        TestEnvironment env;
+        env.webHandlers->applications = applications;
+        QCOMPARE(installedBrowsers(), expected);
+    }
+
+    void displayNamesLoseTheAppExtension_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("Safari.app") << QStringLiteral("Safari.app") << QStringLiteral("Safari");
+        QTest::newRow("no extension")
+            << QStringLiteral("Google Chrome") << QStringLiteral("Google Chrome");
+        QTest::newRow("only one extension")
+            << QStringLiteral("Orion.app.app") << QStringLiteral("Orion.app");
+        QTest::newRow("other case kept") << QStringLiteral("Arc.APP") << QStringLiteral("Arc.APP");
+        QTest::newRow("inside the name")
+            << QStringLiteral("My.app Browser") << QStringLiteral("My.app Browser");
+        QTest::newRow("only the extension") << QStringLiteral(".app") << QString();
+    }
+    void displayNamesLoseTheAppExtension() {
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        TestEnvironment env;
+        env.webHandlers->applications = {app(name, Browser::Safari)};
+        QCOMPARE(installedBrowsers(), QList{Browser::Safari});
+        QCOMPARE(displayName(Browser::Safari), shown);
+    }
+
+    void firstLocationOfABrowserWinsWithItsName() {
+        TestEnvironment env;
+        env.webHandlers->applications = {
+            app("Google Chrome", Browser::Chrome, QStringLiteral("/usr/share/a.desktop")),
+            app("Brave", Browser::Brave),
+            app("Chrome (second copy)", Browser::Chrome, QStringLiteral("/opt/b.desktop")),
+        };
+        QCOMPARE(installedBrowsers(), (QList{Browser::Brave, Browser::Chrome}));
+        QCOMPARE(displayName(Browser::Chrome), QStringLiteral("Google Chrome"));
+    }
+
+    void displayNameIsTheIdentifierUntilDiscovered() {
+        TestEnvironment env;
+        env.webHandlers->applications = {app("Opera.app", Browser::Opera)};
+        QCOMPARE(displayName(Browser::Opera), id(Browser::Opera)); // discovery not run yet
+        QCOMPARE(env.webHandlers->queryCount(), 0);
+        installedBrowsers();
+        QCOMPARE(displayName(Browser::Opera), QStringLiteral("Opera"));
+        QCOMPARE(displayName(Browser::Arc), id(Browser::Arc)); // not installed
+        // Firefox is skipped, so it keeps its identifier even when installed.
+        env.webHandlers->applications = {app("Firefox", Browser::FireFox)};
+        BrowserCatalogue::resetForTesting();
+        QCOMPARE(installedBrowsers(), QList<Browser>{});
+        QCOMPARE(displayName(Browser::FireFox), id(Browser::FireFox));
+        QCOMPARE(displayName(Browser::Opera), id(Browser::Opera)); // reset forgot it
+    }
+
+    void discoveryRunsOncePerProcess() {
+        TestEnvironment env;
+        env.webHandlers->applications = {app("Vivaldi", Browser::Vivaldi)};
+        QCOMPARE(installedBrowsers(), QList{Browser::Vivaldi});
+        env.webHandlers->applications.append(app("Arc", Browser::Arc));
+        QCOMPARE(installedBrowsers(), QList{Browser::Vivaldi}); // installed later: not noticed
+        QCOMPARE(displayName(Browser::Arc), id(Browser::Arc));
+        QCOMPARE(env.webHandlers->queryCount(), 1);
+    }
+
+    void plainOrderComparison() {
+        QVERIFY(InstalledBrowsers::precedesInPlainOrder(QStringLiteral("Z"), QStringLiteral("a")));
+        QVERIFY(!InstalledBrowsers::precedesInPlainOrder(QStringLiteral("a"), QStringLiteral("Z")));
+        QVERIFY(InstalledBrowsers::precedesInPlainOrder(QStringLiteral("Arc"),
+                                                        QStringLiteral("Arc Beta")));
+        // Canonically equal texts are equal.
+        QVERIFY(!InstalledBrowsers::precedesInPlainOrder(QStringLiteral("E\u0301"),
+                                                         QStringLiteral("\u00C9")));
+        QVERIFY(!InstalledBrowsers::precedesInPlainOrder(QStringLiteral("\u00C9"),
+                                                         QStringLiteral("E\u0301")));
+    }
+};
+
+QTEST_GUILESS_MAIN(InstalledBrowsersTest)
+#include "tst_installed_browsers.moc"

@@ -1,0 +1,309 @@
+#include "browser/BrowserScripts.h"
+#include "browser/BrowserTabs.h"
+#include "browser/TabCommand.h"
+#include "model/SettingsKeys.h"
+#include "platform/testing/TestEnvironment.h"
+
+#include <QTest>
+
+using namespace corvane;
+using corvane::platform::AppleScriptOutcome;
+using corvane::platform::RunningApplication;
+using corvane::platform::testing::TestEnvironment;
+
+Q_DECLARE_METATYPE(corvane::Browser)
+Q_DECLARE_METATYPE(std::optional<corvane::BrowserTab>)
+Q_DECLARE_METATYPE(corvane::TabCommand)
+
+namespace {
+
+/// The lines of a script, joined as the scripts are: line feeds, none at the end.
+QString script(std::initializer_list<const char*> lines) {
+    QStringList list;
+    for (const char* line : lines)
+        list.append(QString::fromUtf8(line));
+    return list.join(QLatin1Char('\n'));
+}
+
+RunningApplication application(const QString& bundleIdentifier, qint64 pid) {
+    RunningApplication app;
+    app.processIdentifier = pid;
+    app.bundleIdentifier = bundleIdentifier;
+    app.localizedName = bundleIdentifier;
+    return app;
+}
+
+} // namespace
+
+class TabsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // ---- Script texts ------------------------------------------------------
+
+    void currentPageScripts_data() {
+        QTest::addColumn<Browser>("browser");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Safari") << Browser::Safari
+                                << script({"  tell application id \"com.apple.Safari\"",
+                                           "    tell window 1", "      tell current tab",
+                                           "        return name & \"--CV--\" & URL",
+                                           "      end tell", "    end tell", "  end tell"});
+        QTest::newRow("Orion") << Browser::Orion
+                               << script({"tell application id \"com.kagi.kagimacOS\"",
+                                          "  tell current tab of front window",
+                                          "    return name & \"--CV--\" & URL", "  end tell",
+                                          "end tell"});
+        QTest::newRow("NetNewsWire")
+            << Browser::NetNewsWire
+            << script({"          tell application id \"com.ranchero.NetNewsWire-Evergreen\"",
+                       "            tell current article",
+                       "              return title & \"--CV--\" & url", "            end tell",
+                       "            return url of current article", "          end tell"});
+        QTest::newRow("Chrome") << Browser::Chrome
+                                << script({"          tell application id \"com.google.Chrome\"",
+                                           "            tell active tab of front window",
+                                           "              return title & \"--CV--\" & URL",
+                                           "            end tell", "          end tell"});
+        QTest::newRow("Edge Canary")
+            << Browser::EdgeCanary
+            << script({"          tell application id \"com.microsoft.edgemac.Canary\"",
+                       "            tell active tab of front window",
+                       "              return title & \"--CV--\" & URL", "            end tell",
+                       "          end tell"});
+    }
+
+    void currentPageScripts() {
+        QFETCH(Browser, browser);
+        QFETCH(QString, text);
+        QCOMPARE(currentTabScript(browser), text);
+    }
+
+    void tabListScripts_data() {
+        QTest::addColumn<Browser>("browser");
+        QTest::addColumn<QString>("text");
+        for (Browser browser : {Browser::Safari, Browser::Orion}) {
+            const QByteArray tell = "tell application id \"" + rawValue(browser).toUtf8() + "\"";
+            QTest::newRow(qPrintable(rawValue(browser)))
+                << browser
+                << script(
+                       {tell.constData(), "  global finalResult", "  set finalResult to \"\"", "  ",
+                        "  set tabcount to number of tabs in front window",
+                        "  repeat with y from 1 to tabcount",
+                        "    set tabTitle to name of tab y of front window",
+                        "    set tabURL to URL of tab y of front window",
+                        "    set finalResult to finalResult & tabTitle & \"--CV--\" & tabURL & \"",
+                        "\"", "  end repeat", "  return finalResult", "end tell"});
+        }
+        QTest::newRow("Vivaldi")
+            << Browser::Vivaldi
+            << script({"tell application id \"com.vivaldi.Vivaldi\"", "  tell front window",
+                       "    global finalResult", "    set finalResult to \"\"",
+                       "    repeat with aTab in tabs", "      set tabTitle to (title of aTab)",
+                       "      set tabURL to (URL of aTab)",
+                       "      set finalResult to finalResult & tabTitle & \"--CV--\" & tabURL & \"",
+                       "\"", "    end repeat", "    return finalResult", "  end tell", "end tell"});
+    }
+
+    void tabListScripts() {
+        QFETCH(Browser, browser);
+        QFETCH(QString, text);
+        QCOMPARE(tabListScript(browser), text);
+    }
+
+    void activationScripts() {
+        QCOMPARE(activateTabScript(3, Browser::Safari),
+                 script({"tell application id \"com.apple.Safari\"", "    tell window 1",
+                         "        set current tab to tab 3", "    end tell", "end tell"}));
+        QCOMPARE(activateTabScript(12, Browser::Orion),
+                 script({"tell application id \"com.kagi.kagimacOS\"", "    tell window 1",
+                         "        set current tab to tab 12", "    end tell", "end tell"}));
+        QCOMPARE(
+            activateTabScript(2, Browser::Arc),
+            script({"tell application id \"company.thebrowser.Browser\"", "  tell front window",
+                    "    set active tab index to 2", "  end tell", "end tell"}));
+    }
+
+    void browsersWithoutScripts() {
+        for (Browser browser : {Browser::FireFox, Browser::Floorp, Browser::ZenBrowser}) {
+            QCOMPARE(currentTabScript(browser), std::nullopt);
+            QCOMPARE(tabListScript(browser), std::nullopt);
+            QCOMPARE(activateTabScript(1, browser), std::nullopt);
+        }
+        QVERIFY(currentTabScript(Browser::NetNewsWire).has_value());
+        QCOMPARE(tabListScript(Browser::NetNewsWire), std::nullopt);
+        QCOMPARE(activateTabScript(1, Browser::NetNewsWire), std::nullopt);
+        // Every other browser has all three.
+        for (Browser browser : allBrowsers()) {
+            if (isFirefoxFamily(browser) || browser == Browser::NetNewsWire)
+                continue;
+            QVERIFY(currentTabScript(browser) && tabListScript(browser) &&
+                    activateTabScript(1, browser));
+        }
+    }
+
+    // ---- Parsers -----------------------------------------------------------
+
+    void currentPageAnswers_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("removeTracking");
+        QTest::addColumn<std::optional<BrowserTab>>("page");
+        QTest::newRow("title and address")
+            << "Qt 6.4 docs--CV--https://doc.qt.io/qt-6/" << false
+            << std::optional(BrowserTab{"Qt 6.4 docs", "https://doc.qt.io/qt-6/"});
+        QTest::newRow("empty title, https")
+            << "--CV--https://example.com/a/b?c=1" << false
+            << std::optional(BrowserTab{"example.com/a/b?c=1", "https://example.com/a/b?c=1"});
+        QTest::newRow("empty title, http")
+            << "--CV--http://example.com/" << false
+            << std::optional(BrowserTab{"example.com/", "http://example.com/"});
+        QTest::newRow("empty title, blank page")
+            << "--CV--about:blank" << false
+            << std::optional(BrowserTab{"about:blank", "about:blank"});
+        QTest::newRow("scheme test is case-sensitive")
+            << "--CV--HTTPS://EXAMPLE.COM/" << false
+            << std::optional(BrowserTab{"HTTPS://EXAMPLE.COM/", "HTTPS://EXAMPLE.COM/"});
+        QTest::newRow("no separator") << "Just a title" << false << std::optional<BrowserTab>();
+        QTest::newRow("separator in the title")
+            << "A --CV-- B--CV--https://x.example/" << false << std::optional<BrowserTab>();
+        QTest::newRow("empty answer") << "" << false << std::optional<BrowserTab>();
+        QTest::newRow("tracking removed when on")
+            << "Page--CV--https://example.com/p?utm_source=x&id=4" << true
+            << std::optional(BrowserTab{"Page", "https://example.com/p?id=4"});
+        QTest::newRow("tracking kept when off")
+            << "Page--CV--https://example.com/p?utm_source=x&id=4" << false
+            << std::optional(BrowserTab{"Page", "https://example.com/p?utm_source=x&id=4"});
+        QTest::newRow("empty title after cleaning")
+            << "--CV--https://example.com/?fbclid=1" << true
+            << std::optional(BrowserTab{"example.com/", "https://example.com/"});
+    }
+
+    void currentPageAnswers() {
+        QFETCH(QString, answer);
+        QFETCH(bool, removeTracking);
+        QFETCH(std::optional<BrowserTab>, page);
+        TestEnvironment env;
+        Settings::removeTrackingParameters().write(removeTracking);
+        QCOMPARE(parseCurrentTab(answer), page);
+    }
+
+    void tabListAnswers_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QList<TabCommand>>("tabs");
+        QTest::newRow("three tabs, final line feed")
+            << "A--CV--https://a/\nB--CV--https://b/\nC--CV--https://c/\n"
+            << QList<TabCommand>{
+                   {1, "A", "https://a/"}, {2, "B", "https://b/"}, {3, "C", "https://c/"}};
+        QTest::newRow("line break inside a title shifts the positions")
+            << "First\nhalf--CV--https://a/\nB--CV--https://b/\n"
+            << QList<TabCommand>{{2, "half", "https://a/"}, {3, "B", "https://b/"}};
+        QTest::newRow("malformed lines keep their position")
+            << "no separator\nA--CV--B--CV--C\n--CV--about:blank"
+            << QList<TabCommand>{{3, "", "about:blank"}};
+        QTest::newRow("carriage returns and Unicode separators split too")
+            << QString("A--CV--u1\r\nB--CV--u2\u2028C--CV--u3")
+            << QList<TabCommand>{{1, "A", "u1"}, {3, "B", "u2"}, {4, "C", "u3"}};
+        QTest::newRow("texts kept as given")
+            << " Spaced --CV--https://x/?utm_source=y"
+            << QList<TabCommand>{{1, " Spaced ", "https://x/?utm_source=y"}};
+        QTest::newRow("empty") << "" << QList<TabCommand>{};
+    }
+
+    void tabListAnswers() {
+        QFETCH(QString, answer);
+        QFETCH(QList<TabCommand>, tabs);
+        TestEnvironment env;
+        Settings::removeTrackingParameters().write(true);
+        QCOMPARE(parseTabList(answer), tabs);
+    }
+
+    // ---- Running the scripts ----------------------------------------------
+
+    void currentTabRunsTheExactScript() {
+        TestEnvironment env;
+        env.appleScript->setTextAnswer(*currentTabScript(Browser::Brave),
+                                       "Brave page--CV--https://brave.example/");
+        QCOMPARE(currentTab(Browser::Brave),
+                 std::optional(BrowserTab{"Brave page", "https://brave.example/"}));
+        QCOMPARE(env.appleScript->ranSources(), QStringList{*currentTabScript(Browser::Brave)});
+
+        QCOMPARE(currentTab(Browser::FireFox), std::nullopt);
+        QCOMPARE(env.appleScript->ranSources().size(), 1); // nothing sent to Firefox
+    }
+
+    void failedScriptsPrintTheirError() {
+        TestEnvironment env;
+        env.appleScript->setAnswer(*currentTabScript(Browser::Chrome),
+                                   AppleScriptOutcome{std::nullopt, QStringLiteral("{...}"),
+                                                      QStringLiteral("Chrome got an error.")});
+        env.appleScript->setAnswer(
+            *tabListScript(Browser::Chrome),
+            AppleScriptOutcome{std::nullopt, QStringLiteral("{NSAppleScriptErrorNumber = -600}"),
+                               std::nullopt});
+        QCOMPARE(currentTab(Browser::Chrome), std::nullopt);
+        QVERIFY(fetchBrowserTabs(Browser::Chrome).isEmpty());
+        // No answer and no error (the Linux host): nothing more is printed here.
+        QCOMPARE(currentTab(Browser::Safari), std::nullopt);
+        QCOMPARE(env.output->lines(), (QStringList{"Error message Chrome got an error.",
+                                                   "{NSAppleScriptErrorNumber = -600}"}));
+    }
+
+    void fetchBrowserTabsParsesTheAnswer() {
+        TestEnvironment env;
+        env.appleScript->setTextAnswer(*tabListScript(Browser::Safari),
+                                       "One--CV--https://one/\nTwo--CV--https://two/\n");
+        QCOMPARE(fetchBrowserTabs(Browser::Safari),
+                 (QList<TabCommand>{{1, "One", "https://one/"}, {2, "Two", "https://two/"}}));
+        QVERIFY(fetchBrowserTabs(Browser::ZenBrowser).isEmpty());
+        QVERIFY(fetchBrowserTabs(Browser::NetNewsWire).isEmpty());
+    }
+
+    void currentBrowserTabFallsBackToTheDefaultBrowser() {
+        TestEnvironment env;
+        env.workspace->install("google-chrome.desktop", "com.google.Chrome");
+        env.workspace->install("org.gnome.TextEditor.desktop", "org.gnome.TextEditor");
+        env.workspace->setDefaultHandler("https", "google-chrome.desktop");
+        env.workspace->frontmost = application("org.gnome.TextEditor", 10);
+        env.workspace->running = {application("org.gnome.TextEditor", 10),
+                                  application("com.google.Chrome", 20)};
+        env.appleScript->setTextAnswer(*currentTabScript(Browser::Chrome),
+                                       "Chrome page--CV--https://chrome.example/");
+
+        QCOMPARE(frontmostBrowserTab(), std::nullopt);
+        QCOMPARE(currentBrowserTab(),
+                 std::optional(BrowserTab{"Chrome page", "https://chrome.example/"}));
+
+        // The default browser is not running: no page.
+        env.workspace->running = {application("org.gnome.TextEditor", 10)};
+        QCOMPARE(currentBrowserTab(), std::nullopt);
+
+        // A browser in front wins.
+        env.workspace->frontmost = application("com.apple.Safari", 30);
+        env.appleScript->setTextAnswer(*currentTabScript(Browser::Safari),
+                                       "Safari page--CV--https://safari.example/");
+        QCOMPARE(currentBrowserTab(),
+                 std::optional(BrowserTab{"Safari page", "https://safari.example/"}));
+    }
+
+    // ---- The tab record ----------------------------------------------------
+
+    void tabCommandJson() {
+        const TabCommand tab{2, "Docs", "https://doc.qt.io/qt-6/qstring.html"};
+        QCOMPARE(QString::fromStdString(tab.toJson().dump()),
+                 QStringLiteral("{\"identifier\":2,\"name\":\"Docs\","
+                                "\"url\":\"https://doc.qt.io/qt-6/qstring.html\"}"));
+        QCOMPARE(TabCommand::fromJson(tab.toJson()), tab);
+        QCOMPARE(tab.host(), QStringLiteral("doc.qt.io"));
+
+        QString error;
+        QVERIFY(!TabCommand::fromJson(
+            nlohmann::ordered_json::parse("{\"name\":\"a\",\"url\":\"b\"}"), &error));
+        QVERIFY(error.contains("identifier"));
+        QVERIFY(!TabCommand::fromJson(
+            nlohmann::ordered_json::parse("{\"identifier\":\"1\",\"name\":\"a\",\"url\":\"b\"}")));
+        QCOMPARE(TabCommand({1, "Blank", "about:blank"}).host(), std::nullopt);
+    }
+};
+
+QTEST_MAIN(TabsTest)
+#include "tst_tabs.moc"

@@ -1,0 +1,316 @@
+#include "model/ScriptCommandStore.h"
+#include "model/SearchCommandStore.h"
+#include "platform/testing/TestEnvironment.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+
+using namespace corvane;
+using corvane::platform::testing::TestEnvironment;
+
+namespace {
+
+const QString scriptKey = QStringLiteral("AppleScriptCommands");
+const QString searchKey = QStringLiteral("searchCommands");
+
+AppleScriptCommand script(const QString& name, const QString& identifier = {}) {
+    AppleScriptCommand command;
+    command.name = name;
+    command.script = QStringLiteral("on CorvaneScript(input, link, title)\nend CorvaneScript");
+    command.assignNewIdentity();
+    if (!identifier.isEmpty())
+        command.identifier = identifier;
+    return command;
+}
+
+QStringList names(const QList<AppleScriptCommand>& items) {
+    QStringList result;
+    for (const auto& item : items)
+        result.append(item.name);
+    return result;
+}
+
+QVariantMap changedKeys(const QVariant& keys) {
+    return {{platform::SyncedKeyValueStore::changedKeysKey(), keys}};
+}
+
+// The copies of unreadable lists in the app's data folder.
+QStringList unreadableCopies(TestEnvironment& env, const QString& key) {
+    const QDir folder(env.paths->appDataDirectory());
+    QStringList paths;
+    for (const QString& name :
+         folder.entryList({key + QStringLiteral(".unreadable-*.json")}, QDir::Files))
+        paths.append(folder.filePath(name));
+    return paths;
+}
+
+QByteArray contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class SyncStoreTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { env_.emplace(); }
+    void cleanup() {
+        SearchCommandStore::resetSharedForTesting();
+        ScriptCommandStore::resetSharedForTesting();
+        env_.reset();
+    }
+
+    // --- Loading ---
+
+    void anEmptyKeyShowsTheDefaultsAndWritesNothing() {
+        auto search = SearchCommandStore::create();
+        auto scripts = ScriptCommandStore::create();
+        QCOMPARE(search->items(), search->defaultItems());
+        QVERIFY(!search->items().isEmpty());
+        QVERIFY(scripts->items().isEmpty());
+        QCOMPARE(env_->syncedKeyValues->writeCount(searchKey), 0);
+        QCOMPARE(env_->syncedKeyValues->writeCount(scriptKey), 0);
+    }
+
+    void aValueThatIsNoUsableTextCountsAsNothing_data() {
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("a number") << QVariant(42);
+        QTest::newRow("text without a UTF-8 form")
+            << QVariant(QStringLiteral("[") + QChar(0xD800) + QStringLiteral("]"));
+    }
+    void aValueThatIsNoUsableTextCountsAsNothing() {
+        QFETCH(QVariant, value);
+        env_->syncedKeyValues->setRawValue(searchKey, value);
+        auto search = SearchCommandStore::create();
+        QCOMPARE(search->items(), search->defaultItems());
+        QVERIFY(unreadableCopies(*env_, searchKey).isEmpty());
+    }
+
+    void loadingTheStoredText_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<bool>("unreadable");
+
+        QTest::newRow("empty array") << "[]" << QStringList() << false;
+        QTest::newRow("two commands, escaped slashes")
+            << R"([{"name":"A","script":"x \/ y"},{"name":"B"}])" << QStringList{"A", "B"} << false;
+        QTest::newRow("not JSON") << "[{\"name\":" << QStringList() << true;
+        QTest::newRow("an object, not an array") << R"({"name":"A"})" << QStringList() << true;
+        QTest::newRow("one element mistyped")
+            << R"([{"name":"A"},{"name":"B","acceptInput":"yes"}])" << QStringList() << true;
+        QTest::newRow("an element that is no object")
+            << R"([{"name":"A"},"B"])" << QStringList() << true;
+    }
+    void loadingTheStoredText() {
+        QFETCH(QString, stored);
+        QFETCH(QStringList, names);
+        QFETCH(bool, unreadable);
+        env_->syncedKeyValues->setRawValue(scriptKey, stored);
+
+        auto store = ScriptCommandStore::create();
+
+        QCOMPARE(::names(store->items()), names);
+        QCOMPARE(env_->syncedKeyValues->rawValue(scriptKey).toString(), stored);
+        QCOMPARE(env_->syncedKeyValues->writeCount(scriptKey), 0);
+        const QStringList copies = unreadableCopies(*env_, scriptKey);
+        QCOMPARE(copies.size(), unreadable ? 1 : 0);
+        QCOMPARE(env_->output->lines().size(), unreadable ? 1 : 0);
+        if (unreadable) {
+            QCOMPARE(contents(copies.first()), stored.toUtf8());
+            // Readable and writable by the owner only.
+            QCOMPARE(QFile::permissions(copies.first()) & 0x7077, 0x6000);
+            QVERIFY(env_->output->lines().first().contains(copies.first()));
+        }
+    }
+
+    void anEmptyStoredListStaysEmptyEvenWithDefaults() {
+        env_->syncedKeyValues->setRawValue(searchKey, QStringLiteral("[]"));
+        QVERIFY(SearchCommandStore::create()->items().isEmpty());
+    }
+
+    void anUnreadableListIsKeptOnceAndSurvivesTheNextSave() {
+        const QString broken = QStringLiteral(R"([{"name":"Mine","keyword":7}])");
+        env_->syncedKeyValues->setRawValue(scriptKey, broken);
+        auto first = ScriptCommandStore::create();
+        auto second = ScriptCommandStore::create(); // e.g. the next launch
+        QCOMPARE(unreadableCopies(*env_, scriptKey).size(), 1);
+        QCOMPARE(env_->output->lines().size(), 2); // each failed load says where the copy is
+
+        QVERIFY(first->appendItem(script(QStringLiteral("New"))));
+        QVERIFY(env_->syncedKeyValues->rawValue(scriptKey).toString() != broken);
+        const QStringList copies = unreadableCopies(*env_, scriptKey);
+        QCOMPARE(copies.size(), 1);
+        QCOMPARE(contents(copies.first()), broken.toUtf8());
+
+        // A different unreadable text gets a copy of its own.
+        env_->syncedKeyValues->setRawValue(scriptKey, QStringLiteral("garbage"));
+        ScriptCommandStore::create();
+        QCOMPARE(unreadableCopies(*env_, scriptKey).size(), 2);
+    }
+
+    // --- Saving and editing ---
+
+    void appendingWritesTheWholeListInTheStoredForm() {
+        auto store = SearchCommandStore::create();
+        QSignalSpy changed(store.get(), &SyncStoreBase::itemsChanged);
+        SearchCommand added;
+        added.name = QStringLiteral("Docs");
+        added.templateText = QStringLiteral("https://example.com/a/b?q={input}");
+        added.assignNewIdentity();
+
+        QVERIFY(store->appendItem(added));
+
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(env_->syncedKeyValues->writeCount(searchKey), 1);
+        const QString stored = env_->syncedKeyValues->rawValue(searchKey).toString();
+        QVERIFY(stored.contains(QStringLiteral(R"("https:\/\/example.com\/a\/b?q={input}")")));
+        QVERIFY(!stored.contains(u'\n'));
+        QVERIFY(!stored.contains(QStringLiteral(", ")));
+        const auto array = nlohmann::ordered_json::parse(stored.toStdString());
+        QCOMPARE(array.size(), store->defaultItems().size() + 1);
+        QVERIFY(array.back() == added.toJson());
+        // The member order of the record is kept, not sorted.
+        QVERIFY(stored.indexOf(QStringLiteral("\"name\"")) <
+                stored.indexOf(QStringLiteral("\"icon\"")));
+
+        // What was written reads back as the same list.
+        QCOMPARE(SearchCommandStore::create()->items(), store->items());
+    }
+
+    void removingTakesOnlyTheFirstMatchAndAlwaysSaves() {
+        const QString shared = QStringLiteral("0F8FAD5B-D9CB-469F-A165-70867728950E");
+        auto store = ScriptCommandStore::create();
+        store->setItems({script("A"), script("B", shared), script("C", shared)});
+
+        QVERIFY(store->removeItem(shared));
+        QCOMPARE(names(store->items()), (QStringList{"A", "C"}));
+        QCOMPARE(env_->syncedKeyValues->writeCount(scriptKey), 1);
+
+        QVERIFY(store->removeItem(QStringLiteral("nobody")));
+        QCOMPARE(names(store->items()), (QStringList{"A", "C"}));
+        QCOMPARE(env_->syncedKeyValues->writeCount(scriptKey), 2);
+    }
+
+    void replacingKeepsThePositionAndLaterMatches() {
+        const QString shared = QStringLiteral("0F8FAD5B-D9CB-469F-A165-70867728950E");
+        auto store = ScriptCommandStore::create();
+        store->setItems({script("A", shared), script("B"), script("C", shared)});
+
+        store->replaceItem(shared, script("X"));
+        QCOMPARE(names(store->items()), (QStringList{"X", "B", "C"}));
+        QCOMPARE(env_->syncedKeyValues->writeCount(scriptKey), 1);
+
+        store->replaceItem(QStringLiteral("nobody"), script("Y"));
+        QCOMPARE(names(store->items()), (QStringList{"X", "B", "C"}));
+        QCOMPARE(env_->syncedKeyValues->writeCount(scriptKey), 2);
+    }
+
+    void findingAnItemById() {
+        auto store = ScriptCommandStore::create();
+        const AppleScriptCommand b = script("B");
+        store->setItems({script("A"), b});
+        QVERIFY(store->item(b.id) == b);
+        QVERIFY(!store->item(QUuid::createUuid()));
+    }
+
+    void theEditingSlotsAreObservable() {
+        auto store = ScriptCommandStore::create();
+        QSignalSpy menu(store.get(), &SyncStoreBase::editingItemWithContextMenuChanged);
+        QSignalSpy toolbar(store.get(), &SyncStoreBase::editingItemWithToolbarChanged);
+        QVERIFY(!store->editingItemWithContextMenu());
+        store->setEditingItemWithContextMenu(script("A"));
+        store->setEditingItemWithToolbar(script("B"));
+        QCOMPARE(store->editingItemWithContextMenu()->name, QStringLiteral("A"));
+        QCOMPARE(store->editingItemWithToolbar()->name, QStringLiteral("B"));
+        QCOMPARE(menu.count(), 1);
+        QCOMPARE(toolbar.count(), 1);
+    }
+
+    // --- Changes from other devices ---
+
+    void externalChanges_data() {
+        QTest::addColumn<QVariant>("userInfo");
+        QTest::addColumn<bool>("reloads");
+
+        const QString other = QStringLiteral("searchCommands");
+        QTest::newRow("own key") << QVariant(changedKeys(QStringList{scriptKey})) << true;
+        QTest::newRow("own key among others")
+            << QVariant(changedKeys(QStringList{other, scriptKey})) << true;
+        QTest::newRow("own key in a list of variants")
+            << QVariant(changedKeys(QVariantList{other, scriptKey})) << true;
+        QTest::newRow("only another key") << QVariant(changedKeys(QStringList{other})) << false;
+        QTest::newRow("key in other case")
+            << QVariant(changedKeys(QStringList{scriptKey.toLower()})) << false;
+        QTest::newRow("no user information") << QVariant() << false;
+        QTest::newRow("user information of another type")
+            << QVariant(QStringList{scriptKey}) << false;
+        QTest::newRow("no changed keys")
+            << QVariant(QVariantMap{{QStringLiteral("reason"), 1}}) << false;
+        QTest::newRow("changed keys as one text") << QVariant(changedKeys(scriptKey)) << false;
+        QTest::newRow("a changed key that is no text")
+            << QVariant(changedKeys(QVariantList{scriptKey, 5})) << false;
+    }
+    void externalChanges() {
+        QFETCH(QVariant, userInfo);
+        QFETCH(bool, reloads);
+        auto store = ScriptCommandStore::create();
+        QSignalSpy updated(store.get(), &SyncStoreBase::storeDidUpdate);
+        QSignalSpy named(store.get(), &ScriptCommandStore::scriptCommandStoreDidUpdate);
+        env_->syncedKeyValues->setRawValue(scriptKey, QStringLiteral(R"([{"name":"Remote"}])"));
+
+        env_->syncedKeyValues->postExternalChange(userInfo);
+        QVERIFY(store->items().isEmpty()); // never reloaded inside the notification
+        QCoreApplication::processEvents();
+
+        QCOMPARE(updated.count(), reloads ? 1 : 0);
+        QCOMPARE(named.count(), updated.count());
+        QCOMPARE(names(store->items()), reloads ? QStringList{"Remote"} : QStringList());
+        QCOMPARE(env_->syncedKeyValues->writeCount(scriptKey), 0);
+    }
+
+    void aReloadTellsItemsObserversBeforeTheNotification() {
+        auto store = ScriptCommandStore::create();
+        QStringList order;
+        connect(store.get(), &SyncStoreBase::itemsChanged, this, [&] { order << "items"; });
+        connect(store.get(), &SyncStoreBase::storeDidUpdate, this, [&] { order << "update"; });
+        env_->syncedKeyValues->changeExternally(scriptKey, QStringLiteral("[]"));
+        QTRY_COMPARE(order, (QStringList{"items", "update"}));
+    }
+
+    void aChangeFromAnotherThreadReloadsOnTheMainThread() {
+        auto store = ScriptCommandStore::create();
+        QThread* reloadThread = nullptr;
+        connect(store.get(), &SyncStoreBase::storeDidUpdate, this,
+                [&] { reloadThread = QThread::currentThread(); });
+        auto fake = env_->syncedKeyValues;
+        std::unique_ptr<QThread> poster(QThread::create(
+            [fake] { fake->changeExternally(scriptKey, QStringLiteral(R"([{"name":"T"}])")); }));
+        poster->start();
+        QVERIFY(poster->wait(5000));
+        QTRY_COMPARE(names(store->items()), QStringList{"T"});
+        QCOMPARE(reloadThread, QThread::currentThread());
+    }
+
+    void aStoreGoneBeforeItsReloadIsLeftAlone() {
+        auto store = ScriptCommandStore::create();
+        env_->syncedKeyValues->changeExternally(scriptKey, QStringLiteral("[]"));
+        store.reset();
+        QCoreApplication::processEvents(); // the queued reload must not touch the old store
+    }
+
+    void theReloadReadsWhatIsStoredWhenItRuns() {
+        auto store = ScriptCommandStore::create();
+        env_->syncedKeyValues->changeExternally(scriptKey, QStringLiteral(R"([{"name":"1"}])"));
+        env_->syncedKeyValues->setRawValue(scriptKey, QStringLiteral(R"([{"name":"2"}])"));
+        QTRY_COMPARE(names(store->items()), QStringList{"2"});
+    }
+
+private:
+    std::optional<TestEnvironment> env_;
+};
+
+QTEST_GUILESS_MAIN(SyncStoreTest)
+#include "tst_sync_store.moc"

@@ -1,0 +1,215 @@
+#include "platform/linux/JsonFileKeyValueStore.h"
+#include "platform/testing/CapturedOutput.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using corvane::platform::SyncedKeyValueStore;
+using corvane::platform::linux_impl::JsonFileKeyValueStore;
+using corvane::platform::testing::CapturedOutput;
+
+namespace {
+
+// How another process writes the file.
+enum class Writer { AtomicReplace, InPlace };
+
+void writeFromOutside(const QString& path, const QJsonObject& values, Writer writer) {
+    const QByteArray bytes = QJsonDocument(values).toJson();
+    if (writer == Writer::AtomicReplace) {
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+            qFatal("cannot replace %s", qPrintable(path));
+    } else {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            file.write(bytes) != bytes.size())
+            qFatal("cannot rewrite %s", qPrintable(path));
+    }
+}
+
+QJsonObject readFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+QStringList keysOf(const QSignalSpy& spy, int index) {
+    return spy.at(index).at(0).toMap().value(SyncedKeyValueStore::changedKeysKey()).toStringList();
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Writer)
+
+class JsonKeyValueStoreTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        dir_.emplace();
+        path_ = dir_->filePath(QStringLiteral("data/synced-values.json"));
+        output_ = std::make_shared<CapturedOutput>();
+    }
+    void cleanup() { dir_.reset(); }
+
+    void valuesAreWrittenPrivatelyAndReadBack() {
+        {
+            JsonFileKeyValueStore store(path_, output_);
+            QVERIFY(!store.string(QStringLiteral("searchCommands")));
+            store.setString(QStringLiteral("searchCommands"), QStringLiteral("[]"));
+            store.setString(QStringLiteral("AppleScriptCommands"), QStringLiteral("[{}]"));
+            QCOMPARE(store.string(QStringLiteral("searchCommands")), QStringLiteral("[]"));
+        }
+        // Readable and writable by the owner only.
+        QCOMPARE(QFile::permissions(path_) & 0x7077, 0x6000);
+        QCOMPARE(QFile::permissions(QFileInfo(path_).absolutePath()) & 0x0077, 0);
+        JsonFileKeyValueStore again(path_, output_);
+        QCOMPARE(again.string(QStringLiteral("AppleScriptCommands")), QStringLiteral("[{}]"));
+        QVERIFY(output_->lines().isEmpty());
+        // Only the data file itself is left in the folder.
+        QCOMPARE(QDir(QFileInfo(path_).absolutePath()).entryList(QDir::Files),
+                 QStringList{"synced-values.json"});
+    }
+
+    void aWriteReplacesTheFileWhole() {
+        JsonFileKeyValueStore store(path_, output_);
+        store.setString(QStringLiteral("k"), QStringLiteral("first"));
+        // A reader that opened the file before the next write keeps reading the
+        // complete old file: the write replaced it instead of rewriting it.
+        QFile reader(path_);
+        QVERIFY(reader.open(QIODevice::ReadOnly));
+        store.setString(QStringLiteral("k"), QString(10000, u'x'));
+        const QJsonObject seen = QJsonDocument::fromJson(reader.readAll()).object();
+        QCOMPARE(seen.value(QStringLiteral("k")).toString(), QStringLiteral("first"));
+        QCOMPARE(readFile(path_).value(QStringLiteral("k")).toString().size(), 10000);
+    }
+
+    void anOutsideChangePostsTheChangedKeysOnly_data() {
+        QTest::addColumn<Writer>("writer");
+        QTest::newRow("atomic replace") << Writer::AtomicReplace;
+        QTest::newRow("in-place rewrite") << Writer::InPlace;
+    }
+    void anOutsideChangePostsTheChangedKeysOnly() {
+        QFETCH(Writer, writer);
+        JsonFileKeyValueStore store(path_, output_);
+        store.setString(QStringLiteral("kept"), QStringLiteral("1"));
+        store.setString(QStringLiteral("changed"), QStringLiteral("1"));
+        store.setString(QStringLiteral("removed"), QStringLiteral("1"));
+        QSignalSpy spy(&store, &SyncedKeyValueStore::didChangeExternally);
+
+        writeFromOutside(path_, {{"kept", "1"}, {"changed", "2"}, {"added", "1"}}, writer);
+        QVERIFY(spy.wait(5000));
+        QCOMPARE(keysOf(spy, 0), (QStringList{"added", "changed", "removed"}));
+        QCOMPARE(store.string(QStringLiteral("changed")), QStringLiteral("2"));
+        QVERIFY(!store.string(QStringLiteral("removed")));
+
+        // The file is still watched after it was replaced.
+        spy.clear();
+        writeFromOutside(path_, {{"kept", "3"}, {"changed", "2"}, {"added", "1"}}, writer);
+        QTRY_VERIFY_WITH_TIMEOUT(!spy.isEmpty(), 5000);
+        QCOMPARE(keysOf(spy, spy.size() - 1), QStringList{"kept"});
+    }
+
+    void ourOwnWritesPostNothing() {
+        JsonFileKeyValueStore store(path_, output_);
+        QSignalSpy spy(&store, &SyncedKeyValueStore::didChangeExternally);
+        store.setString(QStringLiteral("mine"), QStringLiteral("1"));
+        store.setString(QStringLiteral("mine"), QStringLiteral("2"));
+        // An outside change that follows is reported on its own.
+        writeFromOutside(path_, {{"mine", "2"}, {"theirs", "1"}}, Writer::AtomicReplace);
+        QVERIFY(spy.wait(5000));
+        for (int i = 0; i < spy.size(); ++i)
+            QCOMPARE(keysOf(spy, i), QStringList{"theirs"});
+    }
+
+    void aWriteKeepsAnOutsideChangeNotYetSeen() {
+        JsonFileKeyValueStore store(path_, output_);
+        store.setString(QStringLiteral("mine"), QStringLiteral("1"));
+        QSignalSpy spy(&store, &SyncedKeyValueStore::didChangeExternally);
+        writeFromOutside(path_, {{"mine", "1"}, {"theirs", "1"}}, Writer::AtomicReplace);
+        store.setString(QStringLiteral("mine"), QStringLiteral("2")); // before the watcher fired
+        QCOMPARE(readFile(path_), (QJsonObject{{"mine", "2"}, {"theirs", "1"}}));
+        QCOMPARE(spy.size(), 1);
+        QCOMPARE(keysOf(spy, 0), QStringList{"theirs"});
+    }
+
+    void aHalfWrittenFileIsIgnoredUntilItIsWhole() {
+        JsonFileKeyValueStore store(path_, output_);
+        store.setString(QStringLiteral("k"), QStringLiteral("1"));
+        QSignalSpy spy(&store, &SyncedKeyValueStore::didChangeExternally);
+        {
+            QFile file(path_);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write("{\"k\": \"2");
+        }
+        QTest::qWait(200);
+        QVERIFY(spy.isEmpty());
+        QCOMPARE(store.string(QStringLiteral("k")), QStringLiteral("1"));
+        writeFromOutside(path_, {{"k", "2"}}, Writer::InPlace);
+        QTRY_VERIFY_WITH_TIMEOUT(!spy.isEmpty(), 5000);
+        QCOMPARE(keysOf(spy, 0), QStringList{"k"});
+    }
+
+    void aFileThatAppearsLaterIsSeen() {
+        QVERIFY(QDir().mkpath(QFileInfo(path_).absolutePath()));
+        JsonFileKeyValueStore store(path_, output_);
+        QSignalSpy spy(&store, &SyncedKeyValueStore::didChangeExternally);
+        writeFromOutside(path_, {{"k", "1"}}, Writer::AtomicReplace);
+        QVERIFY(spy.wait(5000));
+        QCOMPARE(keysOf(spy, 0), QStringList{"k"});
+    }
+
+    void aBrokenFileIsMovedAsideAtStart_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("not JSON") << QByteArray("{\"k\": ");
+        QTest::newRow("an array") << QByteArray("[1, 2]");
+    }
+    void aBrokenFileIsMovedAsideAtStart() {
+        QFETCH(QByteArray, bytes);
+        QVERIFY(QDir().mkpath(QFileInfo(path_).absolutePath()));
+        {
+            QFile file(path_);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        }
+        JsonFileKeyValueStore store(path_, output_);
+        QVERIFY(!store.string(QStringLiteral("k")));
+        QCOMPARE(output_->lines().size(), 1);
+
+        const QDir folder(QFileInfo(path_).absolutePath());
+        const QStringList copies =
+            folder.entryList({QStringLiteral("synced-values.broken-*.json")}, QDir::Files);
+        QCOMPARE(copies.size(), 1);
+        QFile copy(folder.filePath(copies.first()));
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), bytes);
+        QVERIFY(output_->lines().first().contains(copies.first()));
+
+        store.setString(QStringLiteral("k"), QStringLiteral("v"));
+        QCOMPARE(readFile(path_), (QJsonObject{{"k", "v"}}));
+    }
+
+    void aValueThatIsNotTextReadsAsNothing() {
+        QVERIFY(QDir().mkpath(QFileInfo(path_).absolutePath()));
+        writeFromOutside(path_, {{"n", 3}, {"t", "x"}}, Writer::AtomicReplace);
+        JsonFileKeyValueStore store(path_, output_);
+        QVERIFY(!store.string(QStringLiteral("n")));
+        QCOMPARE(store.string(QStringLiteral("t")), QStringLiteral("x"));
+        // Values of other kinds are kept by writes.
+        store.setString(QStringLiteral("t"), QStringLiteral("y"));
+        QCOMPARE(readFile(path_).value(QStringLiteral("n")).toInt(), 3);
+    }
+
+private:
+    std::optional<QTemporaryDir> dir_;
+    QString path_;
+    std::shared_ptr<CapturedOutput> output_;
+};
+
+QTEST_GUILESS_MAIN(JsonKeyValueStoreTest)
+#include "tst_json_key_value_store.moc"

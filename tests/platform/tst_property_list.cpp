@@ -1,0 +1,456 @@
+#include "platform/PropertyList.h"
+
+#include <QDateTime>
+#include <QTest>
+#include <QUrl>
+#include <cmath>
+#include <limits>
+#include <plist/plist.h>
+
+using corvane::platform::PropertyList;
+
+namespace {
+
+QDateTime utc(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0) {
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms), Qt::UTC);
+}
+
+/// Same shape, same types and same values (NaN equals NaN); QVariant's own
+/// operator== would call 5 (int) equal to 5.0 (double).
+bool sameTree(const QVariant& a, const QVariant& b, QString* why, const QString& at = "root") {
+    if (a.typeId() != b.typeId()) {
+        *why = QStringLiteral("%1: type %2 vs %3").arg(at, a.typeName(), b.typeName());
+        return false;
+    }
+    switch (a.typeId()) {
+    case QMetaType::Double: {
+        const double x = a.toDouble(), y = b.toDouble();
+        if ((std::isnan(x) && std::isnan(y)) || x == y)
+            return true;
+        *why = QStringLiteral("%1: %2 vs %3").arg(at).arg(x, 0, 'g', 17).arg(y, 0, 'g', 17);
+        return false;
+    }
+    case QMetaType::QVariantList: {
+        const QVariantList x = a.toList(), y = b.toList();
+        if (x.size() != y.size()) {
+            *why = at + QStringLiteral(": list sizes differ");
+            return false;
+        }
+        for (qsizetype i = 0; i < x.size(); ++i)
+            if (!sameTree(x[i], y[i], why, at + QStringLiteral("[%1]").arg(i)))
+                return false;
+        return true;
+    }
+    case QMetaType::QVariantMap: {
+        const QVariantMap x = a.toMap(), y = b.toMap();
+        if (x.keys() != y.keys()) {
+            *why = at + QStringLiteral(": keys differ");
+            return false;
+        }
+        for (auto it = x.begin(); it != x.end(); ++it)
+            if (!sameTree(it.value(), y.value(it.key()), why, at + "." + it.key()))
+                return false;
+        return true;
+    }
+    case QMetaType::QDateTime:
+        if (a.toDateTime() == b.toDateTime() && b.toDateTime().timeSpec() == Qt::UTC)
+            return true;
+        *why = QStringLiteral("%1: %2 vs %3")
+                   .arg(at, a.toDateTime().toString(Qt::ISODateWithMs),
+                        b.toDateTime().toString(Qt::ISODateWithMs));
+        return false;
+    default:
+        if (a == b)
+            return true;
+        *why = QStringLiteral("%1: %2 vs %3").arg(at, a.toString(), b.toString());
+        return false;
+    }
+}
+
+#define COMPARE_TREE(actual, expected)                                                             \
+    do {                                                                                           \
+        QString why;                                                                               \
+        QVERIFY2(sameTree(actual, expected, &why), qPrintable(why));                               \
+    } while (false)
+
+QByteArray xmlDocument(const QByteArray& body) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+           "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+           "<plist version=\"1.0\">\n" +
+           body + "\n</plist>\n";
+}
+
+QByteArray nestedArraysXml(int depth) {
+    return xmlDocument(QByteArray("<array>").repeated(depth) +
+                       QByteArray("</array>").repeated(depth));
+}
+
+/// A binary list written by hand: `objects` in order, 2-byte offsets, 1-byte
+/// references, the first object at the top.
+QByteArray binaryDocument(const QList<QByteArray>& objects) {
+    QByteArray bytes("bplist00");
+    QList<int> offsets;
+    for (const QByteArray& object : objects) {
+        offsets.append(int(bytes.size()));
+        bytes += object;
+    }
+    const int table = int(bytes.size());
+    for (int offset : offsets) {
+        bytes += char(offset >> 8);
+        bytes += char(offset & 0xff);
+    }
+    QByteArray trailer(32, '\0');
+    trailer[6] = 2;
+    trailer[7] = 1;
+    trailer[15] = char(objects.size());
+    trailer[30] = char(table >> 8);
+    trailer[31] = char(table & 0xff);
+    return bytes + trailer;
+}
+
+/// A binary list written by libplist itself, independent of our writer.
+QByteArray libplistBinary(plist_t root) {
+    char* buffer = nullptr;
+    uint32_t length = 0;
+    plist_to_bin(root, &buffer, &length);
+    QByteArray bytes(buffer, length);
+    plist_to_bin_free(buffer);
+    plist_free(root);
+    return bytes;
+}
+
+QVariant nestedSample() {
+    return QVariantMap{
+        {"name", QStringLiteral("Bookmarks")},
+        {"count", QVariant::fromValue(qint64(3))},
+        {"children",
+         QVariantList{QVariantMap{{"URLString", QStringLiteral("https://example.com/?a=1&b=<2>")},
+                                  {"added", utc(2021, 5, 6, 7, 8, 9)},
+                                  {"flags", QVariantList{true, false}}},
+                      QVariantList{}, QVariantMap{}, QByteArray("\x00\x01\xff", 3)}},
+    };
+}
+
+} // namespace
+
+class PropertyListTest : public QObject {
+    Q_OBJECT
+private slots:
+    void roundTripsEveryType_data() {
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("true") << QVariant(true);
+        QTest::newRow("false") << QVariant(false);
+        QTest::newRow("zero") << QVariant::fromValue(qint64(0));
+        QTest::newRow("negative") << QVariant::fromValue(qint64(-42));
+        QTest::newRow("int64 max") << QVariant::fromValue(std::numeric_limits<qint64>::max());
+        QTest::newRow("int64 min") << QVariant::fromValue(std::numeric_limits<qint64>::min());
+        QTest::newRow("uint64 max") << QVariant::fromValue(std::numeric_limits<quint64>::max());
+        QTest::newRow("uint64 just above int64")
+            << QVariant::fromValue(quint64(std::numeric_limits<qint64>::max()) + 1);
+        QTest::newRow("real") << QVariant(0.1);
+        QTest::newRow("tiny real") << QVariant(5e-324);
+        QTest::newRow("huge real") << QVariant(-1.7976931348623157e308);
+        QTest::newRow("infinity") << QVariant(std::numeric_limits<double>::infinity());
+        QTest::newRow("nan") << QVariant(std::numeric_limits<double>::quiet_NaN());
+        QTest::newRow("empty text") << QVariant(QString());
+        QTest::newRow("unicode text") << QVariant(QStringLiteral("Grüße 你好 🎉 “quoted”"));
+        QTest::newRow("markup text") << QVariant(QStringLiteral("<a href=\"x\">&amp;</a> ]]>"));
+        QTest::newRow("whitespace text") << QVariant(QStringLiteral("  tab\tline\nend  "));
+        QTest::newRow("empty data") << QVariant(QByteArray());
+        QTest::newRow("binary data") << QVariant(QByteArray("\x00\xff\x10\x00", 4));
+        QTest::newRow("reference date") << QVariant(utc(2001, 1, 1));
+        QTest::newRow("recent date") << QVariant(utc(2024, 2, 29, 23, 59, 58));
+        QTest::newRow("before 1933") << QVariant(utc(1900, 1, 1));
+        QTest::newRow("after 2069") << QVariant(utc(4001, 1, 1));
+        QTest::newRow("empty array") << QVariant(QVariantList{});
+        QTest::newRow("empty dictionary") << QVariant(QVariantMap{});
+        QTest::newRow("nested") << nestedSample();
+    }
+    void roundTripsEveryType() {
+        QFETCH(QVariant, value);
+        const auto xml = PropertyList::toXml(value);
+        const auto binary = PropertyList::toBinary(value);
+        QVERIFY(xml);
+        QVERIFY(binary);
+        QVERIFY(xml->startsWith("<?xml"));
+        QVERIFY(binary->startsWith("bplist00"));
+        const auto fromXml = PropertyList::parse(*xml);
+        const auto fromBinary = PropertyList::parse(*binary);
+        QVERIFY2(fromXml, xml->constData());
+        QVERIFY(fromBinary);
+        COMPARE_TREE(*fromXml, value);
+        COMPARE_TREE(*fromBinary, value);
+    }
+
+    void datesKeepMillisecondsInBinaryAndWholeSecondsInXml_data() {
+        QTest::addColumn<QDateTime>("date");
+        QTest::addColumn<QDateTime>("wholeSeconds");
+        QTest::newRow("after reference")
+            << utc(2023, 3, 4, 5, 6, 7, 891) << utc(2023, 3, 4, 5, 6, 7);
+        // Half a second before the reference date: libplist's int32 accessor
+        // would give +0.5 here.
+        QTest::newRow("just before reference")
+            << utc(2000, 12, 31, 23, 59, 59, 500) << utc(2000, 12, 31, 23, 59, 59);
+        QTest::newRow("before 1970")
+            << utc(1969, 7, 20, 20, 17, 40, 250) << utc(1969, 7, 20, 20, 17, 40);
+        QTest::newRow("long before") << utc(1812, 6, 24, 1, 2, 3, 999) << utc(1812, 6, 24, 1, 2, 3);
+    }
+    void datesKeepMillisecondsInBinaryAndWholeSecondsInXml() {
+        QFETCH(QDateTime, date);
+        QFETCH(QDateTime, wholeSeconds);
+        COMPARE_TREE(*PropertyList::parse(*PropertyList::toBinary(date)), QVariant(date));
+        COMPARE_TREE(*PropertyList::parse(*PropertyList::toXml(date)), QVariant(wholeSeconds));
+    }
+
+    void writesTheReferenceDateAsZero() {
+        const QByteArray xml = *PropertyList::toXml(utc(2001, 1, 1));
+        QVERIFY(xml.contains("<date>2001-01-01T00:00:00Z</date>"));
+        const QByteArray binary = *PropertyList::toBinary(utc(2001, 1, 1, 0, 0, 1));
+        // marker 0x33, then 1.0 as a big-endian double
+        QCOMPARE(binary.mid(8, 9).toHex(), QByteArray("333ff0000000000000"));
+    }
+
+    void readsForeignXml() {
+        const QByteArray xml = xmlDocument(R"(<dict>
+	<key>enabled</key><true/>
+	<key>disabled</key><false/>
+	<key>count</key><integer>-7</integer>
+	<key>huge</key><integer>18446744073709551615</integer>
+	<key>ratio</key><real>2.5</real>
+	<key>title</key><string>Caf&#233; &amp; Bar</string>
+	<key>when</key><date>2019-10-07T18:30:00Z</date>
+	<key>blob</key><data>AAEC/w==</data>
+	<key>list</key><array><string>a</string><integer>1</integer></array>
+</dict>)");
+        const auto value = PropertyList::parseDictionary(xml);
+        QVERIFY(value);
+        const QVariantMap expected{
+            {"enabled", true},
+            {"disabled", false},
+            {"count", QVariant::fromValue(qint64(-7))},
+            {"huge", QVariant::fromValue(std::numeric_limits<quint64>::max())},
+            {"ratio", 2.5},
+            {"title", QStringLiteral("Café & Bar")},
+            {"when", utc(2019, 10, 7, 18, 30)},
+            {"blob", QByteArray("\x00\x01\x02\xff", 4)},
+            {"list", QVariantList{QStringLiteral("a"), QVariant::fromValue(qint64(1))}},
+        };
+        COMPARE_TREE(QVariant(*value), QVariant(expected));
+    }
+
+    void readsBinaryWrittenByLibplist() {
+        plist_t root = plist_new_dict();
+        plist_dict_set_item(root, "date", plist_new_date(0, -500000)); // 0.5 s before 2001
+        plist_dict_set_item(root, "later", plist_new_date(600000000, 250000));
+        plist_dict_set_item(root, "negative", plist_new_uint(uint64_t(-3)));
+        plist_dict_set_item(root, "uid", plist_new_uid(17));
+        plist_t list = plist_new_array();
+        plist_array_append_item(list, plist_new_string("x"));
+        plist_array_append_item(list, plist_new_real(-0.25));
+        plist_dict_set_item(root, "list", list);
+        const auto value = PropertyList::parseDictionary(libplistBinary(root));
+        QVERIFY(value);
+        const QVariantMap expected{
+            {"date", utc(2000, 12, 31, 23, 59, 59, 500)},
+            {"later", utc(2020, 1, 6, 10, 40, 0, 250)},
+            {"negative", QVariant::fromValue(qint64(-3))},
+            {"uid", QVariantMap{{"CF$UID", QVariant::fromValue(qint64(17))}}},
+            {"list", QVariantList{QStringLiteral("x"), -0.25}},
+        };
+        COMPARE_TREE(QVariant(*value), QVariant(expected));
+    }
+
+    void rootOfAnotherTypeIsNoDictionary_data() {
+        QTest::addColumn<QVariant>("root");
+        QTest::newRow("array") << QVariant(QVariantList{QStringLiteral("a")});
+        QTest::newRow("string") << QVariant(QStringLiteral("a"));
+        QTest::newRow("integer") << QVariant::fromValue(qint64(1));
+    }
+    void rootOfAnotherTypeIsNoDictionary() {
+        QFETCH(QVariant, root);
+        for (const QByteArray& bytes :
+             {*PropertyList::toXml(root), *PropertyList::toBinary(root)}) {
+            QVERIFY(PropertyList::parse(bytes));            // a valid list ...
+            QVERIFY(!PropertyList::parseDictionary(bytes)); // ... but not a dictionary
+        }
+    }
+
+    void malformedInputGivesNone_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray binary = *PropertyList::toBinary(nestedSample());
+        const QByteArray xml = *PropertyList::toXml(nestedSample());
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("text") << QByteArray("just some words");
+        QTest::newRow("json") << QByteArray(R"({"a": 1})");
+        QTest::newRow("magic only") << QByteArray("bplist00");
+        QTest::newRow("binary cut in half") << binary.left(binary.size() / 2);
+        QTest::newRow("binary without trailer") << binary.chopped(32);
+        QByteArray badTrailer = binary;
+        badTrailer[badTrailer.size() - 26] = 0; // offset size 0
+        QTest::newRow("binary with bad trailer") << badTrailer;
+        QByteArray topBeyondCount = binary;
+        topBeyondCount[topBeyondCount.size() - 9] = char(0x7f); // top object 127 of fewer
+        QTest::newRow("top object beyond the count") << topBeyondCount;
+        QTest::newRow("xml cut in half") << xml.left(xml.size() / 2);
+        QTest::newRow("empty plist element") << xmlDocument("");
+        QTest::newRow("unknown element") << xmlDocument("<array><uid>5</uid></array>");
+        QTest::newRow("dictionary value without key")
+            << xmlDocument("<dict><string>a</string><string>b</string></dict>");
+        QTest::newRow("reference out of range")
+            << binaryDocument({QByteArray("\xa1\x05", 2), QByteArray("\x51x", 2)});
+        QTest::newRow("array holding itself") << binaryDocument({QByteArray("\xa1\x00", 2)});
+        QTest::newRow("cycle through a dictionary") << binaryDocument(
+            {QByteArray("\xa1\x01", 2), QByteArray("\xd1\x02\x00", 3), QByteArray("\x51k", 2)});
+    }
+    void malformedInputGivesNone() {
+        QFETCH(QByteArray, bytes);
+        QVERIFY(!PropertyList::parse(bytes));
+        QVERIFY(!PropertyList::parseDictionary(bytes));
+    }
+
+    void everyTruncationOfABinaryListIsRejected() {
+        const QByteArray binary = *PropertyList::toBinary(nestedSample());
+        for (qsizetype length = 0; length < binary.size(); ++length)
+            QVERIFY2(!PropertyList::parse(binary.left(length)),
+                     qPrintable(QString::number(length)));
+        // Truncated XML never crashes; what libplist still accepts is its business.
+        const QByteArray xml = *PropertyList::toXml(nestedSample());
+        for (qsizetype length = 0; length < xml.size(); ++length)
+            PropertyList::parse(xml.left(length));
+    }
+
+    void nestingIsBounded_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("xml at the limit") << nestedArraysXml(PropertyList::maxDepth) << true;
+        QTest::newRow("xml one deeper") << nestedArraysXml(PropertyList::maxDepth + 1) << false;
+        QTest::newRow("xml very deep") << nestedArraysXml(100000) << false;
+        QTest::newRow("binary at the limit") << deepBinary(PropertyList::maxDepth) << true;
+        QTest::newRow("binary one deeper") << deepBinary(PropertyList::maxDepth + 1) << false;
+        // libplist's own reader overflows the stack on this one.
+        QTest::newRow("binary very deep") << deepBinary(100000) << false;
+    }
+    void nestingIsBounded() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, accepted);
+        QCOMPARE(PropertyList::parse(bytes).has_value(), accepted);
+    }
+
+    void sharedReferencesCannotExplode() {
+        // Each of 40 arrays holds the next one twice: 2^40 values once expanded.
+        QList<QByteArray> objects;
+        const int levels = 40;
+        for (int i = 0; i < levels; ++i)
+            objects.append(QByteArray("\xa2") + char(i + 1) + char(i + 1));
+        objects.append(QByteArray("\x51x", 2));
+        QVERIFY(!PropertyList::parse(binaryDocument(objects)));
+        // A few shared levels are fine: 2^10 leaves.
+        objects = objects.mid(levels - 10);
+        for (int i = 0; i < 10; ++i)
+            objects[i] = QByteArray("\xa2") + char(i + 1) + char(i + 1);
+        const auto value = PropertyList::parse(binaryDocument(objects));
+        QVERIFY(value);
+        QVariant level = *value;
+        for (int i = 0; i < 10; ++i) {
+            QCOMPARE(level.toList().size(), 2);
+            level = level.toList().first();
+        }
+        QCOMPARE(level, QVariant(QStringLiteral("x")));
+    }
+
+    void writerRejectsValuesWithoutPropertyListForm_data() {
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("invalid") << QVariant();
+        QTest::newRow("url") << QVariant(QUrl("https://example.com"));
+        QTest::newRow("invalid date") << QVariant(QDateTime());
+        QTest::newRow("text with NUL") << QVariant(QString::fromUtf8("a\0b", 3));
+        QTest::newRow("key with NUL") << QVariant(QVariantMap{{QString::fromUtf8("k\0", 2), 1}});
+        QTest::newRow("nested url")
+            << QVariant(QVariantMap{{"list", QVariantList{1, QUrl("x:y")}}});
+    }
+    void writerRejectsValuesWithoutPropertyListForm() {
+        QFETCH(QVariant, value);
+        QVERIFY(!PropertyList::normalized(value));
+        QVERIFY(!PropertyList::toXml(value));
+        QVERIFY(!PropertyList::toBinary(value));
+    }
+
+    void normalizesToPropertyListTypes() {
+        QVariantHash hash{{"f", 1.5f}};
+        const QVariant input = QVariantMap{
+            {"int", 5},
+            {"uint", 7u},
+            {"float", 0.5f},
+            {"strings", QStringList{"a", "b"}},
+            {"hash", hash},
+            {"local date", QDateTime(QDate(2020, 1, 1), QTime(12, 0), Qt::OffsetFromUTC, 3600)},
+        };
+        const QVariant expected = QVariantMap{
+            {"int", QVariant::fromValue(qint64(5))},
+            {"uint", QVariant::fromValue(qint64(7))},
+            {"float", 0.5},
+            {"strings", QVariantList{QStringLiteral("a"), QStringLiteral("b")}},
+            {"hash", QVariantMap{{"f", 1.5}}},
+            {"local date", utc(2020, 1, 1, 11)},
+        };
+        COMPARE_TREE(*PropertyList::normalized(input), expected);
+        COMPARE_TREE(*PropertyList::parse(*PropertyList::toXml(input)), expected);
+    }
+
+    void referenceDateConversions_data() {
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<QDateTime>("date");
+        QTest::newRow("zero") << 0.0 << utc(2001, 1, 1);
+        QTest::newRow("unix epoch") << -978307200.0 << utc(1970, 1, 1);
+        QTest::newRow("fraction") << 1.25 << utc(2001, 1, 1, 0, 0, 1, 250);
+        QTest::newRow("nan") << std::nan("") << QDateTime();
+        QTest::newRow("far beyond") << 1e300 << QDateTime();
+    }
+    void referenceDateConversions() {
+        QFETCH(double, seconds);
+        QFETCH(QDateTime, date);
+        const QDateTime converted = PropertyList::dateFromReferenceSeconds(seconds);
+        QCOMPARE(converted, date);
+        if (date.isValid()) {
+            QCOMPARE(converted.timeSpec(), Qt::UTC);
+            QCOMPARE(PropertyList::referenceSeconds(date), seconds);
+        }
+    }
+
+private:
+    /// A binary list of `depth` nested arrays, written by hand (2-byte refs).
+    static QByteArray deepBinary(int depth) {
+        QByteArray bytes("bplist00");
+        QList<quint32> offsets;
+        for (int i = 0; i < depth; ++i) {
+            offsets.append(quint32(bytes.size()));
+            if (i + 1 < depth) {
+                bytes += char(0xa1);
+                bytes += char((i + 1) >> 16);
+                bytes += char(((i + 1) >> 8) & 0xff);
+                bytes += char((i + 1) & 0xff);
+            } else {
+                bytes += char(0xa0);
+            }
+        }
+        const quint64 table = quint64(bytes.size());
+        for (quint32 offset : offsets) {
+            bytes += char(offset >> 24);
+            bytes += char((offset >> 16) & 0xff);
+            bytes += char((offset >> 8) & 0xff);
+            bytes += char(offset & 0xff);
+        }
+        QByteArray trailer(32, '\0');
+        trailer[6] = 4; // offset size
+        trailer[7] = 3; // reference size
+        for (int i = 0; i < 8; ++i) {
+            trailer[8 + i] = char((quint64(depth) >> (8 * (7 - i))) & 0xff);
+            trailer[24 + i] = char((table >> (8 * (7 - i))) & 0xff);
+        }
+        return bytes + trailer;
+    }
+};
+
+QTEST_GUILESS_MAIN(PropertyListTest)
+#include "tst_property_list.moc"

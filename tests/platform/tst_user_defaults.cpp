@@ -1,0 +1,327 @@
+#include "platform/Paths.h"
+#include "platform/PropertyList.h"
+#include "platform/Queues.h"
+#include "platform/UserDefaults.h"
+#include "platform/linux/PlistDefaultsStorage.h"
+#include "platform/testing/CapturedOutput.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QUrl>
+#include <unistd.h>
+
+using namespace corvane::platform;
+using corvane::platform::linux_impl::PlistDefaultsStorage;
+using corvane::platform::testing::CapturedOutput;
+
+namespace {
+
+QDateTime utc(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s), Qt::UTC);
+}
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+/// The files in `folder` other than the ones named.
+QStringList otherFiles(const QString& folder, const QStringList& known) {
+    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : known)
+        names.removeAll(name);
+    return names;
+}
+
+} // namespace
+
+class UserDefaultsTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir root_;
+    QString folder_;
+    QString file_;
+    std::shared_ptr<CapturedOutput> output_;
+
+    std::unique_ptr<PlistDefaultsStorage> storage() {
+        return std::make_unique<PlistDefaultsStorage>(file_, output_);
+    }
+
+private slots:
+    void init() {
+        folder_ = root_.filePath(QStringLiteral("config/Corvane"));
+        file_ = folder_ + QStringLiteral("/defaults.plist");
+        QDir(root_.path()).removeRecursively();
+        QDir().mkpath(root_.path());
+        output_ = std::make_shared<CapturedOutput>();
+    }
+
+    // --- The domains ----------------------------------------------------------
+
+    void persistentValueHidesRegisteredDefault() {
+        UserDefaults defaults;
+        defaults.registerDefaults({{"shown", true}, {"count", 3}});
+        QCOMPARE(defaults.value("shown"), QVariant(true));
+        QVERIFY(!defaults.persistentValue("shown").isValid());
+        QVERIFY(!defaults.value("missing").isValid());
+
+        QVERIFY(defaults.setValue("shown", false));
+        QCOMPARE(defaults.value("shown"), QVariant(false));
+        QCOMPARE(defaults.persistentDomain(), (QVariantMap{{"shown", false}}));
+        QCOMPARE(defaults.registeredDefaults().value("shown"), QVariant(true));
+
+        defaults.removeValue("shown");
+        QCOMPARE(defaults.value("shown"), QVariant(true)); // the default shows again
+        QVERIFY(defaults.persistentDomain().isEmpty());
+
+        QVERIFY(defaults.setValue("count", 9));
+        QVERIFY(defaults.setValue("count", QVariant())); // an invalid value removes
+        QCOMPARE(defaults.value("count").toLongLong(), 3);
+    }
+
+    void valuesAreStoredInTheirPropertyListTypes() {
+        UserDefaults defaults;
+        QVERIFY(defaults.setValue("int", 5));
+        QVERIFY(defaults.setValue("list", QStringList{"a"}));
+        QCOMPARE(defaults.value("int").typeId(), int(QMetaType::LongLong));
+        QCOMPARE(defaults.value("list").typeId(), int(QMetaType::QVariantList));
+
+        QSignalSpy changed(&defaults, &UserDefaults::valueChanged);
+        QVERIFY(!defaults.setValue("url", QUrl("https://example.com")));
+        QVERIFY(!defaults.setValue("date", QDateTime()));
+        QVERIFY(!defaults.persistentDomain().contains("url"));
+        QVERIFY(!defaults.persistentDomain().contains("date"));
+        QCOMPARE(changed.count(), 0);
+    }
+
+    // --- The change signal ------------------------------------------------------
+
+    void changeSignalIsImmediateOnTheMainThread() {
+        UserDefaults defaults;
+        QSignalSpy changed(&defaults, &UserDefaults::valueChanged);
+        defaults.setValue("a", 1);
+        QCOMPARE(changed.count(), 1); // before setValue returned
+        QCOMPARE(changed.takeFirst().first().toString(), QStringLiteral("a"));
+        defaults.removeValue("absent");
+        QCOMPARE(changed.count(), 0); // nothing changed
+        defaults.removeValue("a");
+        QCOMPARE(changed.count(), 1);
+    }
+
+    void changeSignalFromABackgroundWriteArrivesOnTheMainThread() {
+        UserDefaults defaults;
+        QList<QThread*> threads;
+        QStringList keys;
+        connect(&defaults, &UserDefaults::valueChanged, this, [&](const QString& key) {
+            threads.append(QThread::currentThread());
+            keys.append(key);
+        });
+        QThread* writer = QThread::create([&] {
+            defaults.setValue("fromBackground", true);
+            defaults.removeValue("fromBackground");
+        });
+        writer->start();
+        QVERIFY(writer->wait(5000));
+        delete writer;
+        QTRY_COMPARE(keys.size(), 2);
+        QCOMPARE(keys, (QStringList{"fromBackground", "fromBackground"}));
+        for (QThread* thread : threads)
+            QCOMPARE(thread, QCoreApplication::instance()->thread());
+    }
+
+    void objectMadeOffTheMainThreadStillSignalsOnIt() {
+        std::unique_ptr<UserDefaults> defaults;
+        QThread* maker = QThread::create([&] { defaults = std::make_unique<UserDefaults>(); });
+        maker->start();
+        QVERIFY(maker->wait(5000));
+        delete maker;
+        QCOMPARE(defaults->thread(), QCoreApplication::instance()->thread());
+        QThread* signalledOn = nullptr;
+        connect(defaults.get(), &UserDefaults::valueChanged, this,
+                [&] { signalledOn = QThread::currentThread(); });
+        runInBackground([&] { defaults->setValue("k", 1); });
+        QTRY_VERIFY(signalledOn);
+        QCOMPARE(signalledOn, QCoreApplication::instance()->thread());
+    }
+
+    // --- The property-list file -------------------------------------------------
+
+    void savesAndReloadsEveryTypeFromDisk() {
+        const QVariantMap values{
+            {"flag", true},
+            {"count", QVariant::fromValue(qint64(-12))},
+            {"ratio", 0.75},
+            {"name", QStringLiteral("Zürich “quoted” <tag>")},
+            {"launched", utc(2024, 6, 1, 8, 30, 15)},
+            {"grant", QByteArray("\x00\x01\x02", 3)},
+            {"visited",
+             QVariantMap{{"com.google.Chrome", QVariantList{QVariant::fromValue(qint64(1)),
+                                                            QVariant::fromValue(qint64(99))}}}},
+        };
+        {
+            UserDefaults defaults(storage());
+            for (auto it = values.begin(); it != values.end(); ++it)
+                QVERIFY(defaults.setValue(it.key(), it.value()));
+            defaults.registerDefaults({{"registered", true}});
+        }
+        UserDefaults reloaded(storage());
+        QCOMPARE(reloaded.persistentDomain(), values);
+        for (auto it = values.begin(); it != values.end(); ++it)
+            QCOMPARE(reloaded.value(it.key()).typeId(), it.value().typeId());
+        QVERIFY(!reloaded.value("registered").isValid()); // registrations are never saved
+        QVERIFY(output_->lines().isEmpty());
+
+        // The file is a plain XML property list, private to the user.
+        const QByteArray xml = readAll(file_);
+        QVERIFY(xml.startsWith("<?xml"));
+        QVERIFY(xml.contains("<key>flag</key>"));
+        QCOMPARE(QFileInfo(file_).permissions(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                     QFileDevice::ReadUser |
+                                                     QFileDevice::WriteUser);
+        QCOMPARE(QFileInfo(folder_).permissions() &
+                     (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::ExeOther),
+                 QFileDevice::Permissions());
+    }
+
+    void removalIsSaved() {
+        {
+            UserDefaults defaults(storage());
+            defaults.setValue("kept", 1);
+            defaults.setValue("gone", 2);
+            defaults.removeValue("gone");
+        }
+        QCOMPARE(PropertyList::parseDictionary(readAll(file_))->keys(), QStringList{"kept"});
+    }
+
+    void aFailedSaveLeavesTheOldFileWhole() {
+        PlistDefaultsStorage plist(file_, output_);
+        QVERIFY(plist.save({{"a", 1}}));
+        const QByteArray before = readAll(file_);
+        QVERIFY(!plist.save({{"a", 2}, {"bad", QUrl("x:y")}}));
+        QCOMPARE(readAll(file_), before);
+        QCOMPARE(output_->lines().size(), 1);
+        QVERIFY(output_->lines().first().startsWith("saveUserDefaults() "));
+        // Nothing half-written is left beside it.
+        QCOMPARE(otherFiles(folder_, {"defaults.plist"}), QStringList());
+    }
+
+    void aFolderThatCannotBeMadeIsReported() {
+        writeFile(root_.filePath("blocker"), "a file where the folder should be");
+        PlistDefaultsStorage plist(root_.filePath("blocker/Corvane/defaults.plist"), output_);
+        QVERIFY(!plist.save({{"a", 1}}));
+        QCOMPARE(output_->lines().size(), 1);
+    }
+
+    void concurrentWritersEndWithTheLastValues() {
+        {
+            UserDefaults defaults(storage());
+            QList<QThread*> writers;
+            for (int t = 0; t < 4; ++t) {
+                writers.append(QThread::create([&defaults, t] {
+                    for (int i = 0; i < 40; ++i)
+                        defaults.setValue(QStringLiteral("writer%1").arg(t), i);
+                }));
+                writers.last()->start();
+            }
+            for (QThread* writer : writers) {
+                QVERIFY(writer->wait(20000));
+                delete writer;
+            }
+        }
+        UserDefaults reloaded(storage());
+        for (int t = 0; t < 4; ++t)
+            QCOMPARE(reloaded.value(QStringLiteral("writer%1").arg(t)).toLongLong(), 39);
+    }
+
+    void missingFileLoadsEmptyWithoutReport() {
+        UserDefaults defaults(storage());
+        QVERIFY(defaults.persistentDomain().isEmpty());
+        QVERIFY(output_->lines().isEmpty());
+        QVERIFY(!QFileInfo::exists(folder_)); // nothing is written until a change
+    }
+
+    void brokenFileIsMovedAsideAndReported_data() {
+        QTest::addColumn<QByteArray>("contents");
+        QTest::newRow("garbage") << QByteArray("this is not a property list");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("truncated xml")
+            << PropertyList::toXml(QVariantMap{{"showMenuItems", false}})->chopped(20);
+        QTest::newRow("array root") << *PropertyList::toXml(QVariantList{1, 2});
+        QTest::newRow("truncated binary")
+            << PropertyList::toBinary(QVariantMap{{"showMenuItems", false}})->chopped(5);
+    }
+    void brokenFileIsMovedAsideAndReported() {
+        QFETCH(QByteArray, contents);
+        writeFile(file_, contents);
+        {
+            UserDefaults defaults(storage());
+            QVERIFY(defaults.persistentDomain().isEmpty());
+            QCOMPARE(output_->lines().size(), 1);
+            const QString line = output_->lines().first();
+            QVERIFY2(line.startsWith("loadUserDefaults() " + file_), qPrintable(line));
+
+            const QStringList backups = otherFiles(folder_, {"defaults.plist"});
+            QCOMPARE(backups.size(), 1);
+            QVERIFY2(backups.first().startsWith("defaults.broken-") &&
+                         backups.first().endsWith(".plist"),
+                     qPrintable(backups.first()));
+            QVERIFY(line.contains(backups.first()));
+            QCOMPARE(readAll(QDir(folder_).filePath(backups.first())), contents);
+
+            // The next save makes a good file and leaves the backup alone.
+            defaults.setValue("isFirstLaunch", false);
+            QCOMPARE(readAll(QDir(folder_).filePath(backups.first())), contents);
+        }
+        UserDefaults reloaded(storage());
+        QCOMPARE(reloaded.persistentDomain(), (QVariantMap{{"isFirstLaunch", false}}));
+        QCOMPARE(output_->lines().size(), 1); // the good file loads without a report
+    }
+
+    void twoBrokenLoadsInOneSecondKeepBothBackups() {
+        writeFile(file_, "first");
+        storage()->load();
+        writeFile(file_, "second");
+        storage()->load();
+        const QStringList backups = otherFiles(folder_, {});
+        QCOMPARE(backups.size(), 2);
+        QStringList contents;
+        for (const QString& name : backups)
+            contents.append(QString::fromUtf8(readAll(QDir(folder_).filePath(name))));
+        contents.sort();
+        QCOMPARE(contents, (QStringList{"first", "second"}));
+    }
+
+    void unreadableFileIsMovedAside() {
+        if (geteuid() == 0)
+            QSKIP("root reads every file");
+        writeFile(file_, *PropertyList::toXml(QVariantMap{{"a", 1}}));
+        QFile::setPermissions(file_, QFileDevice::Permissions());
+        UserDefaults defaults(storage());
+        QVERIFY(defaults.persistentDomain().isEmpty());
+        QCOMPARE(output_->lines().size(), 1);
+        QCOMPARE(otherFiles(folder_, {}).size(), 1);
+    }
+
+    void defaultFileIsInTheConfigFolder() {
+        Paths::Roots roots;
+        roots.configHome = root_.filePath("xdg-config");
+        const Paths paths(roots);
+        QCOMPARE(PlistDefaultsStorage::defaultFilePath(paths),
+                 root_.filePath("xdg-config/Corvane/defaults.plist"));
+    }
+};
+
+QTEST_GUILESS_MAIN(UserDefaultsTest)
+#include "tst_user_defaults.moc"

@@ -1,0 +1,265 @@
+#include "platform/linux/DesktopEntry.h"
+#include "platform/linux/LinuxWorkspace.h"
+#include "platform/linux/MimeAppsDefaults.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace corvane::platform::linux_impl;
+
+Q_DECLARE_METATYPE(std::optional<QStringList>)
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& content,
+               QFileDevice::Permissions permissions = {}) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+    file.close();
+    if (permissions)
+        QVERIFY(file.setPermissions(permissions));
+}
+
+QByteArray application(const QByteArray& name, const QByteArray& exec,
+                       const QByteArray& extra = {}) {
+    return "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=" + exec + "\n" + extra;
+}
+
+/// A desktop with its own data and config folders below one temporary folder.
+struct Desktop {
+    QTemporaryDir root;
+    QString dataHome() const { return root.path() + "/data"; }
+    QString dataDir() const { return root.path() + "/usr/share"; }
+    QString configHome() const { return root.path() + "/config"; }
+    QString configDir() const { return root.path() + "/etc/xdg"; }
+
+    void addEntry(const QString& folder, const QString& id, const QByteArray& content) {
+        writeFile(folder + "/applications/" + id, content);
+    }
+    LinuxWorkspace workspace(const QStringList& desktops = {}) const {
+        return LinuxWorkspace({dataHome(), dataDir()}, {configHome(), configDir()}, desktops);
+    }
+};
+
+} // namespace
+
+class WorkspaceTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // ---- Exec lines --------------------------------------------------------
+
+    void commandLine_data() {
+        QTest::addColumn<QString>("exec");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<std::optional<QStringList>>("argv");
+        const QString url = "https://example.com/?q=a b&x=$(id);`id`|cat>f";
+        QTest::newRow("lower-case field code")
+            << "firefox %u" << url << std::optional(QStringList{"firefox", url});
+        QTest::newRow("list field code")
+            << "/usr/bin/google-chrome-stable %U" << url
+            << std::optional(QStringList{"/usr/bin/google-chrome-stable", url});
+        QTest::newRow("other codes dropped")
+            << "app %f %F %i %c %k %u" << url << std::optional(QStringList{"app", url});
+        QTest::newRow("code inside an argument")
+            << "app --url=%u" << url << std::optional(QStringList{"app", "--url=" + url});
+        QTest::newRow("quoted program")
+            << "\"/opt/My App/bin/app\" --new-window %u" << url
+            << std::optional(QStringList{"/opt/My App/bin/app", "--new-window", url});
+        QTest::newRow("escapes in quotes")
+            << "app \"say \\\"hi\\\" \\$HOME \\\\ \\`x\\`\"" << url
+            << std::optional(QStringList{"app", "say \"hi\" $HOME \\ `x`"});
+        QTest::newRow("percent sign")
+            << "app 100%% %u" << url << std::optional(QStringList{"app", "100%", url});
+        QTest::newRow("no field code: the URL is not added")
+            << "app --flag" << url << std::optional(QStringList{"app", "--flag"});
+        QTest::newRow("a URL holding a field code is not expanded again")
+            << "app %u"
+            << "https://e.com/%u%U" << std::optional(QStringList{"app", "https://e.com/%u%U"});
+        QTest::newRow("open quote")
+            << "app \"unterminated %u" << url << std::optional<QStringList>();
+        QTest::newRow("empty") << "   " << url << std::optional<QStringList>();
+        QTest::newRow("program is only a code") << "%u" << url << std::optional(QStringList{url});
+    }
+
+    void commandLine() {
+        QFETCH(QString, exec);
+        QFETCH(QString, url);
+        QFETCH(std::optional<QStringList>, argv);
+        QCOMPARE(DesktopEntry::commandLine(exec, url), argv);
+    }
+
+    void readsTheEntryGroup() {
+        QTemporaryDir dir;
+        const QString path = dir.path() + "/app.desktop";
+        writeFile(path, "# comment\n[Desktop Action new]\nName=Wrong\n"
+                        "[Desktop Entry]\nType=Application\nName=Files\nName[de]=Dateien\n"
+                        "Name[de_AT]=Dateien (AT)\nExec=app\\sname %u\nIcon=system-file-manager\n"
+                        "NoDisplay=true\n");
+        const auto entry = DesktopEntry::read(path, "de_DE.UTF-8");
+        QVERIFY(entry);
+        QCOMPARE(entry->name, QStringLiteral("Dateien"));
+        QCOMPARE(DesktopEntry::read(path, "de_AT")->name, QStringLiteral("Dateien (AT)"));
+        QCOMPARE(DesktopEntry::read(path, "fr_FR")->name, QStringLiteral("Files"));
+        QCOMPARE(entry->exec, QStringLiteral("app name %u"));
+        QCOMPARE(entry->icon, QStringLiteral("system-file-manager"));
+        QVERIFY(entry->noDisplay);
+        QVERIFY(!entry->hidden);
+
+        writeFile(path, "no group here\n");
+        QCOMPARE(DesktopEntry::read(path, "C"), std::nullopt);
+    }
+
+    void findsEntriesById() {
+        Desktop desktop;
+        desktop.addEntry(desktop.dataHome(), "mine.desktop", application("Mine", "mine"));
+        desktop.addEntry(desktop.dataDir(), "mine.desktop", application("System", "mine"));
+        desktop.addEntry(desktop.dataDir(), "kde4/konqueror.desktop",
+                         application("Konqueror", "konqueror"));
+        desktop.addEntry(desktop.dataDir(), "gone.desktop",
+                         application("Gone", "gone", "Hidden=true\n"));
+        desktop.addEntry(desktop.dataDir(), "link.desktop", "[Desktop Entry]\nType=Link\nName=L\n");
+        desktop.addEntry(desktop.dataDir(), "missing.desktop",
+                         application("Missing", "missing", "TryExec=/nonexistent/bin/missing\n"));
+        const DesktopEntryFinder finder({desktop.dataHome(), desktop.dataDir()});
+
+        QCOMPARE(finder.applicationEntry("mine.desktop")->name, QStringLiteral("Mine"));
+        QCOMPARE(finder.applicationEntry("kde4-konqueror.desktop")->name,
+                 QStringLiteral("Konqueror"));
+        QVERIFY(!finder.isInstalled("gone.desktop"));
+        QVERIFY(!finder.isInstalled("link.desktop"));
+        QVERIFY(!finder.isInstalled("missing.desktop"));
+        QVERIFY(!finder.isInstalled("mine"));
+        // Ids that would walk the file system are refused.
+        QCOMPARE(finder.pathForId("../data/applications/mine.desktop"), std::nullopt);
+        QCOMPARE(finder.pathForId("kde4/konqueror.desktop"), std::nullopt);
+        QCOMPARE(finder.pathForId(".desktop"), std::nullopt);
+    }
+
+    // ---- Defaults ----------------------------------------------------------
+
+    void mimeappsOrder() {
+        Desktop desktop;
+        const MimeAppsDefaults defaults({desktop.configHome(), desktop.configDir()},
+                                        {desktop.dataHome(), desktop.dataDir()},
+                                        {"GNOME", "Unity"});
+        QCOMPARE(defaults.listFiles(),
+                 (QStringList{desktop.configHome() + "/gnome-mimeapps.list",
+                              desktop.configHome() + "/unity-mimeapps.list",
+                              desktop.configHome() + "/mimeapps.list",
+                              desktop.configDir() + "/gnome-mimeapps.list",
+                              desktop.configDir() + "/unity-mimeapps.list",
+                              desktop.configDir() + "/mimeapps.list",
+                              desktop.dataHome() + "/applications/gnome-mimeapps.list",
+                              desktop.dataHome() + "/applications/unity-mimeapps.list",
+                              desktop.dataHome() + "/applications/mimeapps.list",
+                              desktop.dataDir() + "/applications/gnome-mimeapps.list",
+                              desktop.dataDir() + "/applications/unity-mimeapps.list",
+                              desktop.dataDir() + "/applications/mimeapps.list"}));
+
+        writeFile(desktop.configHome() + "/mimeapps.list",
+                  "[Added Associations]\nx-scheme-handler/https=added.desktop;\n"
+                  "[Default Applications]\nx-scheme-handler/https=a.desktop;b.desktop;\n");
+        writeFile(desktop.configHome() + "/gnome-mimeapps.list",
+                  "[Default Applications]\nx-scheme-handler/https = first.desktop\n");
+        writeFile(desktop.dataDir() + "/applications/mimeapps.list",
+                  "[Default Applications]\nx-scheme-handler/https=b.desktop;c.desktop\n");
+        QCOMPARE(defaults.defaultApplications("x-scheme-handler/https"),
+                 (QStringList{"first.desktop", "a.desktop", "b.desktop", "c.desktop"}));
+        QCOMPARE(defaults.defaultApplications("x-scheme-handler/mailto"), QStringList());
+    }
+
+    void defaultBrowserAndHandlers() {
+        Desktop desktop;
+        desktop.addEntry(desktop.dataDir(), "google-chrome.desktop",
+                         application("Google Chrome", "google-chrome-stable %U"));
+        desktop.addEntry(desktop.dataDir(), "org.gnome.Epiphany.desktop",
+                         application("Web", "epiphany %U"));
+        desktop.addEntry(desktop.dataDir(), "thunderbird.desktop",
+                         application("Thunderbird", "thunderbird %u"));
+        // The user's first choice is not installed; http alone names a browser.
+        writeFile(desktop.configHome() + "/mimeapps.list",
+                  "[Default Applications]\nx-scheme-handler/https=opera.desktop\n"
+                  "x-scheme-handler/http=google-chrome.desktop\n"
+                  "x-scheme-handler/mailto=thunderbird.desktop\n");
+        const LinuxWorkspace workspace = desktop.workspace();
+
+        QCOMPARE(workspace.defaultApplicationForURL("https://example.com/"),
+                 QStringLiteral("google-chrome.desktop"));
+        QCOMPARE(workspace.defaultApplicationForURL("MAILTO:a@b"),
+                 QStringLiteral("thunderbird.desktop"));
+        QCOMPARE(workspace.defaultApplicationForURL("file:///tmp/x"), std::nullopt);
+        QCOMPARE(workspace.defaultApplicationForURL("no scheme"), std::nullopt);
+
+        QCOMPARE(workspace.bundleIdentifierOfApplication("google-chrome.desktop"),
+                 QStringLiteral("com.google.Chrome"));
+        QCOMPARE(workspace.bundleIdentifierOfApplication("org.gnome.Epiphany.desktop"),
+                 QStringLiteral("org.gnome.Epiphany"));
+        QCOMPARE(workspace.bundleIdentifierOfApplication("opera.desktop"), std::nullopt);
+        QCOMPARE(workspace.applicationForBundleIdentifier("com.google.Chrome"),
+                 QStringLiteral("google-chrome.desktop"));
+        QCOMPARE(workspace.applicationForBundleIdentifier("org.gnome.Epiphany"),
+                 QStringLiteral("org.gnome.Epiphany.desktop"));
+        QCOMPARE(workspace.applicationForBundleIdentifier("org.mozilla.firefox"), std::nullopt);
+        QCOMPARE(workspace.applicationForBundleIdentifier("../x"), std::nullopt);
+    }
+
+    // ---- Launching ---------------------------------------------------------
+
+    void opensWithTheApplicationWithoutAShell() {
+        Desktop desktop;
+        const QString recorder = desktop.root.path() + "/bin/recorder";
+        const QString record = desktop.root.path() + "/argv";
+        // The "application" writes each argument it got, NUL-terminated.
+        writeFile(recorder,
+                  "#!/bin/sh\nprintf '%s\\0' \"$@\" > \"" + record.toUtf8() +
+                      ".tmp\"\n"
+                      "mv \"" +
+                      record.toUtf8() + ".tmp\" \"" + record.toUtf8() + "\"\n",
+                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        desktop.addEntry(desktop.dataDir(), "recorder.desktop",
+                         application("Recorder", "\"" + recorder.toUtf8() + "\" --open %u"));
+        LinuxWorkspace workspace = desktop.workspace();
+
+        const QString marker = desktop.root.path() + "/pwned";
+        const QString url = "https://example.com/a;touch " + marker + ";$(touch " + marker +
+                            ")`touch " + marker + "`&b=|x>y";
+        QVERIFY(workspace.openURL(url, "recorder.desktop"));
+        QTRY_VERIFY(QFileInfo::exists(record));
+        QFile file(record);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("--open\0", 7) + url.toUtf8() + QByteArray(1, 0));
+        QVERIFY(!QFileInfo::exists(marker));
+
+        // Refused: ids with "/", unknown ids, relative URLs.
+        QVERIFY(!workspace.openURL(url, "../recorder.desktop"));
+        QVERIFY(!workspace.openURL(url, "nothing.desktop"));
+        QVERIFY(!workspace.openURL("--help", "recorder.desktop"));
+        QVERIFY(!workspace.openURL("relative/path"));
+    }
+
+    void noWindowSystemMeansNoApplications() {
+        // Under the offscreen platform there is no X connection.
+        Desktop desktop;
+        const LinuxWorkspace workspace = desktop.workspace();
+        QCOMPARE(workspace.frontmostApplication(), std::nullopt);
+        QVERIFY(workspace.runningApplications().isEmpty());
+    }
+
+    void urlSchemes() {
+        QCOMPARE(urlScheme("HTTPS://x"), QStringLiteral("https"));
+        QCOMPARE(urlScheme("svn+ssh://x"), QStringLiteral("svn+ssh"));
+        QCOMPARE(urlScheme("1http://x"), std::nullopt);
+        QCOMPARE(urlScheme(":x"), std::nullopt);
+        QCOMPARE(urlScheme("/tmp/a:b"), std::nullopt);
+    }
+};
+
+QTEST_MAIN(WorkspaceTest)
+#include "tst_workspace.moc"

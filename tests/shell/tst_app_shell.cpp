@@ -1,0 +1,95 @@
+#include "Blinkpost/Blinkpost.h"
+#include "fixtures/FakeAppShell.h"
+#include "fixtures/NoticeRecorder.h"
+#include "shell/AppShell.h"
+
+#include <QTest>
+
+using namespace corvane;
+using corvane::testing::FakeAppShell;
+
+class AppShellTest : public QObject {
+    Q_OBJECT
+private slots:
+    void appURLKind_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("corvane settings") << "corvane://settings" << 0;
+        QTest::newRow("corvane bookmarks") << "corvane://toogle-bookmarks" << 1;
+        QTest::newRow("corvane menu items") << "corvane://toogle-menu-items" << 2;
+        QTest::newRow("corvane tabs") << "corvane://tabs" << 3;
+        QTest::newRow("cv settings") << "cv://settings" << 4;
+        QTest::newRow("cv bookmarks") << "cv://toogle-bookmarks" << 5;
+        QTest::newRow("cv menu items") << "cv://toogle-menu-items" << 6;
+        QTest::newRow("cv tabs") << "cv://tabs" << 7;
+        QTest::newRow("other case") << "cv://Tabs" << 8;
+        QTest::newRow("trailing slash") << "cv://tabs/" << 8;
+        QTest::newRow("leading space") << " cv://tabs" << 8;
+        QTest::newRow("correct spelling") << "cv://toggle-bookmarks" << 8;
+        QTest::newRow("open request") << "cv://open?app=x&url=y" << 8;
+        QTest::newRow("empty") << "" << 8;
+    }
+    void appURLKind() {
+        QFETCH(QString, text);
+        QFETCH(int, kind);
+        QCOMPARE(corvane::appURLKind(text), kind);
+    }
+
+    void tabsSearchCommand() {
+        SearchCommand tabs;
+        tabs.templateText = QStringLiteral("corvane://tabs");
+        QVERIFY(isTabsURL(tabs));
+        tabs.templateText = QStringLiteral("cv://tabs");
+        QVERIFY(isTabsURL(tabs));
+        SearchCommand settings;
+        settings.templateText = QStringLiteral("cv://settings");
+        QVERIFY(!isTabsURL(settings));
+
+        Command row;
+        QVERIFY(!isTabsSearchCommand(row)); // no record
+        row.representedObject = settings;
+        QVERIFY(!isTabsSearchCommand(row));
+        row.representedObject = tabs;
+        QVERIFY(isTabsSearchCommand(row));
+        AppleScriptCommand script;
+        script.name = QStringLiteral("cv://tabs");
+        row.representedObject = script;
+        QVERIFY(!isTabsSearchCommand(row)); // another record type
+    }
+
+    void scopedShellPutsThePreviousOneBack() {
+        auto outer = std::make_shared<FakeAppShell>();
+        auto inner = std::make_shared<FakeAppShell>();
+        ScopedAppShell outerScope(outer);
+        {
+            ScopedAppShell innerScope(inner);
+            appShell().checkForUpdates();
+        }
+        appShell().checkForUpdates();
+        appShell().checkForUpdates();
+        QCOMPARE(inner->updateChecks, 1);
+        QCOMPARE(outer->updateChecks, 2);
+    }
+
+    void noticesGoToTheInstalledPresenter() {
+        blinkpost::NotificationConfiguration notice;
+        notice.title = QStringLiteral("Title");
+        QCOMPARE(notice.timeout, 4.0); // the usual timeout when none is given
+
+        blinkpost::Blinkpost::showNotification(notice); // no presenter: dropped quietly
+        {
+            corvane::testing::NoticeRecorder outer;
+            {
+                corvane::testing::NoticeRecorder inner;
+                blinkpost::Blinkpost::showNotification(notice);
+                QCOMPARE(inner.notices.size(), 1);
+            }
+            blinkpost::Blinkpost::showNotification(notice);
+            QCOMPARE(outer.notices.size(), 1);
+            QCOMPARE(outer.notices.first().title, QStringLiteral("Title"));
+        }
+    }
+};
+
+QTEST_MAIN(AppShellTest)
+#include "tst_app_shell.moc"

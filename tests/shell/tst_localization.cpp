@@ -1,0 +1,129 @@
+#include "shell/Localization.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTest>
+
+using namespace corvane;
+
+class LocalizationTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { installTranslations(*QCoreApplication::instance(), QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    void fillFormat_data() {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("filled");
+        QTest::newRow("in order") << "Version %@ (%@)" << QStringList{"1.4", "27"}
+                                  << "Version 1.4 (27)";
+        QTest::newRow("argument holding %@") << "%@ and %@" << QStringList{"%@", "x"} << "%@ and x";
+        QTest::newRow("argument holding %1 and %2")
+            << "Current command: %@ (%@)" << QStringList{"50%1 off %2", "b%@"}
+            << "Current command: 50%1 off %2 (b%@)";
+        QTest::newRow("too few arguments")
+            << "Version %@ (%@)" << QStringList{"1.4"} << "Version 1.4 (%@)";
+        QTest::newRow("no arguments") << "“%@”" << QStringList{} << "“%@”";
+        QTest::newRow("too many arguments") << "Update: %@" << QStringList{"a", "b"} << "Update: a";
+        QTest::newRow("escaped percent") << "100%% of %@" << QStringList{"x"} << "100% of x";
+        QTest::newRow("positional") << "%2$@ before %1$@" << QStringList{"a", "b"} << "b before a";
+        QTest::newRow("positional beside sequential")
+            << "%@ %1$@ %@" << QStringList{"a", "b"} << "a a b";
+        QTest::newRow("positional out of range") << "%3$@|%0$@" << QStringList{"a"} << "%3$@|%0$@";
+        QTest::newRow("other percent signs kept")
+            << "%d %s %1 %" << QStringList{"x"} << "%d %s %1 %";
+        QTest::newRow("empty argument") << "[%@]" << QStringList{""} << "[]";
+        QTest::newRow("empty format") << "" << QStringList{"x"} << "";
+    }
+    void fillFormat() {
+        QFETCH(QString, format);
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, filled);
+        QCOMPARE(corvane::fillFormat(format, arguments), filled);
+    }
+
+    void localeTests_data() {
+        QTest::addColumn<QString>("identifier");
+        QTest::addColumn<bool>("simplified");
+        QTest::addColumn<bool>("chinese");
+        QTest::newRow("zh-Hans_CN") << "zh-Hans_CN" << true << true;
+        QTest::newRow("zh_CN") << "zh_CN" << true << true;
+        QTest::newRow("zh-CN") << "zh-CN" << true << true;
+        QTest::newRow("zh-Hans_SG") << "zh-Hans_SG" << true << true;
+        QTest::newRow("zh_TW") << "zh_TW" << false << true;
+        QTest::newRow("zh-Hant_HK") << "zh-Hant_HK" << false << true;
+        QTest::newRow("zh_HK") << "zh_HK" << false << true;
+        // The listed forms differ in their separators from this one.
+        QTest::newRow("zh_Hans_CN") << "zh_Hans_CN" << false << false;
+        QTest::newRow("upper case") << "ZH_CN" << false << false;
+        QTest::newRow("language only") << "zh" << false << false;
+        QTest::newRow("english") << "en_US" << false << false;
+    }
+    void localeTests() {
+        QFETCH(QString, identifier);
+        QFETCH(bool, simplified);
+        QFETCH(bool, chinese);
+        QCOMPARE(isSimplifiedChineseLocale(identifier), simplified);
+        QCOMPARE(isChineseLocale(identifier), chinese);
+    }
+
+    void localeIdentifiers_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("identifier");
+        QTest::newRow("China") << "zh_CN"
+                               << "zh-Hans_CN";
+        QTest::newRow("Singapore") << "zh_SG"
+                                   << "zh-Hans_SG";
+        QTest::newRow("Taiwan") << "zh_TW"
+                                << "zh-Hant_TW";
+        QTest::newRow("Hong Kong") << "zh_HK"
+                                   << "zh-Hant_HK";
+        QTest::newRow("United States") << "en_US"
+                                       << "en_US";
+        QTest::newRow("Germany") << "de_DE"
+                                 << "de_DE";
+    }
+    void localeIdentifiers() {
+        QFETCH(QString, locale);
+        QFETCH(QString, identifier);
+        QCOMPARE(localeIdentifier(QLocale(locale)), identifier);
+    }
+
+    void translationsAreEmbedded() {
+        QVERIFY(QFile::exists(QStringLiteral(":/i18n/corvane_zh_CN.qm")));
+    }
+
+    void simplifiedChineseTranslates() {
+        QVERIFY(installTranslations(*QCoreApplication::instance(), QLocale(QLocale::Chinese, QLocale::China)));
+        QCOMPARE(Corvane::tr("Copy Page URL"), QStringLiteral("拷贝页面链接"));
+        QCOMPARE(Corvane::translate(QStringLiteral("Only in Browsers")),
+                 QStringLiteral("仅在浏览器中"));
+        QCOMPARE(Corvane::tr("A text nobody translated"),
+                 QStringLiteral("A text nobody translated"));
+        QCOMPARE(corvane::fillFormat(Corvane::tr("Version %@ (%@) is now available to update."),
+                                     {"2.0", "31"}),
+                 QStringLiteral("版本 2.0 (31) 现已可供更新。"));
+    }
+
+    void otherSimplifiedChineseLocalesUseTheSameTranslation() {
+        QVERIFY(installTranslations(*QCoreApplication::instance(), QLocale(QLocale::Chinese, QLocale::Singapore)));
+        QCOMPARE(Corvane::tr("Never"), QStringLiteral("从不"));
+    }
+
+    void localesWithoutTranslationShowEnglish_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("english") << "en_US";
+        QTest::newRow("traditional chinese") << "zh_TW";
+        QTest::newRow("german") << "de_DE";
+    }
+    void localesWithoutTranslationShowEnglish() {
+        QFETCH(QString, locale);
+        QVERIFY(installTranslations(*QCoreApplication::instance(), QLocale(QLocale::Chinese, QLocale::China)));
+        // A later call replaces the earlier translation.
+        QVERIFY(!installTranslations(*QCoreApplication::instance(), QLocale(locale)));
+        QCOMPARE(Corvane::tr("Copy Page URL"), QStringLiteral("Copy Page URL"));
+    }
+};
+
+QTEST_GUILESS_MAIN(LocalizationTest)
+#include "tst_localization.moc"
