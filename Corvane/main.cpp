@@ -1,3 +1,4 @@
+#include "browser/BundleInfo.h"
 #include "platform/Services.h"
 #include "platform/linux/LinuxServices.h"
 #include "shell/Localization.h"
@@ -20,7 +21,12 @@ int main(int argc, char* argv[]) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Corvane"));
+    QApplication::setApplicationVersion(QStringLiteral(CORVANE_VERSION));
     QApplication::setQuitOnLastWindowClosed(false);
+    corvane::setMainBundleInfo({{QStringLiteral("CFBundleShortVersionString"),
+                                 QStringLiteral(CORVANE_VERSION)},
+                                {QStringLiteral("CFBundleVersion"),
+                                 QStringLiteral(CORVANE_BUILD_NUMBER)}});
     corvane::installTranslations(app);
     corvane::platform::installServices(corvane::platform::linux_impl::makeLinuxServices());
     return app.exec();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browser/TabCommand.h"
 #include "menureader/AppCommand.h"
 #include "model/AppleScriptCommand.h"
 #include "model/BookmarkCommand.h"
@@ -21,12 +22,12 @@ namespace corvane {
 
 /// The source record a row stands for, by kind: the `BuiltInCommand` or
 /// `UtilityCommand` case, the menu item (`menuloom::AppCommand`), the
-/// `HistoryCommand`, the `BookmarkCommand`, or a copy of the `SearchCommand` or
-/// `AppleScriptCommand`. `std::monostate` when a row has none. (Open tabs join
-/// this list with their record.)
+/// `HistoryCommand`, the `BookmarkCommand`, the open tab (`TabCommand`), or a
+/// copy of the `SearchCommand` or `AppleScriptCommand`. `std::monostate` when a
+/// row has none.
 using RepresentedObject =
     std::variant<std::monostate, BuiltInCommand, UtilityCommand, menuloom::AppCommand,
-                 HistoryCommand, BookmarkCommand, SearchCommand, AppleScriptCommand>;
+                 HistoryCommand, BookmarkCommand, TabCommand, SearchCommand, AppleScriptCommand>;
 
 /// One row of the command bar, whatever its source. Rows are made afresh for
 /// every list; every field can be changed after the row is made.
