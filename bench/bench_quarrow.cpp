@@ -11,7 +11,8 @@
 // numbers of gap-penalty calls are compared; any difference is printed and the program exits
 // with status 1.
 //
-// Run from a Release build: build/quarrow-release/bench/bench_quarrow
+// Run it from a Release build (bench/bench_quarrow in the build folder); on a busy machine add
+// --benchmark_repetitions=5 and read the "min" rows.
 
 #include "matcher/FuzzyMatch.h"
 #include "matcher/UserCharacters.h"
@@ -422,20 +423,27 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // With --benchmark_repetitions, "min" is the least disturbed run on a busy machine.
+    const auto minimum = [](const std::vector<double>& values) {
+        return *std::min_element(values.begin(), values.end());
+    };
+    const auto add = [&](const char* name, auto function, auto... arguments) {
+        return benchmark::RegisterBenchmark(name, function, arguments...)
+            ->ComputeStatistics("min", minimum);
+    };
     using baseline::Comparison;
-    benchmark::RegisterBenchmark("BestMatch/query4_input60/quarrow", quarrowBestMatch, short4);
-    benchmark::RegisterBenchmark("BestMatch/query4_input60/baseline",
-                                 baselineBestMatch<Comparison::lowerCaseEachTime>, short4);
-    benchmark::RegisterBenchmark("BestMatch/query4_input60/baseline_precomputed_forms",
-                                 baselineBestMatch<Comparison::precomputedForms>, short4);
-    benchmark::RegisterBenchmark("BestMatch/query10_input120/quarrow", quarrowBestMatch, long10);
-    benchmark::RegisterBenchmark("BestMatch/query10_input120/baseline",
-                                 baselineBestMatch<Comparison::lowerCaseEachTime>, long10);
-    benchmark::RegisterBenchmark("BestMatch/query10_input120/baseline_precomputed_forms",
-                                 baselineBestMatch<Comparison::precomputedForms>, long10);
-    benchmark::RegisterBenchmark("Filter/1000_commands_of_60/query6/quarrow", quarrowFilter)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Filter/1000_commands_of_60/query6/baseline", baselineFilter)
+    add("BestMatch/query4_input60/quarrow", quarrowBestMatch, short4);
+    add("BestMatch/query4_input60/baseline", baselineBestMatch<Comparison::lowerCaseEachTime>,
+        short4);
+    add("BestMatch/query4_input60/baseline_precomputed_forms",
+        baselineBestMatch<Comparison::precomputedForms>, short4);
+    add("BestMatch/query10_input120/quarrow", quarrowBestMatch, long10);
+    add("BestMatch/query10_input120/baseline", baselineBestMatch<Comparison::lowerCaseEachTime>,
+        long10);
+    add("BestMatch/query10_input120/baseline_precomputed_forms",
+        baselineBestMatch<Comparison::precomputedForms>, long10);
+    add("Filter/1000_commands_of_60/query6/quarrow", quarrowFilter)->Unit(benchmark::kMillisecond);
+    add("Filter/1000_commands_of_60/query6/baseline", baselineFilter)
         ->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

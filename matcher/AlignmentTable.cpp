@@ -3,6 +3,7 @@
 #include "matcher/UserCharacters.h"
 
 #include <QHash>
+#include <algorithm>
 
 namespace quarrow::detail {
 namespace {
@@ -25,6 +26,9 @@ public:
         m_keys.insert(form, key);
         return key;
     }
+
+    /// One more than the largest key given out so far.
+    int keyCount() const { return 128 + static_cast<int>(m_keys.size()); }
 
 private:
     static int asciiLower(char16_t code) {
@@ -70,30 +74,47 @@ AlignmentTable::AlignmentTable(const QString& query, const QString& input,
     const qsizetype n = m_inputLength = m_inputCharacters.size();
     const auto index = [](qsizetype value) { return static_cast<std::size_t>(value); };
 
-    ComparisonKeys keys;
-    std::vector<int> queryKeys(index(m));
+    // Comparison keys of the query's characters, then of the input's.
+    ComparisonKeys comparisonKeys;
+    std::vector<int> keys(index(m + n));
+    const int* queryKeys = keys.data();
+    const int* inputKeys = keys.data() + m;
     for (qsizetype i = 0; i < m; ++i)
-        queryKeys[index(i)] = keys.keyOf(queryCharacters[i]);
-    std::vector<int> inputKeys(index(n));
+        keys[index(i)] = comparisonKeys.keyOf(queryCharacters[i]);
     std::vector<CharacterClasses> inputClasses(index(n));
     for (qsizetype j = 0; j < n; ++j) {
-        inputKeys[index(j)] = keys.keyOf(m_inputCharacters[j]);
+        keys[index(m + j)] = comparisonKeys.keyOf(m_inputCharacters[j]);
         inputClasses[index(j)] = classesOf(m_inputCharacters[j]);
+    }
+
+    // The input positions of each key in increasing order: firstPosition[key], then
+    // nextPosition[j] after position j; -1 ends the list.
+    std::vector<int> positionLists(index(comparisonKeys.keyCount() + n), -1);
+    int* firstPosition = positionLists.data();
+    int* nextPosition = positionLists.data() + comparisonKeys.keyCount();
+    for (qsizetype j = n - 1; j >= 0; --j) {
+        nextPosition[j] = firstPosition[inputKeys[j]];
+        firstPosition[inputKeys[j]] = static_cast<int>(j);
     }
 
     const std::int64_t matchScore = parameters.matchScore;
     const std::int64_t mismatchScore = parameters.mismatchScore;
-    const auto isMatch = [&](qsizetype i, qsizetype j) {
-        return queryKeys[index(i - 1)] == inputKeys[index(j - 1)];
-    };
-
     const unsigned char matchIsPositive = matchScore > 0 ? 1 : 0;
     const unsigned char mismatchIsPositive = mismatchScore > 0 ? 1 : 0;
+    const qsizetype width = n + 1;
     m_positive.assign(index((m + 2) * (n + 2)), 0);
+    m_values.assign(index((m + 1) * width + width + 2 * width), 0);
+    m_lastRowBonus = m_values.data() + (m + 1) * width;
+    m_rows = m_lastRowBonus + width;
     for (qsizetype i = 1; i <= m; ++i) {
         unsigned char* positiveRow = m_positive.data() + i * (n + 2);
-        for (qsizetype j = 1; j <= n; ++j)
-            positiveRow[j] = isMatch(i, j) ? matchIsPositive : mismatchIsPositive;
+        std::int64_t* gains = m_values.data() + i * width;
+        std::fill(positiveRow + 1, positiveRow + n + 1, mismatchIsPositive);
+        std::fill(gains + 1, gains + n + 1, mismatchScore);
+        for (int j = firstPosition[queryKeys[i - 1]]; j >= 0; j = nextPosition[j]) {
+            positiveRow[j + 1] = matchIsPositive;
+            gains[j + 1] = matchScore;
+        }
     }
 
     // Boundary and camel-case bonuses depend on the column alone.
@@ -110,26 +131,28 @@ AlignmentTable::AlignmentTable(const QString& query, const QString& input,
                Wide{camel ? parameters.camelCaseBonus : 0};
     };
 
-    const qsizetype width = n + 1;
-    m_values.assign(index((m + 1) * width + width + 2 * width), 0);
-    m_lastRowBonus = m_values.data() + (m + 1) * width;
-    m_rows = m_lastRowBonus + width;
+    // Only positive pairs have a bonus: every pair when a mismatch scores positively, else the
+    // matching pairs when a match does. The border of m_positive stands for "no neighbour"
+    // (i = 1, j = 1, i = m, j = n).
     for (qsizetype i = 1; i <= m; ++i) {
         const std::int64_t factor = i == 1 ? parameters.firstCharBonusMultiplier : 1;
         std::int64_t* gains = m_values.data() + i * width;
-        for (qsizetype j = 1; j <= n; ++j) {
-            const std::int64_t pair = isMatch(i, j) ? matchScore : mismatchScore;
-            if (!isPositive(i, j)) {
-                gains[j] = pair; // B[i][j] = 0
-                continue;
-            }
-            // The border of m_positive stands for "no neighbour": i = 1, j = 1, i = m, j = n.
+        const auto addBonus = [&](qsizetype j) {
             const bool consecutive = isPositive(i - 1, j - 1) || isPositive(i + 1, j + 1);
             const std::int64_t bonus = saturatingProduct(
                 factor, columnBonus(j) + Wide{consecutive ? parameters.consecutiveBonus : 0});
-            gains[j] = saturated(Wide{pair} + Wide{bonus});
+            gains[j] = saturated(Wide{gains[j]} + Wide{bonus});
             if (i == m)
                 m_lastRowBonus[j] = bonus;
+        };
+        if (mismatchIsPositive) {
+            for (qsizetype j = 1; j <= n; ++j) {
+                if (isPositive(i, j))
+                    addBonus(j);
+            }
+        } else if (matchIsPositive) {
+            for (int j = firstPosition[queryKeys[i - 1]]; j >= 0; j = nextPosition[j])
+                addBonus(j + 1);
         }
     }
 }

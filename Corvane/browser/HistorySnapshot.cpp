@@ -1,6 +1,7 @@
 #include "HistorySnapshot.h"
 
 #include "platform/Paths.h"
+#include "platform/PrivateFile.h"
 #include "platform/Services.h"
 
 #include <QDir>
@@ -34,22 +35,6 @@ bool makePrivateFolders(const QString& path) {
         return false;
     fs::permissions(toPath(path), fs::perms::owner_all, fs::perm_options::replace, error);
     return !error;
-}
-
-/// Copies `from` to `to` (which must not exist) and makes the copy 0600.
-bool copyPrivately(const QString& from, const QString& to) {
-    std::error_code error;
-    if (!fs::is_regular_file(toPath(from), error))
-        return false;
-    if (!fs::copy_file(toPath(from), toPath(to), fs::copy_options::none, error))
-        return false;
-    fs::permissions(toPath(to), fs::perms::owner_read | fs::perms::owner_write,
-                    fs::perm_options::replace, error);
-    if (error) {
-        fs::remove(toPath(to), error);
-        return false;
-    }
-    return true;
 }
 
 void removeQuietly(const QString& path) {
@@ -112,8 +97,8 @@ void copyHistorySnapshot(const QString& source, const QString& snapshot) {
     const QString wal = QStringLiteral("-wal");
 
     removeTreeQuietly(staging);
-    if (makePrivateFolders(staging) && copyPrivately(source, staged)) {
-        copyPrivately(source + wal, staged + wal); // no log is fine
+    if (makePrivateFolders(staging) && platform::PrivateFile::copy(source, staged)) {
+        platform::PrivateFile::copy(source + wal, staged + wal); // no log is fine
         removeQuietly(snapshot);
         removeQuietly(snapshot + wal);
         removeQuietly(snapshot + QStringLiteral("-shm"));

@@ -7,6 +7,7 @@
 #include "platform/Paths.h"
 #include "platform/Queues.h"
 #include "platform/Services.h"
+#include "shell/Localization.h"
 
 #include <QPointer>
 #include <memory>
@@ -77,7 +78,7 @@ void SafariFolderBookmark::requestAccess() {
     const QString expected = expectedFolder();
     platform::FolderGrants::FolderRequest request;
     request.startFolder = expected;
-    request.prompt = tr("Allow Access");
+    request.prompt = Corvane::tr("Allow Access");
     QPointer<SafariFolderBookmark> self(this);
     platform::folderGrants().chooseFolder(request, [self, expected](std::optional<QString> chosen) {
         if (self)
@@ -106,9 +107,9 @@ void SafariFolderBookmark::panelDidEnd(const std::optional<QString>& chosen,
 
 void SafariFolderBookmark::showFolderAccessDeniedAlert() {
     platform::WarningAlert alert;
-    alert.title = tr("You haven’t allow access to the folder.");
-    alert.detail = tr("Try again and do not change the folder panel’s path.");
-    alert.buttonTitle = tr("OK");
+    alert.title = Corvane::tr("You haven’t allow access to the folder.");
+    alert.detail = Corvane::tr("Try again and do not change the folder panel’s path.");
+    alert.buttonTitle = Corvane::tr("OK");
     platform::runOnMain([alert] {
         platform::assertMainThread("SafariFolderBookmark::showFolderAccessDeniedAlert");
         platform::alerts().runWarning(alert, nullptr);

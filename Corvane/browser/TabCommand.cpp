@@ -20,15 +20,12 @@ nlohmann::ordered_json TabCommand::toJson() const {
 }
 
 std::optional<TabCommand> TabCommand::fromJson(const nlohmann::ordered_json& json, QString* error) {
+    TabCommand tab;
     JsonRecordReader reader(json, QStringLiteral("tab"));
-    const auto identifier = reader.requiredInteger("identifier");
-    const auto name = reader.requiredString("name");
-    const auto url = reader.requiredString("url");
-    if (reader.failed()) {
-        reader.reportTo(error);
-        return std::nullopt;
-    }
-    return TabCommand{*identifier, *name, *url};
+    reader.require("identifier", tab.identifier);
+    reader.require("name", tab.name);
+    reader.require("url", tab.url);
+    return reader.result(std::move(tab), error);
 }
 
 } // namespace corvane

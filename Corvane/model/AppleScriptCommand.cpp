@@ -30,44 +30,24 @@ nlohmann::ordered_json AppleScriptCommand::toJson() const {
 
 std::optional<AppleScriptCommand> AppleScriptCommand::fromJson(const nlohmann::ordered_json& json,
                                                                QString* error) {
-    JsonRecordReader reader(json, QStringLiteral("script command"));
-    const auto name = reader.optionalString("name");
-    const auto description = reader.optionalString("description");
-    const auto icon = reader.optionalString("icon");
-    const auto iconColor = reader.optionalString("iconColor");
-    const auto acceptInput = reader.optionalBool("acceptInput");
-    const auto keyword = reader.optionalString("keyword");
-    const auto script = reader.optionalString("script");
-    const auto availablity = reader.optionalString("availablity");
-    const auto requiredAppIdentifier = reader.optionalString("requiredAppIdentifier");
-    const auto identifier = reader.optionalString("identifier");
-    if (reader.failed()) {
-        reader.reportTo(error);
-        return std::nullopt;
-    }
-
     AppleScriptCommand command;
-    command.name = name.value_or(QString());
-    command.description = description.value_or(QString());
-    command.icon = icon.value_or(QString());
-    if (iconColor)
-        command.iconColor =
-            fromRawValue<CommandIconColor>(*iconColor).value_or(CommandIconColor::AccentColor);
-    command.acceptInput = acceptInput.value_or(false);
-    command.keyword = keyword.value_or(QString());
-    command.script = script.value_or(QString());
-    if (availablity)
-        command.availablity =
-            fromRawValue<ScriptAvailability>(*availablity).value_or(ScriptAvailability::All);
-    command.requiredAppIdentifier = requiredAppIdentifier.value_or(QString());
-    const std::optional<QUuid> readId = identifier ? uuidFromText(*identifier) : std::nullopt;
-    if (readId) {
-        command.id = *readId;
-        command.identifier = *identifier;
-    } else {
+    JsonRecordReader reader(json, QStringLiteral("script command"));
+    reader.read("name", command.name);
+    reader.read("description", command.description);
+    reader.read("icon", command.icon);
+    reader.read("iconColor", command.iconColor);
+    reader.read("acceptInput", command.acceptInput);
+    reader.read("keyword", command.keyword);
+    reader.read("script", command.script);
+    reader.read("availablity", command.availablity);
+    reader.read("requiredAppIdentifier", command.requiredAppIdentifier);
+    reader.read("identifier", command.identifier);
+    // A stored identifier that is no UUID's text gets a new identity.
+    if (const std::optional<QUuid> id = uuidFromText(command.identifier))
+        command.id = *id;
+    else
         command.assignNewIdentity();
-    }
-    return command;
+    return reader.result(std::move(command), error);
 }
 
 QString newScriptTemplate() {

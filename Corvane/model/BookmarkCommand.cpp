@@ -20,14 +20,11 @@ nlohmann::ordered_json BookmarkCommand::toJson() const {
 
 std::optional<BookmarkCommand> BookmarkCommand::fromJson(const nlohmann::ordered_json& json,
                                                          QString* error) {
+    BookmarkCommand bookmark;
     JsonRecordReader reader(json, QStringLiteral("bookmark"));
-    const auto name = reader.requiredString("name");
-    const auto url = reader.requiredString("url");
-    if (reader.failed()) {
-        reader.reportTo(error);
-        return std::nullopt;
-    }
-    return BookmarkCommand{*name, *url};
+    reader.require("name", bookmark.name);
+    reader.require("url", bookmark.url);
+    return reader.result(std::move(bookmark), error);
 }
 
 } // namespace corvane

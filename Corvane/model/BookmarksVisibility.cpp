@@ -16,11 +16,7 @@ QString rawValue(BookmarksVisibility value) {
 
 template <>
 std::optional<BookmarksVisibility> fromRawValue<BookmarksVisibility>(const QString& text) {
-    for (BookmarksVisibility value : allBookmarksVisibilities) {
-        if (rawValue(value) == text)
-            return value;
-    }
-    return std::nullopt;
+    return caseWithRawValue(allBookmarksVisibilities, text);
 }
 
 } // namespace corvane

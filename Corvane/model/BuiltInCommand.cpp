@@ -15,11 +15,7 @@ QString rawValue(BuiltInCommand command) {
 }
 
 template <> std::optional<BuiltInCommand> fromRawValue<BuiltInCommand>(const QString& text) {
-    for (BuiltInCommand command : allBuiltInCommands) {
-        if (rawValue(command) == text)
-            return command;
-    }
-    return std::nullopt;
+    return caseWithRawValue(allBuiltInCommands, text);
 }
 
 QString localizedName(BuiltInCommand command) {

@@ -13,20 +13,13 @@ nlohmann::ordered_json Command::toJson() const {
 }
 
 std::optional<Command> Command::fromJson(const nlohmann::ordered_json& json, QString* error) {
-    JsonRecordReader reader(json, QStringLiteral("command"));
-    const auto name = reader.requiredString("name");
-    const auto description = reader.requiredString("description");
-    const auto identifier = reader.requiredString("identifier");
-    if (reader.failed()) {
-        reader.reportTo(error);
-        return std::nullopt;
-    }
     Command command;
-    command.name = *name;
-    command.description = *description;
-    command.identifier = *identifier;
     command.type = CommandType::MenuItem;
-    return command;
+    JsonRecordReader reader(json, QStringLiteral("command"));
+    reader.require("name", command.name);
+    reader.require("description", command.description);
+    reader.require("identifier", command.identifier);
+    return reader.result(std::move(command), error);
 }
 
 } // namespace corvane

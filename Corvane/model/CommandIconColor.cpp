@@ -53,11 +53,7 @@ QString rawValue(CommandIconColor color) {
 }
 
 template <> std::optional<CommandIconColor> fromRawValue<CommandIconColor>(const QString& text) {
-    for (CommandIconColor color : allCommandIconColors) {
-        if (rawValue(color) == text)
-            return color;
-    }
-    return std::nullopt;
+    return caseWithRawValue(allCommandIconColors, text);
 }
 
 QColor color(CommandIconColor color) {

@@ -21,15 +21,12 @@ nlohmann::ordered_json HistoryCommand::toJson() const {
 
 std::optional<HistoryCommand> HistoryCommand::fromJson(const nlohmann::ordered_json& json,
                                                        QString* error) {
+    HistoryCommand entry;
     JsonRecordReader reader(json, QStringLiteral("history entry"));
-    const auto id = reader.requiredInteger("id");
-    const auto name = reader.requiredString("name");
-    const auto url = reader.requiredString("url");
-    if (reader.failed()) {
-        reader.reportTo(error);
-        return std::nullopt;
-    }
-    return HistoryCommand{*id, *name, *url};
+    reader.require("id", entry.id);
+    reader.require("name", entry.name);
+    reader.require("url", entry.url);
+    return reader.result(std::move(entry), error);
 }
 
 } // namespace corvane

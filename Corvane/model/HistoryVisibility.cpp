@@ -16,11 +16,7 @@ QString rawValue(HistoryVisibility value) {
 
 template <>
 std::optional<HistoryVisibility> fromRawValue<HistoryVisibility>(const QString& text) {
-    for (HistoryVisibility value : allHistoryVisibilities) {
-        if (rawValue(value) == text)
-            return value;
-    }
-    return std::nullopt;
+    return caseWithRawValue(allHistoryVisibilities, text);
 }
 
 } // namespace corvane

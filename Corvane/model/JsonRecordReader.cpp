@@ -34,66 +34,66 @@ const nlohmann::ordered_json* JsonRecordReader::member(const char* key, bool req
     return &*found;
 }
 
+std::optional<QString> JsonRecordReader::string(const char* key, bool required) {
+    const nlohmann::ordered_json* value = member(key, required);
+    if (!value)
+        return std::nullopt;
+    if (!value->is_string()) {
+        failWrongType(key, *value,
+                      Corvane::tr("The member \"%@\" of the %@ must be a string, not %@."));
+        return std::nullopt;
+    }
+    return QString::fromStdString(value->get_ref<const std::string&>());
+}
+
+void JsonRecordReader::failWrongType(const char* key, const nlohmann::ordered_json& value,
+                                     const QString& format) {
+    fail(fillFormat(format, {QString::fromUtf8(key), recordName_, typeName(value)}));
+}
+
 void JsonRecordReader::fail(QString problem) {
     if (!problem_)
         problem_ = std::move(problem);
 }
 
-void JsonRecordReader::reportTo(QString* error) const {
-    if (error && problem_)
-        *error = *problem_;
+void JsonRecordReader::read(const char* key, QString& field) {
+    if (std::optional<QString> text = string(key, false))
+        field = std::move(*text);
 }
 
-std::optional<QString> JsonRecordReader::optionalString(const char* key) {
+void JsonRecordReader::read(const char* key, bool& field) {
     const nlohmann::ordered_json* value = member(key, false);
     if (!value)
-        return std::nullopt;
-    if (!value->is_string()) {
-        fail(fillFormat(Corvane::tr("The member \"%@\" of the %@ must be a string, not %@."),
-                        {QString::fromUtf8(key), recordName_, typeName(*value)}));
-        return std::nullopt;
-    }
-    return QString::fromStdString(value->get_ref<const std::string&>());
-}
-
-std::optional<bool> JsonRecordReader::optionalBool(const char* key) {
-    const nlohmann::ordered_json* value = member(key, false);
-    if (!value)
-        return std::nullopt;
+        return;
     if (!value->is_boolean()) {
-        fail(fillFormat(Corvane::tr("The member \"%@\" of the %@ must be a Boolean, not %@."),
-                        {QString::fromUtf8(key), recordName_, typeName(*value)}));
-        return std::nullopt;
+        failWrongType(key, *value,
+                      Corvane::tr("The member \"%@\" of the %@ must be a Boolean, not %@."));
+        return;
     }
-    return value->get<bool>();
+    field = value->get<bool>();
 }
 
-std::optional<QString> JsonRecordReader::requiredString(const char* key) {
-    const nlohmann::ordered_json* value = member(key, true);
-    if (!value)
-        return std::nullopt;
-    if (!value->is_string()) {
-        fail(fillFormat(Corvane::tr("The member \"%@\" of the %@ must be a string, not %@."),
-                        {QString::fromUtf8(key), recordName_, typeName(*value)}));
-        return std::nullopt;
-    }
-    return QString::fromStdString(value->get_ref<const std::string&>());
+void JsonRecordReader::require(const char* key, QString& field) {
+    if (std::optional<QString> text = string(key, true))
+        field = std::move(*text);
 }
 
-std::optional<qint64> JsonRecordReader::requiredInteger(const char* key) {
+void JsonRecordReader::require(const char* key, qint64& field) {
     const nlohmann::ordered_json* value = member(key, true);
     if (!value)
-        return std::nullopt;
+        return;
     if (value->is_number_unsigned()) {
         const auto number = value->get<std::uint64_t>();
-        if (number <= static_cast<std::uint64_t>(std::numeric_limits<qint64>::max()))
-            return static_cast<qint64>(number);
+        if (number <= static_cast<std::uint64_t>(std::numeric_limits<qint64>::max())) {
+            field = static_cast<qint64>(number);
+            return;
+        }
     } else if (value->is_number_integer()) {
-        return value->get<std::int64_t>();
+        field = value->get<std::int64_t>();
+        return;
     }
-    fail(fillFormat(Corvane::tr("The member \"%@\" of the %@ must be a whole number, not %@."),
-                    {QString::fromUtf8(key), recordName_, typeName(*value)}));
-    return std::nullopt;
+    failWrongType(key, *value,
+                  Corvane::tr("The member \"%@\" of the %@ must be a whole number, not %@."));
 }
 
 } // namespace corvane

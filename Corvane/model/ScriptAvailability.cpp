@@ -19,11 +19,7 @@ QString rawValue(ScriptAvailability availability) {
 
 template <>
 std::optional<ScriptAvailability> fromRawValue<ScriptAvailability>(const QString& text) {
-    for (ScriptAvailability availability : allScriptAvailabilities) {
-        if (rawValue(availability) == text)
-            return availability;
-    }
-    return std::nullopt;
+    return caseWithRawValue(allScriptAvailabilities, text);
 }
 
 QString availabilityDescription(ScriptAvailability availability) {

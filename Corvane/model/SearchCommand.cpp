@@ -29,42 +29,23 @@ nlohmann::ordered_json SearchCommand::toJson() const {
 
 std::optional<SearchCommand> SearchCommand::fromJson(const nlohmann::ordered_json& json,
                                                      QString* error) {
-    JsonRecordReader reader(json, QStringLiteral("search command"));
-    const auto name = reader.optionalString("name");
-    const auto templateText = reader.optionalString("template");
-    const auto icon = reader.optionalString("icon");
-    const auto iconColor = reader.optionalString("iconColor");
-    const auto acceptInput = reader.optionalBool("acceptInput");
-    const auto keyword = reader.optionalString("keyword");
-    const auto actionType = reader.optionalString("actionType");
-    const auto identifier = reader.optionalString("identifier");
-    const auto isFallbackSearchEngine = reader.optionalBool("isFallbackSearchEngine");
-    if (reader.failed()) {
-        reader.reportTo(error);
-        return std::nullopt;
-    }
-
     SearchCommand command;
-    command.name = name.value_or(QString());
-    command.templateText = templateText.value_or(QString());
-    command.icon = icon.value_or(QString());
-    if (iconColor)
-        command.iconColor =
-            fromRawValue<CommandIconColor>(*iconColor).value_or(CommandIconColor::AccentColor);
-    command.acceptInput = acceptInput.value_or(false);
-    command.keyword = keyword.value_or(QString());
-    command.actionType = actionType && *actionType == rawValue(TemplateActionType::Copy)
-                             ? TemplateActionType::Copy
-                             : TemplateActionType::OpenLink;
-    command.isFallbackSearchEngine = isFallbackSearchEngine.value_or(false);
-    const std::optional<QUuid> readId = identifier ? uuidFromText(*identifier) : std::nullopt;
-    if (readId) {
-        command.id = *readId;
-        command.identifier = *identifier;
-    } else {
+    JsonRecordReader reader(json, QStringLiteral("search command"));
+    reader.read("name", command.name);
+    reader.read("template", command.templateText);
+    reader.read("icon", command.icon);
+    reader.read("iconColor", command.iconColor);
+    reader.read("acceptInput", command.acceptInput);
+    reader.read("keyword", command.keyword);
+    reader.read("actionType", command.actionType);
+    reader.read("identifier", command.identifier);
+    reader.read("isFallbackSearchEngine", command.isFallbackSearchEngine);
+    // A stored identifier that is no UUID's text gets a new identity.
+    if (const std::optional<QUuid> id = uuidFromText(command.identifier))
+        command.id = *id;
+    else
         command.assignNewIdentity();
-    }
-    return command;
+    return reader.result(std::move(command), error);
 }
 
 } // namespace corvane

@@ -2,14 +2,13 @@
 
 #include "platform/OutputSink.h"
 #include "platform/Paths.h"
+#include "platform/PrivateFile.h"
 #include "platform/Queues.h"
 #include "platform/Services.h"
 #include "platform/SyncedKeyValueStore.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
@@ -96,15 +95,9 @@ void SyncStoreBase::keepUnreadableText(const QString& text, const QString& probl
     const QString prefix = keyValueStoreKey_ + QStringLiteral(".unreadable-");
     QString copy = existingCopy(folder, prefix + QStringLiteral("*.json"), bytes);
     if (copy.isEmpty()) {
-        const QString stem = folder.filePath(prefix + QDateTime::currentDateTimeUtc().toString(
-                                                          QStringLiteral("yyyyMMdd'T'HHmmss'Z'")));
-        QString path = stem + QStringLiteral(".json");
-        for (int n = 2; QFile::exists(path) && n < 1000; ++n)
-            path = stem + QStringLiteral("-%1.json").arg(n);
-        QSaveFile file(path);
-        if (!QFile::exists(path) && file.open(QIODevice::WriteOnly) &&
-            file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
-            file.write(bytes) == bytes.size() && file.commit())
+        const QString path = platform::PrivateFile::unusedTimestampedPath(folderPath, prefix,
+                                                                          QStringLiteral("json"));
+        if (!path.isEmpty() && platform::PrivateFile::write(path, bytes))
             copy = path;
     }
     platform::output().printLine(

@@ -14,11 +14,7 @@ QString rawValue(TemplateActionType action) {
 
 template <>
 std::optional<TemplateActionType> fromRawValue<TemplateActionType>(const QString& text) {
-    for (TemplateActionType action : allTemplateActionTypes) {
-        if (rawValue(action) == text)
-            return action;
-    }
-    return std::nullopt;
+    return caseWithRawValue(allTemplateActionTypes, text);
 }
 
 } // namespace corvane

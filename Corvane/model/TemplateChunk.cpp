@@ -32,11 +32,7 @@ QString bareName(TemplateChunk chunk) {
 }
 
 template <> std::optional<TemplateChunk> fromRawValue<TemplateChunk>(const QString& text) {
-    for (TemplateChunk chunk : allTemplateChunks) {
-        if (rawValue(chunk) == text)
-            return chunk;
-    }
-    return std::nullopt;
+    return caseWithRawValue(allTemplateChunks, text);
 }
 
 } // namespace corvane

@@ -13,11 +13,7 @@ QString rawValue(UtilityCommand command) {
 }
 
 template <> std::optional<UtilityCommand> fromRawValue<UtilityCommand>(const QString& text) {
-    for (UtilityCommand command : allUtilityCommands) {
-        if (rawValue(command) == text)
-            return command;
-    }
-    return std::nullopt;
+    return caseWithRawValue(allUtilityCommands, text);
 }
 
 QString localizedName(UtilityCommand command) {

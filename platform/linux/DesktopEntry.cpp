@@ -1,7 +1,8 @@
 #include "DesktopEntry.h"
 
+#include "KeyFileGroup.h"
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QStandardPaths>
@@ -9,43 +10,61 @@
 namespace corvane::platform::linux_impl {
 namespace {
 
-/// Desktop entries are a few kilobytes; anything far larger is no desktop entry.
-constexpr qint64 kMaxEntrySize = 1024 * 1024;
-
-/// Resolves the general escapes of a string value (\s \n \t \r \\).
-QString unescaped(const QString& value) {
-    QString result;
-    result.reserve(value.size());
+/// Resolves the escapes of a value: the general ones (\s \n \t \r \\) and,
+/// in a list (`isList`), "\;" for a ";" inside an item, where a plain ";" ends
+/// the item and empty items are dropped. A string value gives one item.
+QStringList unescapedItems(const QString& value, bool isList) {
+    QStringList items;
+    QString current;
+    current.reserve(value.size());
     for (qsizetype i = 0; i < value.size(); ++i) {
         const QChar c = value.at(i);
+        if (isList && c == QLatin1Char(';')) {
+            if (!current.isEmpty())
+                items.append(current);
+            current.clear();
+            continue;
+        }
         if (c != QLatin1Char('\\') || i + 1 >= value.size()) {
-            result += c;
+            current += c;
             continue;
         }
         const QChar next = value.at(++i);
         switch (next.unicode()) {
         case 's':
-            result += QLatin1Char(' ');
+            current += QLatin1Char(' ');
             break;
         case 'n':
-            result += QLatin1Char('\n');
+            current += QLatin1Char('\n');
             break;
         case 't':
-            result += QLatin1Char('\t');
+            current += QLatin1Char('\t');
             break;
         case 'r':
-            result += QLatin1Char('\r');
+            current += QLatin1Char('\r');
             break;
         case '\\':
-            result += QLatin1Char('\\');
+            current += QLatin1Char('\\');
             break;
+        case ';':
+            if (isList) {
+                current += QLatin1Char(';');
+                break;
+            }
+            [[fallthrough]];
         default:
-            result += c;
-            result += next;
+            current += c;
+            current += next;
             break;
         }
     }
-    return result;
+    if (!current.isEmpty() || !isList)
+        items.append(current);
+    return items;
+}
+
+QString unescaped(const QString& value) {
+    return unescapedItems(value, false).first();
 }
 
 /// The locale keys to try for a localised value, most specific first, as the
@@ -72,7 +91,7 @@ QStringList localeKeys(const QString& localeName) {
 }
 
 bool isTrue(const QString& value) {
-    return value.trimmed() == QLatin1String("true");
+    return value == QLatin1String("true") || value == QLatin1String("1");
 }
 
 /// Splits an Exec value into arguments, each with a flag telling whether it
@@ -127,34 +146,11 @@ std::optional<QList<std::pair<QString, bool>>> splitArguments(const QString& exe
 } // namespace
 
 std::optional<DesktopEntry> DesktopEntry::read(const QString& path, const QString& localeName) {
-    QFile file(path);
-    if (file.size() > kMaxEntrySize || !file.open(QIODevice::ReadOnly | QIODevice::Text))
+    const std::optional<KeyFileGroup> group =
+        readKeyFileGroup(path, QStringLiteral("Desktop Entry"));
+    if (!group)
         return std::nullopt;
-    const QString text = QString::fromUtf8(file.read(kMaxEntrySize));
-
-    QHash<QString, QString> values;
-    bool inGroup = false;
-    bool sawGroup = false;
-    for (const QString& rawLine : text.split(QLatin1Char('\n'))) {
-        const QString line = rawLine.trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
-            continue;
-        if (line.startsWith(QLatin1Char('['))) {
-            inGroup = line == QLatin1String("[Desktop Entry]");
-            sawGroup = sawGroup || inGroup;
-            continue;
-        }
-        if (!inGroup)
-            continue;
-        const qsizetype equals = line.indexOf(QLatin1Char('='));
-        if (equals <= 0)
-            continue;
-        const QString key = line.left(equals).trimmed();
-        if (!values.contains(key)) // the first occurrence of a key counts
-            values.insert(key, line.mid(equals + 1).trimmed());
-    }
-    if (!sawGroup)
-        return std::nullopt;
+    const KeyFileGroup& values = *group;
 
     DesktopEntry entry;
     entry.type = values.value(QStringLiteral("Type"));
@@ -169,9 +165,22 @@ std::optional<DesktopEntry> DesktopEntry::read(const QString& path, const QStrin
     entry.exec = unescaped(values.value(QStringLiteral("Exec")));
     entry.tryExec = unescaped(values.value(QStringLiteral("TryExec")));
     entry.icon = unescaped(values.value(QStringLiteral("Icon")));
+    entry.mimeTypes = unescapedItems(values.value(QStringLiteral("MimeType")), true);
     entry.hidden = isTrue(values.value(QStringLiteral("Hidden")));
     entry.noDisplay = isTrue(values.value(QStringLiteral("NoDisplay")));
     return entry;
+}
+
+bool DesktopEntry::isAvailableApplication() const {
+    if (type != QLatin1String("Application") || hidden)
+        return false;
+    if (tryExec.isEmpty())
+        return true;
+    if (QDir::isAbsolutePath(tryExec)) {
+        const QFileInfo program(tryExec);
+        return program.isFile() && program.isExecutable();
+    }
+    return !QStandardPaths::findExecutable(tryExec).isEmpty();
 }
 
 std::optional<QStringList> DesktopEntry::commandLine(const QString& exec, const QString& url) {
@@ -240,15 +249,8 @@ std::optional<DesktopEntry> DesktopEntryFinder::applicationEntry(const QString& 
     if (!path)
         return std::nullopt;
     std::optional<DesktopEntry> entry = DesktopEntry::read(*path, QLocale::system().name());
-    if (!entry || entry->hidden || entry->type != QLatin1String("Application"))
+    if (!entry || !entry->isAvailableApplication())
         return std::nullopt;
-    if (!entry->tryExec.isEmpty()) {
-        const bool found = QFileInfo(entry->tryExec).isAbsolute()
-                               ? QFileInfo(entry->tryExec).isExecutable()
-                               : !QStandardPaths::findExecutable(entry->tryExec).isEmpty();
-        if (!found)
-            return std::nullopt;
-    }
     return entry;
 }
 

@@ -6,21 +6,32 @@
 
 namespace corvane::platform::linux_impl {
 
-/// The "[Desktop Entry]" group of one desktop file: what the workspace needs
-/// to name, show and start an application.
+/// The "[Desktop Entry]" group of one desktop file: what the desktop needs to
+/// name, show and start an application, and to know which links it opens.
+///
+/// String values have their general escapes (\s \n \t \r \\) resolved;
+/// Booleans are true when written "true" or "1".
 struct DesktopEntry {
     QString type; ///< "Application", "Link", ...
     QString name; ///< Name, localised for the user's language when the entry has it
     QString exec; ///< the Exec value with its general escapes resolved
     QString tryExec;
     QString icon;
-    bool hidden = false; ///< the entry counts as deleted
-    bool noDisplay = false;
+    /// The MimeType list: items end at ";", "\;" stands for a ";" inside an
+    /// item, empty items are dropped.
+    QStringList mimeTypes;
+    bool hidden = false;    ///< the entry counts as deleted
+    bool noDisplay = false; ///< kept out of menus; still an installed application
 
     /// Reads the desktop file at `path`; none when it cannot be read or has no
     /// "[Desktop Entry]" group. `localeName` ("de_DE", "pt_BR@x") chooses the
-    /// localised Name.
+    /// localised Name; an empty one keeps the unlocalised Name.
     static std::optional<DesktopEntry> read(const QString& path, const QString& localeName);
+
+    /// Whether the desktop offers this entry as an installed application: of
+    /// type "Application", not hidden, and its TryExec program (if any) exists
+    /// as an executable file (an absolute path, or a name found on PATH).
+    bool isAvailableApplication() const;
 
     /// The program and arguments for opening `url`, from `exec` (the Desktop
     /// Entry rules: space-separated arguments, double quotes with backslash
@@ -44,8 +55,8 @@ public:
     /// an id that holds "/", does not end in ".desktop", or is found nowhere.
     std::optional<QString> pathForId(const QString& desktopId) const;
 
-    /// The entry of an installed application: found, readable, of type
-    /// "Application" and not hidden.
+    /// The entry of an installed application: found, readable, and available
+    /// (see `DesktopEntry::isAvailableApplication`).
     std::optional<DesktopEntry> applicationEntry(const QString& desktopId) const;
 
     /// Whether `desktopId` names an installed application (see `applicationEntry`).

@@ -2,23 +2,19 @@
 
 #include "../OutputSink.h"
 #include "../Paths.h"
+#include "../PrivateFile.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <QSaveFile>
 #include <QSet>
 #include <QStringList>
 #include <QVariantMap>
 
 namespace corvane::platform::linux_impl {
 namespace {
-
-constexpr QFileDevice::Permissions ownerReadWrite =
-    QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 QStringList changedKeys(const QJsonObject& before, const QJsonObject& after) {
     QSet<QString> keys;
@@ -44,7 +40,7 @@ JsonFileKeyValueStore::JsonFileKeyValueStore(QString filePath, std::shared_ptr<O
     case FileState::Missing:
         break;
     case FileState::Unreadable: {
-        const QString backup = moveBrokenFileAside();
+        const QString backup = PrivateFile::moveAside(filePath_, QStringLiteral("json"));
         report(QStringLiteral("loadSyncedValues() %1: %2; %3; starting with no synced values")
                    .arg(filePath_, problem,
                         backup.isEmpty() ? QStringLiteral("no backup could be made")
@@ -145,14 +141,8 @@ bool JsonFileKeyValueStore::writeFile(const QJsonObject& values, QString* proble
         *problem = QStringLiteral("the folder %1 cannot be made private").arg(folder);
         return false;
     }
-    QSaveFile file(filePath_);
-    const QByteArray bytes = QJsonDocument(values).toJson(QJsonDocument::Indented);
-    if (file.open(QIODevice::WriteOnly) && file.setPermissions(ownerReadWrite) &&
-        file.write(bytes) == bytes.size() && file.commit())
-        return true;
-    *problem = file.errorString();
-    file.cancelWriting();
-    return false;
+    return PrivateFile::write(filePath_, QJsonDocument(values).toJson(QJsonDocument::Indented),
+                              problem);
 }
 
 void JsonFileKeyValueStore::watchFile() {
@@ -163,26 +153,6 @@ void JsonFileKeyValueStore::watchFile() {
         watcher_.addPath(folder);
     if (!watcher_.files().contains(filePath_) && QFileInfo::exists(filePath_))
         watcher_.addPath(filePath_);
-}
-
-QString JsonFileKeyValueStore::moveBrokenFileAside() const {
-    const QFileInfo info(filePath_);
-    const QString stamp =
-        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-    const QString stem =
-        info.dir().filePath(info.completeBaseName() + QStringLiteral(".broken-") + stamp);
-    QString backup = stem + QStringLiteral(".json");
-    for (int n = 2; QFileInfo::exists(backup) && n < 1000; ++n)
-        backup = stem + QStringLiteral("-%1.json").arg(n);
-    if (QFileInfo::exists(backup))
-        return {};
-    if (QFile::rename(filePath_, backup))
-        return backup;
-    if (QFile::copy(filePath_, backup)) {
-        QFile::setPermissions(backup, ownerReadWrite);
-        return backup;
-    }
-    return {};
 }
 
 void JsonFileKeyValueStore::report(const QString& line) const {

@@ -53,7 +53,6 @@ private:
     void takeInOutsideChanges();
     bool writeFile(const QJsonObject& values, QString* problem) const;
     void watchFile();
-    QString moveBrokenFileAside() const;
     void report(const QString& line) const;
 
     QString filePath_;

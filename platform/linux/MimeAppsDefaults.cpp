@@ -1,41 +1,25 @@
 #include "MimeAppsDefaults.h"
 
+#include "KeyFileGroup.h"
+
 #include <QDir>
-#include <QFile>
 
 namespace corvane::platform::linux_impl {
 namespace {
 
-constexpr qint64 kMaxListSize = 1024 * 1024;
-
 /// The ids listed for `mimeType` in the "[Default Applications]" group of one file.
 QStringList idsInFile(const QString& path, const QString& mimeType) {
-    QFile file(path);
-    if (file.size() > kMaxListSize || !file.open(QIODevice::ReadOnly | QIODevice::Text))
+    const std::optional<KeyFileGroup> defaults =
+        readKeyFileGroup(path, QStringLiteral("Default Applications"));
+    if (!defaults)
         return {};
-    const QString text = QString::fromUtf8(file.read(kMaxListSize));
-    bool inDefaults = false;
-    for (const QString& rawLine : text.split(QLatin1Char('\n'))) {
-        const QString line = rawLine.trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
-            continue;
-        if (line.startsWith(QLatin1Char('['))) {
-            inDefaults = line == QLatin1String("[Default Applications]");
-            continue;
-        }
-        if (!inDefaults)
-            continue;
-        const qsizetype equals = line.indexOf(QLatin1Char('='));
-        if (equals <= 0 || line.left(equals).trimmed() != mimeType)
-            continue;
-        QStringList ids;
-        for (const QString& id : line.mid(equals + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-            if (!id.trimmed().isEmpty())
-                ids.append(id.trimmed());
-        }
-        return ids;
+    QStringList ids;
+    for (const QString& id :
+         defaults->value(mimeType).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        if (!id.trimmed().isEmpty())
+            ids.append(id.trimmed());
     }
-    return {};
+    return ids;
 }
 
 } // namespace

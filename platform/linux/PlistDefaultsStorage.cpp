@@ -2,21 +2,14 @@
 
 #include "../OutputSink.h"
 #include "../Paths.h"
+#include "../PrivateFile.h"
 #include "../PropertyList.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace corvane::platform::linux_impl {
-namespace {
-
-constexpr QFileDevice::Permissions ownerReadWrite =
-    QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-
-} // namespace
 
 PlistDefaultsStorage::PlistDefaultsStorage(QString filePath, std::shared_ptr<OutputSink> output)
     : filePath_(std::move(filePath))
@@ -50,7 +43,7 @@ QVariantMap PlistDefaultsStorage::load() {
     }
     file.close();
 
-    const QString backup = keepBrokenFile();
+    const QString backup = PrivateFile::moveAside(filePath_, QStringLiteral("plist"));
     report(QStringLiteral("loadUserDefaults() %1: %2; %3; starting with default preferences")
                .arg(filePath_, problem,
                     backup.isEmpty() ? QStringLiteral("no backup could be made")
@@ -71,36 +64,12 @@ bool PlistDefaultsStorage::save(const QVariantMap& domain) {
                    .arg(filePath_));
         return false;
     }
-    QSaveFile file(filePath_);
-    const bool written = file.open(QIODevice::WriteOnly) && file.setPermissions(ownerReadWrite) &&
-                         file.write(*xml) == xml->size() && file.commit();
-    if (!written) {
-        report(QStringLiteral("saveUserDefaults() %1: %2").arg(filePath_, file.errorString()));
-        file.cancelWriting();
+    QString problem;
+    if (!PrivateFile::write(filePath_, *xml, &problem)) {
+        report(QStringLiteral("saveUserDefaults() %1: %2").arg(filePath_, problem));
         return false;
     }
     return true;
-}
-
-QString PlistDefaultsStorage::keepBrokenFile() const {
-    const QFileInfo info(filePath_);
-    const QString stamp =
-        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-    const QString stem =
-        info.dir().filePath(info.completeBaseName() + QStringLiteral(".broken-") + stamp);
-    QString backup = stem + QStringLiteral(".plist");
-    for (int n = 2; QFileInfo::exists(backup) && n < 1000; ++n)
-        backup = stem + QStringLiteral("-%1.plist").arg(n);
-    if (QFileInfo::exists(backup))
-        return {};
-    // Renaming keeps the bytes and needs no read access; a copy is the fallback.
-    if (QFile::rename(filePath_, backup))
-        return backup;
-    if (QFile::copy(filePath_, backup)) {
-        QFile::setPermissions(backup, ownerReadWrite);
-        return backup;
-    }
-    return {};
 }
 
 void PlistDefaultsStorage::report(const QString& line) const {

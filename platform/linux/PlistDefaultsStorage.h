@@ -35,9 +35,6 @@ public:
     bool save(const QVariantMap& domain) override;
 
 private:
-    /// Moves (or, failing that, copies) the unusable file aside; the backup's
-    /// path, or empty when neither worked.
-    QString keepBrokenFile() const;
     void report(const QString& line) const;
 
     QString filePath_;

@@ -25,7 +25,7 @@ private slots:
         });
         QVERIFY(!ran); // returned before the work ran
         QTRY_VERIFY(ran);
-        QCOMPARE(ranOn, qApp->thread());
+        QCOMPARE(ranOn, QCoreApplication::instance()->thread());
     }
 
     void runOnMainFromBackgroundKeepsSubmissionOrder() {

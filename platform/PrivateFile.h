@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace corvane::platform {
+
+/// Files only the user may read and write (mode 0600): the values and lists the
+/// application stores, and the copies it keeps of them.
+class PrivateFile final {
+public:
+    PrivateFile() = delete;
+
+    /// Replaces the file at `path` with `bytes` atomically: they go to a
+    /// temporary file beside it, made 0600 before anything is written, flushed
+    /// to disk and renamed over `path`. On failure `path` is left as it was,
+    /// `*problem` (when given) holds the reason, and false is returned.
+    static bool write(const QString& path, const QByteArray& bytes, QString* problem = nullptr);
+
+    /// Copies the regular file `from` to `to`, which must not exist yet, and
+    /// makes the copy 0600. On failure no copy is left behind.
+    static bool copy(const QString& from, const QString& to);
+
+    /// A path in `folder` named "<prefix><time>.<extension>" that no file has
+    /// yet, the time the current UTC time as "yyyyMMddTHHmmssZ"; while the name
+    /// is taken "-2", "-3", ... go before the extension. Empty when 999 names
+    /// are taken.
+    static QString unusedTimestampedPath(const QString& folder, const QString& prefix,
+                                         const QString& extension);
+
+    /// Moves the unreadable file at `path` out of the way, keeping its bytes, to
+    /// "<base name>.broken-<time>.<extension>" beside it (see
+    /// `unusedTimestampedPath`): renamed, which needs no read access, or
+    /// copied privately when renaming fails. The backup's path, or empty when
+    /// none could be made.
+    static QString moveAside(const QString& path, const QString& extension);
+};
+
+} // namespace corvane::platform
