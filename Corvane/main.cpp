@@ -1,5 +1,6 @@
 #include "browser/BundleInfo.h"
 #include "platform/Services.h"
+#include "platform/linux/LinuxAppleScriptHost.h"
 #include "platform/linux/LinuxServices.h"
 #include "shell/Localization.h"
 
@@ -29,5 +30,8 @@ int main(int argc, char* argv[]) {
                                  QStringLiteral(CORVANE_BUILD_NUMBER)}});
     corvane::installTranslations(app);
     corvane::platform::installServices(corvane::platform::linux_impl::makeLinuxServices());
+    // Tab lists and the current page come from browser scripts, which this
+    // desktop cannot run: say so once, at start.
+    corvane::platform::linux_impl::LinuxAppleScriptHost::reportUnavailableOnce();
     return app.exec();
 }

@@ -15,7 +15,8 @@ public:
     void callHandler(const QString& source, const QString& handlerName,
                      const QStringList& arguments) override;
 
-private:
+    /// Prints, once per process, that scripts are not run here. The services
+    /// call it at start-up; a script run calls it too, which then prints nothing.
     static void reportUnavailableOnce();
 };
 
