@@ -42,6 +42,11 @@ Services currentServices() {
 }
 
 UserDefaults& userDefaults() { return require(&Services::userDefaults, "userDefaults"); }
+
+std::shared_ptr<UserDefaults> userDefaultsHandle() {
+    std::shared_lock guard(servicesLock());
+    return installed().userDefaults;
+}
 Pasteboard& pasteboard() { return require(&Services::pasteboard, "pasteboard"); }
 Paths& paths() { return require(&Services::paths, "paths"); }
 Clock& clock() { return require(&Services::clock, "clock"); }

@@ -54,6 +54,9 @@ void installServices(Services services);
 Services currentServices();
 
 UserDefaults& userDefaults();
+/// The installed user defaults as a shared handle (for callers that must keep
+/// it alive across a call); null when none is installed.
+std::shared_ptr<UserDefaults> userDefaultsHandle();
 Pasteboard& pasteboard();
 Paths& paths();
 Clock& clock();

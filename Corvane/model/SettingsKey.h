@@ -149,8 +149,8 @@ public:
 
 private:
     std::shared_ptr<platform::UserDefaults> ensureRegistered() const {
-        std::shared_ptr<platform::UserDefaults> defaults =
-            platform::currentServices().userDefaults;
+        // Every read passes here, so take only the one handle, not the whole set.
+        std::shared_ptr<platform::UserDefaults> defaults = platform::userDefaultsHandle();
         if (!defaults) {
             platform::userDefaults(); // stops the process with a clear message
         }

@@ -3,9 +3,7 @@
 #include "DesktopIdAliases.h"
 #include "X11Windows.h"
 
-#include <QCoreApplication>
 #include <QDesktopServices>
-#include <QLocale>
 #include <QProcess>
 #include <QSet>
 #include <QStandardPaths>
@@ -24,6 +22,12 @@ bool startDetached(const QStringList& argv) {
     if (argv.isEmpty() || argv.first().isEmpty())
         return false;
     return QProcess::startDetached(argv.first(), argv.mid(1));
+}
+
+/// Starts the application of `entry` on `url` from its Exec line.
+bool startWith(const DesktopEntry& entry, const QString& url) {
+    const std::optional<QStringList> argv = DesktopEntry::commandLine(entry.exec, url);
+    return argv && startDetached(*argv);
 }
 
 } // namespace
@@ -64,12 +68,11 @@ RunningApplication LinuxWorkspace::applicationOf(const X11WindowFacts& window) c
             continue;
         candidates << withDesktopSuffix(name) << withDesktopSuffix(name.toLower());
     }
+    candidates.removeDuplicates();
     std::optional<DesktopEntry> entry;
-    for (const QString& candidate : std::as_const(candidates)) {
-        if ((entry = entries_.applicationEntry(candidate))) {
-            app.desktopId = candidate;
-            break;
-        }
+    if (auto found = firstInstalled(candidates)) {
+        app.desktopId = found->first;
+        entry = std::move(found->second);
     }
 
     if (!app.desktopId.isEmpty())
@@ -81,9 +84,9 @@ RunningApplication LinuxWorkspace::applicationOf(const X11WindowFacts& window) c
     if (!app.bundleIdentifier && !app.desktopId.isEmpty())
         app.bundleIdentifier = DesktopIdAliases::withoutDesktopSuffix(app.desktopId);
     if (app.bundleIdentifier && app.desktopId.isEmpty()) {
-        if (auto id = applicationForBundleIdentifier(*app.bundleIdentifier)) {
-            app.desktopId = *id;
-            entry = entries_.applicationEntry(*id);
+        if (auto found = installedForBundleIdentifier(*app.bundleIdentifier)) {
+            app.desktopId = found->first;
+            entry = std::move(found->second);
         }
     }
 
@@ -123,32 +126,45 @@ QList<RunningApplication> LinuxWorkspace::runningApplications() const {
     return applications;
 }
 
-std::optional<QString>
-LinuxWorkspace::applicationForBundleIdentifier(const QString& bundleIdentifier) const {
-    if (bundleIdentifier.isEmpty() || bundleIdentifier.contains(QLatin1Char('/')))
-        return std::nullopt;
-    QStringList candidates = DesktopIdAliases::desktopIdsForBundleIdentifier(bundleIdentifier);
-    candidates << withDesktopSuffix(bundleIdentifier);
-    for (const QString& candidate : std::as_const(candidates)) {
-        if (entries_.isInstalled(candidate))
-            return candidate;
+std::optional<LinuxWorkspace::InstalledApplication>
+LinuxWorkspace::firstInstalled(const QStringList& desktopIds) const {
+    for (const QString& id : desktopIds) {
+        if (std::optional<DesktopEntry> entry = entries_.applicationEntry(id))
+            return InstalledApplication{id, std::move(*entry)};
     }
     return std::nullopt;
 }
 
-std::optional<QString> LinuxWorkspace::defaultApplicationForURL(const QString& url) const {
+std::optional<LinuxWorkspace::InstalledApplication>
+LinuxWorkspace::installedForBundleIdentifier(const QString& bundleIdentifier) const {
+    if (bundleIdentifier.isEmpty() || bundleIdentifier.contains(QLatin1Char('/')))
+        return std::nullopt;
+    QStringList candidates = DesktopIdAliases::desktopIdsForBundleIdentifier(bundleIdentifier);
+    candidates << withDesktopSuffix(bundleIdentifier);
+    return firstInstalled(candidates);
+}
+
+std::optional<LinuxWorkspace::InstalledApplication>
+LinuxWorkspace::defaultHandler(const QString& url) const {
     const std::optional<QString> scheme = urlScheme(url);
     if (!scheme || *scheme == QLatin1String("file"))
         return std::nullopt;
     QStringList mimeTypes{QStringLiteral("x-scheme-handler/") + *scheme};
     if (*scheme == QLatin1String("https"))
         mimeTypes << QStringLiteral("x-scheme-handler/http"); // the default browser
-    for (const QString& mimeType : std::as_const(mimeTypes)) {
-        for (const QString& id : defaults_.defaultApplications(mimeType)) {
-            if (entries_.isInstalled(id))
-                return id;
-        }
-    }
+    return firstInstalled(defaults_.defaultApplications(mimeTypes));
+}
+
+std::optional<QString>
+LinuxWorkspace::applicationForBundleIdentifier(const QString& bundleIdentifier) const {
+    if (auto found = installedForBundleIdentifier(bundleIdentifier))
+        return found->first;
+    return std::nullopt;
+}
+
+std::optional<QString> LinuxWorkspace::defaultApplicationForURL(const QString& url) const {
+    if (auto found = defaultHandler(url))
+        return found->first;
     return std::nullopt;
 }
 
@@ -165,17 +181,14 @@ bool LinuxWorkspace::openURL(const QString& url, const QString& desktopId) {
     if (!urlScheme(url))
         return false; // only absolute URLs, so the argument can never read as an option
     const std::optional<DesktopEntry> entry = entries_.applicationEntry(desktopId);
-    if (!entry)
-        return false;
-    const std::optional<QStringList> argv = DesktopEntry::commandLine(entry->exec, url);
-    return argv && startDetached(*argv);
+    return entry && startWith(*entry, url);
 }
 
 bool LinuxWorkspace::openURL(const QString& url) {
     if (!urlScheme(url))
         return false;
-    if (const std::optional<QString> handler = defaultApplicationForURL(url))
-        return openURL(url, *handler);
+    if (const auto handler = defaultHandler(url))
+        return startWith(handler->second, url);
     const QString xdgOpen = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
     if (!xdgOpen.isEmpty())
         return startDetached({xdgOpen, url});

@@ -4,6 +4,8 @@
 #include "DesktopEntry.h"
 #include "MimeAppsDefaults.h"
 
+#include <utility>
+
 namespace corvane::platform::linux_impl {
 
 struct X11WindowFacts;
@@ -36,6 +38,15 @@ public:
     RunningApplication applicationOf(const X11WindowFacts& window) const;
 
 private:
+    /// An installed application: its desktop-file id and its entry.
+    using InstalledApplication = std::pair<QString, DesktopEntry>;
+
+    /// The first of `desktopIds` that is installed, read once.
+    std::optional<InstalledApplication> firstInstalled(const QStringList& desktopIds) const;
+    std::optional<InstalledApplication>
+    installedForBundleIdentifier(const QString& bundleIdentifier) const;
+    std::optional<InstalledApplication> defaultHandler(const QString& url) const;
+
     DesktopEntryFinder entries_;
     MimeAppsDefaults defaults_;
 };

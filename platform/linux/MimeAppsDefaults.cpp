@@ -7,15 +7,10 @@
 namespace corvane::platform::linux_impl {
 namespace {
 
-/// The ids listed for `mimeType` in the "[Default Applications]" group of one file.
-QStringList idsInFile(const QString& path, const QString& mimeType) {
-    const std::optional<KeyFileGroup> defaults =
-        readKeyFileGroup(path, QStringLiteral("Default Applications"));
-    if (!defaults)
-        return {};
+/// The ids listed for `mimeType` in one "[Default Applications]" group.
+QStringList idsFor(const KeyFileGroup& defaults, const QString& mimeType) {
     QStringList ids;
-    for (const QString& id :
-         defaults->value(mimeType).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    for (const QString& id : defaults.value(mimeType).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         if (!id.trimmed().isEmpty())
             ids.append(id.trimmed());
     }
@@ -50,9 +45,22 @@ QStringList MimeAppsDefaults::listFiles() const {
 }
 
 QStringList MimeAppsDefaults::defaultApplications(const QString& mimeType) const {
-    QStringList ids;
+    return defaultApplications(QStringList{mimeType});
+}
+
+QStringList MimeAppsDefaults::defaultApplications(const QStringList& mimeTypes) const {
+    QList<QStringList> idsByType(mimeTypes.size());
     for (const QString& file : listFiles()) {
-        for (const QString& id : idsInFile(file, mimeType)) {
+        const std::optional<KeyFileGroup> defaults =
+            readKeyFileGroup(file, QStringLiteral("Default Applications"));
+        if (!defaults)
+            continue;
+        for (qsizetype type = 0; type < mimeTypes.size(); ++type)
+            idsByType[type] += idsFor(*defaults, mimeTypes.at(type));
+    }
+    QStringList ids;
+    for (const QStringList& listed : std::as_const(idsByType)) {
+        for (const QString& id : listed) {
             if (!ids.contains(id))
                 ids.append(id);
         }

@@ -24,6 +24,10 @@ public:
     /// is installed is the default.
     QStringList defaultApplications(const QString& mimeType) const;
 
+    /// The ids of `defaultApplications` for several types, every id of the
+    /// first type before those of the next, each id once; each file is read once.
+    QStringList defaultApplications(const QStringList& mimeTypes) const;
+
 private:
     QStringList configDirectories_;
     QStringList dataDirectories_;

@@ -255,6 +255,7 @@ QList<QUrl> NetworkLinkMetadata::iconLinks(const QByteArray& html, const QUrl& p
                                             QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression attribute(
         QStringLiteral("([^\\s\"'>/=]+)(?:\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s\"'=<>`]+)))?"));
+    static const QRegularExpression whitespace(QStringLiteral("\\s+"));
 
     const QString text = QString::fromUtf8(html);
     QList<QUrl> preferred;
@@ -280,8 +281,7 @@ QList<QUrl> NetworkLinkMetadata::iconLinks(const QByteArray& html, const QUrl& p
         }
         if (!href || href->isEmpty())
             continue;
-        const QStringList tokens =
-            rel.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        const QStringList tokens = rel.split(whitespace, Qt::SkipEmptyParts);
         const bool isIcon = tokens.contains(QLatin1String("icon"));
         const bool isTouchIcon = tokens.contains(QLatin1String("apple-touch-icon")) ||
                                  tokens.contains(QLatin1String("apple-touch-icon-precomposed"));

@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QTimer>
 #include <cstdlib>
 #include <memory>
 #include <xcb/xcb.h>
@@ -116,11 +115,10 @@ void XTestKeyEvents::deliverWhenFocusReturned(int attemptsLeft) {
     if (focusIsOurs()) {
         if (attemptsLeft > 0) {
             const std::weak_ptr<bool> alive = alive_;
-            QTimer::singleShot(kCheckIntervalMs, QCoreApplication::instance(),
-                               [this, alive, attemptsLeft] {
-                                   if (alive.lock())
-                                       deliverWhenFocusReturned(attemptsLeft - 1);
-                               });
+            runOnMainAfter(kCheckIntervalMs / 1000.0, [this, alive, attemptsLeft] {
+                if (alive.lock())
+                    deliverWhenFocusReturned(attemptsLeft - 1);
+            });
             return;
         }
         pending_.clear(); // the focus never came back: these keys would reach the palette

@@ -9,7 +9,7 @@
 namespace corvane::platform::testing {
 
 /// Answers scripts from a table the test fills, keyed by the exact source text,
-/// and records every compile, run and handler call in order.
+/// and records every run and handler call in order. Every source compiles.
 class FakeAppleScriptHost final : public AppleScriptHost {
 public:
     /// One recorded handler call.
@@ -29,21 +29,8 @@ public:
     void setTextAnswer(const QString& source, const QString& text) {
         setAnswer(source, AppleScriptOutcome{text, std::nullopt, std::nullopt});
     }
-    /// `compile(source)` reports `message` from now on.
-    void setCompileError(const QString& source, const QString& message) {
-        std::lock_guard guard(lock_);
-        compileErrors_.insert(source, message);
-    }
 
-    /// The scripted error for this exact source, else none (it compiles).
-    std::optional<QString> compile(const QString& source) override {
-        std::lock_guard guard(lock_);
-        compiled_.append(source);
-        const auto found = compileErrors_.constFind(source);
-        if (found == compileErrors_.constEnd())
-            return std::nullopt;
-        return *found;
-    }
+    std::optional<QString> compile(const QString&) override { return std::nullopt; }
 
     /// The scripted answer for this exact source, else an answer without text
     /// and without error information.
@@ -59,10 +46,6 @@ public:
         handlerCalls_.append(HandlerCall{source, handlerName, arguments});
     }
 
-    QStringList compiledSources() const {
-        std::lock_guard guard(lock_);
-        return compiled_;
-    }
     QStringList ranSources() const {
         std::lock_guard guard(lock_);
         return ran_;
@@ -75,8 +58,6 @@ public:
 private:
     mutable std::mutex lock_;
     QHash<QString, AppleScriptOutcome> answers_;
-    QHash<QString, QString> compileErrors_;
-    QStringList compiled_;
     QStringList ran_;
     QList<HandlerCall> handlerCalls_;
 };

@@ -1,4 +1,5 @@
 #include "browser/InstalledBrowsers.h"
+#include "fixtures/BookmarkFileBuilders.h"
 #include "platform/linux/DesktopEntryWebHandlers.h"
 #include "platform/linux/DesktopIdAliases.h"
 #include "platform/testing/TestEnvironment.h"
@@ -25,11 +26,8 @@ const char* const kHttpsBrowser =
 
 /// Writes `text` as the desktop entry `relativePath` below "applications/" of `dataDir`.
 void writeEntry(const QString& dataDir, const QString& relativePath, const QString& text) {
-    const QString path = dataDir + QStringLiteral("/applications/") + relativePath;
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(text.toUtf8());
+    QVERIFY(corvane::fixtures::writeFile(dataDir + QStringLiteral("/applications/") + relativePath,
+                                         text.toUtf8()));
 }
 
 QString browserEntry(const QString& name) {

@@ -1,3 +1,4 @@
+#include "fixtures/BookmarkFileBuilders.h"
 #include "platform/Paths.h"
 #include "platform/PropertyList.h"
 #include "platform/Queues.h"
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 using namespace corvane::platform;
+using corvane::fixtures::writeFile;
 using corvane::platform::linux_impl::PlistDefaultsStorage;
 using corvane::platform::testing::CapturedOutput;
 
@@ -28,13 +30,6 @@ QDateTime utc(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
 QByteArray readAll(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
 }
 
 /// The files in `folder` other than the ones named.
@@ -218,7 +213,7 @@ private slots:
     }
 
     void aFolderThatCannotBeMadeIsReported() {
-        writeFile(root_.filePath("blocker"), "a file where the folder should be");
+        QVERIFY(writeFile(root_.filePath("blocker"), "a file where the folder should be"));
         PlistDefaultsStorage plist(root_.filePath("blocker/Corvane/defaults.plist"), output_);
         QVERIFY(!plist.save({{"a", 1}}));
         QCOMPARE(output_->lines().size(), 1);
@@ -264,7 +259,7 @@ private slots:
     }
     void brokenFileIsMovedAsideAndReported() {
         QFETCH(QByteArray, contents);
-        writeFile(file_, contents);
+        QVERIFY(writeFile(file_, contents));
         {
             UserDefaults defaults(storage());
             QVERIFY(defaults.persistentDomain().isEmpty());
@@ -290,9 +285,9 @@ private slots:
     }
 
     void twoBrokenLoadsInOneSecondKeepBothBackups() {
-        writeFile(file_, "first");
+        QVERIFY(writeFile(file_, "first"));
         storage()->load();
-        writeFile(file_, "second");
+        QVERIFY(writeFile(file_, "second"));
         storage()->load();
         const QStringList backups = otherFiles(folder_, {});
         QCOMPARE(backups.size(), 2);
@@ -306,7 +301,7 @@ private slots:
     void unreadableFileIsMovedAside() {
         if (geteuid() == 0)
             QSKIP("root reads every file");
-        writeFile(file_, *PropertyList::toXml(QVariantMap{{"a", 1}}));
+        QVERIFY(writeFile(file_, *PropertyList::toXml(QVariantMap{{"a", 1}})));
         QFile::setPermissions(file_, QFileDevice::Permissions());
         UserDefaults defaults(storage());
         QVERIFY(defaults.persistentDomain().isEmpty());

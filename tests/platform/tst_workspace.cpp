@@ -1,3 +1,4 @@
+#include "fixtures/BookmarkFileBuilders.h"
 #include "platform/linux/DesktopEntry.h"
 #include "platform/linux/LinuxWorkspace.h"
 #include "platform/linux/MimeAppsDefaults.h"
@@ -10,21 +11,11 @@
 #include <QTest>
 
 using namespace corvane::platform::linux_impl;
+using corvane::fixtures::writeFile;
 
 Q_DECLARE_METATYPE(std::optional<QStringList>)
 
 namespace {
-
-void writeFile(const QString& path, const QByteArray& content,
-               QFileDevice::Permissions permissions = {}) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(content);
-    file.close();
-    if (permissions)
-        QVERIFY(file.setPermissions(permissions));
-}
 
 QByteArray application(const QByteArray& name, const QByteArray& exec,
                        const QByteArray& extra = {}) {
@@ -40,7 +31,7 @@ struct Desktop {
     QString configDir() const { return root.path() + "/etc/xdg"; }
 
     void addEntry(const QString& folder, const QString& id, const QByteArray& content) {
-        writeFile(folder + "/applications/" + id, content);
+        QVERIFY(writeFile(folder + "/applications/" + id, content));
     }
     LinuxWorkspace workspace(const QStringList& desktops = {}) const {
         return LinuxWorkspace({dataHome(), dataDir()}, {configHome(), configDir()}, desktops);
@@ -98,10 +89,11 @@ private slots:
     void readsTheEntryGroup() {
         QTemporaryDir dir;
         const QString path = dir.path() + "/app.desktop";
-        writeFile(path, "# comment\n[Desktop Action new]\nName=Wrong\n"
-                        "[Desktop Entry]\nType=Application\nName=Files\nName[de]=Dateien\n"
-                        "Name[de_AT]=Dateien (AT)\nExec=app\\sname %u\nIcon=system-file-manager\n"
-                        "NoDisplay=true\n");
+        QVERIFY(writeFile(path,
+                          "# comment\n[Desktop Action new]\nName=Wrong\n"
+                          "[Desktop Entry]\nType=Application\nName=Files\nName[de]=Dateien\n"
+                          "Name[de_AT]=Dateien (AT)\nExec=app\\sname %u\nIcon=system-file-manager\n"
+                          "NoDisplay=true\n"));
         const auto entry = DesktopEntry::read(path, "de_DE.UTF-8");
         QVERIFY(entry);
         QCOMPARE(entry->name, QStringLiteral("Dateien"));
@@ -112,7 +104,7 @@ private slots:
         QVERIFY(entry->noDisplay);
         QVERIFY(!entry->hidden);
 
-        writeFile(path, "no group here\n");
+        QVERIFY(writeFile(path, "no group here\n"));
         QCOMPARE(DesktopEntry::read(path, "C"), std::nullopt);
     }
 
@@ -163,16 +155,22 @@ private slots:
                               desktop.dataDir() + "/applications/unity-mimeapps.list",
                               desktop.dataDir() + "/applications/mimeapps.list"}));
 
-        writeFile(desktop.configHome() + "/mimeapps.list",
-                  "[Added Associations]\nx-scheme-handler/https=added.desktop;\n"
-                  "[Default Applications]\nx-scheme-handler/https=a.desktop;b.desktop;\n");
-        writeFile(desktop.configHome() + "/gnome-mimeapps.list",
-                  "[Default Applications]\nx-scheme-handler/https = first.desktop\n");
-        writeFile(desktop.dataDir() + "/applications/mimeapps.list",
-                  "[Default Applications]\nx-scheme-handler/https=b.desktop;c.desktop\n");
+        QVERIFY(writeFile(desktop.configHome() + "/mimeapps.list",
+                          "[Added Associations]\nx-scheme-handler/https=added.desktop;\n"
+                          "[Default Applications]\nx-scheme-handler/https=a.desktop;b.desktop;\n"
+                          "x-scheme-handler/http=b.desktop;h.desktop\n"));
+        QVERIFY(writeFile(desktop.configHome() + "/gnome-mimeapps.list",
+                          "[Default Applications]\nx-scheme-handler/https = first.desktop\n"));
+        QVERIFY(writeFile(desktop.dataDir() + "/applications/mimeapps.list",
+                          "[Default Applications]\nx-scheme-handler/https=b.desktop;c.desktop\n"));
         QCOMPARE(defaults.defaultApplications("x-scheme-handler/https"),
                  (QStringList{"first.desktop", "a.desktop", "b.desktop", "c.desktop"}));
         QCOMPARE(defaults.defaultApplications("x-scheme-handler/mailto"), QStringList());
+        // Several types: every id of the first type before those of the next, each once.
+        QCOMPARE(
+            defaults.defaultApplications(
+                QStringList{"x-scheme-handler/https", "x-scheme-handler/http"}),
+            (QStringList{"first.desktop", "a.desktop", "b.desktop", "c.desktop", "h.desktop"}));
     }
 
     void defaultBrowserAndHandlers() {
@@ -184,10 +182,10 @@ private slots:
         desktop.addEntry(desktop.dataDir(), "thunderbird.desktop",
                          application("Thunderbird", "thunderbird %u"));
         // The user's first choice is not installed; http alone names a browser.
-        writeFile(desktop.configHome() + "/mimeapps.list",
-                  "[Default Applications]\nx-scheme-handler/https=opera.desktop\n"
-                  "x-scheme-handler/http=google-chrome.desktop\n"
-                  "x-scheme-handler/mailto=thunderbird.desktop\n");
+        QVERIFY(writeFile(desktop.configHome() + "/mimeapps.list",
+                          "[Default Applications]\nx-scheme-handler/https=opera.desktop\n"
+                          "x-scheme-handler/http=google-chrome.desktop\n"
+                          "x-scheme-handler/mailto=thunderbird.desktop\n"));
         const LinuxWorkspace workspace = desktop.workspace();
 
         QCOMPARE(workspace.defaultApplicationForURL("https://example.com/"),
@@ -217,12 +215,12 @@ private slots:
         const QString recorder = desktop.root.path() + "/bin/recorder";
         const QString record = desktop.root.path() + "/argv";
         // The "application" writes each argument it got, NUL-terminated.
-        writeFile(recorder,
-                  "#!/bin/sh\nprintf '%s\\0' \"$@\" > \"" + record.toUtf8() +
-                      ".tmp\"\n"
-                      "mv \"" +
-                      record.toUtf8() + ".tmp\" \"" + record.toUtf8() + "\"\n",
-                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QVERIFY(writeFile(recorder, "#!/bin/sh\nprintf '%s\\0' \"$@\" > \"" + record.toUtf8() +
+                                        ".tmp\"\n"
+                                        "mv \"" +
+                                        record.toUtf8() + ".tmp\" \"" + record.toUtf8() + "\"\n"));
+        QVERIFY(QFile::setPermissions(recorder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                    QFileDevice::ExeOwner));
         desktop.addEntry(desktop.dataDir(), "recorder.desktop",
                          application("Recorder", "\"" + recorder.toUtf8() + "\" --open %u"));
         LinuxWorkspace workspace = desktop.workspace();
