@@ -1,16 +1,6 @@
 #include "ScriptCommandStore.h"
 
-#include "platform/Queues.h"
-
 namespace corvane {
-namespace {
-
-std::unique_ptr<ScriptCommandStore>& sharedSlot() {
-    static std::unique_ptr<ScriptCommandStore> store;
-    return store;
-}
-
-} // namespace
 
 QString ScriptCommandStore::storeKey() {
     return QStringLiteral("AppleScriptCommands");
@@ -27,16 +17,11 @@ ScriptCommandStore::ScriptCommandStore()
 }
 
 ScriptCommandStore& ScriptCommandStore::shared() {
-    platform::assertMainThread("ScriptCommandStore::shared");
-    std::unique_ptr<ScriptCommandStore>& store = sharedSlot();
-    if (!store)
-        store = create();
-    return *store;
+    return SharedSyncStore<ScriptCommandStore>::get("ScriptCommandStore::shared");
 }
 
 void ScriptCommandStore::resetSharedForTesting() {
-    platform::assertMainThread("ScriptCommandStore::resetSharedForTesting");
-    sharedSlot().reset();
+    SharedSyncStore<ScriptCommandStore>::reset("ScriptCommandStore::resetSharedForTesting");
 }
 
 std::unique_ptr<ScriptCommandStore> ScriptCommandStore::create() {

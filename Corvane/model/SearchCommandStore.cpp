@@ -1,17 +1,11 @@
 #include "SearchCommandStore.h"
 
 #include "model/SearchCommand+BuiltIns.h"
-#include "platform/Queues.h"
 #include "shell/AppShell.h"
 #include "shell/Localization.h"
 
 namespace corvane {
 namespace {
-
-std::unique_ptr<SearchCommandStore>& sharedSlot() {
-    static std::unique_ptr<SearchCommandStore> store;
-    return store;
-}
 
 // Browsers without a way to list their tabs, and no browser at all.
 bool canListTabs(std::optional<Browser> browser) {
@@ -36,16 +30,11 @@ SearchCommandStore::SearchCommandStore()
 }
 
 SearchCommandStore& SearchCommandStore::shared() {
-    platform::assertMainThread("SearchCommandStore::shared");
-    std::unique_ptr<SearchCommandStore>& store = sharedSlot();
-    if (!store)
-        store = create();
-    return *store;
+    return SharedSyncStore<SearchCommandStore>::get("SearchCommandStore::shared");
 }
 
 void SearchCommandStore::resetSharedForTesting() {
-    platform::assertMainThread("SearchCommandStore::resetSharedForTesting");
-    sharedSlot().reset();
+    SharedSyncStore<SearchCommandStore>::reset("SearchCommandStore::resetSharedForTesting");
 }
 
 std::unique_ptr<SearchCommandStore> SearchCommandStore::create() {

@@ -120,21 +120,30 @@ std::optional<QString> percentEncodedForQuery(const QString& text) {
     return percentEncoded(text, [](qsizetype, char16_t c) { return isQueryCharacter(c); });
 }
 
+/// The post address pattern of the social network, compiled once. It is
+/// fixed, so a failure to compile is a programming error.
+const QRegularExpression& socialPostPattern() {
+    static const QRegularExpression pattern = [] {
+        QRegularExpression made(
+            QStringLiteral("^https://%1/.+?/status/\\d{0,22}")
+                .arg(QRegularExpression::escape(URLTrackers::socialNetworkHost())),
+            QRegularExpression::CaseInsensitiveOption);
+        if (!made.isValid()) {
+            std::fprintf(stderr, "Invalid social post URL pattern: %s\n",
+                         qPrintable(made.errorString()));
+            std::abort();
+        }
+        return made;
+    }();
+    return pattern;
+}
+
 /// Whether `urlText` is a post of the social network, or any page on its host
-/// written with the lower-case https scheme. The pattern is compiled on each
-/// call; it is fixed, so a failure to compile is a programming error.
+/// written with the lower-case https scheme.
 bool isSocialPostURL(const QString& urlText) {
-    const QString host = URLTrackers::socialNetworkHost();
-    const QRegularExpression postPattern(
-        QStringLiteral("^https://%1/.+?/status/\\d{0,22}").arg(QRegularExpression::escape(host)),
-        QRegularExpression::CaseInsensitiveOption);
-    if (!postPattern.isValid()) {
-        std::fprintf(stderr, "Invalid social post URL pattern: %s\n",
-                     qPrintable(postPattern.errorString()));
-        std::abort();
-    }
-    return postPattern.match(urlText).hasMatch() ||
-           hasCharacterPrefix(QStringLiteral("https://") + host + u'/', urlText);
+    return socialPostPattern().match(urlText).hasMatch() ||
+           hasCharacterPrefix(QStringLiteral("https://") + URLTrackers::socialNetworkHost() + u'/',
+                              urlText);
 }
 
 bool isTrackingName(const QString& name, const QStringList& trackerNames) {
@@ -176,9 +185,6 @@ std::optional<UrlComponents> lenientURL(const QString& text) {
 }
 
 QString removingTrackingParameters(const QString& urlText) {
-    const QString lowered = urlText.toLower();
-    if (!lowered.startsWith(u"http://") && !lowered.startsWith(u"https://"))
-        return urlText;
     return removingTrackingParameters(urlText, Settings::removeTrackingParameters().read());
 }
 

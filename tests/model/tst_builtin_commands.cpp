@@ -1,24 +1,22 @@
 #include "fixtures/NoticeRecorder.h"
+#include "fixtures/TestHelpers.h"
 #include "model/BuiltInCommand+Page.h"
 #include "model/Command+Usage.h"
 #include "model/UtilityCommand+Row.h"
 #include "platform/testing/TestEnvironment.h"
 
 #include <QCoreApplication>
-#include <QRegularExpression>
 #include <QTest>
 #include <QTranslator>
 
 using namespace corvane;
 using corvane::platform::testing::TestEnvironment;
+using corvane::testing::isUpperCaseUuidText;
 using corvane::testing::NoticeRecorder;
 
 Q_DECLARE_METATYPE(corvane::BuiltInCommand)
 
 namespace {
-
-const QRegularExpression
-    upperCaseUuid(QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"));
 
 /// Translates every text of the application into a made-up language.
 class MadeUpLanguage final : public QTranslator {
@@ -79,7 +77,7 @@ private slots:
         QCOMPARE(row.representedAs<BuiltInCommand>() ? *row.representedAs<BuiltInCommand>()
                                                      : BuiltInCommand{},
                  kind);
-        QVERIFY(upperCaseUuid.match(row.identifier).hasMatch());
+        QVERIFY(isUpperCaseUuidText(row.identifier));
         QCOMPARE(row.lastRunTimeInterval, std::nullopt);
     }
 
@@ -165,7 +163,7 @@ private slots:
         QVERIFY(row.representedAs<UtilityCommand>());
         QCOMPARE(row.lastRunTimeInterval, std::optional(812345678.5));
         QCOMPARE(usageKey(row), std::nullopt);
-        QVERIFY(upperCaseUuid.match(row.identifier).hasMatch());
+        QVERIFY(isUpperCaseUuidText(row.identifier));
         QVERIFY(!(row == installUpdateCommand(version, 1.0)));
     }
 

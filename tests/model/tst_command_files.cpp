@@ -1,4 +1,5 @@
 #include "fixtures/FakeAppShell.h"
+#include "fixtures/TestHelpers.h"
 #include "model/CommandFile.h"
 #include "model/ScriptCommandStore.h"
 #include "model/SearchCommandStore.h"
@@ -6,7 +7,6 @@
 #include "platform/testing/TestEnvironment.h"
 
 #include <QDir>
-#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimeZone>
@@ -15,11 +15,11 @@
 using namespace corvane;
 using corvane::platform::testing::TestEnvironment;
 using corvane::testing::FakeAppShell;
+using corvane::testing::fileContents;
+using corvane::testing::isUpperCaseUuidText;
+using corvane::testing::namesOf;
 
 namespace {
-
-const QRegularExpression
-    upperCaseUuid(QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"));
 
 SearchCommand search(const QString& name, const QString& templateText) {
     SearchCommand command;
@@ -28,18 +28,6 @@ SearchCommand search(const QString& name, const QString& templateText) {
     command.keyword = QStringLiteral("KW");
     command.assignNewIdentity();
     return command;
-}
-
-QStringList names(const QList<SearchCommand>& commands) {
-    QStringList result;
-    for (const SearchCommand& command : commands)
-        result.append(command.name);
-    return result;
-}
-
-QByteArray contents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -114,7 +102,7 @@ private slots:
         QCOMPARE(request.window, window_.get());
         QVERIFY(env_->filePanels->answerSave(path));
 
-        const QByteArray written = contents(path);
+        const QByteArray written = fileContents(path);
         QVERIFY(written.contains("\"https://www.google.com/search?q={input}\""));
         QVERIFY(!written.contains("\\/"));
         QVERIFY(written.contains("\n  {\n    \"name\": \"Google\","));
@@ -132,7 +120,7 @@ private slots:
         QCOMPARE(env_->filePanels->saveRequests.first().options.suggestedFileName,
                  QStringLiteral("search_-docs_api.json"));
         env_->filePanels->answerSave(path);
-        const auto json = nlohmann::ordered_json::parse(contents(path).toStdString());
+        const auto json = nlohmann::ordered_json::parse(fileContents(path).toStdString());
         QVERIFY(json.is_object());
         QVERIFY(json == item.toJson());
     }
@@ -146,7 +134,7 @@ private slots:
         store_->exportItems(QStringLiteral("list.json"));
         env_->filePanels->answerSave(path);
 
-        const auto fromFile = decodeItemList<SearchCommand>(contents(path));
+        const auto fromFile = decodeItemList<SearchCommand>(fileContents(path));
         const auto fromStore = decodeItemList<SearchCommand>(stored.toUtf8());
         QVERIFY(fromFile && fromStore);
         QCOMPARE(*fromFile, *fromStore);
@@ -184,7 +172,7 @@ private slots:
                  qPrintable(shown.alert.detail));
         QCOMPARE(shown.alert.buttonTitle, QStringLiteral("OK"));
         QCOMPARE(shown.window, nullptr);
-        QCOMPARE(contents(notAFolder), QByteArray("x"));
+        QCOMPARE(fileContents(notAFolder), QByteArray("x"));
     }
 
     // --- Import ---
@@ -214,13 +202,13 @@ private slots:
         store_->importItems();
         env_->filePanels->answerOpen(path);
 
-        QCOMPARE(names(store_->items()), (QStringList{"Google", "Local", "One", "Two", "Three"}));
+        QCOMPARE(namesOf(store_->items()), (QStringList{"Google", "Local", "One", "Two", "Three"}));
         QCOMPARE(changed.count(), 1);
         QCOMPARE(writeCount(), writesBefore + 1);
         QSet<QString> identifiers;
         for (const SearchCommand& item : store_->items().mid(2)) {
             QVERIFY(item.identifier != fileIdentifier);
-            QVERIFY(upperCaseUuid.match(item.identifier).hasMatch());
+            QVERIFY(isUpperCaseUuidText(item.identifier));
             QCOMPARE(uuidFromText(item.identifier), std::optional<QUuid>(item.id));
             identifiers.insert(item.identifier);
         }

@@ -1,3 +1,4 @@
+#include "fixtures/TestHelpers.h"
 #include "model/ScriptCommandStore.h"
 #include "model/SearchCommand+BuiltIns.h"
 #include "model/SearchCommandStore.h"
@@ -8,17 +9,11 @@
 
 using namespace corvane;
 using corvane::platform::testing::TestEnvironment;
+using corvane::testing::namesOf;
 
 Q_DECLARE_METATYPE(std::optional<corvane::Browser>)
 
 namespace {
-
-QStringList names(const QList<SearchCommand>& commands) {
-    QStringList result;
-    for (const SearchCommand& command : commands)
-        result.append(command.name);
-    return result;
-}
 
 SearchCommand withTemplate(const QString& name, const QString& templateText) {
     SearchCommand command;
@@ -76,7 +71,7 @@ private slots:
 
         const QList<SearchCommand> items = SearchCommandStore::shared().items();
 
-        QCOMPARE(names(items), expected);
+        QCOMPARE(namesOf(items), expected);
         QCOMPARE(env_->syncedKeyValues->writeCount(SearchCommandStore::storeKey()), 0);
     }
 
@@ -96,9 +91,12 @@ private slots:
     void tabSearchIsOfferedOnlyWhereTabsCanBeListed_data() {
         QTest::addColumn<std::optional<Browser>>("browser");
         QTest::addColumn<bool>("offered");
+        // The browsers that cannot list their tabs, named here rather than derived.
+        const QList<Browser> withoutTabLists{Browser::FireFox, Browser::Floorp, Browser::ZenBrowser,
+                                             Browser::NetNewsWire};
         for (Browser browser : allBrowsers()) {
-            const bool offered = !isFirefoxFamily(browser) && browser != Browser::NetNewsWire;
-            QTest::newRow(qPrintable(rawValue(browser))) << std::optional(browser) << offered;
+            QTest::newRow(qPrintable(rawValue(browser)))
+                << std::optional(browser) << !withoutTabLists.contains(browser);
         }
         QTest::newRow("no browser") << std::optional<Browser>() << false;
     }
@@ -112,7 +110,7 @@ private slots:
              withTemplate("Leading space", " cv://tabs"), withTemplate("Upper case", "CV://tabs"),
              withTemplate("Tabs", "cv://tabs")});
 
-        const QStringList shown = names(store.commands(browser));
+        const QStringList shown = namesOf(store.commands(browser));
 
         const QStringList all{"A",          "Own tabs", "Prefix only", "Leading space",
                               "Upper case", "Tabs"};
@@ -131,7 +129,7 @@ private slots:
         env_->syncedKeyValues->setRawValue(SearchCommandStore::storeKey(),
                                            QStringLiteral(R"([{"name":"Mine"}])"));
         SearchCommandStore::resetSharedForTesting();
-        QCOMPARE(names(SearchCommandStore::shared().items()), QStringList{"Mine"});
+        QCOMPARE(namesOf(SearchCommandStore::shared().items()), QStringList{"Mine"});
     }
 
     void eachStoreReloadsOnlyForItsOwnKey() {

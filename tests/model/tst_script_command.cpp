@@ -1,23 +1,21 @@
 #include "fixtures/NoticeRecorder.h"
+#include "fixtures/TestHelpers.h"
 #include "model/AppleScriptCommand+Row.h"
 #include "model/AppleScriptCommand.h"
 #include "model/Command+Usage.h"
 #include "platform/testing/TestEnvironment.h"
 #include "settings/SelectApp.h"
 
-#include <QRegularExpression>
 #include <QTest>
 
 using namespace corvane;
 using corvane::platform::testing::FakeAppleScriptHost;
 using corvane::platform::testing::TestEnvironment;
+using corvane::testing::isUpperCaseUuidText;
 
 Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
-
-const QRegularExpression
-    upperCaseUuid(QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"));
 
 std::optional<AppleScriptCommand> read(const QString& json, QString* error = nullptr) {
     return AppleScriptCommand::fromJson(nlohmann::ordered_json::parse(json.toStdString()), error);
@@ -109,7 +107,7 @@ private slots:
         QTEST(command->requiredAppIdentifier, "requiredApp");
         QFETCH(QString, identifier);
         if (identifier.isEmpty())
-            QVERIFY(upperCaseUuid.match(command->identifier).hasMatch());
+            QVERIFY(isUpperCaseUuidText(command->identifier));
         else
             QCOMPARE(command->identifier, identifier);
         QCOMPARE(command->id, QUuid::fromString(command->identifier));

@@ -1,4 +1,5 @@
 #include "fixtures/FakeAppShell.h"
+#include "fixtures/TestHelpers.h"
 #include "model/Command+Usage.h"
 #include "model/SearchCommand+BuiltIns.h"
 #include "model/SearchCommand+Row.h"
@@ -8,12 +9,12 @@
 #include "model/UUIDText.h"
 #include "platform/testing/TestEnvironment.h"
 
-#include <QRegularExpression>
 #include <QTest>
 
 using namespace corvane;
 using corvane::platform::testing::TestEnvironment;
 using corvane::testing::FakeAppShell;
+using corvane::testing::isUpperCaseUuidText;
 
 Q_DECLARE_METATYPE(std::optional<corvane::BrowserTab>)
 
@@ -21,9 +22,6 @@ using SearchCommandGetter = const corvane::SearchCommand& (*)();
 Q_DECLARE_METATYPE(SearchCommandGetter)
 
 namespace {
-
-const QRegularExpression
-    upperCaseUuid(QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"));
 
 std::optional<SearchCommand> read(const QString& json, QString* error = nullptr) {
     return SearchCommand::fromJson(nlohmann::ordered_json::parse(json.toStdString()), error);
@@ -145,8 +143,7 @@ private slots:
         QCOMPARE(command->acceptInput, acceptInput);
         QCOMPARE(command->isFallbackSearchEngine, fallback);
         if (identifier.isEmpty())
-            QVERIFY2(upperCaseUuid.match(command->identifier).hasMatch(),
-                     qPrintable(command->identifier));
+            QVERIFY2(isUpperCaseUuidText(command->identifier), qPrintable(command->identifier));
         else
             QCOMPARE(command->identifier, identifier);
         QCOMPARE(command->id, QUuid::fromString(command->identifier));
@@ -472,7 +469,8 @@ private slots:
     }
     void builtInSearchCommands() {
         QFETCH(SearchCommandGetter, getter);
-        const SearchCommand& command = getter();
+        // A copy, so that a getter that made its command anew would show.
+        const SearchCommand command = getter();
         QTEST(command.name, "name");
         QTEST(command.templateText, "templateText");
         QTEST(command.keyword, "keyword");
@@ -480,9 +478,9 @@ private slots:
         QTEST(command.acceptInput, "acceptInput");
         QTEST(command.isFallbackSearchEngine, "fallback");
         QCOMPARE(command.actionType, TemplateActionType::OpenLink);
-        QVERIFY(upperCaseUuid.match(command.identifier).hasMatch());
+        QVERIFY(isUpperCaseUuidText(command.identifier));
         QCOMPARE(command.id, QUuid::fromString(command.identifier));
-        QCOMPARE(getter().identifier, command.identifier); // the same value every time
+        QCOMPARE(getter(), command); // the same value, identity included, every time
     }
 
     void builtInSearchCommandsHaveDistinctIdentities() {

@@ -1,3 +1,4 @@
+#include "fixtures/TestHelpers.h"
 #include "model/ScriptCommandStore.h"
 #include "model/SearchCommandStore.h"
 #include "platform/testing/TestEnvironment.h"
@@ -9,6 +10,8 @@
 
 using namespace corvane;
 using corvane::platform::testing::TestEnvironment;
+using corvane::testing::fileContents;
+using corvane::testing::namesOf;
 
 namespace {
 
@@ -25,13 +28,6 @@ AppleScriptCommand script(const QString& name, const QString& identifier = {}) {
     return command;
 }
 
-QStringList names(const QList<AppleScriptCommand>& items) {
-    QStringList result;
-    for (const auto& item : items)
-        result.append(item.name);
-    return result;
-}
-
 QVariantMap changedKeys(const QVariant& keys) {
     return {{platform::SyncedKeyValueStore::changedKeysKey(), keys}};
 }
@@ -44,11 +40,6 @@ QStringList unreadableCopies(TestEnvironment& env, const QString& key) {
          folder.entryList({key + QStringLiteral(".unreadable-*.json")}, QDir::Files))
         paths.append(folder.filePath(name));
     return paths;
-}
-
-QByteArray contents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -112,14 +103,14 @@ private slots:
 
         auto store = ScriptCommandStore::create();
 
-        QCOMPARE(::names(store->items()), names);
+        QCOMPARE(namesOf(store->items()), names);
         QCOMPARE(env_->syncedKeyValues->rawValue(scriptKey).toString(), stored);
         QCOMPARE(env_->syncedKeyValues->writeCount(scriptKey), 0);
         const QStringList copies = unreadableCopies(*env_, scriptKey);
         QCOMPARE(copies.size(), unreadable ? 1 : 0);
         QCOMPARE(env_->output->lines().size(), unreadable ? 1 : 0);
         if (unreadable) {
-            QCOMPARE(contents(copies.first()), stored.toUtf8());
+            QCOMPARE(fileContents(copies.first()), stored.toUtf8());
             // Readable and writable by the owner only.
             QCOMPARE(QFile::permissions(copies.first()) & 0x7077, 0x6000);
             QVERIFY(env_->output->lines().first().contains(copies.first()));
@@ -143,7 +134,7 @@ private slots:
         QVERIFY(env_->syncedKeyValues->rawValue(scriptKey).toString() != broken);
         const QStringList copies = unreadableCopies(*env_, scriptKey);
         QCOMPARE(copies.size(), 1);
-        QCOMPARE(contents(copies.first()), broken.toUtf8());
+        QCOMPARE(fileContents(copies.first()), broken.toUtf8());
 
         // A different unreadable text gets a copy of its own.
         env_->syncedKeyValues->setRawValue(scriptKey, QStringLiteral("garbage"));
@@ -186,11 +177,11 @@ private slots:
         store->setItems({script("A"), script("B", shared), script("C", shared)});
 
         QVERIFY(store->removeItem(shared));
-        QCOMPARE(names(store->items()), (QStringList{"A", "C"}));
+        QCOMPARE(namesOf(store->items()), (QStringList{"A", "C"}));
         QCOMPARE(env_->syncedKeyValues->writeCount(scriptKey), 1);
 
         QVERIFY(store->removeItem(QStringLiteral("nobody")));
-        QCOMPARE(names(store->items()), (QStringList{"A", "C"}));
+        QCOMPARE(namesOf(store->items()), (QStringList{"A", "C"}));
         QCOMPARE(env_->syncedKeyValues->writeCount(scriptKey), 2);
     }
 
@@ -200,11 +191,11 @@ private slots:
         store->setItems({script("A", shared), script("B"), script("C", shared)});
 
         store->replaceItem(shared, script("X"));
-        QCOMPARE(names(store->items()), (QStringList{"X", "B", "C"}));
+        QCOMPARE(namesOf(store->items()), (QStringList{"X", "B", "C"}));
         QCOMPARE(env_->syncedKeyValues->writeCount(scriptKey), 1);
 
         store->replaceItem(QStringLiteral("nobody"), script("Y"));
-        QCOMPARE(names(store->items()), (QStringList{"X", "B", "C"}));
+        QCOMPARE(namesOf(store->items()), (QStringList{"X", "B", "C"}));
         QCOMPARE(env_->syncedKeyValues->writeCount(scriptKey), 2);
     }
 
@@ -267,7 +258,7 @@ private slots:
 
         QCOMPARE(updated.count(), reloads ? 1 : 0);
         QCOMPARE(named.count(), updated.count());
-        QCOMPARE(names(store->items()), reloads ? QStringList{"Remote"} : QStringList());
+        QCOMPARE(namesOf(store->items()), reloads ? QStringList{"Remote"} : QStringList());
         QCOMPARE(env_->syncedKeyValues->writeCount(scriptKey), 0);
     }
 
@@ -290,7 +281,7 @@ private slots:
             [fake] { fake->changeExternally(scriptKey, QStringLiteral(R"([{"name":"T"}])")); }));
         poster->start();
         QVERIFY(poster->wait(5000));
-        QTRY_COMPARE(names(store->items()), QStringList{"T"});
+        QTRY_COMPARE(namesOf(store->items()), QStringList{"T"});
         QCOMPARE(reloadThread, QThread::currentThread());
     }
 
@@ -305,7 +296,7 @@ private slots:
         auto store = ScriptCommandStore::create();
         env_->syncedKeyValues->changeExternally(scriptKey, QStringLiteral(R"([{"name":"1"}])"));
         env_->syncedKeyValues->setRawValue(scriptKey, QStringLiteral(R"([{"name":"2"}])"));
-        QTRY_COMPARE(names(store->items()), QStringList{"2"});
+        QTRY_COMPARE(namesOf(store->items()), QStringList{"2"});
     }
 
 private:
