@@ -26,8 +26,8 @@ std::optional<QByteArray> readWholeFile(const QString& path, QString* error) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (error) {
-            const QString name = QFileInfo(path).fileName();
             const QFileInfo info(path);
+            const QString name = info.fileName();
             if (!info.exists())
                 *error = QStringLiteral(
                              "The file “%1” couldn’t be opened because there is no such file.")

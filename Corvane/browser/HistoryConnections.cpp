@@ -9,16 +9,17 @@ namespace corvane {
 
 std::shared_ptr<SQLiteConnection> createHistoryDBDonnection(Browser browser) {
     const std::optional<QString> database = historyDatabaseURL(browser);
-    const std::optional<QString> snapshot = historySnapshotURL(browser);
-    if (!database || !snapshot)
+    if (!database)
         return nullptr;
-    if (*database != *snapshot) {
+    const QString snapshot = historySnapshotURL(browser, *database);
+    const bool copied = *database != snapshot;
+    if (copied) {
         // Makes the data folder (private) or takes an existing one back to 0700.
         platform::paths().appDataDirectory();
-        copyHistorySnapshot(*database, *snapshot);
+        copyHistorySnapshot(*database, snapshot);
     }
     SQLiteError error;
-    auto connection = SQLiteConnection::openReadOnly(*snapshot, &error);
+    auto connection = SQLiteConnection::openReadOnly(snapshot, &error);
     if (!connection) {
         platform::output().printLine(QStringLiteral("createHistoryDBDonnection() ") +
                                      error.localizedDescription());
@@ -28,7 +29,7 @@ std::shared_ptr<SQLiteConnection> createHistoryDBDonnection(Browser browser) {
     // Only our own snapshot is memory-mapped; a database another program may
     // shrink while we read it (Safari's, Orion's) is read with plain reads.
     connection->execute(QStringLiteral("PRAGMA cache_size = -16384"));
-    if (*database != *snapshot)
+    if (copied)
         connection->execute(QStringLiteral("PRAGMA mmap_size = 268435456"));
     return connection;
 }

@@ -72,10 +72,7 @@ std::optional<QString> historyDatabaseURL(Browser browser) {
     }
 }
 
-std::optional<QString> historySnapshotURL(Browser browser) {
-    const std::optional<QString> database = historyDatabaseURL(browser);
-    if (!database)
-        return std::nullopt;
+QString historySnapshotURL(Browser browser, const QString& database) {
     if (isSafariLike(browser))
         return database;
     const QString fileName = isFirefoxFamily(browser) ? QStringLiteral("places.sqlite")
@@ -84,10 +81,16 @@ std::optional<QString> historySnapshotURL(Browser browser) {
            rawValue(browser) + QLatin1Char('/') + fileName;
 }
 
+std::optional<QString> historySnapshotURL(Browser browser) {
+    const std::optional<QString> database = historyDatabaseURL(browser);
+    if (!database)
+        return std::nullopt;
+    return historySnapshotURL(browser, *database);
+}
+
 bool needsHistorySnapshot(Browser browser) {
     const std::optional<QString> database = historyDatabaseURL(browser);
-    const std::optional<QString> snapshot = historySnapshotURL(browser);
-    return database && snapshot && *database != *snapshot;
+    return database && historySnapshotURL(browser, *database) != *database;
 }
 
 void copyHistorySnapshot(const QString& source, const QString& snapshot) {

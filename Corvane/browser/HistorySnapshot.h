@@ -26,6 +26,11 @@ std::optional<QString> historyDatabaseURL(Browser browser);
 /// history database. Nothing is created here.
 std::optional<QString> historySnapshotURL(Browser browser);
 
+/// `historySnapshotURL` for a history database already located at `database`,
+/// so a caller that holds both locations looks the database up only once (for
+/// the Firefox family that lookup may list the profiles folder).
+QString historySnapshotURL(Browser browser, const QString& database);
+
 /// Both locations exist and differ: the database is read through a copy.
 bool needsHistorySnapshot(Browser browser);
 

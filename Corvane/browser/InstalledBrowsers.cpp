@@ -48,18 +48,12 @@ InstalledBrowsers::discover(const QList<platform::WebHandlerApplication>& applic
         found.displayNames.insert(identifier, withoutAppExtension(application.displayName));
     }
 
-    struct Keyed {
-        QList<uint> key;
-        Browser browser;
-    };
-    QList<Keyed> keyed;
-    for (Browser browser : std::as_const(found.browsers))
-        keyed.append({scalarsOf(found.displayNames.value(rawValue(browser))), browser});
-    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-        return std::lexicographical_compare(a.key.begin(), a.key.end(), b.key.begin(), b.key.end());
+    // At most one entry per catalogue browser, so comparing the names afresh
+    // on each step costs nothing worth keeping keys for.
+    std::stable_sort(found.browsers.begin(), found.browsers.end(), [&found](Browser a, Browser b) {
+        return precedesInPlainOrder(found.displayNames.value(rawValue(a)),
+                                    found.displayNames.value(rawValue(b)));
     });
-    for (qsizetype i = 0; i < keyed.size(); ++i)
-        found.browsers[i] = keyed[i].browser;
     return found;
 }
 

@@ -49,10 +49,6 @@ bool SQLiteConnection::execute(const QString& sql) {
     return sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-SQLiteError SQLiteConnection::lastError() const {
-    return errorOf(db_, sqlite3_errcode(db_));
-}
-
 std::optional<SQLiteStatement> SQLiteStatement::prepare(const SQLiteConnection& connection,
                                                         const QString& sql, SQLiteError* error) {
     sqlite3_stmt* statement = nullptr;
@@ -65,18 +61,16 @@ std::optional<SQLiteStatement> SQLiteStatement::prepare(const SQLiteConnection& 
         sqlite3_finalize(statement);
         return std::nullopt;
     }
-    return SQLiteStatement(statement, connection.handle());
+    return SQLiteStatement(statement);
 }
 
 SQLiteStatement::SQLiteStatement(SQLiteStatement&& other) noexcept
-    : statement_(std::exchange(other.statement_, nullptr))
-    , db_(other.db_) {}
+    : statement_(std::exchange(other.statement_, nullptr)) {}
 
 SQLiteStatement& SQLiteStatement::operator=(SQLiteStatement&& other) noexcept {
     if (this != &other) {
         sqlite3_finalize(statement_);
         statement_ = std::exchange(other.statement_, nullptr);
-        db_ = other.db_;
     }
     return *this;
 }
@@ -89,10 +83,6 @@ bool SQLiteStatement::bindText(int index, const QString& value) {
     const QByteArray bytes = value.toUtf8();
     return sqlite3_bind_text(statement_, index, bytes.constData(), static_cast<int>(bytes.size()),
                              SQLITE_TRANSIENT) == SQLITE_OK;
-}
-
-bool SQLiteStatement::bindInt64(int index, std::int64_t value) {
-    return sqlite3_bind_int64(statement_, index, value) == SQLITE_OK;
 }
 
 SQLiteStatement::Step SQLiteStatement::step() {
@@ -118,18 +108,10 @@ std::int64_t SQLiteStatement::columnInt64(int column) const {
     return sqlite3_column_int64(statement_, column);
 }
 
-double SQLiteStatement::columnDouble(int column) const {
-    return sqlite3_column_double(statement_, column);
-}
-
 QString SQLiteStatement::columnText(int column) const {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
     const int size = sqlite3_column_bytes(statement_, column);
     return QString::fromUtf8(text, size);
-}
-
-SQLiteError SQLiteStatement::lastError() const {
-    return errorOf(db_, sqlite3_errcode(db_));
 }
 
 } // namespace corvane

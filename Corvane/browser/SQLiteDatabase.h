@@ -43,8 +43,6 @@ public:
     sqlite3* handle() const { return db_; }
     /// Runs `sql` (statements without results, such as a PRAGMA). False on failure.
     bool execute(const QString& sql);
-    /// The connection's latest error.
-    SQLiteError lastError() const;
 
 private:
     explicit SQLiteConnection(sqlite3* db)
@@ -69,8 +67,6 @@ public:
 
     /// Binds `value` as text to the 1-based parameter `index`.
     bool bindText(int index, const QString& value);
-    /// Binds `value` as a 64-bit integer to the 1-based parameter `index`.
-    bool bindInt64(int index, std::int64_t value);
 
     /// Steps to the next row.
     Step step();
@@ -79,18 +75,13 @@ public:
     /// SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB or SQLITE_NULL.
     int columnType(int column) const;
     std::int64_t columnInt64(int column) const;
-    double columnDouble(int column) const;
     /// The column as UTF-8 text.
     QString columnText(int column) const;
 
-    SQLiteError lastError() const;
-
 private:
-    SQLiteStatement(sqlite3_stmt* statement, sqlite3* db)
-        : statement_(statement)
-        , db_(db) {}
+    explicit SQLiteStatement(sqlite3_stmt* statement)
+        : statement_(statement) {}
     sqlite3_stmt* statement_ = nullptr;
-    sqlite3* db_ = nullptr;
 };
 
 } // namespace corvane

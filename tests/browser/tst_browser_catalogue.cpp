@@ -39,6 +39,14 @@ QString firstListedProfileWithPlaces(const QString& folder) {
     return {};
 }
 
+/// `relative` below the test home, or none.
+std::optional<QString> underHome(const TestEnvironment& env,
+                                 const std::optional<QString>& relative) {
+    if (!relative)
+        return std::nullopt;
+    return env.home() + QLatin1Char('/') + *relative;
+}
+
 } // namespace
 
 class BrowserCatalogueTest : public QObject {
@@ -167,8 +175,7 @@ private slots:
         QFETCH(Browser, browser);
         QFETCH(std::optional<QString>, relative);
         TestEnvironment env(table);
-        const std::optional<QString> expected =
-            relative ? std::optional(env.home() + QLatin1Char('/') + *relative) : std::nullopt;
+        const std::optional<QString> expected = underHome(env, relative);
         QCOMPARE(profileDirectory(browser), expected);
         QVERIFY(!QFileInfo::exists(env.home() + QStringLiteral("/Library"))); // nothing made
     }
@@ -207,8 +214,7 @@ private slots:
         QFETCH(Browser, browser);
         QFETCH(std::optional<QString>, relative);
         TestEnvironment env(table);
-        const std::optional<QString> expected =
-            relative ? std::optional(env.home() + QLatin1Char('/') + *relative) : std::nullopt;
+        const std::optional<QString> expected = underHome(env, relative);
         QCOMPARE(bookmarksFileURL(browser), expected);
     }
 
