@@ -29,14 +29,6 @@ constexpr std::int64_t saturatingAdd(std::int64_t a, std::int64_t b) {
     return b > 0 ? scoreMax : scoreMin;
 }
 
-/// a - b, saturated.
-constexpr std::int64_t saturatingSubtract(std::int64_t a, std::int64_t b) {
-    std::int64_t difference = 0;
-    if (!__builtin_sub_overflow(a, b, &difference))
-        return difference;
-    return b < 0 ? scoreMax : scoreMin;
-}
-
 /// factor × sum, where `sum` is an exact sum of a few 64-bit values, saturated.
 constexpr std::int64_t saturatingProduct(std::int64_t factor, Wide sum) {
     Wide product = 0;

@@ -1,7 +1,6 @@
 #include "matcher/UserCharacters.h"
 
 #include <QtGlobal>
-#include <array>
 #include <limits>
 #include <memory>
 #include <unicode/ubrk.h>

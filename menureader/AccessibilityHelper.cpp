@@ -3,16 +3,14 @@
 #include "platform/Accessibility.h"
 #include "platform/Queues.h"
 #include "platform/Services.h"
+#include "platform/Workspace.h"
+
+#include <QUrl>
 
 #include <utility>
 
 namespace menuloom {
 namespace {
-
-AccessibilityHelper::URLOpener& installedOpener() {
-    static AccessibilityHelper::URLOpener opener;
-    return opener;
-}
 
 bool checkTrustWithoutPrompt() {
     return corvane::platform::accessibility().isProcessTrusted(false);
@@ -64,12 +62,7 @@ void AccessibilityHelper::openAccessibilitySettings() const {
     const QUrl url(accessibilitySettingsURL(), QUrl::StrictMode);
     if (!url.isValid())
         return;
-    if (const URLOpener& opener = installedOpener())
-        opener(url);
-}
-
-AccessibilityHelper::URLOpener AccessibilityHelper::setURLOpener(URLOpener opener) {
-    return std::exchange(installedOpener(), std::move(opener));
+    corvane::platform::workspace().openURL(url.toString());
 }
 
 } // namespace menuloom

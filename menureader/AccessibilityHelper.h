@@ -4,10 +4,8 @@
 
 #include <QObject>
 #include <QString>
-#include <QUrl>
 
 #include <chrono>
-#include <functional>
 #include <memory>
 
 namespace menuloom {
@@ -33,10 +31,6 @@ public:
     /// The page of the system settings where access is granted.
     static QString accessibilitySettingsURL();
 
-    /// Opens a URL on the desktop. The application installs one; without it
-    /// `openAccessibilitySettings` does nothing.
-    using URLOpener = std::function<void(const QUrl&)>;
-
     /// The one shared monitor, made on first use and kept for the life of the
     /// process.
     static AccessibilityHelper& shared();
@@ -54,14 +48,10 @@ public:
     qint64 queryCount() const { return queryCount_; }
 
     /// Opens the accessibility page of the system settings
-    /// (`accessibilitySettingsURL`) with the installed opener. Nothing happens
-    /// when the text makes no URL or no opener is installed. It neither asks
-    /// for trust nor changes `isEnabled`.
+    /// (`accessibilitySettingsURL`) with the workspace's default handler.
+    /// Nothing happens when the text makes no URL or no handler takes it. It
+    /// neither asks for trust nor changes `isEnabled`.
     void openAccessibilitySettings() const;
-
-    /// Installs the opener `openAccessibilitySettings` uses (done once by the
-    /// application) and gives back the previous one.
-    static URLOpener setURLOpener(URLOpener opener);
 
 signals:
     /// A check has published its answer `isEnabled` (sent on every check).

@@ -42,14 +42,30 @@ template <typename T, typename Read> const T& cached(std::optional<T>& slot, Rea
     return *slot;
 }
 
+// The attribute name of `key`, as static text.
+QLatin1StringView nameOf(Key key) {
+    for (const KeyName& entry : kKeyNames) {
+        if (entry.key == key)
+            return QLatin1StringView(entry.name);
+    }
+    return {};
+}
+
+// The attribute names of the batch keys, in request order.
+const QStringList& batchAttributeNames() {
+    static const QStringList names = [] {
+        QStringList list;
+        for (Key key : CommandElement::batchKeys())
+            list.append(rawValue(key));
+        return list;
+    }();
+    return names;
+}
+
 } // namespace
 
 QString rawValue(CommandElement::AXAttributeKey key) {
-    for (const KeyName& entry : kKeyNames) {
-        if (entry.key == key)
-            return QString::fromLatin1(entry.name);
-    }
-    return {};
+    return QString(nameOf(key));
 }
 
 template <>
@@ -63,7 +79,7 @@ fromRawValue<CommandElement::AXAttributeKey>(const QString& text) {
 }
 
 size_t qHash(CommandElement::AXAttributeKey key, size_t seed) {
-    return ::qHash(rawValue(key), seed);
+    return ::qHash(nameOf(key), seed);
 }
 
 const QList<Key>& CommandElement::batchKeys() {
@@ -217,13 +233,9 @@ std::optional<bool> CommandElement::readBoolAttribute(AXAttributeKey key) {
 
 std::optional<CommandElement::MenuItemValues> CommandElement::readMenuItemValues() {
     const QList<Key>& keys = batchKeys();
-    QStringList names;
-    names.reserve(keys.size());
-    for (Key key : keys)
-        names.append(rawValue(key));
-
     const std::optional<QList<AccessibilityValue>> answer =
-        corvane::platform::accessibility().copyMultipleAttributeValues(element_, names);
+        corvane::platform::accessibility().copyMultipleAttributeValues(element_,
+                                                                       batchAttributeNames());
     if (!answer || answer->size() != keys.size())
         return std::nullopt;
 

@@ -57,7 +57,8 @@ public:
     explicit JSText(const QString& text)
         : ref_(JSStringCreateWithCharacters(reinterpret_cast<const JSChar*>(text.utf16()),
                                             static_cast<size_t>(text.size()))) {}
-    /// A JavaScript string of a UTF-8 C string (used for fixed ASCII names).
+    /// A JavaScript string of a UTF-8 C string (fixed names, and JSON texts,
+    /// which hold no NUL character).
     explicit JSText(const char* utf8)
         : ref_(JSStringCreateWithUTF8CString(utf8)) {}
     /// Takes over a string the engine handed out with a "Copy" function.
@@ -76,13 +77,16 @@ public:
     }
 
     JSStringRef get() const { return ref_; }
-    /// The string's UTF-16 code units as they are (no validation).
-    QString toQString() const {
+    /// The string's UTF-16 code units as they are (no validation), without a
+    /// copy; valid while this string lives.
+    QStringView view() const {
         if (!ref_)
             return {};
-        return QString(reinterpret_cast<const QChar*>(JSStringGetCharactersPtr(ref_)),
-                       static_cast<qsizetype>(JSStringGetLength(ref_)));
+        return QStringView(reinterpret_cast<const QChar*>(JSStringGetCharactersPtr(ref_)),
+                           static_cast<qsizetype>(JSStringGetLength(ref_)));
     }
+    /// The string's UTF-16 code units as they are (no validation).
+    QString toQString() const { return view().toString(); }
 
 private:
     explicit JSText(JSStringRef ref)
@@ -170,7 +174,7 @@ void Search::report(JSValueRef exception) const {
 }
 
 std::optional<QByteArray> Search::callSearchFunction(const char* functionName,
-                                                     const QString& listJson,
+                                                     const std::string& listJson,
                                                      const QString& pattern) {
     std::lock_guard guard(lock_);
     // Every JSValueRef below lives in a local of this frame while the engine
@@ -190,7 +194,7 @@ std::optional<QByteArray> Search::callSearchFunction(const char* functionName,
         return std::nullopt;
 
     // The list and the pattern travel as string arguments, never as script text.
-    const JSText listText(listJson);
+    const JSText listText(listJson.c_str());
     const JSText patternText(pattern);
     const JSValueRef arguments[] = {JSValueMakeString(context, listText.get()),
                                     JSValueMakeString(context, patternText.get())};
@@ -210,12 +214,12 @@ std::optional<QByteArray> Search::callSearchFunction(const char* functionName,
         report(exception);
         return std::nullopt;
     }
-    const QString text = JSText::adopt(resultText).toQString();
+    const JSText text = JSText::adopt(resultText);
 
     // A lone surrogate has no UTF-8 form: such a result is refused rather than
     // silently altered.
     QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
-    QByteArray bytes = encoder.encode(text);
+    QByteArray bytes = encoder.encode(text.view());
     if (encoder.hasError())
         return std::nullopt;
     return bytes;
@@ -239,8 +243,7 @@ std::optional<nlohmann::ordered_json> Search::runSearch(const char* functionName
     } catch (const nlohmann::json::exception&) {
         return std::nullopt; // text that is not valid UTF-8
     }
-    const std::optional<QByteArray> answer =
-        callSearchFunction(functionName, QString::fromStdString(listJson), pattern);
+    const std::optional<QByteArray> answer = callSearchFunction(functionName, listJson, pattern);
     if (!answer)
         return std::nullopt;
     nlohmann::ordered_json parsed = nlohmann::ordered_json::parse(

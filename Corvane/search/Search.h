@@ -12,6 +12,7 @@
 
 #include <mutex>
 #include <optional>
+#include <string>
 
 namespace corvane {
 
@@ -108,10 +109,12 @@ private:
     }
 
     /// Calls the global function `functionName` with the JSON text `listJson`
-    /// and `pattern` and gives the result's string form as strict UTF-8. None
-    /// when the global is no function, the call raised (printed) or the result
-    /// has no string form or is not well-formed text.
-    std::optional<QByteArray> callSearchFunction(const char* functionName, const QString& listJson,
+    /// (UTF-8, handed to the engine as it is) and `pattern` and gives the
+    /// result's string form as strict UTF-8. None when the global is no
+    /// function, the call raised (printed) or the result has no string form or
+    /// is not well-formed text.
+    std::optional<QByteArray> callSearchFunction(const char* functionName,
+                                                 const std::string& listJson,
                                                  const QString& pattern);
 
     /// Evaluates `script`; an exception is printed and otherwise ignored.

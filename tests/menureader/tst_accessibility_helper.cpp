@@ -104,17 +104,14 @@ private slots:
         environment.accessibility->setTrusted(true);
         AccessibilityHelper helper(
             std::make_unique<ManualTimer>(std::make_shared<ManualTimer::State>()));
-        helper.openAccessibilitySettings(); // no opener installed: nothing happens
-
-        QList<QUrl> opened;
-        const auto previous =
-            AccessibilityHelper::setURLOpener([&opened](const QUrl& url) { opened.append(url); });
         helper.openAccessibilitySettings();
-        AccessibilityHelper::setURLOpener(previous);
-        QCOMPARE(opened.size(), 1);
-        QCOMPARE(opened.first().toString(),
-                 QStringLiteral("x-apple.systempreferences:com.apple.preference.security?"
-                                "Privacy_Accessibility"));
+        // Opened with the desktop's default handler for its scheme.
+        using Opened = corvane::platform::testing::FakeWorkspace::OpenedURL;
+        const QList<Opened> expected{
+            {QStringLiteral(
+                 "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility"),
+             QString()}};
+        QCOMPARE(environment.workspace->opened(), expected);
         QCOMPARE(environment.accessibility->trustChecks().size(), 1); // it asks for nothing
     }
 };

@@ -189,7 +189,20 @@ private slots:
 
     void breakIdentifierEndsItsMenuOnly_data() {
         QTest::addColumn<QString>("identifier");
-        for (const QString& identifier : menuloom::shouldBreakIdentifiers())
+        const QStringList identifiers{
+            "openBookmarkMenuItem:",
+            "reopenTabFromPersistentStateIntoActiveWindowConsultingPagesOpenInWindowsInsteadOf"
+            "TabsPreference:",
+            "goToFromMenuItem:",
+            "toggleExperimentalFeature:",
+            "historyMenuItemTappedWithItem:",
+            "restoreSession:",
+            "openBookmark:",
+            "setExperimentalFeature:",
+            "importFrom:",
+        };
+        QCOMPARE(menuloom::shouldBreakIdentifiers(), identifiers);
+        for (const QString& identifier : identifiers)
             QTest::newRow(qPrintable(identifier)) << identifier;
     }
 
@@ -225,8 +238,9 @@ private slots:
 
     void continueIdentifierSkipsTheItem_data() {
         QTest::addColumn<QString>("identifier");
-        for (const QString& identifier : menuloom::shouldCoutinueIdentifiers())
-            QTest::newRow(qPrintable(identifier)) << identifier;
+        for (const char* identifier :
+             {"openHistoryMenuItem:", "_takeLocationFromHistoryEntry:", "TextEncoding"})
+            QTest::newRow(identifier) << QString::fromLatin1(identifier);
     }
 
     void continueIdentifierSkipsTheItem() {
