@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QProcessEnvironment>
-
 #include <cstdio>
 
 int main(int argc, char* argv[]) {
@@ -24,10 +23,9 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Corvane"));
     QApplication::setApplicationVersion(QStringLiteral(CORVANE_VERSION));
     QApplication::setQuitOnLastWindowClosed(false);
-    corvane::setMainBundleInfo({{QStringLiteral("CFBundleShortVersionString"),
-                                 QStringLiteral(CORVANE_VERSION)},
-                                {QStringLiteral("CFBundleVersion"),
-                                 QStringLiteral(CORVANE_BUILD_NUMBER)}});
+    corvane::setMainBundleInfo(
+        {{QStringLiteral("CFBundleShortVersionString"), QStringLiteral(CORVANE_VERSION)},
+         {QStringLiteral("CFBundleVersion"), QStringLiteral(CORVANE_BUILD_NUMBER)}});
     corvane::installTranslations(app);
     corvane::platform::installServices(corvane::platform::linux_impl::makeLinuxServices());
     // Tab lists and the current page come from browser scripts, which this

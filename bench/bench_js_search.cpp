@@ -8,10 +8,8 @@
 #include "search/Search.h"
 
 #include <QCoreApplication>
-
-#include <benchmark/benchmark.h>
-
 #include <array>
+#include <benchmark/benchmark.h>
 
 using namespace corvane;
 

@@ -6,7 +6,6 @@
 #include "platform/Workspace.h"
 
 #include <QUrl>
-
 #include <utility>
 
 namespace menuloom {

@@ -5,11 +5,8 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-
 #include <memory>
-
 #include <nlohmann/json.hpp>
-
 #include <optional>
 
 namespace menuloom {

@@ -4,7 +4,6 @@
 #include "platform/Services.h"
 
 #include <QStringList>
-
 #include <array>
 #include <utility>
 

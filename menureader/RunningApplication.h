@@ -3,7 +3,6 @@
 #include "platform/Workspace.h"
 
 #include <QString>
-
 #include <optional>
 
 namespace menuloom {

@@ -21,7 +21,8 @@ QStringList splitDirs(const QString& value, const QStringList& fallback) {
 
 } // namespace
 
-Paths::Paths(Roots roots) : roots_(std::move(roots)) {}
+Paths::Paths(Roots roots)
+    : roots_(std::move(roots)) {}
 
 Paths Paths::fromEnvironment() {
     const auto env = QProcessEnvironment::systemEnvironment();
@@ -42,9 +43,15 @@ Paths Paths::fromEnvironment() {
     return Paths(std::move(roots));
 }
 
-QString Paths::appDataDirectory() const { return privateSubfolder(roots_.dataHome); }
-QString Paths::appCacheDirectory() const { return privateSubfolder(roots_.cacheHome); }
-QString Paths::appConfigDirectory() const { return privateSubfolder(roots_.configHome); }
+QString Paths::appDataDirectory() const {
+    return privateSubfolder(roots_.dataHome);
+}
+QString Paths::appCacheDirectory() const {
+    return privateSubfolder(roots_.cacheHome);
+}
+QString Paths::appConfigDirectory() const {
+    return privateSubfolder(roots_.configHome);
+}
 
 QStringList Paths::dataSearchDirectories() const {
     return QStringList{roots_.dataHome} + roots_.dataDirs;

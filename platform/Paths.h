@@ -10,12 +10,12 @@ namespace corvane::platform {
 class Paths {
 public:
     struct Roots {
-        QString home;               ///< the user's home folder
-        QString dataHome;           ///< "Application Support": $XDG_DATA_HOME
-        QString cacheHome;          ///< "Caches": $XDG_CACHE_HOME
-        QString configHome;         ///< $XDG_CONFIG_HOME
-        QStringList dataDirs;       ///< $XDG_DATA_DIRS (desktop entries live below these)
-        QStringList configDirs;     ///< $XDG_CONFIG_DIRS
+        QString home;           ///< the user's home folder
+        QString dataHome;       ///< "Application Support": $XDG_DATA_HOME
+        QString cacheHome;      ///< "Caches": $XDG_CACHE_HOME
+        QString configHome;     ///< $XDG_CONFIG_HOME
+        QStringList dataDirs;   ///< $XDG_DATA_DIRS (desktop entries live below these)
+        QStringList configDirs; ///< $XDG_CONFIG_DIRS
     };
 
     explicit Paths(Roots roots);

@@ -5,7 +5,6 @@
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
-
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -78,7 +77,9 @@ QThreadPool& userInteractiveQueue() {
     return *pool;
 }
 
-void runInBackground(std::function<void()> work) { backgroundQueue().start(std::move(work)); }
+void runInBackground(std::function<void()> work) {
+    backgroundQueue().start(std::move(work));
+}
 
 bool isMainThread() {
     QCoreApplication* app = QCoreApplication::instance();

@@ -1,11 +1,10 @@
 #pragma once
 
-#include <QString>
+#include "model/RawValue.h"
 
+#include <QString>
 #include <array>
 #include <optional>
-
-#include "model/RawValue.h"
 
 namespace corvane {
 

@@ -14,8 +14,7 @@ QString rawValue(HistoryVisibility value) {
     return {};
 }
 
-template <>
-std::optional<HistoryVisibility> fromRawValue<HistoryVisibility>(const QString& text) {
+template <> std::optional<HistoryVisibility> fromRawValue<HistoryVisibility>(const QString& text) {
     return caseWithRawValue(allHistoryVisibilities, text);
 }
 

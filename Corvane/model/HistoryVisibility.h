@@ -1,11 +1,10 @@
 #pragma once
 
-#include <QString>
+#include "model/RawValue.h"
 
+#include <QString>
 #include <array>
 #include <optional>
-
-#include "model/RawValue.h"
 
 namespace corvane {
 
@@ -17,8 +16,7 @@ enum class HistoryVisibility { Always, OnlyInBrowsers, Never };
 QString rawValue(HistoryVisibility value);
 
 /// The case whose raw value equals `text` exactly (case and spaces included).
-template <>
-std::optional<HistoryVisibility> fromRawValue<HistoryVisibility>(const QString& text);
+template <> std::optional<HistoryVisibility> fromRawValue<HistoryVisibility>(const QString& text);
 
 /// The three cases in order.
 inline constexpr std::array<HistoryVisibility, 3> allHistoryVisibilities{

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <optional>
 #include <ranges>
 
@@ -9,8 +8,7 @@ namespace corvane {
 
 /// Enumerations whose cases have text raw values provide `rawValue(Enum)` and
 /// specialise this: the case whose raw value equals `text` exactly, else none.
-template <typename Enum>
-std::optional<Enum> fromRawValue(const QString& text);
+template <typename Enum> std::optional<Enum> fromRawValue(const QString& text);
 
 /// The first of `cases` whose raw value equals `text` exactly, else none: the
 /// body of a `fromRawValue` specialisation over its enumeration's list of cases.

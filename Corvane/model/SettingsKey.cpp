@@ -2,7 +2,6 @@
 
 #include <QVariantList>
 #include <QVariantMap>
-
 #include <limits>
 
 namespace corvane {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/RawValue.h"
 #include "platform/Services.h"
 #include "platform/UserDefaults.h"
 
@@ -9,25 +10,20 @@
 #include <QObject>
 #include <QPointer>
 #include <QVariant>
-
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <type_traits>
 
-#include "model/RawValue.h"
-
 namespace corvane {
 
 /// How a setting's value type is kept in the user defaults. `store` gives the
 /// property-list form (an invalid QVariant for none); `load` gives none when
 /// the stored value cannot be read as this type.
-template <typename T, typename = void>
-struct SettingsCodec;
+template <typename T, typename = void> struct SettingsCodec;
 
-template <>
-struct SettingsCodec<bool> {
+template <> struct SettingsCodec<bool> {
     static QVariant store(bool value) { return value; }
     static std::optional<bool> load(const QVariant& stored) {
         if (stored.typeId() != QMetaType::Bool)
@@ -37,8 +33,7 @@ struct SettingsCodec<bool> {
 };
 
 /// An invalid date has no stored form: writing one removes the entry.
-template <>
-struct SettingsCodec<QDateTime> {
+template <> struct SettingsCodec<QDateTime> {
     static QVariant store(const QDateTime& value) {
         return value.isValid() ? QVariant(value.toUTC()) : QVariant();
     }
@@ -49,8 +44,7 @@ struct SettingsCodec<QDateTime> {
     }
 };
 
-template <>
-struct SettingsCodec<QByteArray> {
+template <> struct SettingsCodec<QByteArray> {
     static QVariant store(const QByteArray& value) { return value; }
     static std::optional<QByteArray> load(const QVariant& stored) {
         if (stored.typeId() != QMetaType::QByteArray)
@@ -60,22 +54,19 @@ struct SettingsCodec<QByteArray> {
 };
 
 /// Dictionary from text to number (run times).
-template <>
-struct SettingsCodec<QMap<QString, double>> {
+template <> struct SettingsCodec<QMap<QString, double>> {
     static QVariant store(const QMap<QString, double>& value);
     static std::optional<QMap<QString, double>> load(const QVariant& stored);
 };
 
 /// Dictionary from text to a list of 64-bit integers (visited history rows).
-template <>
-struct SettingsCodec<QMap<QString, QList<qint64>>> {
+template <> struct SettingsCodec<QMap<QString, QList<qint64>>> {
     static QVariant store(const QMap<QString, QList<qint64>>& value);
     static std::optional<QMap<QString, QList<qint64>>> load(const QVariant& stored);
 };
 
 /// Enumerations are kept as their raw value text.
-template <typename Enum>
-struct SettingsCodec<Enum, std::enable_if_t<std::is_enum_v<Enum>>> {
+template <typename Enum> struct SettingsCodec<Enum, std::enable_if_t<std::is_enum_v<Enum>>> {
     static QVariant store(Enum value) { return rawValue(value); }
     static std::optional<Enum> load(const QVariant& stored) {
         if (stored.typeId() != QMetaType::QString)
@@ -85,8 +76,7 @@ struct SettingsCodec<Enum, std::enable_if_t<std::is_enum_v<Enum>>> {
 };
 
 /// An optional value: none is the absence of an entry.
-template <typename T>
-struct SettingsCodec<std::optional<T>> {
+template <typename T> struct SettingsCodec<std::optional<T>> {
     static QVariant store(const std::optional<T>& value) {
         return value ? SettingsCodec<T>::store(*value) : QVariant();
     }
@@ -106,11 +96,11 @@ struct SettingsCodec<std::optional<T>> {
 /// has been installed since, as tests do). Reads never fail: nothing stored or
 /// a value of the wrong type reads as the default. Writing none to an optional
 /// key removes the entry.
-template <typename T>
-class SettingsKey final {
+template <typename T> class SettingsKey final {
 public:
     SettingsKey(QString name, T defaultValue)
-        : name_(std::move(name)), default_(std::move(defaultValue)) {
+        : name_(std::move(name))
+        , default_(std::move(defaultValue)) {
         ensureRegistered();
     }
 

@@ -3,10 +3,10 @@
 namespace corvane::Settings {
 
 // Function-local statics: each key is made once, on first use, thread-safely.
-#define CORVANE_SETTINGS_KEY(Type, name, defaultValue)                                            \
-    const SettingsKey<Type>& name() {                                                             \
-        static const SettingsKey<Type> key(QStringLiteral(#name), defaultValue);                  \
-        return key;                                                                               \
+#define CORVANE_SETTINGS_KEY(Type, name, defaultValue)                                             \
+    const SettingsKey<Type>& name() {                                                              \
+        static const SettingsKey<Type> key(QStringLiteral(#name), defaultValue);                   \
+        return key;                                                                                \
     }
 
 using OptionalDate = std::optional<QDateTime>;

@@ -5,10 +5,8 @@
 #include "platform/OutputSink.h"
 #include "platform/Services.h"
 
-#include <QStringEncoder>
-
 #include <JavaScriptCore/JavaScript.h>
-
+#include <QStringEncoder>
 #include <cstdio>
 #include <cstdlib>
 

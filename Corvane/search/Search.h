@@ -2,15 +2,13 @@
 
 #include "model/URLCommand.h"
 
+#include <JavaScriptCore/JSBase.h>
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
-
-#include <JavaScriptCore/JSBase.h>
-#include <nlohmann/json.hpp>
-
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 

@@ -3,7 +3,6 @@
 #include "../OutputSink.h"
 
 #include <QStringList>
-
 #include <mutex>
 
 namespace corvane::platform::testing {

@@ -6,7 +6,6 @@
 #include <QList>
 #include <QSet>
 #include <QString>
-
 #include <utility>
 
 namespace corvane::platform::testing {

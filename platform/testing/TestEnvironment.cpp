@@ -37,14 +37,18 @@ TestEnvironment::TestEnvironment(BrowserProfileLayout::Table layout)
     installServices(collect());
 }
 
-TestEnvironment::~TestEnvironment() { installServices(previous_); }
+TestEnvironment::~TestEnvironment() {
+    installServices(previous_);
+}
 
 void TestEnvironment::useLayout(BrowserProfileLayout::Table table) {
     browserProfiles = std::make_shared<BrowserProfileLayout>(table, paths->homeDirectory());
     reinstall();
 }
 
-void TestEnvironment::reinstall() { installServices(collect()); }
+void TestEnvironment::reinstall() {
+    installServices(collect());
+}
 
 Services TestEnvironment::collect() const {
     Services services;

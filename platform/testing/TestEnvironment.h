@@ -20,7 +20,6 @@
 #include "FakeWorkspace.h"
 
 #include <QTemporaryDir>
-
 #include <memory>
 
 namespace corvane::platform::testing {

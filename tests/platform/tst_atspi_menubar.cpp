@@ -22,10 +22,8 @@
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTest>
-
 #include <csignal>
 #include <cstdio>
-
 #include <sys/prctl.h>
 #include <unistd.h>
 

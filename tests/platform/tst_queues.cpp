@@ -8,7 +8,6 @@
 #include <QTest>
 #include <QThread>
 #include <QThreadPool>
-
 #include <atomic>
 
 using namespace corvane::platform;
@@ -48,13 +47,17 @@ private slots:
 
     void runOnMainAfterNeverRunsEarly() {
         // Several delays at once; each must have waited at least its delay.
-        struct Run { double delay; qint64 elapsedNs = -1; };
+        struct Run {
+            double delay;
+            qint64 elapsedNs = -1;
+        };
         QList<Run> runs{{0.005}, {0.02}, {0.05}, {0.001}};
         QElapsedTimer timer;
         timer.start();
         for (int i = 0; i < runs.size(); ++i)
             runOnMainAfter(runs[i].delay, [&, i] { runs[i].elapsedNs = timer.nsecsElapsed(); });
-        QTRY_VERIFY(std::all_of(runs.begin(), runs.end(), [](const Run& r) { return r.elapsedNs >= 0; }));
+        QTRY_VERIFY(
+            std::all_of(runs.begin(), runs.end(), [](const Run& r) { return r.elapsedNs >= 0; }));
         for (const Run& run : runs)
             QVERIFY2(run.elapsedNs >= static_cast<qint64>(run.delay * 1e9),
                      qPrintable(QString::number(run.elapsedNs)));

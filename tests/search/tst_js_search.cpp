@@ -1,15 +1,13 @@
-#include "search/BundledText.h"
-#include "search/Search.h"
-
 #include "browser/TabCommand.h"
 #include "model/BookmarkCommand.h"
 #include "model/Command.h"
 #include "platform/testing/TestEnvironment.h"
+#include "search/BundledText.h"
+#include "search/Search.h"
 
 #include <QCoreApplication>
 #include <QProcess>
 #include <QTest>
-
 #include <algorithm>
 
 using namespace corvane;
@@ -82,11 +80,16 @@ private slots:
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<QString>("best");
 
-        QTest::newRow("name") << "github" << "GitHub";
-        QTest::newRow("name, fuzzy") << "rust docs" << "Rust documentation";
-        QTest::newRow("url only") << "ycombinator" << "Hacker News";
-        QTest::newRow("url query") << "oslo" << "Weather";
-        QTest::newRow("case-insensitive") << "HACKER" << "Hacker News";
+        QTest::newRow("name") << "github"
+                              << "GitHub";
+        QTest::newRow("name, fuzzy") << "rust docs"
+                                     << "Rust documentation";
+        QTest::newRow("url only") << "ycombinator"
+                                  << "Hacker News";
+        QTest::newRow("url query") << "oslo"
+                                   << "Weather";
+        QTest::newRow("case-insensitive") << "HACKER"
+                                          << "Hacker News";
     }
 
     void bookmarksMatchNameAndUrl() {
@@ -177,12 +180,16 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("pattern");
 
-        QTest::newRow("quotes and backslashes") << "say \"hi\" \\o/ it's" << "\"hi\" \\o/";
-        QTest::newRow("script-like pattern")
-            << "a\"); throw new Error(\"x\"); //" << "\"); throw new Error(\"x\"); //";
-        QTest::newRow("outside the BMP") << "Cafe \U0001F600 menu" << "\U0001F600 menu";
-        QTest::newRow("accents and CJK") << "Crème brûlée 书签" << "brûlée 书签";
-        QTest::newRow("line breaks") << "two\nlines" << "two\nlines";
+        QTest::newRow("quotes and backslashes") << "say \"hi\" \\o/ it's"
+                                                << "\"hi\" \\o/";
+        QTest::newRow("script-like pattern") << "a\"); throw new Error(\"x\"); //"
+                                             << "\"); throw new Error(\"x\"); //";
+        QTest::newRow("outside the BMP") << "Cafe \U0001F600 menu"
+                                         << "\U0001F600 menu";
+        QTest::newRow("accents and CJK") << "Crème brûlée 书签"
+                                         << "brûlée 书签";
+        QTest::newRow("line breaks") << "two\nlines"
+                                     << "two\nlines";
     }
 
     void textTravelsUnchanged() {

@@ -1,6 +1,5 @@
-#include "search/Search.h"
-
 #include "platform/testing/TestEnvironment.h"
+#include "search/Search.h"
 
 #include <QTest>
 
@@ -19,10 +18,8 @@ private slots:
         QTest::newRow("leading, trailing and double spaces")
             << QStringLiteral("  a  b ") << QStringList{"a", "b"};
         QTest::newRow("duplicates count once") << QStringLiteral("b a b") << QStringList{"a", "b"};
-        QTest::newRow("tab does not split")
-            << QStringLiteral("a\tb c") << QStringList{"a\tb", "c"};
-        QTest::newRow("line break does not split")
-            << QStringLiteral("a\nb") << QStringList{"a\nb"};
+        QTest::newRow("tab does not split") << QStringLiteral("a\tb c") << QStringList{"a\tb", "c"};
+        QTest::newRow("line break does not split") << QStringLiteral("a\nb") << QStringList{"a\nb"};
         QTest::newRow("no-break space does not split")
             << QStringLiteral("a\u00a0b") << QStringList{"a\u00a0b"};
         QTest::newRow("case is kept and distinguishes")

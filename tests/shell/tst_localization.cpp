@@ -9,7 +9,10 @@ using namespace corvane;
 class LocalizationTest : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { installTranslations(*QCoreApplication::instance(), QLocale(QLocale::English, QLocale::UnitedStates)); }
+    void cleanup() {
+        installTranslations(*QCoreApplication::instance(),
+                            QLocale(QLocale::English, QLocale::UnitedStates));
+    }
 
     void fillFormat_data() {
         QTest::addColumn<QString>("format");
@@ -94,7 +97,8 @@ private slots:
     }
 
     void simplifiedChineseTranslates() {
-        QVERIFY(installTranslations(*QCoreApplication::instance(), QLocale(QLocale::Chinese, QLocale::China)));
+        QVERIFY(installTranslations(*QCoreApplication::instance(),
+                                    QLocale(QLocale::Chinese, QLocale::China)));
         QCOMPARE(Corvane::tr("Copy Page URL"), QStringLiteral("拷贝页面链接"));
         QCOMPARE(Corvane::translate(QStringLiteral("Only in Browsers")),
                  QStringLiteral("仅在浏览器中"));
@@ -106,7 +110,8 @@ private slots:
     }
 
     void otherSimplifiedChineseLocalesUseTheSameTranslation() {
-        QVERIFY(installTranslations(*QCoreApplication::instance(), QLocale(QLocale::Chinese, QLocale::Singapore)));
+        QVERIFY(installTranslations(*QCoreApplication::instance(),
+                                    QLocale(QLocale::Chinese, QLocale::Singapore)));
         QCOMPARE(Corvane::tr("Never"), QStringLiteral("从不"));
     }
 
@@ -118,7 +123,8 @@ private slots:
     }
     void localesWithoutTranslationShowEnglish() {
         QFETCH(QString, locale);
-        QVERIFY(installTranslations(*QCoreApplication::instance(), QLocale(QLocale::Chinese, QLocale::China)));
+        QVERIFY(installTranslations(*QCoreApplication::instance(),
+                                    QLocale(QLocale::Chinese, QLocale::China)));
         // A later call replaces the earlier translation.
         QVERIFY(!installTranslations(*QCoreApplication::instance(), QLocale(locale)));
         QCOMPARE(Corvane::tr("Copy Page URL"), QStringLiteral("Copy Page URL"));
