@@ -1,8 +1,8 @@
-#include "browser/BundleInfo.h"
+#include "base/BundleInfo.h"
+#include "base/Localization.h"
 #include "platform/Services.h"
 #include "platform/linux/LinuxAppleScriptHost.h"
 #include "platform/linux/LinuxServices.h"
-#include "shell/Localization.h"
 
 #include <QApplication>
 #include <QProcessEnvironment>

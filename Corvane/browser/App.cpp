@@ -1,9 +1,9 @@
 #include "App.h"
 
-#include "browser/BundleInfo.h"
+#include "base/BundleInfo.h"
+#include "base/Localization.h"
 #include "platform/Services.h"
 #include "platform/Workspace.h"
-#include "shell/Localization.h"
 
 namespace corvane {
 namespace {

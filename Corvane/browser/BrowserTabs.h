@@ -1,8 +1,8 @@
 #pragma once
 
 #include "browser/Browser.h"
-#include "browser/TabCommand.h"
 #include "model/BrowserTab.h"
+#include "model/TabCommand.h"
 
 #include <QList>
 #include <QString>

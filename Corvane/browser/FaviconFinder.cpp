@@ -1,6 +1,6 @@
 #include "browser/FaviconFinder.h"
 
-#include "browser/ImageHelpers.h"
+#include "base/ImageHelpers.h"
 #include "model/TextHelpers.h"
 #include "platform/LinkMetadata.h"
 #include "platform/OutputSink.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browser/SQLiteDatabase.h"
+#include "base/SQLiteDatabase.h"
 #include "model/BookmarkCommand.h"
 
 #include <QList>

@@ -1,7 +1,7 @@
 #include "HistoryQueries.h"
 
+#include "base/SQLiteDatabase.h"
 #include "browser/HistoryConnections.h"
-#include "browser/SQLiteDatabase.h"
 #include "model/SettingsKeys.h"
 #include "platform/OutputSink.h"
 #include "platform/Queues.h"

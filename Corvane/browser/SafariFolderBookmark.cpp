@@ -1,5 +1,6 @@
 #include "browser/SafariFolderBookmark.h"
 
+#include "base/Localization.h"
 #include "model/SettingsKeys.h"
 #include "platform/Alerts.h"
 #include "platform/FolderGrantPath.h"
@@ -7,7 +8,6 @@
 #include "platform/Paths.h"
 #include "platform/Queues.h"
 #include "platform/Services.h"
-#include "shell/Localization.h"
 
 #include <QPointer>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "BuiltInCommand.h"
 
-#include "shell/Localization.h"
+#include "base/Localization.h"
 
 namespace corvane {
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "browser/TabCommand.h"
 #include "menureader/AppCommand.h"
 #include "model/AppleScriptCommand.h"
 #include "model/BookmarkCommand.h"
@@ -8,6 +7,7 @@
 #include "model/CommandType.h"
 #include "model/HistoryCommand.h"
 #include "model/SearchCommand.h"
+#include "model/TabCommand.h"
 #include "model/UtilityCommand.h"
 
 #include <QHashFunctions>

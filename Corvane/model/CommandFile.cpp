@@ -1,5 +1,6 @@
 #include "CommandFile.h"
 
+#include "base/Localization.h"
 #include "model/SyncStore+Coding.h"
 #include "model/TextHelpers.h"
 #include "platform/Alerts.h"
@@ -7,7 +8,6 @@
 #include "platform/Queues.h"
 #include "platform/Services.h"
 #include "shell/AppShell.h"
-#include "shell/Localization.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "CommandIconColor.h"
 
-#include "shell/Localization.h"
+#include "base/Localization.h"
 
 #include <QGuiApplication>
 #include <QPalette>

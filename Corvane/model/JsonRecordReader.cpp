@@ -1,6 +1,6 @@
 #include "JsonRecordReader.h"
 
-#include "shell/Localization.h"
+#include "base/Localization.h"
 
 #include <limits>
 

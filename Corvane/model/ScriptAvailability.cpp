@@ -1,7 +1,7 @@
 #include "ScriptAvailability.h"
 
-#include "settings/SelectApp.h"
-#include "shell/Localization.h"
+#include "base/Localization.h"
+#include "model/SelectApp.h"
 
 namespace corvane {
 

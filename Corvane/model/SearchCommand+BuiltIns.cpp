@@ -1,5 +1,5 @@
 #include "SearchCommand+BuiltIns.h"
-#include "shell/Localization.h"
+#include "base/Localization.h"
 
 namespace corvane {
 namespace {

@@ -1,8 +1,8 @@
 #include "SearchCommandStore.h"
 
+#include "base/Localization.h"
 #include "model/SearchCommand+BuiltIns.h"
 #include "shell/AppShell.h"
-#include "shell/Localization.h"
 
 namespace corvane {
 namespace {

@@ -1,6 +1,6 @@
 #include "UtilityCommand.h"
 
-#include "shell/Localization.h"
+#include "base/Localization.h"
 
 namespace corvane {
 

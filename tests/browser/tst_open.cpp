@@ -1,16 +1,16 @@
+#include "base/AppFacts.h"
+#include "base/BundleInfo.h"
 #include "browser/App.h"
-#include "browser/AppFacts.h"
 #include "browser/BrowserCatalogue.h"
-#include "browser/BundleInfo.h"
-#include "browser/HistoryAction.h"
 #include "browser/HistoryConnections.h"
 #include "browser/HistoryQueries.h"
-#include "browser/KeyForwarding.h"
 #include "fixtures/FakeAppShell.h"
 #include "fixtures/HistoryDatabaseBuilder.h"
 #include "model/SettingsKeys.h"
 #include "model/URLHelpers.h"
 #include "platform/testing/TestEnvironment.h"
+#include "run/HistoryAction.h"
+#include "run/KeyForwarding.h"
 
 #include <QTest>
 

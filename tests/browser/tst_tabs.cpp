@@ -1,7 +1,7 @@
 #include "browser/BrowserScripts.h"
 #include "browser/BrowserTabs.h"
-#include "browser/TabCommand.h"
 #include "model/SettingsKeys.h"
+#include "model/TabCommand.h"
 #include "platform/testing/TestEnvironment.h"
 
 #include <QTest>

@@ -1,9 +1,9 @@
 #include "fixtures/NoticeRecorder.h"
 #include "fixtures/TestHelpers.h"
-#include "model/BuiltInCommand+Page.h"
 #include "model/Command+Usage.h"
-#include "model/UtilityCommand+Row.h"
 #include "platform/testing/TestEnvironment.h"
+#include "run/BuiltInCommand+Page.h"
+#include "run/UtilityCommand+Row.h"
 
 #include <QCoreApplication>
 #include <QTest>

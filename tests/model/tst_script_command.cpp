@@ -1,10 +1,10 @@
 #include "fixtures/NoticeRecorder.h"
 #include "fixtures/TestHelpers.h"
-#include "model/AppleScriptCommand+Row.h"
 #include "model/AppleScriptCommand.h"
 #include "model/Command+Usage.h"
+#include "model/SelectApp.h"
 #include "platform/testing/TestEnvironment.h"
-#include "settings/SelectApp.h"
+#include "run/AppleScriptCommand+Row.h"
 
 #include <QTest>
 

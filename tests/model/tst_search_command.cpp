@@ -2,12 +2,12 @@
 #include "fixtures/TestHelpers.h"
 #include "model/Command+Usage.h"
 #include "model/SearchCommand+BuiltIns.h"
-#include "model/SearchCommand+Row.h"
 #include "model/SearchCommand+Template.h"
 #include "model/SearchCommand.h"
 #include "model/TemplateChunk.h"
 #include "model/UUIDText.h"
 #include "platform/testing/TestEnvironment.h"
+#include "run/SearchCommand+Row.h"
 
 #include <QTest>
 

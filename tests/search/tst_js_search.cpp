@@ -1,6 +1,6 @@
-#include "browser/TabCommand.h"
 #include "model/BookmarkCommand.h"
 #include "model/Command.h"
+#include "model/TabCommand.h"
 #include "platform/testing/TestEnvironment.h"
 #include "search/BundledText.h"
 #include "search/Search.h"

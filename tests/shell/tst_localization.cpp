@@ -1,4 +1,4 @@
-#include "shell/Localization.h"
+#include "base/Localization.h"
 
 #include <QCoreApplication>
 #include <QFile>

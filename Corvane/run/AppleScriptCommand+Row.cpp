@@ -1,8 +1,8 @@
-#include "AppleScriptCommand+Row.h"
 #include "model/Command+Usage.h"
 #include "platform/AppleScriptHost.h"
 #include "platform/Queues.h"
 #include "platform/Services.h"
+#include "run/AppleScriptCommand+Row.h"
 
 namespace corvane {
 namespace {

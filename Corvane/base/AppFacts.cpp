@@ -1,6 +1,6 @@
-#include "AppFacts.h"
+#include "base/AppFacts.h"
 
-#include "shell/Localization.h"
+#include "base/Localization.h"
 
 #include <QGuiApplication>
 

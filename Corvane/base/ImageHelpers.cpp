@@ -1,4 +1,4 @@
-#include "browser/ImageHelpers.h"
+#include "base/ImageHelpers.h"
 
 #include <QBuffer>
 #include <QImageReader>

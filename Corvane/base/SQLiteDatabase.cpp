@@ -1,4 +1,4 @@
-#include "SQLiteDatabase.h"
+#include "base/SQLiteDatabase.h"
 
 #include <sqlite3.h>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "SelectApp.h"
+#include "model/SelectApp.h"
 
 #include "platform/Queues.h"
 

@@ -1,11 +1,11 @@
 #include "Blinkpost/Blinkpost.h"
-#include "BuiltInCommand+Page.h"
+#include "base/Localization.h"
 #include "model/Command+Usage.h"
 #include "model/UUIDText.h"
 #include "platform/Pasteboard.h"
 #include "platform/Queues.h"
 #include "platform/Services.h"
-#include "shell/Localization.h"
+#include "run/BuiltInCommand+Page.h"
 
 namespace corvane {
 

@@ -1,4 +1,4 @@
-#include "TabCommand.h"
+#include "model/TabCommand.h"
 
 #include "model/JsonRecordReader.h"
 #include "model/URLCommand.h"

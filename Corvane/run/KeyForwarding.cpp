@@ -1,6 +1,6 @@
-#include "KeyForwarding.h"
+#include "run/KeyForwarding.h"
 
-#include "browser/AppFacts.h"
+#include "base/AppFacts.h"
 #include "menureader/AccessibilityHelper.h"
 #include "platform/CurrentEvent.h"
 #include "platform/KeyEvents.h"

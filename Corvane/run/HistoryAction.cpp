@@ -1,4 +1,4 @@
-#include "HistoryAction.h"
+#include "run/HistoryAction.h"
 
 #include "browser/App.h"
 #include "browser/HistoryConnections.h"

@@ -1,4 +1,4 @@
-#include "BundleInfo.h"
+#include "base/BundleInfo.h"
 
 #include <mutex>
 

@@ -1,10 +1,10 @@
-#include "SearchCommand+Row.h"
 #include "model/Command+Usage.h"
 #include "model/SearchCommand+Template.h"
 #include "model/URLHelpers.h"
 #include "platform/Pasteboard.h"
 #include "platform/Queues.h"
 #include "platform/Services.h"
+#include "run/SearchCommand+Row.h"
 #include "shell/AppShell.h"
 
 namespace corvane {

@@ -1,5 +1,5 @@
-#include "UtilityCommand+Row.h"
 #include "model/UUIDText.h"
+#include "run/UtilityCommand+Row.h"
 
 namespace corvane {
 

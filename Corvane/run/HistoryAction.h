@@ -1,8 +1,8 @@
 #pragma once
 
 #include "browser/Browser.h"
-#include "browser/KeyForwarding.h"
 #include "model/HistoryCommand.h"
+#include "run/KeyForwarding.h"
 
 #include <QString>
 #include <functional>
