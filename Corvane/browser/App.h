@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browser/Browser.h"
+#include "model/Browser.h"
 #include "model/UrlComponents.h"
 #include "platform/Workspace.h"
 

@@ -7,7 +7,7 @@
 #include "platform/FilePanels.h"
 #include "platform/Queues.h"
 #include "platform/Services.h"
-#include "shell/AppShell.h"
+#include "run/AppShell.h"
 
 #include <QFile>
 #include <QFileInfo>

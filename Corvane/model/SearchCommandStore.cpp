@@ -2,7 +2,7 @@
 
 #include "base/Localization.h"
 #include "model/SearchCommand+BuiltIns.h"
-#include "shell/AppShell.h"
+#include "run/AppShell.h"
 
 namespace corvane {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browser/Browser.h"
+#include "model/Browser.h"
 #include "model/BookmarksVisibility.h"
 #include "model/HistoryVisibility.h"
 #include "model/SettingsKey.h"

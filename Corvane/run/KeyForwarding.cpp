@@ -6,7 +6,7 @@
 #include "platform/KeyEvents.h"
 #include "platform/Queues.h"
 #include "platform/Services.h"
-#include "shell/AppShell.h"
+#include "run/AppShell.h"
 
 namespace corvane {
 

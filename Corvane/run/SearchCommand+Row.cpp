@@ -5,7 +5,7 @@
 #include "platform/Queues.h"
 #include "platform/Services.h"
 #include "run/SearchCommand+Row.h"
-#include "shell/AppShell.h"
+#include "run/AppShell.h"
 
 namespace corvane {
 

@@ -1,4 +1,4 @@
-#include "browser/Browser.h"
+#include "model/Browser.h"
 #include "browser/BrowserCatalogue.h"
 #include "platform/testing/TestEnvironment.h"
 

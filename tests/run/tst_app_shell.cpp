@@ -1,7 +1,7 @@
 #include "Blinkpost/Blinkpost.h"
 #include "fixtures/FakeAppShell.h"
 #include "fixtures/NoticeRecorder.h"
-#include "shell/AppShell.h"
+#include "run/AppShell.h"
 
 #include <QTest>
 
