@@ -1,5 +1,6 @@
 #include "BrowserCatalogue.h"
 
+#include "browser/BrowserFiles.h"
 #include "browser/InstalledBrowsers.h"
 #include "platform/Services.h"
 #include "platform/WebHandlerApplications.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browser/BrowserFiles.h"
 #include "model/Browser.h"
 
 #include <QHash>

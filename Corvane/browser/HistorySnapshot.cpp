@@ -1,5 +1,6 @@
 #include "HistorySnapshot.h"
 
+#include "browser/BrowserFiles.h"
 #include "platform/Paths.h"
 #include "platform/PrivateFile.h"
 #include "platform/Services.h"

@@ -7,7 +7,6 @@
 #include "platform/FilePanels.h"
 #include "platform/Queues.h"
 #include "platform/Services.h"
-#include "run/AppShell.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -27,9 +26,9 @@ QString CommandFile::listFileName(const QString& baseName, const QDateTime& time
            QStringLiteral(".json");
 }
 
-void CommandFile::offerForSaving(const QString& text, const QString& suggestedFileName) {
+void CommandFile::offerForSaving(const QString& text, const QString& suggestedFileName,
+                                 QWidget* window) {
     platform::assertMainThread("CommandFile::offerForSaving");
-    QWidget* window = appShell().settingsWindow();
     if (!window)
         return;
     platform::filePanels().beginSaveSheet({suggestedFileName}, window,

@@ -6,6 +6,8 @@
 #include <functional>
 #include <optional>
 
+class QWidget;
+
 namespace corvane {
 
 /// Command exchange files: the JSON files in which user-made commands travel
@@ -38,11 +40,13 @@ public:
                                 const QDateTime& time = QDateTime::currentDateTime());
 
     /// Offers `text` for saving: a save panel named `suggestedFileName` runs as
-    /// a sheet on the settings window (nothing happens when there is none).
+    /// a sheet on `sheetWindow`, the settings window (nothing happens when there
+    /// is none).
     /// When the user confirms, the text is written to the chosen file,
     /// atomically, as UTF-8; a failed write shows "Failed to save" with the
     /// system's description. Cancelling ends silently. Main thread only.
-    static void offerForSaving(const QString& text, const QString& suggestedFileName);
+    static void offerForSaving(const QString& text, const QString& suggestedFileName,
+                               QWidget* sheetWindow);
 
     /// Lets the user choose a JSON file to import and returns at once. When the
     /// panel ends with a file and `receiver` still exists, the file is read as

@@ -1,8 +1,8 @@
 #include "SearchCommandStore.h"
 
 #include "base/Localization.h"
+#include "model/AppURLs.h"
 #include "model/SearchCommand+BuiltIns.h"
-#include "run/AppShell.h"
 
 namespace corvane {
 namespace {

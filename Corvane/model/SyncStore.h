@@ -168,9 +168,10 @@ public:
 
     /// Offers the whole list for saving as a pretty-printed JSON array, with
     /// `fileName` as the suggested name (see `CommandFile::listFileName`).
-    /// "Failed to Export" when the list has no JSON text.
-    virtual void exportItems(const QString& fileName) {
-        offerForSaving(encodeItemList(items_), fileName);
+    /// "Failed to Export" when the list has no JSON text. The save panel is a
+    /// sheet on `sheetWindow` (the settings window); nothing happens without one.
+    virtual void exportItems(const QString& fileName, QWidget* sheetWindow) {
+        offerForSaving(encodeItemList(items_), fileName, sheetWindow);
     }
 
     /// Lets the user choose a list file and appends its items, in file order
@@ -250,9 +251,9 @@ public:
     }
 
     /// Offers `item` for saving as a pretty-printed JSON object, suggesting
-    /// `CommandFile::itemFileName` of its name.
-    void exportItem(const Item& item) {
-        offerForSaving(item.toJson(), CommandFile::itemFileName(item.name));
+    /// `CommandFile::itemFileName` of its name, as a sheet on `sheetWindow`.
+    void exportItem(const Item& item, QWidget* sheetWindow) {
+        offerForSaving(item.toJson(), CommandFile::itemFileName(item.name), sheetWindow);
     }
 
     void reloadFromStore() override {
@@ -287,14 +288,15 @@ private:
         saveItems();
     }
 
-    static void offerForSaving(const nlohmann::ordered_json& json, const QString& fileName) {
+    static void offerForSaving(const nlohmann::ordered_json& json, const QString& fileName,
+                               QWidget* sheetWindow) {
         QString problem;
         const std::optional<QString> text = syncstore::fileText(json, &problem);
         if (!text) {
             CommandFile::reportFailure(CommandFile::failedToExport(), problem);
             return;
         }
-        CommandFile::offerForSaving(*text, fileName);
+        CommandFile::offerForSaving(*text, fileName, sheetWindow);
     }
 
     QList<Item> items_;

@@ -2,6 +2,7 @@
 #include "base/BundleInfo.h"
 #include "browser/App.h"
 #include "browser/BrowserCatalogue.h"
+#include "browser/BrowserFiles.h"
 #include "browser/HistoryConnections.h"
 #include "browser/HistoryQueries.h"
 #include "fixtures/FakeAppShell.h"

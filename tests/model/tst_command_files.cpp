@@ -93,7 +93,7 @@ private slots:
 
     void exportingTheListWritesAPrettyArrayWithPlainSlashes() {
         const QString path = QDir(folder_).filePath(QStringLiteral("out.json"));
-        store_->exportItems(QStringLiteral("search-commands-20240305-0907.json"));
+        store_->exportItems(QStringLiteral("search-commands-20240305-0907.json"), shell_->window);
 
         QCOMPARE(env_->filePanels->saveRequests.size(), 1);
         const auto& request = env_->filePanels->saveRequests.first();
@@ -115,7 +115,7 @@ private slots:
     void exportingOneItemWritesAnObjectUnderItsName() {
         const QString path = QDir(folder_).filePath(QStringLiteral("one.json"));
         const SearchCommand item = search("Search: Docs/API", "https://docs.example/{input}");
-        store_->exportItem(item);
+        store_->exportItem(item, shell_->window);
 
         QCOMPARE(env_->filePanels->saveRequests.first().options.suggestedFileName,
                  QStringLiteral("search_-docs_api.json"));
@@ -131,7 +131,7 @@ private slots:
         const QString stored =
             env_->syncedKeyValues->rawValue(SearchCommandStore::storeKey()).toString();
         QVERIFY(stored.contains(QStringLiteral("https:\\/\\/www.google.com")));
-        store_->exportItems(QStringLiteral("list.json"));
+        store_->exportItems(QStringLiteral("list.json"), shell_->window);
         env_->filePanels->answerSave(path);
 
         const auto fromFile = decodeItemList<SearchCommand>(fileContents(path));
@@ -143,13 +143,13 @@ private slots:
 
     void anExportWithoutTheSettingsWindowOffersNothing() {
         shell_->window = nullptr;
-        store_->exportItems(QStringLiteral("x.json"));
-        store_->exportItem(store_->items().first());
+        store_->exportItems(QStringLiteral("x.json"), shell_->window);
+        store_->exportItem(store_->items().first(), shell_->window);
         QVERIFY(env_->filePanels->saveRequests.isEmpty());
     }
 
     void aCancelledExportWritesNothing() {
-        store_->exportItems(QStringLiteral("x.json"));
+        store_->exportItems(QStringLiteral("x.json"), shell_->window);
         env_->filePanels->answerSave(std::nullopt);
         QCoreApplication::processEvents();
         QVERIFY(QDir(folder_).entryList({QStringLiteral("*.json")}).isEmpty());
@@ -161,7 +161,7 @@ private slots:
         const QString notAFolder = write("plain", "x");
         const QString path = QDir(notAFolder).filePath(QStringLiteral("out.json"));
 
-        store_->exportItems(QStringLiteral("x.json"));
+        store_->exportItems(QStringLiteral("x.json"), shell_->window);
         env_->filePanels->answerSave(path);
         QVERIFY(env_->alerts->shown.isEmpty()); // shown on a later turn of the main queue
         QCoreApplication::processEvents();

@@ -1,6 +1,7 @@
 #include "Blinkpost/Blinkpost.h"
 #include "fixtures/FakeAppShell.h"
 #include "fixtures/NoticeRecorder.h"
+#include "model/AppURLs.h"
 #include "run/AppShell.h"
 
 #include <QTest>
