@@ -4,8 +4,8 @@
 #include "platform/Pasteboard.h"
 #include "platform/Queues.h"
 #include "platform/Services.h"
-#include "run/SearchCommand+Row.h"
 #include "run/AppShell.h"
+#include "run/SearchCommand+Row.h"
 
 namespace corvane {
 

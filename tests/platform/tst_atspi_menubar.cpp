@@ -2,6 +2,7 @@
 // and a private D-Bus session (dbus-run-session) with a small window of its own
 // (this program, started with --menu-window), and skips where they cannot start.
 
+#include "fixtures/TestHelpers.h"
 #include "menureader/Menuloom.h"
 #include "platform/Accessibility.h"
 #include "platform/Services.h"
@@ -138,9 +139,9 @@ private slots:
         const QString runSession =
             QStandardPaths::findExecutable(QStringLiteral("dbus-run-session"));
         if (xvfb.isEmpty() || runSession.isEmpty())
-            QSKIP("Xvfb or dbus-run-session is not installed");
+            CORVANE_CANNOT_RUN("Xvfb or dbus-run-session is not installed");
         if (!QFileInfo::exists(QStringLiteral("/usr/libexec/at-spi-bus-launcher")))
-            QSKIP("at-spi2-core (the accessibility bus launcher) is not installed");
+            CORVANE_CANNOT_RUN("at-spi2-core (the accessibility bus launcher) is not installed");
         qunsetenv("AT_SPI_BUS_ADDRESS");
 
         dieWithParent(xvfb_);
@@ -154,8 +155,9 @@ private slots:
         bool isNumber = false;
         display.toInt(&isNumber);
         if (!isNumber)
-            QSKIP(qPrintable(QStringLiteral("Xvfb could not start: ") +
-                             QString::fromLocal8Bit(xvfb_.readAllStandardError()).left(300)));
+            CORVANE_CANNOT_RUN(
+                qPrintable(QStringLiteral("Xvfb could not start: ") +
+                           QString::fromLocal8Bit(xvfb_.readAllStandardError()).left(300)));
 
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const char* name :
@@ -175,7 +177,7 @@ private slots:
         const QString ready = waitForLine(window_, windowOutput_, QStringLiteral("READY "), 15000);
         const QStringList fields = ready.split(QLatin1Char(' '));
         if (fields.size() != 3)
-            QSKIP(qPrintable(
+            CORVANE_CANNOT_RUN(qPrintable(
                 QStringLiteral("The test window or its D-Bus session could not start: ") +
                 QString::fromLocal8Bit(window_.readAllStandardError()).left(300)));
         windowPid_ = fields.at(2).toLongLong();
@@ -183,7 +185,7 @@ private slots:
         const QDBusConnection session =
             QDBusConnection::connectToBus(fields.at(1), QStringLiteral("atspi-test-session"));
         if (!session.isConnected())
-            QSKIP("The private D-Bus session cannot be reached");
+            CORVANE_CANNOT_RUN("The private D-Bus session cannot be reached");
         session_ = session;
         accessibility_ = std::make_shared<AtSpiAccessibility>(session);
     }

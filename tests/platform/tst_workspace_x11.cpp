@@ -1,5 +1,6 @@
 // Integration test on a real X server: starts its own Xvfb, reads windows
-// through EWMH and posts keys through XTest. Skipped when Xvfb is missing.
+// through EWMH and posts keys through XTest. Skipped when Xvfb is missing,
+// except under CI, where that fails.
 
 #include "platform/CurrentEvent.h"
 #include "platform/linux/LinuxWorkspace.h"
@@ -229,6 +230,11 @@ private slots:
 int main(int argc, char* argv[]) {
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     if (xvfb.isEmpty()) {
+        // Under CI everything a test needs is installed: missing Xvfb fails.
+        if (qEnvironmentVariableIsSet("CI")) {
+            std::printf("FAIL!  : Xvfb is not installed\n");
+            return 1;
+        }
         std::printf("SKIP   : Xvfb is not installed\n");
         return 0;
     }
