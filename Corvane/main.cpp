@@ -1,4 +1,4 @@
-#include "base/BundleInfo.h"
+#include "base/AppVersion.h"
 #include "base/Localization.h"
 #include "platform/Services.h"
 #include "platform/linux/LinuxAppleScriptHost.h"
@@ -21,11 +21,9 @@ int main(int argc, char* argv[]) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Corvane"));
-    QApplication::setApplicationVersion(QStringLiteral(CORVANE_VERSION));
     QApplication::setQuitOnLastWindowClosed(false);
-    corvane::setMainBundleInfo(
-        {{QStringLiteral("CFBundleShortVersionString"), QStringLiteral(CORVANE_VERSION)},
-         {QStringLiteral("CFBundleVersion"), QStringLiteral(CORVANE_BUILD_NUMBER)}});
+    corvane::AppVersion::setForApplication(
+        {QStringLiteral(CORVANE_VERSION), QStringLiteral(CORVANE_BUILD_NUMBER)});
     corvane::installTranslations(app);
     corvane::platform::installServices(corvane::platform::linux_impl::makeLinuxServices());
     // Tab lists and the current page come from browser scripts, which this

@@ -1,5 +1,5 @@
 #include "base/AppFacts.h"
-#include "base/BundleInfo.h"
+#include "base/AppVersion.h"
 #include "browser/App.h"
 #include "browser/BrowserCatalogue.h"
 #include "browser/BrowserFiles.h"
@@ -152,12 +152,12 @@ private slots:
     // ---- App facts ---------------------------------------------------------
 
     void versionText() {
-        const QVariantMap saved = mainBundleInfo();
-        setMainBundleInfo({{"CFBundleShortVersionString", "1.4"}, {"CFBundleVersion", "27"}});
+        const AppVersion saved = AppVersion::ofApplication();
+        AppVersion::setForApplication({"1.4", "27"});
         QCOMPARE(App::versionText(), QStringLiteral("Version 1.4 (27)"));
-        setMainBundleInfo({{"CFBundleShortVersionString", "1.4"}, {"CFBundleVersion", 27}});
+        AppVersion::setForApplication({"1.4", ""});
         QCOMPARE(App::versionText(), QStringLiteral("Version 1.4 (\u26A0\uFE0F)"));
-        setMainBundleInfo(saved);
+        AppVersion::setForApplication(saved);
     }
 
     void fixedKeyLists() {
