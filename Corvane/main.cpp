@@ -1,8 +1,7 @@
-#include "base/AppVersion.h"
 #include "base/Localization.h"
-#include "platform/Services.h"
 #include "platform/linux/LinuxAppleScriptHost.h"
 #include "platform/linux/LinuxServices.h"
+#include "shell/AppContext.h"
 
 #include <QApplication>
 #include <QProcessEnvironment>
@@ -22,10 +21,11 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Corvane"));
     QApplication::setQuitOnLastWindowClosed(false);
-    corvane::AppVersion::setForApplication(
-        {QStringLiteral(CORVANE_VERSION), QStringLiteral(CORVANE_BUILD_NUMBER)});
     corvane::installTranslations(app);
-    corvane::platform::installServices(corvane::platform::linux_impl::makeLinuxServices());
+    // The one owner of everything the program shares; it lives until exit.
+    corvane::AppContext::Config config(corvane::platform::linux_impl::makeLinuxServices());
+    config.version = {QStringLiteral(CORVANE_VERSION), QStringLiteral(CORVANE_BUILD_NUMBER)};
+    corvane::AppContext context(std::move(config));
     // Tab lists and the current page come from browser scripts, which this
     // desktop cannot run: say so once, at start.
     corvane::platform::linux_impl::LinuxAppleScriptHost::reportUnavailableOnce();

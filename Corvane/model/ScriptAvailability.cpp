@@ -22,7 +22,7 @@ std::optional<ScriptAvailability> fromRawValue<ScriptAvailability>(const QString
     return caseWithRawValue(allScriptAvailabilities, text);
 }
 
-QString availabilityDescription(ScriptAvailability availability) {
+QString availabilityDescription(ScriptAvailability availability, const SelectApp& chosen) {
     switch (availability) {
     case ScriptAvailability::All:
         return Corvane::tr("The script is available for all apps.");
@@ -30,7 +30,7 @@ QString availabilityDescription(ScriptAvailability availability) {
         return Corvane::tr(
             "The script is only available when the frontmost app is a supported browser.");
     case ScriptAvailability::App:
-        if (const std::optional<QString> name = SelectApp::shared().appName()) {
+        if (const std::optional<QString> name = chosen.appName()) {
             return fillFormat(Corvane::tr("Only available when the frontmost app is “%@”."),
                               {*name});
         }

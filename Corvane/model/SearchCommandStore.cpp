@@ -29,14 +29,6 @@ SearchCommandStore::SearchCommandStore()
             &SearchCommandStore::searchCommandStoreDidUpdate);
 }
 
-SearchCommandStore& SearchCommandStore::shared() {
-    return SharedSyncStore<SearchCommandStore>::get("SearchCommandStore::shared");
-}
-
-void SearchCommandStore::resetSharedForTesting() {
-    SharedSyncStore<SearchCommandStore>::reset("SearchCommandStore::resetSharedForTesting");
-}
-
 std::unique_ptr<SearchCommandStore> SearchCommandStore::create() {
     std::unique_ptr<SearchCommandStore> store(new SearchCommandStore);
     store->initialize();

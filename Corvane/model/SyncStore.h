@@ -304,33 +304,4 @@ private:
     std::optional<Item> editingWithToolbar_;
 };
 
-/// The process-wide instance of the store type `Store`: made with
-/// `Store::create()` on first use and kept until `reset`. A store's `shared()`
-/// and `resetSharedForTesting()` forward here. Main thread only; `where` names
-/// the caller in the message that stops the process on another thread.
-template <typename Store> class SharedSyncStore final {
-public:
-    static Store& get(const char* where) {
-        platform::assertMainThread(where);
-        std::unique_ptr<Store>& store = slot();
-        if (!store)
-            store = Store::create();
-        return *store;
-    }
-
-    /// Destroys the instance, so the next `get` makes a fresh one.
-    static void reset(const char* where) {
-        platform::assertMainThread(where);
-        slot().reset();
-    }
-
-    SharedSyncStore() = delete;
-
-private:
-    static std::unique_ptr<Store>& slot() {
-        static std::unique_ptr<Store> store;
-        return store;
-    }
-};
-
 } // namespace corvane

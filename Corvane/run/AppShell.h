@@ -3,7 +3,6 @@
 #include "model/UrlComponents.h"
 
 #include <QString>
-#include <memory>
 
 class QWidget;
 
@@ -11,8 +10,8 @@ namespace corvane {
 
 /// What the rest of the program asks of the application shell: the settings
 /// window, the software updater's state and check, and the router of the
-/// program's own URLs. The application installs its implementation once at
-/// start-up; tests install a fake for one scope with `ScopedAppShell`.
+/// program's own URLs. The application context owns the one implementation and
+/// hands it to the code that needs it; tests hand over a fake.
 class AppShell {
 public:
     virtual ~AppShell() = default;
@@ -43,25 +42,6 @@ public:
     /// true; "open" and "install" requests give true only when their query items
     /// can be used.
     virtual bool handleAppURL(const QString& text, const UrlComponents& components) = 0;
-};
-
-/// The installed shell. Using it before one is installed is a programming
-/// error that stops the process.
-AppShell& appShell();
-
-/// Installs `shell` (the application does this once, at start-up).
-void installAppShell(std::shared_ptr<AppShell> shell);
-
-/// Installs a shell for the life of the guard and puts the previous one back.
-class ScopedAppShell final {
-public:
-    explicit ScopedAppShell(std::shared_ptr<AppShell> shell);
-    ~ScopedAppShell();
-    ScopedAppShell(const ScopedAppShell&) = delete;
-    ScopedAppShell& operator=(const ScopedAppShell&) = delete;
-
-private:
-    std::shared_ptr<AppShell> previous_;
 };
 
 } // namespace corvane

@@ -1,7 +1,6 @@
 #include "run/KeyForwarding.h"
 
 #include "base/AppFacts.h"
-#include "menureader/AccessibilityHelper.h"
 #include "platform/CurrentEvent.h"
 #include "platform/KeyEvents.h"
 #include "platform/Queues.h"
@@ -12,10 +11,6 @@ namespace corvane {
 
 namespace Flag = platform::EventFlags;
 
-bool accessibilityIsEnabled() {
-    return menuloom::AccessibilityHelper::shared().isEnabled();
-}
-
 void postKeyEvent(std::uint32_t keyCode, std::uint64_t flags) {
     platform::keyEvents().postKeyEvent(keyCode, flags);
 }
@@ -25,7 +20,7 @@ std::uint64_t cgEventFlags(std::uint64_t modifierFlags) {
                             Flag::Command | Flag::Function);
 }
 
-bool forwardKeyEventToFrontmostApp(const std::function<bool()>& isTrusted) {
+bool forwardKeyEventToFrontmostApp(AppShell& shell, const std::function<bool()>& isTrusted) {
     platform::assertMainThread("forwardKeyEventToFrontmostApp");
     if (!isTrusted())
         return false;
@@ -44,7 +39,7 @@ bool forwardKeyEventToFrontmostApp(const std::function<bool()>& isTrusted) {
     if (independent == Flag::Command && commandBarReservedKeys().contains(characters))
         return false;
     if (independent == Flag::Command && settingsShortcutKeys().contains(characters)) {
-        appShell().showSettingsWindow();
+        shell.showSettingsWindow();
         return false;
     }
     if (independent == Flag::Control && commandBarControlKeys().contains(characters))

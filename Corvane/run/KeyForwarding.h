@@ -5,9 +5,7 @@
 
 namespace corvane {
 
-/// Whether the process may synthesise keystrokes for other applications: the
-/// shared accessibility-trust monitor's `isEnabled`.
-bool accessibilityIsEnabled();
+class AppShell;
 
 /// Posts one press and release of the key `keyCode` (the window system's code,
 /// as in `CurrentEvent::keyCode`) with the modifiers of `flags` held, to the
@@ -29,8 +27,8 @@ std::uint64_t cgEventFlags(std::uint64_t modifierFlags);
 /// editing keys. Command-comma (also the full-width comma) opens the settings
 /// window and gives false. Main thread only.
 ///
-/// `isTrusted` is asked for the accessibility grant (the shared monitor unless
-/// a test gives another).
-bool forwardKeyEventToFrontmostApp(const std::function<bool()>& isTrusted = accessibilityIsEnabled);
+/// `isTrusted` is asked for the accessibility grant (the trust monitor's
+/// `isEnabled`); `shell` opens the settings window.
+bool forwardKeyEventToFrontmostApp(AppShell& shell, const std::function<bool()>& isTrusted);
 
 } // namespace corvane

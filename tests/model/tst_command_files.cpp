@@ -40,7 +40,6 @@ private slots:
         shell_ = std::make_shared<FakeAppShell>();
         window_ = std::make_unique<QWidget>();
         shell_->window = window_.get();
-        scopedShell_.emplace(shell_);
         env_->syncedKeyValues->setRawValue(SearchCommandStore::storeKey(), QStringLiteral("[]"));
         store_ = SearchCommandStore::create();
         store_->setItems({search("Google", "https://www.google.com/search?q={input}"),
@@ -49,7 +48,6 @@ private slots:
     }
     void cleanup() {
         store_.reset();
-        scopedShell_.reset();
         window_.reset();
         shell_.reset();
         env_.reset();
@@ -355,7 +353,6 @@ private:
     std::optional<TestEnvironment> env_;
     std::shared_ptr<FakeAppShell> shell_;
     std::unique_ptr<QWidget> window_;
-    std::optional<ScopedAppShell> scopedShell_;
     std::unique_ptr<SearchCommandStore> store_;
     QString folder_;
 };

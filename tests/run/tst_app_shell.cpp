@@ -1,13 +1,10 @@
 #include "Blinkpost/Blinkpost.h"
-#include "fixtures/FakeAppShell.h"
 #include "fixtures/NoticeRecorder.h"
 #include "model/AppURLs.h"
-#include "run/AppShell.h"
 
 #include <QTest>
 
 using namespace corvane;
-using corvane::testing::FakeAppShell;
 
 class AppShellTest : public QObject {
     Q_OBJECT
@@ -56,20 +53,6 @@ private slots:
         script.name = QStringLiteral("cv://tabs");
         row.representedObject = script;
         QVERIFY(!isTabsSearchCommand(row)); // another record type
-    }
-
-    void scopedShellPutsThePreviousOneBack() {
-        auto outer = std::make_shared<FakeAppShell>();
-        auto inner = std::make_shared<FakeAppShell>();
-        ScopedAppShell outerScope(outer);
-        {
-            ScopedAppShell innerScope(inner);
-            appShell().checkForUpdates();
-        }
-        appShell().checkForUpdates();
-        appShell().checkForUpdates();
-        QCOMPARE(inner->updateChecks, 1);
-        QCOMPARE(outer->updateChecks, 2);
     }
 
     void noticesGoToTheInstalledPresenter() {
