@@ -28,6 +28,7 @@ AppContext::~AppContext() {
     // The shell first, as it is built on everything else; the rest in the
     // reverse order of making; the services are uninstalled last.
     shell_.reset();
+    notices_ = nullptr;
     historyRefreshes_.reset();
     selectApp_.reset();
     accessibility_.reset();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Blinkpost/Blinkpost.h"
 #include "base/AppVersion.h"
 #include "platform/Services.h"
 #include "run/HistoryAction.h"
@@ -25,9 +26,9 @@ class SelectApp;
 /// installed before), then makes the shared objects from them in layer order:
 /// the two command stores, the JavaScript search, the accessibility-trust
 /// monitor, the editor's application chooser and the history refresh
-/// schedule. The application shell is handed in, as it is built on top of the
-/// context. Code below the shell never sees the context: it gets the objects
-/// it uses through its constructor or its parameters. Main thread only.
+/// schedule. The application shell and the notice presenter are handed in, as
+/// they are built on top of the context. Code below the shell never sees the context: it gets the
+/// objects it uses through its constructor or its parameters. Main thread only.
 class AppContext final {
 public:
     /// What a context is made from. Only `services` is required.
@@ -59,6 +60,11 @@ public:
     SelectApp& selectApp() { return *selectApp_; }
     HistoryRefreshSchedule& historyRefreshes() { return *historyRefreshes_; }
 
+    /// The notice presenter (the notice panel); empty, dropping notices, until
+    /// the shell sets one.
+    const blinkpost::Presenter& notices() const { return notices_; }
+    void setNotices(blinkpost::Presenter presenter) { notices_ = std::move(presenter); }
+
     /// The application shell; null until one is set.
     AppShell* shell() const { return shell_.get(); }
     /// Gives the context its shell, which it then owns (and destroys first).
@@ -73,6 +79,7 @@ private:
     std::unique_ptr<menuloom::AccessibilityHelper> accessibility_;
     std::unique_ptr<SelectApp> selectApp_;
     std::unique_ptr<HistoryRefreshSchedule> historyRefreshes_;
+    blinkpost::Presenter notices_;
     std::unique_ptr<AppShell> shell_; // last: made on top of everything else
 };
 

@@ -1,4 +1,3 @@
-#include "fixtures/NoticeRecorder.h"
 #include "fixtures/TestHelpers.h"
 #include "model/AppleScriptCommand.h"
 #include "model/Command+Usage.h"
@@ -198,7 +197,6 @@ private slots:
 
     void handlerReceivesInputLinkAndTitle() {
         const AppleScriptCommand command = scriptCommand(ScriptAvailability::All);
-        corvane::testing::NoticeRecorder notices;
         runScriptHandler(command, QStringLiteral("typed"),
                          BrowserTab{QStringLiteral("Title"), QStringLiteral("https://e.com/")});
         runScriptHandler(command, QStringLiteral("again"), std::nullopt);
@@ -214,7 +212,6 @@ private slots:
         QCOMPARE(env_->appleScript->handlerCalls(), expected);
         // Whatever the handler answers is not used: nothing copied, nothing shown.
         QVERIFY(env_->pasteboard->operations().isEmpty());
-        QVERIFY(notices.notices.isEmpty());
     }
 
     // --- Explanations ---

@@ -33,6 +33,7 @@ private slots:
             selectApp = &context.selectApp();
             QVERIFY(searchCommands && scriptCommands && accessibility && selectApp);
             QCOMPARE(context.shell(), nullptr);
+            QVERIFY(!context.notices()); // notices are dropped until the shell sets a presenter
         }
         QVERIFY(!searchCommands);
         QVERIFY(!scriptCommands);
