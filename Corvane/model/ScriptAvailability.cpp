@@ -5,21 +5,23 @@
 
 namespace corvane {
 
+namespace {
+
+constexpr std::array<RawValueCase<ScriptAvailability>, 3> kRawValues{{
+    {ScriptAvailability::All, "All"},
+    {ScriptAvailability::Browsers, "Browsers"},
+    {ScriptAvailability::App, "App"},
+}};
+
+} // namespace
+
 QString rawValue(ScriptAvailability availability) {
-    switch (availability) {
-    case ScriptAvailability::All:
-        return QStringLiteral("All");
-    case ScriptAvailability::Browsers:
-        return QStringLiteral("Browsers");
-    case ScriptAvailability::App:
-        return QStringLiteral("App");
-    }
-    return {};
+    return rawValueIn(kRawValues, availability);
 }
 
 template <>
 std::optional<ScriptAvailability> fromRawValue<ScriptAvailability>(const QString& text) {
-    return caseWithRawValue(allScriptAvailabilities, text);
+    return caseIn(kRawValues, text);
 }
 
 QString availabilityDescription(ScriptAvailability availability, const SelectApp& chosen) {
