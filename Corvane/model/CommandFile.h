@@ -57,13 +57,13 @@ public:
                                    std::function<void(const QString& text)> imported);
 
     /// Writes `text` as UTF-8 to `path`, replacing the file whole or leaving it
-    /// as it was. False, with the system's description in `*problem`, on failure.
-    static bool writeText(const QString& path, const QString& text, QString* problem = nullptr);
+    /// as it was. False, with the system's description in `*error`, on failure.
+    static bool writeText(const QString& path, const QString& text, QString* error = nullptr);
 
     /// The whole file at `path` as text: UTF-8, or UTF-16/UTF-32 when it begins
     /// with that encoding's byte-order mark. None, with a description in
-    /// `*problem`, when it cannot be read or is no valid text.
-    static std::optional<QString> readText(const QString& path, QString* problem = nullptr);
+    /// `*error`, when it cannot be read or is no valid text.
+    static std::optional<QString> readText(const QString& path, QString* error = nullptr);
 
     /// Shows a warning alert with `title`, `detail` and one "OK" button that
     /// Return presses, application-modal, on a later turn of the main queue.
