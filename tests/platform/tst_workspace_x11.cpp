@@ -220,7 +220,9 @@ private slots:
         // A key that would only ever reach our own window is dropped.
         makeActive(static_cast<uint32_t>(window.winId()));
         keys.postPaste();
-        QTest::qWait(700);
+        // The poster gives up after 50 checks 10 ms apart; on a loaded machine
+        // the timers run late, so wait well past that before the focus moves.
+        QTest::qWait(2000);
         makeActive(otherWindow_);
         QTest::qWait(100);
         QVERIFY(drainKeys().isEmpty());
