@@ -4,6 +4,7 @@
 #include "browser/App.h"
 #include "browser/BookmarkLists.h"
 #include "browser/HistoryQueries.h"
+#include "browser/HistoryRowCache.h"
 #include "model/ScriptCommandStore.h"
 #include "model/SearchCommandStore.h"
 #include "model/SettingsKeys.h"
@@ -54,6 +55,8 @@ QList<HistoryCommand> DatabaseHistorySource::visitedHistoryCommands(qint64 limit
 
 QList<HistoryCommand> DatabaseHistorySource::searchHistory(const QString& keyword, qint64 limit,
                                                            Browser browser) {
+    if (caches_)
+        return caches_->searchHistory(keyword, limit, browser);
     return corvane::searchHistory(keyword, limit, browser);
 }
 
