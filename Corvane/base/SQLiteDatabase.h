@@ -75,6 +75,7 @@ public:
     /// SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB or SQLITE_NULL.
     int columnType(int column) const;
     std::int64_t columnInt64(int column) const;
+    double columnDouble(int column) const;
     /// The column as UTF-8 text.
     QString columnText(int column) const;
 
