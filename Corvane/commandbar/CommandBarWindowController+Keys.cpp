@@ -4,8 +4,8 @@
 #include "base/AppFacts.h"
 #include "commandbar/CommandBarView.h"
 #include "commandbar/CommandBarWindowController.h"
-#include "model/SearchCommandStore.h"
 #include "model/ScriptCommandStore.h"
+#include "model/SearchCommandStore.h"
 #include "model/SettingsKeys.h"
 #include "platform/Queues.h"
 #include "run/AppleScriptCommand+Row.h"
@@ -59,12 +59,12 @@ void CommandBarWindowController::searchTextDidChange() {
             return;
         }
     }
-    searchWorkItem_ = deps_.scheduler.runOnMainAfter(searchDebounceSeconds,
-                                                     [weak = std::weak_ptr(self_)] {
-                                                         platform::assertMainThread("search");
-                                                         if (const auto alive = weak.lock())
-                                                             (*alive)->reloadCommandList();
-                                                     });
+    searchWorkItem_ =
+        deps_.scheduler.runOnMainAfter(searchDebounceSeconds, [weak = std::weak_ptr(self_)] {
+            platform::assertMainThread("search");
+            if (const auto alive = weak.lock())
+                (*alive)->reloadCommandList();
+        });
 }
 
 std::optional<Command> CommandBarWindowController::keywordCommand() const {

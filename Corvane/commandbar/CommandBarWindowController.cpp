@@ -2,6 +2,7 @@
 
 #include "base/Localization.h"
 #include "commandbar/CommandBarView.h"
+#include "commandbar/MenuItemRows.h"
 #include "model/SettingsKeys.h"
 #include "platform/Queues.h"
 #include "platform/WindowFocus.h"
@@ -26,8 +27,7 @@ QIcon applicationIcon(const QString& iconName) {
 
 } // namespace
 
-CommandBarWindowController::CommandBarWindowController(Dependencies dependencies,
-                                                       QObject* parent)
+CommandBarWindowController::CommandBarWindowController(Dependencies dependencies, QObject* parent)
     : QObject(parent)
     , deps_(std::move(dependencies))
     , showMenuItems_(Settings::showMenuItems().read())
@@ -49,8 +49,8 @@ void CommandBarWindowController::setView(CommandBarView* view) {
     if (!view_)
         return;
     view_->setPlaceholder(placeholder_);
-    Settings::showBottomToolbar().observe(this,
-                                          [this](bool visible) { applyBottomToolbarSetting(visible); });
+    Settings::showBottomToolbar().observe(
+        this, [this](bool visible) { applyBottomToolbarSetting(visible); });
 }
 
 // --- showing and hiding ------------------------------------------------------
@@ -116,24 +116,22 @@ std::shared_ptr<JoinGroup> CommandBarWindowController::prepareFrontmostApp() {
     outstandingFetches_.append(group);
     const std::optional<Browser> browser = activeBrowser_;
     const int count = showCount_;
-    deps_.scheduler.runInteractive(
-        [pages = &deps_.pages, scheduler = &deps_.scheduler, store = pageStore_, group, browser,
-         count, weak = std::weak_ptr(self_)] {
-            storeFetchedTab(*pages, *scheduler, *store, browser, *group, count, weak);
-        });
+    deps_.scheduler.runInteractive([pages = &deps_.pages, scheduler = &deps_.scheduler,
+                                    store = pageStore_, group, browser, count,
+                                    weak = std::weak_ptr(self_)] {
+        storeFetchedTab(*pages, *scheduler, *store, browser, *group, count, weak);
+    });
 
     frontmostAppIcon_ = applicationIcon(chosen->iconName);
     frontmostAppName_ = chosen->localizedName;
 
     if (const std::optional<QList<menuloom::AppCommand>> items = deps_.menus.menuItems(*chosen)) {
-        frontmostMenuloom_.clear();
-        frontmostMenuloom_.reserve(items->size());
-        for (const menuloom::AppCommand& item : *items)
-            frontmostMenuloom_.append(menuItemRow(item));
+        frontmostMenuloom_ = menuItemCommands(*items);
     }
 
     if (isSearchingForTabs_)
-        currentTabCommands_ = activeBrowser_ ? deps_.pages.tabs(*activeBrowser_) : QList<TabCommand>();
+        currentTabCommands_ =
+            activeBrowser_ ? deps_.pages.tabs(*activeBrowser_) : QList<TabCommand>();
     return group;
 }
 
@@ -211,7 +209,8 @@ void CommandBarWindowController::setTabSearchPlaceholder() {
 
 void CommandBarWindowController::updateSearchPlaceholder() {
     if (isAcceptingInput_ && acceptingInputCommand_)
-        setPlaceholder(fillFormat(Corvane::tr("Current command: %@"), {acceptingInputCommand_->name}));
+        setPlaceholder(
+            fillFormat(Corvane::tr("Current command: %@"), {acceptingInputCommand_->name}));
     else
         setPlaceholder(Corvane::tr("Search for commands…"));
 }
@@ -234,16 +233,17 @@ void CommandBarWindowController::updateFrontmostAppInfo() {
 void CommandBarWindowController::reloadCommandList() {
     platform::assertMainThread("reloadCommandList");
     CommandListInput input;
-    input.text = searchText();
+    input.searchText = searchText();
     input.isSearchingForTabs = isSearchingForTabs_;
     input.isAcceptingInput = isAcceptingInput_;
     input.acceptingInputCommand = acceptingInputCommand_;
     input.activeBrowser = activeBrowser_;
-    input.frontmostApp = frontmostApp_;
-    input.currentPage = currentPage();
+    input.frontmostBundleIdentifier =
+        frontmostApp_ ? frontmostApp_->bundleIdentifier : std::nullopt;
+    input.currentTab = [this] { return currentPage(); };
     input.currentTabCommands = currentTabCommands_;
-    input.menuItems = frontmostMenuloom_;
-    CommandListOutput output = deps_.list.build(input);
+    input.frontmostMenuloom = frontmostMenuloom_;
+    CommandListResult output = deps_.list.build(input);
     if (output.isUsingFallbackSearchEngine)
         isUsingFallbackSearchEngine_ = *output.isUsingFallbackSearchEngine;
     applyRows(std::move(output.rows), output.scrollToTop);

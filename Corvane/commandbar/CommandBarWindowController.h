@@ -2,6 +2,7 @@
 
 #include "browser/Browser.h"
 #include "commandbar/CommandBarSources.h"
+#include "commandbar/CommandListBuilder.h"
 #include "commandbar/CommandListModel.h"
 #include "commandbar/SearchFieldCommand.h"
 #include "menureader/AppCommand.h"
@@ -55,7 +56,7 @@ public:
         platform::CurrentEventSource& currentEvents;
         BrowserPages& pages;
         MenuItemSource& menus;
-        CommandListSource& list;
+        CommandListBuilder& list;
         CommandDispatcher& dispatcher;
         SearchCommandStore& searchCommands;
         ScriptCommandStore& scriptCommands;
@@ -166,7 +167,9 @@ public:
     bool isUsingFallbackSearchEngine() const override { return isUsingFallbackSearchEngine_; }
     bool isListedWithoutBrowserTab() const { return isListedWithoutBrowserTab_; }
     std::optional<Browser> activeBrowser() const override { return activeBrowser_; }
-    const std::optional<platform::RunningApplication>& frontmostApp() const { return frontmostApp_; }
+    const std::optional<platform::RunningApplication>& frontmostApp() const {
+        return frontmostApp_;
+    }
     const std::optional<QIcon>& frontmostAppIcon() const { return frontmostAppIcon_; }
     const std::optional<QString>& frontmostAppName() const { return frontmostAppName_; }
     const QList<Command>& frontmostMenuloom() const { return frontmostMenuloom_; }

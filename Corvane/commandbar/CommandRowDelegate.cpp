@@ -43,7 +43,8 @@ void CommandRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
 
     const QString name = index.data(Qt::DisplayRole).toString();
     const QString description = index.data(CommandListModel::DescriptionRole).toString();
-    const int lines = nameMetrics.height() + (description.isEmpty() ? 0 : descriptionMetrics.height());
+    const int lines =
+        nameMetrics.height() + (description.isEmpty() ? 0 : descriptionMetrics.height());
     int y = texts.top() + (texts.height() - lines) / 2;
 
     painter->setPen(primary);
@@ -55,9 +56,10 @@ void CommandRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     if (!description.isEmpty()) {
         painter->setPen(secondary);
         painter->setFont(descriptionFont);
-        painter->drawText(QRect(texts.left(), y, texts.width(), descriptionMetrics.height()),
-                          Qt::AlignLeft | Qt::AlignVCenter,
-                          descriptionMetrics.elidedText(description, Qt::ElideMiddle, texts.width()));
+        painter->drawText(
+            QRect(texts.left(), y, texts.width(), descriptionMetrics.height()),
+            Qt::AlignLeft | Qt::AlignVCenter,
+            descriptionMetrics.elidedText(description, Qt::ElideMiddle, texts.width()));
     }
     if (!hint.isEmpty()) {
         painter->setPen(secondary);

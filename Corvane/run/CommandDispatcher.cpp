@@ -94,8 +94,7 @@ void CommandDispatcher::run(const Command& command, RunHost& host) {
     }
 }
 
-void CommandDispatcher::runSearch(const Command& row, const SearchCommand& search,
-                                  RunHost& host) {
+void CommandDispatcher::runSearch(const Command& row, const SearchCommand& search, RunHost& host) {
     if (!isTabsURL(search) && search.acceptInput && !host.isAcceptingInput()) {
         host.enterInputMode(row);
         return;

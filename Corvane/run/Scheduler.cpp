@@ -46,7 +46,7 @@ void MainLoopScheduler::runOnMain(std::function<void()> work) {
 }
 
 std::shared_ptr<PendingWork> MainLoopScheduler::runOnMainAfter(double seconds,
-                                                                std::function<void()> work) {
+                                                               std::function<void()> work) {
     auto pending = std::make_shared<CancellableWork>();
     platform::runOnMainAfter(seconds, [cancelled = pending->cancelled, work = std::move(work)] {
         if (!cancelled->load())
