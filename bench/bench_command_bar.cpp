@@ -40,15 +40,16 @@ double residentMegabytes() {
 }
 
 QList<BookmarkCommand> generatedBookmarks(int count) {
-    static const char* const words[] = {"docs", "guide", "api", "blog", "news", "shop", "wiki",
-                                        "forum", "mail", "maps", "code", "design", "video"};
+    static const char* const words[] = {"docs",  "guide", "api",  "blog", "news",   "shop", "wiki",
+                                        "forum", "mail",  "maps", "code", "design", "video"};
     QList<BookmarkCommand> list;
     list.reserve(count);
     for (int i = 0; i < count; ++i) {
         const QString a = QString::fromLatin1(words[i % 13]);
         const QString b = QString::fromLatin1(words[(i / 13) % 13]);
-        list.append({QStringLiteral("%1 %2 page %3").arg(a, b).arg(i),
-                     QStringLiteral("https://%1.example%2.org/%3/%4").arg(a).arg(i % 97).arg(b).arg(i)});
+        list.append(
+            {QStringLiteral("%1 %2 page %3").arg(a, b).arg(i),
+             QStringLiteral("https://%1.example%2.org/%3/%4").arg(a).arg(i % 97).arg(b).arg(i)});
     }
     return list;
 }
@@ -64,7 +65,8 @@ struct DemoPalette {
             .write(history);
         Settings::historyVisibility().write(HistoryVisibility::Always);
         harness.env.workspace->install(chromeId + QStringLiteral(".desktop"), chromeId);
-        harness.setFrontmost(CommandBarHarness::application(200, chromeId, QStringLiteral("Chrome")));
+        harness.setFrontmost(
+            CommandBarHarness::application(200, chromeId, QStringLiteral("Chrome")));
         harness.bookmarks.browser = Browser::Chrome;
         harness.bookmarks.list = generatedBookmarks(bookmarks);
         QList<menuloom::AppCommand> items;
@@ -132,7 +134,10 @@ void BM_RebuildAfterTyping(benchmark::State& state) {
     state.counters["rows"] = rows;
     palette.hide();
 }
-BENCHMARK(BM_RebuildAfterTyping)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_RebuildAfterTyping)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly();
 
 /// 100 shows, each with a typed search, over 10,000 bookmarks (fuzzy search
 /// on, the default); reports the resident memory of the whole process.

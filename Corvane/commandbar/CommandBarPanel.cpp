@@ -96,7 +96,15 @@ CommandBarPanel::CommandBarPanel(CommandBarWindowController& controller,
     delete own;
     tableView_->viewport()->setAutoFillBackground(false);
     tableView_->setAttribute(Qt::WA_TranslucentBackground);
-    tableView_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    // A slim scroller over the rows, as overlay scrollers look.
+    tableView_->setStyleSheet(QStringLiteral(
+        "QListView { background: transparent; }"
+        "QScrollBar:vertical { background: transparent; width: 8px; margin: 2px 1px 2px 0; }"
+        "QScrollBar::handle:vertical { background: rgba(128, 128, 128, 110); border-radius: 3px;"
+        " min-height: 24px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
+    layout->addSpacing(4);
     layout->addWidget(tableView_, 1);
     connect(tableView_, &QListView::clicked, this, [this](const QModelIndex& index) {
         if (controller_.runRow(index.row())) {
