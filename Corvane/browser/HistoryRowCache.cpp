@@ -247,7 +247,7 @@ HistoryRowCaches::readyCache(Browser browser, const std::shared_ptr<SQLiteConnec
     slot = Slot{connection, nullptr, true, false, times};
     ++pendingBuilds_;
     std::weak_ptr<SQLiteConnection> weak = connection;
-    platform::userInteractiveQueue().start([this, browser, weak, times] {
+    platform::backgroundQueue().start([this, browser, weak, times] {
         std::shared_ptr<const HistoryRowCache> cache;
         if (const std::shared_ptr<SQLiteConnection> strong = weak.lock())
             cache = HistoryRowCache::build(*strong, browser);
