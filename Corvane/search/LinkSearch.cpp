@@ -288,14 +288,29 @@ bool sameList(const QList<Record>& kept, const QList<Record>& list, const Equal&
     return std::equal(kept.cbegin(), kept.cend(), list.cbegin(), equal);
 }
 
+/// The records as the literal search gives them back: a text that is not
+/// valid UTF-16 (a lone surrogate) comes back from the engine with U+FFFD in
+/// its place, so such a record is kept in its round-tripped form.
+template <typename Record> void keepEngineForm(QList<Record>& records) {
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const Record& record = records.at(i);
+        if (record.name.isValidUtf16() && record.url.isValidUtf16())
+            continue;
+        if (std::optional<Record> roundTripped = Record::fromJson(record.toJson()))
+            records[i] = std::move(*roundTripped);
+    }
+}
+
 } // namespace
 
 QList<BookmarkCommand> LinkSearch::searchBookmarks(const QList<BookmarkCommand>& list,
                                                    const QString& pattern) {
     std::lock_guard guard(lock_);
     const bool same = sameList(bookmarks_, list, std::equal_to<>());
-    if (!same)
+    if (!same) {
         bookmarks_ = list;
+        keepEngineForm(bookmarks_);
+    }
     const auto found =
         positions(Kind::Bookmarks, same, list.size(), pattern,
                   [&](qsizetype from, qsizetype to) { return encodeRange(bookmarks_, from, to); });
@@ -309,8 +324,10 @@ QList<BookmarkCommand> LinkSearch::searchBookmarks(const QList<BookmarkCommand>&
 QList<TabCommand> LinkSearch::searchTabs(const QList<TabCommand>& list, const QString& pattern) {
     std::lock_guard guard(lock_);
     const bool same = sameList(tabs_, list, std::equal_to<>());
-    if (!same)
+    if (!same) {
         tabs_ = list;
+        keepEngineForm(tabs_);
+    }
     const auto found =
         positions(Kind::Tabs, same, list.size(), pattern,
                   [&](qsizetype from, qsizetype to) { return encodeRange(tabs_, from, to); });
