@@ -3,7 +3,8 @@
 // 100,000-row Chrome history and a 4-character query, with each source timed
 // on its own too. "literal" runs every source as written (a fresh Fuse index
 // and the SQL statement per call), "fast" uses the kept Fuse indexes split
-// over four contexts and the in-memory history rows.
+// over four contexts and the in-memory history rows. "--memory=<cache>" as
+// the first argument measures one cache's memory instead (see `measureMemory`).
 //
 //   build/release/bench/bench_command_list
 
@@ -21,6 +22,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <memory>
 #include <unistd.h>
 
@@ -116,6 +118,11 @@ double residentMegabytes() {
     return fields.size() > 1
                ? fields[1].toDouble() * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1048576.0
                : 0;
+}
+
+/// Bytes of the C++ heap in use (freed blocks the allocator keeps do not count).
+double heapMegabytes() {
+    return static_cast<double>(mallinfo2().uordblks) / 1048576.0;
 }
 
 void makeWorld() {
@@ -222,6 +229,22 @@ void BM_HistoryQueries(benchmark::State& state) {
     state.SetLabel(keyword.isEmpty() ? "empty keyword" : keyword.toStdString());
 }
 
+/// The JavaScript search alone: arg 0 is the number of contexts, 0 for the
+/// literal search (a fresh Fuse index per call).
+void BM_BookmarkSearchOnly(benchmark::State& state) {
+    const QList<BookmarkCommand>& list = gWorld->bookmarks.list;
+    std::unique_ptr<LinkSearch> indexed;
+    if (state.range(0) > 0)
+        indexed = std::make_unique<LinkSearch>(gWorld->library, int(state.range(0)));
+    qsizetype matches = 0;
+    for (auto _ : state) {
+        const QList<BookmarkCommand> found = indexed ? indexed->searchBookmarks(list, kQuery)
+                                                     : gWorld->search.jsSearch(list, kQuery);
+        matches = found.size();
+    }
+    state.counters["matches"] = double(matches);
+}
+
 #define PER_BUILD Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_WholeBuild)->ArgNames({"fast", "fuzzy"})->ArgsProduct({{0, 1}, {0, 1}})->PER_BUILD;
 BENCHMARK(BM_SourceHistory)->ArgNames({"fast"})->Arg(0)->Arg(1)->PER_BUILD;
@@ -231,38 +254,78 @@ BENCHMARK(BM_SourceBookmarks)
     ->PER_BUILD;
 BENCHMARK(BM_SourceMenuItems)->ArgNames({"fast"})->Arg(0)->Arg(1)->PER_BUILD;
 BENCHMARK(BM_SourceCommands)->PER_BUILD;
+BENCHMARK(BM_BookmarkSearchOnly)->ArgNames({"contexts"})->Arg(0)->Arg(1)->Arg(2)->Arg(4)->PER_BUILD;
 BENCHMARK(BM_HistoryQueries)
     ->ArgNames({"fast", "query"})
     ->ArgsProduct({{0, 1}, {0, 1, 2, 3}})
     ->PER_BUILD;
 
+/// Memory one cache holds, measured alone in a fresh process (freed blocks of
+/// an earlier measurement would otherwise be reused and hide the growth):
+/// "history" (the rows of the 100,000-row history), "literal" (one literal
+/// search of the bookmarks and menu items), "fuse1", "fuse2", "fuse4" (kept
+/// indexes over that many contexts, the contexts themselves included).
+int measureMemory(const QString& what) {
+    const double heapBefore = heapMegabytes();
+    const double residentBefore = residentMegabytes();
+    std::unique_ptr<LinkSearch> indexed;
+    if (what == QStringLiteral("statement")) {
+        gWorld->literalHistory.searchHistory(kQuery, 50, Browser::Chrome);
+        std::printf("one history statement: heap in use +%.1f MB, resident +%.1f MB\n",
+                    heapMegabytes() - heapBefore, residentMegabytes() - residentBefore);
+        return 0;
+    }
+    if (what == QStringLiteral("history")) {
+        // The statement runs once while the rows are read; run it first so
+        // its own memory is not counted as the cache's.
+        gWorld->literalHistory.searchHistory(kQuery, 50, Browser::Chrome);
+        const double heapBefore = heapMegabytes();
+        const double residentBefore = residentMegabytes();
+        gWorld->fastHistory.searchHistory(kQuery, 50, Browser::Chrome);
+        gWorld->historyCaches.waitForBuilds();
+        std::printf("history rows: %.1f MB counted, heap in use +%.1f MB, resident +%.1f MB\n",
+                    static_cast<double>(gWorld->historyCaches.memoryBytes()) / 1048576.0,
+                    heapMegabytes() - heapBefore, residentMegabytes() - residentBefore);
+        return 0;
+    }
+    if (what == QStringLiteral("literal")) {
+        gWorld->search.jsSearch(gWorld->bookmarks.list, kQuery);
+        gWorld->search.jsSearchMenuItems(gWorld->input.frontmostMenuloom, kQuery);
+    } else if (what.startsWith(QStringLiteral("fuse"))) {
+        indexed = std::make_unique<LinkSearch>(gWorld->library, what.mid(4).toInt());
+        indexed->searchBookmarks(gWorld->bookmarks.list, kQuery);
+        indexed->searchMenuItems(gWorld->input.frontmostMenuloom, kQuery);
+    } else {
+        return 1;
+    }
+    std::printf("%s: resident +%.1f MB\n", qPrintable(what), residentMegabytes() - residentBefore);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    QString memory;
+    if (argc > 1 && QByteArray(argv[1]).startsWith("--memory=")) {
+        memory = QString::fromLatin1(argv[1] + 9);
+        --argc;
+        ++argv;
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     gEnvironment = std::make_unique<TestEnvironment>();
     makeWorld();
-
-    // Memory the caches add: fill them once, outside the timed loops.
-    const double before = residentMegabytes();
-    gWorld->fastHistory.searchHistory(kQuery, 50, Browser::Chrome);
-    gWorld->historyCaches.waitForBuilds();
-    const double afterHistory = residentMegabytes();
-    gWorld->linkSearch.searchBookmarks(gWorld->bookmarks.list, kQuery);
-    gWorld->linkSearch.searchMenuItems(gWorld->input.frontmostMenuloom, kQuery);
-    const double afterSearch = residentMegabytes();
-    std::printf("cache memory: history rows %.1f MB (counted), resident +%.1f MB; "
-                "Fuse indexes resident +%.1f MB\n",
-                static_cast<double>(gWorld->historyCaches.memoryBytes()) / 1048576.0,
-                afterHistory - before, afterSearch - afterHistory);
-
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    int status = 0;
+    if (!memory.isEmpty()) {
+        status = measureMemory(memory);
+    } else {
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+    }
     gWorld.reset();
     HistoryConnections::resetForTesting();
     gEnvironment.reset();
-    return 0;
+    return status;
 }

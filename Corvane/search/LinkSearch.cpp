@@ -109,9 +109,13 @@ public:
     bool index(const char* key, const std::string& json, const char* kind) {
         const ScriptText list(json.c_str());
         const ScriptText kindText(kind);
-        return call("indexList", key, JSValueMakeString(context_, list.get()),
-                    JSValueMakeString(context_, kindText.get()))
-            .has_value();
+        const bool indexed = call("indexList", key, JSValueMakeString(context_, list.get()),
+                                  JSValueMakeString(context_, kindText.get()))
+                                 .has_value();
+        // The list's text and the replaced index are garbage now; collect them
+        // so a kept index costs only itself.
+        JSGarbageCollect(context_);
+        return indexed;
     }
 
     /// The matches of `pattern` in the list of `key`: (position, score), in
