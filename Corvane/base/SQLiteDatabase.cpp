@@ -118,4 +118,10 @@ QString SQLiteStatement::columnText(int column) const {
     return QString::fromUtf8(text, size);
 }
 
+std::string_view SQLiteStatement::columnBytes(int column) const {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+    const int size = sqlite3_column_bytes(statement_, column);
+    return text ? std::string_view(text, static_cast<std::size_t>(size)) : std::string_view();
+}
+
 } // namespace corvane

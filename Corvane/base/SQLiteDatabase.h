@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -78,6 +79,9 @@ public:
     double columnDouble(int column) const;
     /// The column as UTF-8 text.
     QString columnText(int column) const;
+    /// The column's text bytes exactly as stored, without conversion; valid
+    /// until the next step.
+    std::string_view columnBytes(int column) const;
 
 private:
     explicit SQLiteStatement(sqlite3_stmt* statement)

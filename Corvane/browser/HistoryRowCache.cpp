@@ -11,7 +11,10 @@
 #include <QHash>
 #include <QThreadPool>
 #include <cstring>
+#include <functional>
 #include <sqlite3.h>
+#include <string_view>
+#include <unordered_set>
 
 namespace corvane {
 namespace {
@@ -22,16 +25,24 @@ namespace {
 QString cacheStatement(Browser browser) {
     if (isFirefoxFamily(browser)) {
         return QStringLiteral(
-            "SELECT DISTINCT moz_historyvisits.place_id, moz_places.title, moz_places.url, "
-            "moz_places.last_visit_date FROM moz_historyvisits JOIN moz_places on "
-            "moz_historyvisits.place_id = moz_places.id WHERE moz_places.title IS NOT NULL AND "
-            "moz_places.title != '' ORDER BY moz_places.last_visit_date DESC;");
+            "SELECT DISTINCT moz_historyvisits.place_id AS id, moz_places.title AS title, "
+            "moz_places.url AS url, moz_places.last_visit_date AS visit FROM moz_historyvisits "
+            "JOIN moz_places on moz_historyvisits.place_id = moz_places.id WHERE "
+            "moz_places.title IS NOT NULL AND moz_places.title != '' ORDER BY "
+            "moz_places.last_visit_date DESC");
     }
     const QString table =
         browser == Browser::Orion ? QStringLiteral("history_items") : QStringLiteral("urls");
-    return QStringLiteral("SELECT id, title, url, last_visit_time FROM ") + table +
-           QStringLiteral(
-               " WHERE title IS NOT NULL AND title != '' ORDER BY last_visit_time DESC;");
+    return QStringLiteral("SELECT id, title, url, last_visit_time AS visit FROM ") + table +
+           QStringLiteral(" WHERE title IS NOT NULL AND title != '' ORDER BY last_visit_time DESC");
+}
+
+/// The number of rows and the bytes of their texts, so the reader allocates
+/// once instead of growing (growth would leave freed blocks resident).
+QString sizeStatement(Browser browser) {
+    return QStringLiteral("SELECT count(*), total(length(CAST(title AS BLOB)) + "
+                          "length(CAST(url AS BLOB))) FROM (") +
+           cacheStatement(browser) + QLatin1Char(')');
 }
 
 /// Printable ASCII without LIKE wildcards: such a word matches exactly where
@@ -74,10 +85,28 @@ std::shared_ptr<const HistoryRowCache> HistoryRowCache::build(const SQLiteConnec
     if (!statement)
         return nullptr;
     auto cache = std::shared_ptr<HistoryRowCache>(new HistoryRowCache());
+    if (std::optional<SQLiteStatement> sizes =
+            SQLiteStatement::prepare(connection, sizeStatement(browser));
+        sizes && sizes->step() == SQLiteStatement::Step::Row) {
+        const auto rows = static_cast<std::size_t>(sizes->columnInt64(0));
+        const auto bytes = static_cast<std::size_t>(sizes->columnDouble(1)) + 2 * rows;
+        cache->rows_.reserve(rows);
+        cache->text_.reserve(bytes);
+        cache->folded_.reserve(bytes);
+    }
     cache->likePatternLimit_ =
         sqlite3_limit(connection.handle(), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1);
     const bool groupsByUrl = !isFirefoxFamily(browser);
-    QSet<QByteArray> urls;
+    // Urls seen so far, as offsets into the kept text.
+    const auto urlAt = [&cache](std::uint32_t offset) {
+        return std::string_view(cache->text_.data() + offset);
+    };
+    std::unordered_set<std::uint32_t, std::function<std::size_t(std::uint32_t)>,
+                       std::function<bool(std::uint32_t, std::uint32_t)>>
+        urls(
+            1024,
+            [&](std::uint32_t offset) { return std::hash<std::string_view>()(urlAt(offset)); },
+            [&](std::uint32_t a, std::uint32_t b) { return urlAt(a) == urlAt(b); });
     SQLiteStatement::Step step;
     while ((step = statement->step()) == SQLiteStatement::Step::Row) {
         // The statement keeps only rows of an integer, a text and a text; a
@@ -88,30 +117,28 @@ std::shared_ptr<const HistoryRowCache> HistoryRowCache::build(const SQLiteConnec
         const int keyType = statement->columnType(3);
         if (keyType != SQLITE_INTEGER && keyType != SQLITE_FLOAT && keyType != SQLITE_NULL)
             return nullptr;
-        const QByteArray title = statement->columnText(1).toUtf8();
-        const QByteArray url = statement->columnText(2).toUtf8();
-        if (title.contains('\0') || url.contains('\0'))
+        // The bytes as stored: LIKE compares those, not a converted copy.
+        const std::string_view title = statement->columnBytes(1);
+        const std::string_view url = statement->columnBytes(2);
+        if (title.find('\0') != std::string_view::npos || url.find('\0') != std::string_view::npos)
             return nullptr;
-        if (groupsByUrl) {
-            if (urls.contains(url))
-                return nullptr; // GROUP BY url would pick one of the two rows
-            urls.insert(url);
-        }
         Row row{};
         row.id = statement->columnInt64(0);
         row.keyType = static_cast<std::uint8_t>(keyType);
         row.intKey = statement->columnInt64(3);
         row.realKey = statement->columnDouble(3);
         row.title = static_cast<std::uint32_t>(cache->text_.size());
-        cache->text_.append(title.constData(), static_cast<std::size_t>(title.size()));
+        cache->text_.append(title);
         cache->text_.push_back('\0');
         row.url = static_cast<std::uint32_t>(cache->text_.size());
-        cache->text_.append(url.constData(), static_cast<std::size_t>(url.size()));
+        cache->text_.append(url);
         cache->text_.push_back('\0');
+        if (groupsByUrl && !urls.insert(row.url).second)
+            return nullptr; // GROUP BY url would pick one of the two rows
         row.folded = static_cast<std::uint32_t>(cache->folded_.size());
-        cache->folded_.append(asciiLower(title.toStdString()));
+        cache->folded_.append(asciiLower(std::string(title)));
         cache->folded_.push_back('\n');
-        cache->folded_.append(asciiLower(url.toStdString()));
+        cache->folded_.append(asciiLower(std::string(url)));
         cache->folded_.push_back('\n');
         if (cache->text_.size() > 0xF0000000u || cache->folded_.size() > 0xF0000000u)
             return nullptr;
@@ -247,7 +274,7 @@ HistoryRowCaches::readyCache(Browser browser, const std::shared_ptr<SQLiteConnec
     slot = Slot{connection, nullptr, true, false, times};
     ++pendingBuilds_;
     std::weak_ptr<SQLiteConnection> weak = connection;
-    platform::userInteractiveQueue().start([this, browser, weak, times] {
+    platform::backgroundQueue().start([this, browser, weak, times] {
         std::shared_ptr<const HistoryRowCache> cache;
         if (const std::shared_ptr<SQLiteConnection> strong = weak.lock())
             cache = HistoryRowCache::build(*strong, browser);

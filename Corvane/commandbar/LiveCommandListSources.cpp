@@ -8,6 +8,7 @@
 #include "model/ScriptCommandStore.h"
 #include "model/SearchCommandStore.h"
 #include "model/SettingsKeys.h"
+#include "search/LinkSearch.h"
 #include "search/Search.h"
 
 namespace corvane {
@@ -84,11 +85,15 @@ JavaScriptLinkSearchSource::searchBookmarks(const QList<BookmarkCommand>& list,
 
 QList<TabCommand> JavaScriptLinkSearchSource::searchTabs(const QList<TabCommand>& list,
                                                          const QString& pattern) {
+    if (indexed_)
+        return indexed_->searchTabs(list, pattern);
     return search_.jsSearch(list, pattern);
 }
 
 QStringList JavaScriptLinkSearchSource::searchMenuItems(const QList<Command>& list,
                                                         const QString& pattern) {
+    if (indexed_)
+        return indexed_->searchMenuItems(list, pattern);
     QStringList identifiers;
     for (const Command& row : search_.jsSearchMenuItems(list, pattern))
         identifiers.append(row.identifier);

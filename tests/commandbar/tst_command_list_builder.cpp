@@ -1,5 +1,6 @@
 #include "browser/BrowserCatalogue.h"
 #include "browser/HistoryConnections.h"
+#include "browser/HistoryRowCache.h"
 #include "commandbar/CommandListBuilder.h"
 #include "commandbar/LiveCommandListSources.h"
 #include "commandbar/MenuItemRows.h"
@@ -8,6 +9,7 @@
 #include "model/SettingsKeys.h"
 #include "platform/testing/TestEnvironment.h"
 #include "search/BundledText.h"
+#include "search/LinkSearch.h"
 #include "search/Search.h"
 
 #include <QTest>
@@ -118,6 +120,14 @@ QStringList namesOf(const QList<Command>& rows) {
     for (const Command& row : rows)
         names.append(row.name);
     return names;
+}
+
+/// What a row shows, for comparing builds whose rows have fresh identifiers.
+QStringList shownRows(const QList<Command>& rows) {
+    QStringList shown;
+    for (const Command& row : rows)
+        shown.append(QStringLiteral("%1|%2|%3").arg(int(row.type)).arg(row.name, row.description));
+    return shown;
 }
 
 QStringList numbered(const QString& prefix, int count, int from = 0) {
@@ -560,6 +570,42 @@ private slots:
         input_.searchText = "HUB";
         QCOMPARE(namesOf(CommandListBuilder(sources).build(input_).rows),
                  (QStringList{"Docker Hub", "GitHub - qt"}));
+        HistoryConnections::resetForTesting();
+    }
+
+    /// A whole build with the kept Fuse indexes and the in-memory history
+    /// lists what the literal sources list, in the same order.
+    void fastSourcesBuildTheSameList() {
+        HistoryConnections::resetForTesting();
+        QVERIFY(HistoryDatabaseBuilder(HistoryDatabaseBuilder::Layout::Chromium)
+                    .add(fixtures::generatedHistoryEntries(3000, 3))
+                    .write(*profileDirectory(Browser::Chrome) + "/History"));
+        for (int i = 0; i < 3000; ++i)
+            bookmarks_.list.append({QString("Bookmark %1 %2").arg(i % 2 ? "git" : "Hub").arg(i),
+                                    QString("https://site%1.example/page/%2").arg(i % 13).arg(i)});
+        for (int i = 0; i < 300; ++i)
+            input_.frontmostMenuloom.append(menuRow(QString("Menu item %1").arg(i)));
+        stores_.search = {searchCommand("Google", "g"), searchCommand("Docs", "d")};
+        setPage(input_, BrowserTab{"Page", "https://page.example/"});
+
+        DatabaseHistorySource literalHistory;
+        HistoryRowCaches caches(*search_);
+        DatabaseHistorySource fastHistory(&caches);
+        LinkSearch indexed(*loadBundledText("fuse", "js"), 4);
+        JavaScriptLinkSearchSource fastSearch(*search_, &indexed);
+        CommandListBuilder literal({&stores_, &settings_, &literalHistory, &bookmarks_,
+                                    linkSearch_.get(), &update_, env_->clock.get()});
+        CommandListBuilder fast({&stores_, &settings_, &fastHistory, &bookmarks_, &fastSearch,
+                                 &update_, env_->clock.get()});
+        fast.build(input_);
+        caches.waitForBuilds();
+        for (bool fuzzy : {true, false}) {
+            settings_.fuzzyBookmarks = fuzzy;
+            for (const char* text : {"", "git", "HUB", "gith", "menu 1", "9", "%", "zzqq"}) {
+                input_.searchText = text;
+                QCOMPARE(shownRows(fast.build(input_).rows), shownRows(literal.build(input_).rows));
+            }
+        }
         HistoryConnections::resetForTesting();
     }
 };
