@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browser/Browser.h"
+#include "model/Browser.h"
 #include "commandbar/CommandListSources.h"
 #include "model/BrowserTab.h"
 #include "model/Command.h"

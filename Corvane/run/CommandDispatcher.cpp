@@ -2,37 +2,44 @@
 
 #include "browser/App.h"
 #include "browser/BookmarkLists.h"
+#include "model/AppURLs.h"
 #include "model/Command+Usage.h"
 #include "model/SettingsKeys.h"
 #include "platform/Queues.h"
 #include "run/AppleScriptCommand+Row.h"
 #include "run/BuiltInCommand+Page.h"
 #include "run/HistoryAction.h"
-#include "shell/AppShell.h"
 
 namespace corvane {
 
-CommandDispatcher::Actions CommandDispatcher::defaultActions() {
+CommandDispatcher::Actions CommandDispatcher::defaultActions(AppShell& shell,
+                                                             HistoryRefreshSchedule& refreshes,
+                                                             std::function<bool()> isTrusted) {
     Actions actions;
-    actions.checkForUpdates = [] { appShell().checkForUpdates(); };
+    actions.checkForUpdates = [&shell] { shell.checkForUpdates(); };
     actions.defaultBrowserBundleIdentifier = [] { return App::defaultBrowserBundleIdentifier(); };
     actions.openURLInBrowser = [](const UrlComponents& url, const std::optional<Browser>& browser) {
         App::openURLInBrowser(url, browser);
     };
-    actions.runHistory = [](const HistoryCommand& command, std::optional<Browser> browser) {
-        runHistoryCommand(command, browser);
+    actions.runHistory = [&refreshes, isTrusted](const HistoryCommand& command,
+                                                 std::optional<Browser> browser) {
+        runHistoryCommand(command, browser, refreshes, isTrusted);
     };
-    actions.performLinkAction = [](std::optional<Browser> browser, const QString& name,
-                                   const QString& url) { performLinkAction(browser, name, url); };
+    actions.performLinkAction = [isTrusted](std::optional<Browser> browser, const QString& name,
+                                            const QString& url) {
+        performLinkAction(browser, name, url, isTrusted);
+    };
     actions.bookmarksBrowser = [](std::optional<Browser> active) {
         return bookmarksBrowser(active);
     };
     return actions;
 }
 
-CommandDispatcher::CommandDispatcher(UsageHistory& usage, BrowserPages& pages, Actions actions)
+CommandDispatcher::CommandDispatcher(UsageHistory& usage, BrowserPages& pages, AppShell& shell,
+                                     Actions actions)
     : usage_(usage)
     , pages_(pages)
+    , shell_(shell)
     , actions_(std::move(actions)) {}
 
 bool CommandDispatcher::runFallbackSearchEngine(const Command& command, RunHost& host) {
@@ -41,8 +48,8 @@ bool CommandDispatcher::runFallbackSearchEngine(const Command& command, RunHost&
     const auto* search = command.representedAs<SearchCommand>();
     if (!search || !search->isFallbackSearchEngine)
         return false;
-    runSearchCommand(*search, host.trimmedInput(), command.description, host.activeBrowser(),
-                     actions_.openURLInBrowser);
+    runSearchCommand(shell_, *search, host.trimmedInput(), command.description,
+                     host.activeBrowser(), actions_.openURLInBrowser);
     return true;
 }
 
@@ -100,7 +107,7 @@ void CommandDispatcher::runSearch(const Command& row, const SearchCommand& searc
         return;
     }
     host.leaveInputMode();
-    runSearchCommand(search, host.trimmedInput(), row.description, host.activeBrowser(),
+    runSearchCommand(shell_, search, host.trimmedInput(), row.description, host.activeBrowser(),
                      actions_.openURLInBrowser);
 }
 

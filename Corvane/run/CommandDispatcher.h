@@ -1,10 +1,12 @@
 #pragma once
 
-#include "browser/Browser.h"
 #include "menureader/AppCommand.h"
+#include "model/Browser.h"
 #include "model/BrowserTab.h"
 #include "model/Command.h"
+#include "run/AppShell.h"
 #include "run/BrowserPages.h"
+#include "run/HistoryAction.h"
 #include "run/SearchCommand+Row.h"
 #include "run/UsageHistory.h"
 
@@ -58,11 +60,14 @@ public:
             bookmarksBrowser;
     };
 
-    /// The program's own actions (updater through the shell, `App`, the
-    /// history and bookmark runners).
-    static Actions defaultActions();
+    /// The program's own actions: the updater through `shell`, `App`, the
+    /// history runner with its refresh schedule and the bookmark runner;
+    /// `isTrusted` tells whether accessibility access is granted.
+    static Actions defaultActions(AppShell& shell, HistoryRefreshSchedule& refreshes,
+                                  std::function<bool()> isTrusted);
 
-    CommandDispatcher(UsageHistory& usage, BrowserPages& pages, Actions actions);
+    /// `shell` is offered the program's own URLs that search commands make.
+    CommandDispatcher(UsageHistory& usage, BrowserPages& pages, AppShell& shell, Actions actions);
 
     /// Runs `command`: a fallback engine at once with the typed text (no
     /// record); otherwise records the run under its usage key, then acts by kind.
@@ -80,6 +85,7 @@ private:
 
     UsageHistory& usage_;
     BrowserPages& pages_;
+    AppShell& shell_;
     Actions actions_;
 };
 
