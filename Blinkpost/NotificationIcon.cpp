@@ -6,7 +6,37 @@ namespace {
 /// The desktop palette has no named green; this is the system green of the
 /// light appearance.
 const QColor systemGreen{52, 199, 89};
+const QColor systemOrange{255, 149, 0};
+const QColor systemRed{255, 59, 48};
+const QColor secondaryLabel{0, 0, 0, 128};
+const QColor accent{0, 122, 255};
 } // namespace
+
+const NotificationIcon& NotificationIcon::info() {
+    static const NotificationIcon icon{QStringLiteral("info.circle"), secondaryLabel, false};
+    return icon;
+}
+
+const NotificationIcon& NotificationIcon::warning() {
+    static const NotificationIcon icon{QStringLiteral("exclamationmark.circle"), systemOrange,
+                                       false};
+    return icon;
+}
+
+const NotificationIcon& NotificationIcon::error() {
+    static const NotificationIcon icon{QStringLiteral("xmark.circle"), systemRed, false};
+    return icon;
+}
+
+const NotificationIcon& NotificationIcon::success() {
+    static const NotificationIcon icon{QStringLiteral("checkmark.circle"), systemGreen, false};
+    return icon;
+}
+
+const NotificationIcon& NotificationIcon::installed() {
+    static const NotificationIcon icon{QStringLiteral("square.and.arrow.down"), accent, true};
+    return icon;
+}
 
 const NotificationIcon& NotificationIcon::copied() {
     static const NotificationIcon icon{QStringLiteral("doc.on.doc"), systemGreen, true};

@@ -14,9 +14,20 @@ struct NotificationIcon {
     /// Draw the symbol with hierarchical shading of its tint.
     bool preferringHierarchical = false;
 
+    /// The presets, each made once on first use and shared.
+    /// "info.circle" in the secondary label colour.
+    static const NotificationIcon& info();
+    /// "exclamationmark.circle" in the system orange.
+    static const NotificationIcon& warning();
+    /// "xmark.circle" in the system red.
+    static const NotificationIcon& error();
+    /// "checkmark.circle" in the system green.
+    static const NotificationIcon& success();
     /// The icon of copy notices: "doc.on.doc" in the system green, hierarchical.
-    /// Made once on first use and shared.
     static const NotificationIcon& copied();
+    /// The icon of installed commands: "square.and.arrow.down" in the accent
+    /// colour, hierarchical.
+    static const NotificationIcon& installed();
 };
 
 } // namespace blinkpost

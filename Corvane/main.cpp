@@ -1,33 +1,160 @@
 #include "base/Localization.h"
+#include "browser/App.h"
+#include "browser/BrowserTabs.h"
+#include "model/URLHelpers.h"
+#include "platform/Paths.h"
+#include "platform/UserDefaults.h"
+#include "platform/linux/DBusApplication.h"
+#include "platform/linux/FeedUpdater.h"
+#include "platform/linux/LinuxActivation.h"
 #include "platform/linux/LinuxAppleScriptHost.h"
 #include "platform/linux/LinuxServices.h"
+#include "platform/linux/LocalCrashReporter.h"
+#include "platform/linux/X11HotKeys.h"
+#include "platform/linux/X11WindowFocus.h"
 #include "shell/AppContext.h"
+#include "shell/AppDelegate.h"
+#include "shell/LiveCommandBar.h"
+#include "shell/NoticePresenter.h"
+#include "shell/ShellWindows.h"
 
 #include <QApplication>
 #include <QProcessEnvironment>
 #include <cstdio>
 
+namespace {
+
+/// Hot keys where the desktop offers none to an X client (a Wayland session):
+/// nothing is registered and nothing fires.
+class NoHotKeys final : public corvane::platform::HotKeys {
+public:
+    void onKeyUp(const QString&, std::function<void()>) override {}
+    bool hasShortcut(const QString&) const override { return false; }
+    QKeySequence shortcut(const QString&) const override { return {}; }
+    std::optional<QString> setShortcut(const QString&, const QKeySequence&) override {
+        return QStringLiteral("not available in a Wayland session");
+    }
+};
+
+/// The URLs among the command-line arguments (what the desktop entry's %U gives).
+QStringList urlArguments(const QStringList& arguments) {
+    QStringList urls;
+    for (const QString& argument : arguments.mid(1)) {
+        if (!argument.startsWith(QLatin1Char('-')))
+            urls.append(argument);
+    }
+    return urls;
+}
+
+} // namespace
+
 int main(int argc, char* argv[]) {
+    using namespace corvane;
+    using namespace corvane::platform::linux_impl;
+
     const auto env = QProcessEnvironment::systemEnvironment();
-    const QString platform = env.value(QStringLiteral("QT_QPA_PLATFORM"));
-    if (env.value(QStringLiteral("DISPLAY")).isEmpty() && platform != QLatin1String("offscreen")) {
+    const QString qpa = env.value(QStringLiteral("QT_QPA_PLATFORM"));
+    if (env.value(QStringLiteral("DISPLAY")).isEmpty() && qpa != QLatin1String("offscreen")) {
         std::fprintf(stderr, "corvane: no X11 display (DISPLAY is not set); Corvane needs an "
                              "X11 session for its hot keys and palette.\n");
         return 1;
     }
-    if (platform.isEmpty())
+    if (qpa.isEmpty())
         qputenv("QT_QPA_PLATFORM", "xcb");
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Corvane"));
+    QApplication::setDesktopFileName(DBusApplication::serviceName());
     QApplication::setQuitOnLastWindowClosed(false);
-    corvane::installTranslations(app);
-    // The one owner of everything the program shares; it lives until exit.
-    corvane::AppContext::Config config(corvane::platform::linux_impl::makeLinuxServices());
+
+    // One instance per session: a second one hands its URLs over and ends.
+    AppDelegate* delegate = nullptr;
+    DBusApplication::Handlers handlers;
+    handlers.activate = [&delegate] {
+        if (delegate)
+            delegate->applicationShouldHandleReopen(AppDelegate::hasVisibleWindows());
+    };
+    handlers.open = [&delegate](const QStringList& urls) {
+        if (delegate)
+            delegate->openURLs(urls);
+    };
+    handlers.scriptActivate = [&delegate] {
+        if (delegate)
+            delegate->toggleCommandBar();
+    };
+    handlers.scriptSearchTabs = [&delegate] {
+        if (delegate)
+            delegate->toggleTabSearch();
+    };
+    handlers.scriptCopyPageURL = [&delegate] {
+        if (delegate)
+            delegate->copyPageURL();
+    };
+    DBusApplication bus(std::move(handlers));
+    const QStringList urls = urlArguments(QApplication::arguments());
+    QString busError;
+    if (!bus.registerOnSessionBus(&busError)) {
+        QString handOverError;
+        if (DBusApplication::handOverToRunningInstance(urls, &handOverError))
+            return 0;
+        std::fprintf(stderr, "corvane: %s; running without the single-instance check (%s)\n",
+                     qPrintable(busError), qPrintable(handOverError));
+    }
+
+    installTranslations(app);
+    AppContext::Config config(makeLinuxServices());
     config.version = {QStringLiteral(CORVANE_VERSION), QStringLiteral(CORVANE_BUILD_NUMBER)};
-    corvane::AppContext context(std::move(config));
+    AppContext context(std::move(config));
     // Tab lists and the current page come from browser scripts, which this
     // desktop cannot run: say so once, at start.
-    corvane::platform::linux_impl::LinuxAppleScriptHost::reportUnavailableOnce();
-    return app.exec();
+    LinuxAppleScriptHost::reportUnavailableOnce();
+
+    std::unique_ptr<platform::HotKeys> hotKeys;
+    if (env.value(QStringLiteral("XDG_SESSION_TYPE")) == QLatin1String("wayland") ||
+        QGuiApplication::platformName() != QLatin1String("xcb")) {
+        std::fprintf(stderr, "corvane: global hot keys need an X11 session; none are "
+                             "registered here (open the palette with the scripting command).\n");
+        hotKeys = std::make_unique<NoHotKeys>();
+    } else {
+        hotKeys = std::make_unique<X11HotKeys>(*context.services().userDefaults);
+    }
+    LinuxActivation activation;
+    FeedUpdater updater(*context.services().userDefaults, QStringLiteral(CORVANE_BUILD_NUMBER));
+    LocalCrashReporter crashReporter(context.services().paths->appDataDirectory());
+    X11WindowFocus focus;
+    const bool translucent = X11WindowFocus::hasCompositingManager();
+
+    context.setNotices(makeNoticePresenter());
+    AppDelegate::Dependencies deps{
+        .context = context,
+        .hotKeys = *hotKeys,
+        .activation = activation,
+        .updater = updater,
+        .crashReporter = crashReporter,
+        .makeCommandBar =
+            [&](AppShell& shell) {
+                return std::make_unique<LiveCommandBar>(context, shell, focus, translucent);
+            },
+        .makeSettingsWindow = makeSettingsWindow,
+        .makeQuickStartWindow = makeQuickStartWindow,
+        .makeTipsWindow = {},
+        .makeAcknowledgmentsWindow = {},
+        .currentBrowserTab = [] { return currentBrowserTab(); },
+        .openURL =
+            [](const QString& text) {
+                if (const std::optional<UrlComponents> url = lenientURL(text))
+                    App::openURLInBrowser(*url, std::nullopt);
+            },
+    };
+    auto owned = std::make_unique<AppDelegate>(std::move(deps));
+    delegate = owned.get();
+    context.setShell(std::move(owned));
+
+    delegate->applicationDidFinishLaunching();
+    if (!urls.isEmpty())
+        delegate->openURLs(urls);
+    const int result = app.exec();
+    delegate = nullptr;
+    context.setShell(nullptr); // before the services it was built on go
+    return result;
 }

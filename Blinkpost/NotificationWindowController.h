@@ -1,0 +1,126 @@
+#pragma once
+
+#include "Blinkpost/Blinkpost.h"
+#include "Blinkpost/NotificationConfiguration.h"
+
+#include <QIcon>
+#include <QList>
+#include <QPointer>
+#include <QRect>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QToolButton;
+
+namespace blinkpost {
+
+/// Runs `work` on the main thread `seconds` from now. The notices' closing
+/// steps go through it, so a test can run them by hand.
+using RunAfter = std::function<void(double seconds, std::function<void()> work)>;
+/// The image of a symbol by name; a null icon for an unknown name.
+using SymbolImages = std::function<QIcon(const NotificationIcon& icon)>;
+
+/// Where a notice panel of `size` goes on a screen whose available area is
+/// `screen` (any origin, so every screen of the desktop works), in the
+/// desktop's coordinates (y grows downwards). With no notice above it, it sits
+/// centred horizontally with its bottom edge 75 points above the screen's
+/// middle. Under `previous` (the frame of the last live notice on that screen)
+/// it goes 12 points below that notice's bottom edge; when it would reach the
+/// screen's bottom edge it goes back to the first spot.
+QRect noticeFrame(const QRect& screen, const QSize& size, const std::optional<QRect>& previous);
+
+class NotificationWindowController;
+
+/// Told when the pointer enters and leaves a notice.
+class MouseTrackingDelegate {
+public:
+    virtual ~MouseTrackingDelegate() = default;
+    virtual void mouseEntered() = 0;
+    virtual void mouseExited() = 0;
+};
+
+/// The view over a notice's whole area that reports the pointer.
+class MouseTrackingView final : public QWidget {
+public:
+    explicit MouseTrackingView(QWidget* parent = nullptr);
+    MouseTrackingDelegate* delegate = nullptr;
+
+protected:
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+};
+
+/// The notice's floating tool window. It never takes the keyboard focus: the
+/// application in front keeps it while notices come and go.
+class NotificationPanel final : public QWidget {
+public:
+    NotificationPanel();
+    /// Places the panel on `screen` below `previous` (see `noticeFrame`) and
+    /// shows it without activating it.
+    void present(const QRect& screen, const std::optional<QRect>& previous);
+};
+
+/// One notice: it loads its panel from the configuration, arms its closing
+/// timer when made, shows the panel under the notices already live, and
+/// closes after its timeout, or, when the pointer is over it then, 0.5 s after
+/// the pointer leaves (even if it comes back meanwhile). Main thread only.
+class NotificationWindowController final : public QObject, public MouseTrackingDelegate {
+    Q_OBJECT
+public:
+    NotificationWindowController(NotificationConfiguration configuration, RunAfter runAfter,
+                                 const SymbolImages& images);
+    ~NotificationWindowController() override;
+
+    /// Places and shows the panel on `screen` under the last live notice.
+    void showPanel(const QRect& screen);
+    /// Closes the panel and drops the controller from the live list.
+    void dismiss();
+    /// The icon button's action: runs the configuration's action, then dismisses.
+    void didClickIcon();
+
+    NotificationPanel* panel() const { return panel_.get(); }
+    const NotificationConfiguration& configuration() const { return configuration_; }
+    bool isMouseHovering() const { return isMouseHovering_; }
+    bool shouldCloseImmediatelyAfterMouseExited() const {
+        return shouldCloseImmediatelyAfterMouseExited_;
+    }
+    QLabel* titleLabel() const { return titleLabel_; }
+    QLabel* messageLabel() const { return messageLabel_; }
+    QToolButton* iconButton() const { return iconButton_; }
+    QToolButton* actionButton() const { return actionButton_; }
+
+    void mouseEntered() override;
+    void mouseExited() override;
+
+private:
+    void configurePanel();
+    void configureLabels();
+    void configureIconButtons(const SymbolImages& images);
+    void scheduleClose();
+    void closeIfNotHovered();
+    void closeAfterMouseExit();
+
+    NotificationConfiguration configuration_;
+    RunAfter runAfter_;
+    std::unique_ptr<NotificationPanel> panel_;
+    MouseTrackingView* mouseTrackingView_ = nullptr;
+    QLabel* titleLabel_ = nullptr;
+    QLabel* messageLabel_ = nullptr;
+    QToolButton* iconButton_ = nullptr;
+    QToolButton* actionButton_ = nullptr;
+    bool isMouseHovering_ = false;
+    bool shouldCloseImmediatelyAfterMouseExited_ = false;
+};
+
+/// The controllers of the notices on screen, in the order shown; the list
+/// keeps them alive.
+QList<std::shared_ptr<NotificationWindowController>>& liveNotificationControllers();
+
+/// The presenter that shows notices as panels on the primary screen. Without
+/// `runAfter`, the closing steps are timers of the main event loop.
+Presenter panelPresenter(RunAfter runAfter = {}, SymbolImages images = {});
+
+} // namespace blinkpost

@@ -1,0 +1,317 @@
+#include "shell/AppDelegate.h"
+
+#include "base/Localization.h"
+#include "commandbar/CommandBarWindowController.h"
+#include "model/AppURLs.h"
+#include "model/BuiltInCommand.h"
+#include "model/SettingsKeys.h"
+#include "model/URLHelpers.h"
+#include "platform/Clock.h"
+#include "platform/Queues.h"
+#include "run/BuiltInCommand+Page.h"
+#include "shell/AppContext.h"
+
+#include <QApplication>
+#include <QEvent>
+
+namespace corvane {
+
+QString AppDelegate::makerPageURL(MakerPage page) {
+    switch (page) {
+    case MakerPage::MoreApps:
+        return QStringLiteral("https://corvane.io");
+    case MakerPage::URLSchemes:
+        return QStringLiteral("https://corvane.io/corvane/url-schemes");
+    case MakerPage::AppleScriptCommands:
+        return QStringLiteral("https://corvane.io/corvane/scripts");
+    case MakerPage::Twitter:
+        return QStringLiteral("https://x.com/corvaneapp");
+    case MakerPage::EmailUs:
+        return QStringLiteral("mailto:support@corvane.io");
+    case MakerPage::PrivacyPolicy:
+        return QStringLiteral("https://corvane.io/privacy-policy");
+    case MakerPage::TermsOfServices:
+        return QStringLiteral("https://corvane.io/terms-of-service");
+    }
+    return {};
+}
+
+platform::CrashReporterOptions AppDelegate::configureCrashReporter() {
+    platform::assertMainThread("AppDelegate::configureCrashReporter");
+    platform::CrashReporterOptions options;
+    options.endpoint = QStringLiteral("https://crashes.corvane.io/corvane");
+    options.debug = false;
+    options.enableSwizzling = false;
+    options.tracesSampleRate = 1.0;
+    options.enableAutoSessionTracking = true;
+    options.sessionTrackingIntervalMillis = 60000;
+    options.enableAppHangTracking = false;
+    return options;
+}
+
+AppDelegate::AppDelegate(Dependencies dependencies)
+    : deps_(std::move(dependencies)) {
+    platform::assertMainThread("AppDelegate");
+    commandBar_ = deps_.makeCommandBar(*this);
+}
+
+AppDelegate::~AppDelegate() {
+    // The windows may hold on to the command bar's state: they go first.
+    settingsWindow_.reset();
+    quickStartWindow_.reset();
+    tipsWindow_.reset();
+    acknowledgmentsWindow_.reset();
+    commandBar_.reset();
+}
+
+CommandBarWindowController& AppDelegate::commandBar() {
+    return commandBar_->controller();
+}
+
+const blinkpost::Presenter& AppDelegate::notices() const {
+    return deps_.context.notices();
+}
+
+// ---- launch -----------------------------------------------------------------
+
+void AppDelegate::applicationDidFinishLaunching() {
+    platform::assertMainThread("AppDelegate::applicationDidFinishLaunching");
+    deps_.hotKeys.onKeyUp(activateCorvane(), [this] { toggleCommandBar(); });
+    deps_.hotKeys.onKeyUp(copyPageURLName(), [this] { copyPageURL(); });
+    deps_.hotKeys.onKeyUp(activateSearchForTabs(), [this] { toggleTabSearch(); });
+    deps_.hotKeys.onKeyUp(copyPageAsMarkdownName(), [this] { copyPageAsMarkdown(); });
+
+    if (!updaterStarted_) {
+        updaterStarted_ = true;
+        platform::UpdaterDelegate delegate;
+        delegate.didFindValidUpdate = [this](const platform::UpdateItem& item) {
+            recordAvailableUpdate(item);
+        };
+        delegate.didNotFindUpdate = [this] { recordNoUpdate(); };
+        deps_.updater.start(std::move(delegate));
+    }
+
+    showQuickStartIfNeeded();
+    Settings::lastStartupTime().write(deps_.context.services().clock->now());
+    deps_.crashReporter.start(configureCrashReporter());
+}
+
+void AppDelegate::showQuickStartIfNeeded() {
+    platform::assertMainThread("AppDelegate::showQuickStartIfNeeded");
+    if (Settings::isFirstLaunch().read()) {
+        showQuickStart();
+        Settings::isFirstLaunch().write(false);
+    } else if (!deps_.hotKeys.hasShortcut(activateCorvane())) {
+        showQuickStart();
+    }
+}
+
+bool AppDelegate::hasVisibleWindows() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible() && widget->isWindow() &&
+            !widget->testAttribute(Qt::WA_DontShowOnScreen))
+            return true;
+    }
+    return false;
+}
+
+bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows) {
+    platform::assertMainThread("AppDelegate::applicationShouldHandleReopen");
+    if (!hasVisibleWindows)
+        showSettingsWindow();
+    return true;
+}
+
+void AppDelegate::openURLs(const QStringList& urls) {
+    platform::assertMainThread("AppDelegate::openURLs");
+    if (urls.isEmpty())
+        return;
+    const std::optional<UrlComponents> components = UrlComponents::parse(urls.first());
+    if (!components)
+        return;
+    const QString text = urls.first().toLower();
+    if (text.startsWith(QLatin1String("corvane")) || text.startsWith(QLatin1String("cv")))
+        handleAppURL(text, *components);
+    else
+        showSettingsWindow();
+}
+
+// ---- windows ----------------------------------------------------------------
+
+QWidget* AppDelegate::window(std::unique_ptr<QWidget>& slot, const WindowFactory& factory) {
+    if (!slot && factory)
+        slot = factory(*this);
+    return slot.get();
+}
+
+void AppDelegate::showWindow(QWidget* window) {
+    if (!window)
+        return;
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void AppDelegate::showSettingsWindow() {
+    platform::assertMainThread("AppDelegate::showSettingsWindow");
+    deps_.activation.setPolicy(platform::ActivationPolicy::Regular);
+    QWidget* settings = window(settingsWindow_, deps_.makeSettingsWindow);
+    deps_.activation.activateIgnoringOtherApps();
+    showWindow(settings);
+    if (!isNotificationAdded_ && settings) {
+        settings->installEventFilter(this);
+        isNotificationAdded_ = true;
+    }
+}
+
+QWidget* AppDelegate::settingsWindow() {
+    return window(settingsWindow_, deps_.makeSettingsWindow);
+}
+
+bool AppDelegate::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == settingsWindow_.get() && event->type() == QEvent::Close)
+        settingsWindowWillClose();
+    return QObject::eventFilter(watched, event);
+}
+
+void AppDelegate::settingsWindowWillClose() {
+    platform::assertMainThread("AppDelegate::settingsWindowWillClose");
+    deps_.activation.setPolicy(platform::ActivationPolicy::Accessory);
+}
+
+void AppDelegate::showQuickStart() {
+    showWindow(window(quickStartWindow_, deps_.makeQuickStartWindow));
+}
+
+void AppDelegate::showTips() {
+    showWindow(window(tipsWindow_, deps_.makeTipsWindow));
+}
+
+void AppDelegate::showAcknowledgments() {
+    platform::assertMainThread("AppDelegate::showAcknowledgments");
+    showWindow(window(acknowledgmentsWindow_, deps_.makeAcknowledgmentsWindow));
+}
+
+void AppDelegate::openMakerPage(MakerPage page) {
+    platform::assertMainThread("AppDelegate::openMakerPage");
+    const QString url = makerPageURL(page);
+    if (!lenientURL(url))
+        qFatal("a maker page's fixed address gives no URL");
+    if (deps_.openURL)
+        deps_.openURL(url);
+}
+
+// ---- hot-key actions --------------------------------------------------------
+
+void AppDelegate::toggleCommandBar() {
+    platform::assertMainThread("AppDelegate::toggleCommandBar");
+    CommandBarWindowController& bar = commandBar();
+    if (bar.isVisible()) {
+        bar.closeWindow();
+        bar.resetCommandBar();
+        return;
+    }
+    bar.setShowMenuItems(Settings::showMenuItems().read());
+    bar.showCommandBar();
+}
+
+void AppDelegate::toggleTabSearch() {
+    platform::assertMainThread("AppDelegate::toggleTabSearch");
+    CommandBarWindowController& bar = commandBar();
+    if (bar.isVisible()) {
+        bar.closeWindow();
+        bar.resetCommandBar();
+        return;
+    }
+    bar.setSearchingForTabs(true);
+    bar.setShowMenuItems(false);
+    bar.showCommandBar();
+    bar.setTabSearchPlaceholder();
+}
+
+void AppDelegate::copyPageURL() {
+    platform::assertMainThread("AppDelegate::copyPageURL");
+    copyPage(false);
+}
+
+void AppDelegate::copyPageAsMarkdown() {
+    platform::assertMainThread("AppDelegate::copyPageAsMarkdown");
+    copyPage(true);
+}
+
+void AppDelegate::copyPage(bool asMarkdown) {
+    const std::optional<BrowserTab> page =
+        deps_.currentBrowserTab ? deps_.currentBrowserTab() : std::nullopt;
+    if (!page) {
+        showCopyFailedNotification();
+        return;
+    }
+    const BuiltInCommand kind =
+        asMarkdown ? BuiltInCommand::CopyPageAsMarkdown : BuiltInCommand::CopyPageURL;
+    copyPageToPasteboard(page->title, page->url, kind);
+    showCopiedNotification(page, kind, notices());
+}
+
+void AppDelegate::showCopyFailedNotification() {
+    blinkpost::NotificationConfiguration notice;
+    notice.title = Corvane::tr("Failed to Copy");
+    notice.message = Corvane::tr("No supported browser is running.");
+    notice.icon = blinkpost::NotificationIcon::error();
+    blinkpost::showNotification(notices(), notice);
+}
+
+// ---- updater ----------------------------------------------------------------
+
+void AppDelegate::recordAvailableUpdate(const platform::UpdateItem& item) {
+    platform::assertMainThread("AppDelegate::recordAvailableUpdate");
+    isUpdateAvailable_ = true;
+    newVersion_ = fillFormat(Corvane::tr("Version %@ (%@) is now available to update."),
+                             {item.displayVersion, item.version});
+}
+
+void AppDelegate::recordNoUpdate() {
+    platform::assertMainThread("AppDelegate::recordNoUpdate");
+    isUpdateAvailable_ = false;
+}
+
+bool AppDelegate::validateCheckForUpdates() const {
+    platform::assertMainThread("AppDelegate::validateCheckForUpdates");
+    return deps_.updater.canCheckForUpdates();
+}
+
+void AppDelegate::checkForUpdates() {
+    platform::assertMainThread("AppDelegate::checkForUpdates");
+    deps_.updater.checkForUpdates();
+}
+
+// ---- router -----------------------------------------------------------------
+
+bool AppDelegate::handleAppURL(const QString& text, const UrlComponents&) {
+    platform::assertMainThread("AppDelegate::handleAppURL");
+    switch (appURLKind(text)) {
+    case 0:
+    case 4:
+        showSettingsWindow();
+        return true;
+    case 1:
+    case 5:
+        Settings::bookmarksVisibility().write(Settings::bookmarksVisibility().read() ==
+                                                      BookmarksVisibility::Never
+                                                  ? BookmarksVisibility::Always
+                                                  : BookmarksVisibility::Never);
+        return true;
+    case 2:
+    case 6:
+        Settings::showMenuItems().write(!Settings::showMenuItems().read());
+        return true;
+    case 3:
+    case 7:
+        commandBar().showTabSearch();
+        return true;
+    default:
+        // The "open" and "install" requests are not handled here.
+        return false;
+    }
+}
+
+} // namespace corvane

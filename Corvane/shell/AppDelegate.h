@@ -1,0 +1,167 @@
+#pragma once
+
+#include "Blinkpost/Blinkpost.h"
+#include "model/BrowserTab.h"
+#include "platform/ActivationPolicy.h"
+#include "platform/CrashReporter.h"
+#include "platform/HotKeys.h"
+#include "platform/Updater.h"
+#include "run/AppShell.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace corvane {
+
+class AppContext;
+class CommandBarWindowController;
+
+/// What owns the command bar of the process: its controller and whatever the
+/// controller is built from (list sources, dispatcher, panel).
+class CommandBarParts {
+public:
+    virtual ~CommandBarParts() = default;
+    virtual CommandBarWindowController& controller() = 0;
+};
+
+/// The application's delegate and shell: it owns the command bar, runs the
+/// launch sequence, answers the desktop's reopen and open-URL requests, the
+/// hot keys and the scripting commands, records the updater's answers, keeps
+/// the settings, quick-start, tips and acknowledgments windows (each made on
+/// first use and kept), and switches between an accessory and a regular
+/// application around the settings window. Main thread only.
+class AppDelegate final : public QObject, public AppShell {
+    Q_OBJECT
+public:
+    /// Makes a window on first use; a factory that gives null leaves the
+    /// window out.
+    using WindowFactory = std::function<std::unique_ptr<QWidget>(AppDelegate&)>;
+
+    /// What the delegate is built from; every reference must outlive it.
+    struct Dependencies {
+        AppContext& context;
+        platform::HotKeys& hotKeys;
+        platform::ApplicationActivation& activation;
+        platform::Updater& updater;
+        platform::CrashReporter& crashReporter;
+        /// Makes the command bar; the shell it gets is this delegate.
+        std::function<std::unique_ptr<CommandBarParts>(AppShell&)> makeCommandBar;
+        WindowFactory makeSettingsWindow;
+        WindowFactory makeQuickStartWindow;
+        WindowFactory makeTipsWindow;
+        WindowFactory makeAcknowledgmentsWindow;
+        /// The current page of the front or default browser (`currentBrowserTab`).
+        std::function<std::optional<BrowserTab>()> currentBrowserTab;
+        /// Opens a maker page: a web URL in the default browser, another one
+        /// (mailto:) with the application registered for it.
+        std::function<void(const QString& url)> openURL;
+    };
+
+    /// The four hot keys, in the order they are registered at launch.
+    static QString activateCorvane() { return QStringLiteral("activateCorvane"); }
+    static QString copyPageURLName() { return QStringLiteral("copyPageURL"); }
+    static QString activateSearchForTabs() { return QStringLiteral("activateSearchForTabs"); }
+    static QString copyPageAsMarkdownName() { return QStringLiteral("copyPageAsMarkdown"); }
+
+    /// The maker's pages behind the seven main-menu actions.
+    enum class MakerPage {
+        MoreApps,
+        URLSchemes,
+        AppleScriptCommands,
+        Twitter,
+        EmailUs,
+        PrivacyPolicy,
+        TermsOfServices
+    };
+    static QString makerPageURL(MakerPage page);
+
+    /// The options the crash reporter is started with.
+    static platform::CrashReporterOptions configureCrashReporter();
+
+    explicit AppDelegate(Dependencies dependencies);
+    ~AppDelegate() override;
+
+    CommandBarWindowController& commandBar();
+    platform::HotKeys& hotKeys() { return deps_.hotKeys; }
+
+    // --- launch and the desktop's requests ----------------------------------
+
+    /// The launch sequence: the four hot-key actions, the updater, the
+    /// quick-start decision, "lastStartupTime", the crash reporter.
+    void applicationDidFinishLaunching();
+    /// The quick-start window on the first launch, and while no activation
+    /// shortcut is recorded.
+    void showQuickStartIfNeeded();
+    /// The program was started again (or its task-bar entry clicked): the
+    /// settings window when no window of the program is visible. Always true.
+    bool applicationShouldHandleReopen(bool hasVisibleWindows);
+    /// Whether any window of the program is visible now.
+    static bool hasVisibleWindows();
+    /// URLs handed to the program: the first one is routed, the rest dropped.
+    void openURLs(const QStringList& urls);
+    /// The settings window's closing: back to an accessory application.
+    void settingsWindowWillClose();
+
+    // --- hot-key actions and scripting commands -----------------------------
+
+    void toggleCommandBar();
+    void toggleTabSearch();
+    void copyPageURL();
+    void copyPageAsMarkdown();
+    void showCopyFailedNotification();
+
+    // --- updater ------------------------------------------------------------
+
+    void recordAvailableUpdate(const platform::UpdateItem& item);
+    void recordNoUpdate();
+    /// Whether the "Check for Updates…" action is enabled: the updater can check now.
+    bool validateCheckForUpdates() const;
+
+    // --- main-menu actions --------------------------------------------------
+
+    void orderFrontSettings() { showSettingsWindow(); }
+    void showAcknowledgments();
+    void showQuickStart();
+    void showTips();
+    void openMakerPage(MakerPage page);
+
+    // --- AppShell -----------------------------------------------------------
+
+    void showSettingsWindow() override;
+    QWidget* settingsWindow() override;
+    void checkForUpdates() override;
+    bool isUpdateAvailable() const override { return isUpdateAvailable_; }
+    QString newVersion() const override { return newVersion_; }
+    bool handleAppURL(const QString& text, const UrlComponents& components) override;
+
+    /// The kept windows; null until made.
+    QWidget* quickStartWindow() const { return quickStartWindow_.get(); }
+    QWidget* tipsWindow() const { return tipsWindow_.get(); }
+    QWidget* acknowledgmentsWindow() const { return acknowledgmentsWindow_.get(); }
+    bool isNotificationAdded() const { return isNotificationAdded_; }
+
+private:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    QWidget* window(std::unique_ptr<QWidget>& slot, const WindowFactory& factory);
+    void showWindow(QWidget* window);
+    void copyPage(bool asMarkdown);
+    const blinkpost::Presenter& notices() const;
+
+    Dependencies deps_;
+    std::unique_ptr<CommandBarParts> commandBar_;
+    bool isUpdateAvailable_ = false;
+    QString newVersion_;
+    bool updaterStarted_ = false;
+    std::unique_ptr<QWidget> settingsWindow_;
+    std::unique_ptr<QWidget> quickStartWindow_;
+    std::unique_ptr<QWidget> acknowledgmentsWindow_;
+    std::unique_ptr<QWidget> tipsWindow_;
+    bool isNotificationAdded_ = false;
+};
+
+} // namespace corvane

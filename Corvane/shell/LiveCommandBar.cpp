@@ -1,0 +1,118 @@
+#include "shell/LiveCommandBar.h"
+
+#include "browser/BookmarkLists.h"
+#include "browser/HistoryRowCache.h"
+#include "commandbar/CommandBarPanel.h"
+#include "commandbar/CommandBarWindowController.h"
+#include "commandbar/CommandListBuilder.h"
+#include "commandbar/LiveCommandListSources.h"
+#include "menureader/AccessibilityHelper.h"
+#include "platform/Services.h"
+#include "run/BrowserPages.h"
+#include "run/CommandDispatcher.h"
+#include "run/KeyForwarding.h"
+#include "run/UsageHistory.h"
+#include "search/BundledText.h"
+#include "search/LinkSearch.h"
+#include "shell/AppContext.h"
+
+#include <QCoreApplication>
+
+namespace corvane {
+
+namespace {
+
+/// The "Install Update" row follows the shell's updater state.
+class ShellUpdateState final : public UpdateState {
+public:
+    explicit ShellUpdateState(AppShell& shell)
+        : shell_(shell) {}
+    std::optional<QString> availableUpdate() const override {
+        if (!shell_.isUpdateAvailable())
+            return std::nullopt;
+        return shell_.newVersion();
+    }
+
+private:
+    AppShell& shell_;
+};
+
+} // namespace
+
+struct LiveCommandBar::Parts {
+    Parts(AppContext& context, AppShell& shell, platform::WindowFocus& focus, bool translucent)
+        : stores(context.searchCommands(), context.scriptCommands())
+        , historyCaches(context.search())
+        , history(&historyCaches)
+        , bookmarks(BookmarkLists::shared())
+        , linkSearch(*loadBundledText(QStringLiteral("fuse"), QStringLiteral("js")))
+        , search(context.search(), &linkSearch)
+        , update(shell)
+        , builder(CommandListSources{&stores, &settings, &history, &bookmarks, &search, &update,
+                                     context.services().clock.get()})
+        , usage(scheduler, *context.services().clock)
+        , dispatcher(usage, pages, shell,
+                     CommandDispatcher::defaultActions(shell, context.historyRefreshes(),
+                                                       [&accessibility = context.accessibility()] {
+                                                           return accessibility.isEnabled();
+                                                       })) {
+        const platform::Services& services = context.services();
+        CommandBarWindowController::Dependencies deps{
+            .scheduler = scheduler,
+            .workspace = *services.workspace,
+            .currentEvents = *services.currentEvents,
+            .pages = pages,
+            .menus = menus,
+            .list = builder,
+            .dispatcher = dispatcher,
+            .searchCommands = context.searchCommands(),
+            .scriptCommands = context.scriptCommands(),
+            .focus = &focus,
+            .ownProcessIdentifier = QCoreApplication::applicationPid(),
+            .showSettingsWindow = [&shell] { shell.showSettingsWindow(); },
+            .reloadBookmarks = [] { reloadBookmarks(); },
+            .forwardKeyEvent =
+                [&shell, &accessibility = context.accessibility()] {
+                    return forwardKeyEventToFrontmostApp(
+                        shell, [&accessibility] { return accessibility.isEnabled(); });
+                },
+        };
+        controller = std::make_unique<CommandBarWindowController>(std::move(deps));
+        panel = std::make_unique<CommandBarPanel>(*controller, *services.currentEvents, &focus,
+                                                  translucent);
+    }
+
+    ~Parts() {
+        panel.reset();
+        controller.reset();
+    }
+
+    MainLoopScheduler scheduler;
+    StoreCommandsSource stores;
+    UserDefaultsListSettings settings;
+    HistoryRowCaches historyCaches;
+    DatabaseHistorySource history;
+    KeptBookmarkSource bookmarks;
+    LinkSearch linkSearch;
+    JavaScriptLinkSearchSource search;
+    ShellUpdateState update;
+    CommandListBuilder builder;
+    UsageHistory usage;
+    ScriptBrowserPages pages;
+    MenuloomMenuItems menus;
+    CommandDispatcher dispatcher;
+    std::unique_ptr<CommandBarWindowController> controller;
+    std::unique_ptr<CommandBarPanel> panel;
+};
+
+LiveCommandBar::LiveCommandBar(AppContext& context, AppShell& shell, platform::WindowFocus& focus,
+                               bool translucent)
+    : parts_(std::make_unique<Parts>(context, shell, focus, translucent)) {}
+
+LiveCommandBar::~LiveCommandBar() = default;
+
+CommandBarWindowController& LiveCommandBar::controller() {
+    return *parts_->controller;
+}
+
+} // namespace corvane

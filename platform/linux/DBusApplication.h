@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+#include <functional>
+
+namespace corvane::platform::linux_impl {
+
+/// The program on the D-Bus session bus: one well-known name per user session,
+/// so only one instance runs. The object answers the desktop's
+/// `org.freedesktop.Application` (`Activate`, `Open` of URLs, `ActivateAction`)
+/// and the program's scripting interface (`Activate`, `SearchTabs`,
+/// `CopyPageURL`: no arguments, no reply value). Every call is handed to the
+/// matching handler on the main thread.
+class DBusApplication final : public QObject {
+    Q_OBJECT
+public:
+    /// The bus name, which is also the desktop entry's name.
+    static QString serviceName() { return QStringLiteral("io.corvane.Corvane"); }
+    static QString objectPath() { return QStringLiteral("/io/corvane/Corvane"); }
+    static QString scriptingInterface() { return QStringLiteral("io.corvane.Corvane.Scripting"); }
+
+    struct Handlers {
+        /// `org.freedesktop.Application.Activate`: the program was started again.
+        std::function<void()> activate;
+        /// `org.freedesktop.Application.Open`: URLs to route.
+        std::function<void(const QStringList& urls)> open;
+        /// The three scripting commands.
+        std::function<void()> scriptActivate;
+        std::function<void()> scriptSearchTabs;
+        std::function<void()> scriptCopyPageURL;
+    };
+
+    explicit DBusApplication(Handlers handlers, QObject* parent = nullptr);
+    ~DBusApplication() override;
+
+    /// Takes the bus name and publishes the object. False when another
+    /// instance holds the name (or there is no session bus); `error` says which.
+    bool registerOnSessionBus(QString* error = nullptr);
+
+    /// Hands `urls` (or, without any, a plain activation) to the instance that
+    /// holds the name; false when none answered.
+    static bool handOverToRunningInstance(const QStringList& urls, QString* error = nullptr);
+
+    const Handlers& handlers() const { return handlers_; }
+
+private:
+    Handlers handlers_;
+    bool registered_ = false;
+};
+
+} // namespace corvane::platform::linux_impl

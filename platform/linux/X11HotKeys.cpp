@@ -1,0 +1,247 @@
+#include "platform/linux/X11HotKeys.h"
+
+#include "platform/Queues.h"
+#include "platform/UserDefaults.h"
+#include "platform/linux/X11Windows.h"
+
+#include <QCoreApplication>
+#include <cstdlib>
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+
+namespace corvane::platform::linux_impl {
+
+namespace {
+
+constexpr quint16 kLockMask = XCB_MOD_MASK_LOCK;
+constexpr quint16 kNumLockMask = XCB_MOD_MASK_2;
+/// The lock combinations every grab is made for.
+constexpr quint16 kLockVariants[] = {0, kLockMask, kNumLockMask, kLockMask | kNumLockMask};
+/// The modifiers that count for a shortcut (locks left out).
+constexpr quint16 kRelevantModifiers =
+    XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_4;
+
+xcb_window_t rootWindow(xcb_connection_t* connection) {
+    return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+}
+
+} // namespace
+
+X11HotKeys::X11HotKeys(UserDefaults& defaults)
+    : defaults_(defaults) {
+    pendingRelease_.setSingleShot(true);
+    pendingRelease_.setInterval(40);
+    connect(&pendingRelease_, &QTimer::timeout, this, [this] {
+        const QString name = pendingName_;
+        pendingName_.clear();
+        if (const auto action = actions_.value(name))
+            action();
+    });
+    connect(&defaults_, &UserDefaults::valueChanged, this, [this](const QString& key) {
+        if (key.startsWith(keyPrefix()) && actions_.contains(key.mid(keyPrefix().size())))
+            regrab(key.mid(keyPrefix().size()));
+    });
+    if (X11Windows::connection())
+        QCoreApplication::instance()->installNativeEventFilter(this);
+}
+
+X11HotKeys::~X11HotKeys() {
+    if (X11Windows::connection()) {
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+        for (Grab& grab : grabs_)
+            ungrab(grab);
+    }
+}
+
+void X11HotKeys::onKeyUp(const QString& name, std::function<void()> action) {
+    assertMainThread("X11HotKeys::onKeyUp");
+    actions_.insert(name, std::move(action));
+    if (const std::optional<QString> failure = regrab(name))
+        std::fprintf(stderr, "corvane: the shortcut %s of \"%s\" is %s\n",
+                     qPrintable(shortcut(name).toString()), qPrintable(name), qPrintable(*failure));
+}
+
+bool X11HotKeys::hasShortcut(const QString& name) const {
+    return !shortcut(name).isEmpty();
+}
+
+QKeySequence X11HotKeys::shortcut(const QString& name) const {
+    const QVariant value = defaults_.value(keyPrefix() + name);
+    if (value.typeId() != QMetaType::QString)
+        return {};
+    return QKeySequence::fromString(value.toString(), QKeySequence::PortableText);
+}
+
+std::optional<QString> X11HotKeys::setShortcut(const QString& name, const QKeySequence& shortcut) {
+    assertMainThread("X11HotKeys::setShortcut");
+    if (shortcut.isEmpty())
+        defaults_.removeValue(keyPrefix() + name);
+    else
+        defaults_.setValue(keyPrefix() + name, shortcut.toString(QKeySequence::PortableText));
+    // The change signal re-grabs a registered name; grab here for the answer.
+    return regrab(name);
+}
+
+quint32 X11HotKeys::keysymForQtKey(int key) {
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return quint32('a' + (key - Qt::Key_A));
+    if ((key >= Qt::Key_0 && key <= Qt::Key_9) || key == Qt::Key_Space)
+        return quint32(key);
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F35)
+        return 0xffbe + quint32(key - Qt::Key_F1);
+    switch (key) {
+    case Qt::Key_Escape:
+        return 0xff1b;
+    case Qt::Key_Tab:
+        return 0xff09;
+    case Qt::Key_Backspace:
+        return 0xff08;
+    case Qt::Key_Return:
+        return 0xff0d;
+    case Qt::Key_Enter:
+        return 0xff8d;
+    case Qt::Key_Insert:
+        return 0xff63;
+    case Qt::Key_Delete:
+        return 0xffff;
+    case Qt::Key_Home:
+        return 0xff50;
+    case Qt::Key_End:
+        return 0xff57;
+    case Qt::Key_Left:
+        return 0xff51;
+    case Qt::Key_Up:
+        return 0xff52;
+    case Qt::Key_Right:
+        return 0xff53;
+    case Qt::Key_Down:
+        return 0xff54;
+    case Qt::Key_PageUp:
+        return 0xff55;
+    case Qt::Key_PageDown:
+        return 0xff56;
+    default:
+        break;
+    }
+    // Printable Latin-1 keys share their code with their key symbol.
+    if (key > 0x20 && key < 0x7f)
+        return quint32(QChar(key).toLower().unicode());
+    return 0;
+}
+
+quint16 X11HotKeys::modifierMaskFor(Qt::KeyboardModifiers modifiers) {
+    quint16 mask = 0;
+    if (modifiers & Qt::ShiftModifier)
+        mask |= XCB_MOD_MASK_SHIFT;
+    if (modifiers & Qt::ControlModifier)
+        mask |= XCB_MOD_MASK_CONTROL;
+    if (modifiers & Qt::AltModifier)
+        mask |= XCB_MOD_MASK_1;
+    if (modifiers & Qt::MetaModifier)
+        mask |= XCB_MOD_MASK_4;
+    return mask;
+}
+
+void X11HotKeys::ungrab(Grab& grab) {
+    xcb_connection_t* connection = X11Windows::connection();
+    if (!connection || !grab.active)
+        return;
+    for (quint16 lock : kLockVariants)
+        xcb_ungrab_key(connection, grab.keycode, rootWindow(connection), grab.modifiers | lock);
+    xcb_flush(connection);
+    grab.active = false;
+}
+
+std::optional<QString> X11HotKeys::regrab(const QString& name) {
+    Grab& grab = grabs_[name];
+    ungrab(grab);
+    grab = Grab{};
+    xcb_connection_t* connection = X11Windows::connection();
+    const QKeySequence recorded = shortcut(name);
+    if (!connection || recorded.isEmpty() || !actions_.contains(name))
+        return std::nullopt;
+
+    const QKeyCombination combination = recorded[0];
+    const quint32 keysym = keysymForQtKey(combination.key());
+    xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(connection);
+    xcb_keycode_t* codes = keysym ? xcb_key_symbols_get_keycode(symbols, keysym) : nullptr;
+    const xcb_keycode_t keycode = codes ? codes[0] : 0;
+    std::free(codes);
+    xcb_key_symbols_free(symbols);
+    if (keycode == 0)
+        return QStringLiteral("not on this keyboard");
+
+    const quint16 modifiers = modifierMaskFor(combination.keyboardModifiers());
+    bool taken = false;
+    for (quint16 lock : kLockVariants) {
+        const xcb_void_cookie_t cookie =
+            xcb_grab_key_checked(connection, 1, rootWindow(connection), modifiers | lock, keycode,
+                                 XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+        if (xcb_generic_error_t* error = xcb_request_check(connection, cookie)) {
+            taken = true;
+            std::free(error);
+        }
+    }
+    grab = Grab{keycode, modifiers, true};
+    if (taken) {
+        ungrab(grab);
+        return QStringLiteral("already taken by another program");
+    }
+    return std::nullopt;
+}
+
+void X11HotKeys::regrabAll() {
+    for (const QString& name : actions_.keys())
+        regrab(name);
+}
+
+void X11HotKeys::keyPressed(quint8 keycode, quint16, quint32 time) {
+    // The auto-repeat sends a release and a press with the same time: the
+    // release waiting for its turn was not a real one.
+    if (!pendingName_.isEmpty() && keycode == pendingKeycode_ && time - pendingTime_ <= 1) {
+        pendingRelease_.stop();
+        pendingName_.clear();
+    }
+}
+
+void X11HotKeys::keyReleased(quint8 keycode, quint16 state, quint32 time) {
+    const quint16 modifiers = state & kRelevantModifiers;
+    for (auto it = grabs_.cbegin(); it != grabs_.cend(); ++it) {
+        if (it->active && it->keycode == keycode && it->modifiers == modifiers) {
+            pendingName_ = it.key();
+            pendingKeycode_ = keycode;
+            pendingTime_ = time;
+            pendingRelease_.start();
+            return;
+        }
+    }
+}
+
+bool X11HotKeys::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+    if (eventType != "xcb_generic_event_t")
+        return false;
+    auto* event = static_cast<xcb_generic_event_t*>(message);
+    switch (event->response_type & ~0x80) {
+    case XCB_KEY_PRESS: {
+        auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
+        if (key->event == rootWindow(X11Windows::connection()))
+            keyPressed(key->detail, key->state, key->time);
+        return false;
+    }
+    case XCB_KEY_RELEASE: {
+        auto* key = reinterpret_cast<xcb_key_release_event_t*>(event);
+        if (key->event == rootWindow(X11Windows::connection()))
+            keyReleased(key->detail, key->state, key->time);
+        return false;
+    }
+    case XCB_MAPPING_NOTIFY:
+        // Another keyboard layout: the same shortcuts now sit on other codes.
+        QMetaObject::invokeMethod(
+            this, [this] { regrabAll(); }, Qt::QueuedConnection);
+        return false;
+    default:
+        return false;
+    }
+}
+
+} // namespace corvane::platform::linux_impl
