@@ -108,8 +108,10 @@ void AppDelegate::showQuickStartIfNeeded() {
 
 bool AppDelegate::hasVisibleWindows() {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
+        // Notices never take the focus and do not count.
         if (widget->isVisible() && widget->isWindow() &&
-            !widget->testAttribute(Qt::WA_DontShowOnScreen))
+            !widget->testAttribute(Qt::WA_DontShowOnScreen) &&
+            !(widget->windowFlags() & Qt::WindowDoesNotAcceptFocus))
             return true;
     }
     return false;

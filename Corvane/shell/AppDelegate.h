@@ -100,7 +100,8 @@ public:
     /// The program was started again (or its task-bar entry clicked): the
     /// settings window when no window of the program is visible. Always true.
     bool applicationShouldHandleReopen(bool hasVisibleWindows);
-    /// Whether any window of the program is visible now.
+    /// Whether any window of the program that can take the focus is visible
+    /// now (notices left out).
     static bool hasVisibleWindows();
     /// URLs handed to the program: the first one is routed, the rest dropped.
     void openURLs(const QStringList& urls);

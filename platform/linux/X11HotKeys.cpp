@@ -204,6 +204,15 @@ void X11HotKeys::keyPressed(quint8 keycode, quint16, quint32 time) {
     }
 }
 
+bool X11HotKeys::isGrabbed(quint8 keycode, quint16 state) const {
+    const quint16 modifiers = state & kRelevantModifiers;
+    for (const Grab& grab : grabs_) {
+        if (grab.active && grab.keycode == keycode && grab.modifiers == modifiers)
+            return true;
+    }
+    return false;
+}
+
 void X11HotKeys::keyReleased(quint8 keycode, quint16 state, quint32 time) {
     const quint16 modifiers = state & kRelevantModifiers;
     for (auto it = grabs_.cbegin(); it != grabs_.cend(); ++it) {
@@ -222,17 +231,21 @@ bool X11HotKeys::nativeEventFilter(const QByteArray& eventType, void* message, q
         return false;
     auto* event = static_cast<xcb_generic_event_t*>(message);
     switch (event->response_type & ~0x80) {
-    case XCB_KEY_PRESS: {
-        auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
-        if (key->event == rootWindow(X11Windows::connection()))
-            keyPressed(key->detail, key->state, key->time);
-        return false;
-    }
+    case XCB_KEY_PRESS:
     case XCB_KEY_RELEASE: {
-        auto* key = reinterpret_cast<xcb_key_release_event_t*>(event);
-        if (key->event == rootWindow(X11Windows::connection()))
+        // From the root window while the passive grab is active; from one of
+        // our own windows when it holds the keyboard itself (the palette), as
+        // the passive grab then stands aside. Either way a shortcut's keys
+        // are the hot key's alone.
+        auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
+        const bool isRelease = (event->response_type & ~0x80) == XCB_KEY_RELEASE;
+        const bool fromRoot = key->event == rootWindow(X11Windows::connection());
+        const bool grabbed = isGrabbed(key->detail, key->state);
+        if (isRelease && grabbed)
             keyReleased(key->detail, key->state, key->time);
-        return false;
+        else if (!isRelease)
+            keyPressed(key->detail, key->state, key->time);
+        return grabbed && !fromRoot;
     }
     case XCB_MAPPING_NOTIFY:
         // Another keyboard layout: the same shortcuts now sit on other codes.

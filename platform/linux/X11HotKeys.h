@@ -50,6 +50,7 @@ private:
     std::optional<QString> regrab(const QString& name);
     void ungrab(Grab& grab);
     void regrabAll();
+    bool isGrabbed(quint8 keycode, quint16 state) const;
     void keyReleased(quint8 keycode, quint16 state, quint32 time);
     void keyPressed(quint8 keycode, quint16 state, quint32 time);
 

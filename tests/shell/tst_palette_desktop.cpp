@@ -1,0 +1,417 @@
+// The whole palette on a real desktop: the test starts Xvfb, openbox and a
+// D-Bus session itself, lays out a demo home (tools/make_demo_home) whose
+// default browser is a stub that writes its arguments to a file, records an
+// activation shortcut in the preferences and starts the real `corvane`
+// program. Then, with real key strokes through XTest, the shortcut opens the
+// palette, a typed address finds a history entry of the demo home and Return
+// opens it in the stub browser; the scripting commands, `Activate` and `Open`
+// reach the running program over the bus, and a second `corvane` hands its URL
+// over and ends.
+
+#include "platform/linux/DBusApplication.h"
+#include "platform/linux/X11Windows.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <cstdio>
+#include <sqlite3.h>
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+#include <xcb/xtest.h>
+
+using corvane::platform::linux_impl::DBusApplication;
+using corvane::platform::linux_impl::X11Windows;
+
+namespace {
+
+constexpr uint32_t kControl = 0xffe3;
+constexpr uint32_t kAlt = 0xffe9;
+constexpr uint32_t kReturn = 0xff0d;
+
+void fakeKey(xcb_connection_t* c, uint8_t type, uint32_t keysym) {
+    xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(c);
+    xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, keysym);
+    const xcb_keycode_t code = codes ? codes[0] : 0;
+    std::free(codes);
+    xcb_key_symbols_free(symbols);
+    xcb_test_fake_input(c, type, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_flush(c);
+}
+
+/// A key stroke as a keyboard makes it: the modifiers, the key, then all
+/// released in reverse order.
+void stroke(uint32_t keysym, const QList<uint32_t>& modifiers = {}) {
+    xcb_connection_t* c = X11Windows::connection();
+    for (uint32_t modifier : modifiers)
+        fakeKey(c, XCB_KEY_PRESS, modifier);
+    fakeKey(c, XCB_KEY_PRESS, keysym);
+    QTest::qWait(20);
+    fakeKey(c, XCB_KEY_RELEASE, keysym);
+    for (auto it = modifiers.crbegin(); it != modifiers.crend(); ++it)
+        fakeKey(c, XCB_KEY_RELEASE, *it);
+    QTest::qWait(30);
+}
+
+void type(const QString& text) {
+    for (QChar ch : text)
+        stroke(ch.unicode());
+}
+
+bool isViewable(uint32_t window) {
+    xcb_connection_t* c = X11Windows::connection();
+    xcb_get_window_attributes_reply_t* attributes =
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
+    const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(attributes);
+    return viewable;
+}
+
+/// The process of the active window while that window is on screen; 0 when
+/// there is none (the window manager may still name a window just hidden).
+qint64 activePid() {
+    const auto active = X11Windows::activeWindow();
+    if (!active)
+        return 0;
+    return isViewable(active->window) ? active->processIdentifier : 0;
+}
+
+/// The newest page of a Chromium history database whose address can be typed
+/// without Shift (letters, digits, ".", "/", "-"); its address without scheme.
+QString newestTypableAddress(const QString& database) {
+    sqlite3* db = nullptr;
+    QString found;
+    if (sqlite3_open_v2(database.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db, "SELECT url FROM urls ORDER BY last_visit_time DESC", -1, &statement,
+                           nullptr);
+        static const QRegularExpression typable(QStringLiteral("^https://[a-z0-9./-]{12,}$"));
+        while (statement && sqlite3_step(statement) == SQLITE_ROW) {
+            const QString url =
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+            if (typable.match(url).hasMatch()) {
+                found = url.mid(8);
+                break;
+            }
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close_v2(db);
+    return found;
+}
+
+bool writeFile(const QString& path, const QByteArray& text, bool executable = false) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size())
+        return false;
+    if (executable)
+        file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+    return true;
+}
+
+QDBusMessage callProgram(const QString& interface, const QString& method,
+                         const QVariantList& arguments = {}) {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        DBusApplication::serviceName(), DBusApplication::objectPath(), interface, method);
+    call.setArguments(arguments);
+    return QDBusConnection::sessionBus().call(call, QDBus::Block, 10000);
+}
+
+} // namespace
+
+class PaletteDesktopTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir root_;
+    QString home_;
+    QString browserLog_;
+    QString address_;
+    QProcess corvane_;
+    qint64 corvanePid_ = 0;
+
+    QProcessEnvironment programEnvironment() const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home_);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home_ + QStringLiteral("/.config"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home_ + QStringLiteral("/.local/share"));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), home_ + QStringLiteral("/.cache"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        return env;
+    }
+
+    QStringList browserArguments() const {
+        QFile file(browserLog_);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    /// A window of the program is managed by the window manager and on screen.
+    bool programWindowShown() const {
+        for (const auto& window : X11Windows::clientWindows()) {
+            if (window.processIdentifier == corvanePid_ && isViewable(window.window))
+                return true;
+        }
+        return false;
+    }
+
+    /// A window of the program has the focus (the palette, or the settings).
+    bool paletteActive() const { return corvanePid_ != 0 && activePid() == corvanePid_; }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(root_.isValid());
+        home_ = root_.filePath(QStringLiteral("home"));
+        QProcess maker;
+        maker.start(QStringLiteral(CORVANE_MAKE_DEMO_HOME), {home_});
+        QVERIFY(maker.waitForFinished(60000));
+        QCOMPARE(maker.exitCode(), 0);
+
+        // The default browser of the demo home becomes a stub that writes
+        // each argument it is started with on a line of its own.
+        browserLog_ = home_ + QStringLiteral("/browser-arguments.txt");
+        const QString stub = home_ + QStringLiteral("/stub-browser");
+        QVERIFY(writeFile(stub,
+                          "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> \"" +
+                              browserLog_.toUtf8() + "\"; done\n",
+                          true));
+        QVERIFY(
+            writeFile(home_ + QStringLiteral("/.local/share/applications/google-chrome.desktop"),
+                      "[Desktop Entry]\nType=Application\nName=Google Chrome (stub)\n"
+                      "Exec=" +
+                          stub.toUtf8() +
+                          " %U\nMimeType=x-scheme-handler/http;x-scheme-handler/https;"
+                          "text/html;\n"));
+
+        // A recorded activation shortcut, history listed whatever is in front,
+        // and no first-launch window.
+        QVERIFY(
+            writeFile(home_ + QStringLiteral("/.config/Corvane/defaults.plist"),
+                      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                      "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                      "<plist version=\"1.0\"><dict>\n"
+                      "<key>KeyboardShortcuts_activateCorvane</key><string>Ctrl+Alt+K</string>\n"
+                      "<key>historyVisibility</key><string>Always</string>\n"
+                      "<key>showMenuItems</key><false/>\n"
+                      "<key>isFirstLaunch</key><false/>\n"
+                      "</dict></plist>\n"));
+
+        address_ =
+            newestTypableAddress(home_ + QStringLiteral("/.config/google-chrome/Default/History"));
+        QVERIFY2(!address_.isEmpty(), "no typable address in the demo history");
+
+        corvane_.setProgram(QStringLiteral(CORVANE_BINARY));
+        corvane_.setProcessEnvironment(programEnvironment());
+        corvane_.setProcessChannelMode(QProcess::ForwardedChannels);
+        corvane_.start();
+        QVERIFY(corvane_.waitForStarted(5000));
+        corvanePid_ = corvane_.processId();
+        QTRY_VERIFY_WITH_TIMEOUT(QDBusConnection::sessionBus().interface()->isServiceRegistered(
+                                     DBusApplication::serviceName()),
+                                 20000);
+        QTest::qWait(500); // the grabs are made at launch, after the bus name
+    }
+
+    void cleanupTestCase() {
+        corvane_.terminate();
+        if (!corvane_.waitForFinished(5000))
+            corvane_.kill();
+    }
+
+    void shortcutTypingAndReturnOpenTheHistoryEntry() {
+        QVERIFY(!paletteActive());
+        stroke('k', {kControl, kAlt});
+        QTRY_VERIFY_WITH_TIMEOUT(paletteActive(), 10000);
+
+        type(address_);
+        QTest::qWait(1500); // the list is rebuilt 0.2 s after the last key
+        stroke(kReturn);
+        QTRY_VERIFY_WITH_TIMEOUT(browserArguments().contains(QStringLiteral("https://") + address_),
+                                 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!paletteActive(), 5000);
+    }
+
+    void shortcutTwiceHidesThePaletteAgain() {
+        stroke('k', {kControl, kAlt});
+        QTRY_VERIFY_WITH_TIMEOUT(paletteActive(), 10000);
+        QTest::qWait(300);
+        stroke('k', {kControl, kAlt});
+        QTRY_VERIFY_WITH_TIMEOUT(!paletteActive(), 10000);
+        QTest::qWait(500);
+        QVERIFY(!paletteActive());
+    }
+
+    void scriptingCommandsReachTheProgram() {
+        const QString scripting = DBusApplication::scriptingInterface();
+        QDBusMessage reply = callProgram(scripting, QStringLiteral("Activate"));
+        QVERIFY2(reply.type() == QDBusMessage::ReplyMessage, qPrintable(reply.errorMessage()));
+        QVERIFY(reply.arguments().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(paletteActive(), 10000);
+        reply = callProgram(scripting, QStringLiteral("Activate"));
+        QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
+        QTRY_VERIFY_WITH_TIMEOUT(!paletteActive(), 10000);
+
+        reply = callProgram(scripting, QStringLiteral("SearchTabs"));
+        QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
+        QTRY_VERIFY_WITH_TIMEOUT(paletteActive(), 10000);
+        reply = callProgram(scripting, QStringLiteral("SearchTabs"));
+        QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
+        QTRY_VERIFY_WITH_TIMEOUT(!paletteActive(), 10000);
+
+        // No browser page can be read here: the copy shows its notice and the
+        // caller still gets a plain reply.
+        reply = callProgram(scripting, QStringLiteral("CopyPageURL"));
+        QVERIFY2(reply.type() == QDBusMessage::ReplyMessage, qPrintable(reply.errorMessage()));
+        QVERIFY(reply.arguments().isEmpty());
+    }
+
+    void openAndASecondProcessReachTheRunningOne() {
+        // A second program hands its URL over and ends at once.
+        QProcess second;
+        second.setProcessEnvironment(programEnvironment());
+        second.start(QStringLiteral(CORVANE_BINARY), {QStringLiteral("cv://tabs")});
+        QVERIFY(second.waitForFinished(15000));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(paletteActive(), 10000); // tab search opened
+        stroke(0xff1b);                                   // Escape
+        QTRY_VERIFY_WITH_TIMEOUT(!paletteActive(), 10000);
+
+        const QDBusMessage open =
+            callProgram(QStringLiteral("org.freedesktop.Application"), QStringLiteral("Open"),
+                        {QStringList{QStringLiteral("corvane://tabs")}, QVariantMap()});
+        QCOMPARE(open.type(), QDBusMessage::ReplyMessage);
+        QTRY_VERIFY_WITH_TIMEOUT(paletteActive(), 10000);
+        stroke(0xff1b);
+        QTRY_VERIFY_WITH_TIMEOUT(!paletteActive(), 10000);
+
+        // Activate with no window of the program on screen: the settings window.
+        QVERIFY(!programWindowShown());
+        const QDBusMessage activate = callProgram(QStringLiteral("org.freedesktop.Application"),
+                                                  QStringLiteral("Activate"), {QVariantMap()});
+        QCOMPARE(activate.type(), QDBusMessage::ReplyMessage);
+        QTRY_VERIFY_WITH_TIMEOUT(programWindowShown(), 10000); // the settings window
+    }
+};
+
+static bool startAndWait(QProcess& process, const QString& program, const QStringList& arguments,
+                         const std::function<bool()>& ready) {
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start();
+    if (!process.waitForStarted(5000))
+        return false;
+    for (int i = 0; i < 200; ++i) {
+        if (ready())
+            return true;
+        if (process.waitForFinished(50))
+            return false;
+    }
+    return false;
+}
+
+static bool windowManagerRuns(const QByteArray& display) {
+    xcb_connection_t* c = xcb_connect(display.constData(), nullptr);
+    bool found = false;
+    if (!xcb_connection_has_error(c)) {
+        const char name[] = "_NET_SUPPORTING_WM_CHECK";
+        xcb_intern_atom_reply_t* atom =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof name - 1, name), nullptr);
+        if (atom && atom->atom != XCB_ATOM_NONE) {
+            const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+            xcb_get_property_reply_t* property = xcb_get_property_reply(
+                c, xcb_get_property(c, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
+            found = property && xcb_get_property_value_length(property) > 0;
+            std::free(property);
+        }
+        std::free(atom);
+    }
+    xcb_disconnect(c);
+    return found;
+}
+
+int main(int argc, char* argv[]) {
+    // First run: go again inside a private D-Bus session.
+    if (qEnvironmentVariableIsEmpty("CORVANE_TEST_DBUS_SESSION")) {
+        const QString session = QStandardPaths::findExecutable(QStringLiteral("dbus-run-session"));
+        if (session.isEmpty()) {
+            std::printf("FAIL!  : dbus-run-session is not installed (scripts/setup installs it)\n");
+            return 1;
+        }
+        qputenv("CORVANE_TEST_DBUS_SESSION", "1");
+        QStringList arguments{QStringLiteral("--"), QString::fromLocal8Bit(argv[0])};
+        for (int i = 1; i < argc; ++i)
+            arguments.append(QString::fromLocal8Bit(argv[i]));
+        return QProcess::execute(session, arguments);
+    }
+
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+    if (xvfb.isEmpty() || openbox.isEmpty()) {
+        std::printf("FAIL!  : Xvfb or openbox is not installed (scripts/setup installs them)\n");
+        return 1;
+    }
+    QProcess server;
+    QByteArray display;
+    for (int n = 300; n < 360 && display.isEmpty(); ++n) {
+        if (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) ||
+            QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
+            continue;
+        const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(n);
+        if (startAndWait(server, xvfb,
+                         {QStringLiteral(":%1").arg(n), QStringLiteral("-screen"),
+                          QStringLiteral("0"), QStringLiteral("1280x800x24"),
+                          QStringLiteral("-nolisten"), QStringLiteral("tcp")},
+                         [&] { return QFileInfo::exists(socket); }))
+            display = ":" + QByteArray::number(n);
+    }
+    if (display.isEmpty()) {
+        std::printf("FAIL!  : could not start Xvfb\n");
+        return 1;
+    }
+    qputenv("DISPLAY", display);
+    QProcess windowManager;
+    // A server that has just made its socket may still turn a client away:
+    // the window manager gets a few tries.
+    bool managed = false;
+    for (int attempt = 0; attempt < 5 && !managed; ++attempt) {
+        managed = startAndWait(windowManager, openbox, {QStringLiteral("--sm-disable")},
+                               [&] { return windowManagerRuns(display); });
+        if (!managed)
+            QThread::msleep(200);
+    }
+    if (!managed) {
+        std::printf("FAIL!  : could not start openbox\n");
+        server.terminate();
+        server.waitForFinished(3000);
+        return 1;
+    }
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    int result = 0;
+    {
+        QGuiApplication app(argc, argv);
+        PaletteDesktopTest test;
+        result = QTest::qExec(&test, argc, argv);
+    }
+    windowManager.terminate();
+    windowManager.waitForFinished(3000);
+    server.terminate();
+    server.waitForFinished(3000);
+    return result;
+}
+
+#include "tst_palette_desktop.moc"
