@@ -118,7 +118,10 @@ NotificationWindowController::NotificationWindowController(NotificationConfigura
     scheduleClose();
 }
 
-NotificationWindowController::~NotificationWindowController() = default;
+NotificationWindowController::~NotificationWindowController() {
+    panel_->hide();
+    panel_.release()->deleteLater();
+}
 
 void NotificationWindowController::configurePanel() {
     if (configuration_.appearance) {
@@ -212,10 +215,9 @@ void NotificationWindowController::dismiss() {
     auto& live = liveNotificationControllers();
     for (qsizetype i = 0; i < live.size(); ++i) {
         if (live.at(i).get() == this) {
-            // Dropped on a later turn: this call may come from the controller itself.
-            std::shared_ptr<NotificationWindowController> keep = live.takeAt(i);
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(), [keep] {}, Qt::QueuedConnection);
+            // The last reference: the controller ends here, its panel on a
+            // later turn (this call may come from one of the panel's buttons).
+            live.removeAt(i);
             return;
         }
     }
