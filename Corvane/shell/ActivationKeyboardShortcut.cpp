@@ -44,7 +44,7 @@ ActivationKeyboardShortcut::ActivationKeyboardShortcut(platform::HotKeys& hotKey
 }
 
 QString ActivationKeyboardShortcut::failure() const {
-    return failure_->isVisible() ? failure_->text() : QString();
+    return failure_->isHidden() ? QString() : failure_->text();
 }
 
 void ActivationKeyboardShortcut::record() {

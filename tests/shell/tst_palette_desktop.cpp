@@ -140,6 +140,7 @@ class PaletteDesktopTest : public QObject {
     QString address_;
     QProcess corvane_;
     qint64 corvanePid_ = 0;
+    QByteArray corvaneErrors_;
 
     QProcessEnvironment programEnvironment() const {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -204,6 +205,7 @@ private slots:
                       "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
                       "<plist version=\"1.0\"><dict>\n"
                       "<key>KeyboardShortcuts_activateCorvane</key><string>Ctrl+Alt+K</string>\n"
+                      "<key>KeyboardShortcuts_copyPageURL</key><string>Ctrl+Alt+L</string>\n"
                       "<key>historyVisibility</key><string>Always</string>\n"
                       "<key>showMenuItems</key><false/>\n"
                       "<key>isFirstLaunch</key><false/>\n"
@@ -213,9 +215,21 @@ private slots:
             newestTypableAddress(home_ + QStringLiteral("/.config/google-chrome/Default/History"));
         QVERIFY2(!address_.isEmpty(), "no typable address in the demo history");
 
+        // Another program holds the copy shortcut already.
+        xcb_connection_t* c = X11Windows::connection();
+        xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(c);
+        xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, 'l');
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        for (int lock : {0, 2, 16, 18}) // none, Lock, NumLock, both
+            xcb_grab_key(c, 1, root, uint16_t(XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | lock),
+                         codes[0], XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+        std::free(codes);
+        xcb_key_symbols_free(symbols);
+        xcb_flush(c);
+
         corvane_.setProgram(QStringLiteral(CORVANE_BINARY));
         corvane_.setProcessEnvironment(programEnvironment());
-        corvane_.setProcessChannelMode(QProcess::ForwardedChannels);
+        corvane_.setProcessChannelMode(QProcess::ForwardedOutputChannel);
         corvane_.start();
         QVERIFY(corvane_.waitForStarted(5000));
         corvanePid_ = corvane_.processId();
@@ -229,6 +243,14 @@ private slots:
         corvane_.terminate();
         if (!corvane_.waitForFinished(5000))
             corvane_.kill();
+    }
+
+    void shortcutTakenByAnotherProgramIsReported() {
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (corvaneErrors_.append(corvane_.readAllStandardError()),
+             corvaneErrors_.contains("Ctrl+Alt+L of \"copyPageURL\" is already taken by another "
+                                     "program")),
+            5000);
     }
 
     void shortcutTypingAndReturnOpenTheHistoryEntry() {
