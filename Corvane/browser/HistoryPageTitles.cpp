@@ -21,8 +21,7 @@ QString HistoryPageTitles::titleFor(Browser browser, const QString& url) const {
                                     "AND title != '' ORDER BY last_visit_time DESC LIMIT 1;"));
     if (!statement || !statement->bindText(1, url))
         return {};
-    if (statement->step() != SQLiteStatement::Step::Row ||
-        statement->columnType(0) != SQLITE_TEXT)
+    if (statement->step() != SQLiteStatement::Step::Row || statement->columnType(0) != SQLITE_TEXT)
         return {};
     return statement->columnText(0);
 }

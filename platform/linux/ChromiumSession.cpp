@@ -215,8 +215,9 @@ bool ChromiumSessionReplay::applyNavigation(QByteArrayView payload) {
     if (!tabId || !index || !url || !title)
         return false;
     std::vector<Entry>& entries = tabs_[*tabId].entries;
-    const auto at = std::lower_bound(entries.begin(), entries.end(), *index,
-                                     [](const Entry& entry, std::int32_t i) { return entry.index < i; });
+    const auto at =
+        std::lower_bound(entries.begin(), entries.end(), *index,
+                         [](const Entry& entry, std::int32_t i) { return entry.index < i; });
     if (at != entries.end() && at->index == *index) {
         at->url = std::move(*url);
         at->title = std::move(*title);
@@ -234,8 +235,9 @@ void ChromiumSessionReplay::pruneEntries(Tab& tab, std::int32_t index, std::int3
         tab.selectedEntry = index - 1;
     else if (tab.selectedEntry >= end)
         tab.selectedEntry -= count;
-    std::erase_if(tab.entries,
-                  [index, end](const Entry& entry) { return entry.index >= index && entry.index < end; });
+    std::erase_if(tab.entries, [index, end](const Entry& entry) {
+        return entry.index >= index && entry.index < end;
+    });
     for (Entry& entry : tab.entries) {
         if (entry.index >= index)
             entry.index -= count;

@@ -34,7 +34,8 @@ QByteArray readAt(int fd, qint64 offset, qint64 length) {
     QByteArray bytes(length, Qt::Uninitialized);
     qint64 done = 0;
     while (done < length) {
-        const ssize_t n = ::pread(fd, bytes.data() + done, size_t(length - done), off_t(offset + done));
+        const ssize_t n =
+            ::pread(fd, bytes.data() + done, size_t(length - done), off_t(offset + done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)

@@ -96,7 +96,8 @@ void SessionBrowserPages::activateTab(qint64 position, const QString& bundleIden
         return; // Ctrl+Page Down would wrap round to another tab
 
     QList<std::uint32_t> keys;
-    keys.append(windows_->keyCodeFor(kDigitOne + std::uint32_t(std::min(position, kDirectTabKeys) - 1)));
+    keys.append(
+        windows_->keyCodeFor(kDigitOne + std::uint32_t(std::min(position, kDirectTabKeys) - 1)));
     const std::uint32_t pageDown = windows_->keyCodeFor(kPageDown);
     for (qint64 n = kDirectTabKeys; n < position; ++n)
         keys.append(pageDown);

@@ -31,7 +31,8 @@ namespace corvane::platform::linux_impl {
 class SessionBrowserPages final : public BrowserPages {
 public:
     /// The title the browser's history holds for a URL; empty when none.
-    using HistoryTitles = std::function<QString(const QString& bundleIdentifier, const QString& url)>;
+    using HistoryTitles =
+        std::function<QString(const QString& bundleIdentifier, const QString& url)>;
 
     SessionBrowserPages(std::shared_ptr<const BrowserProfileLayout> profiles,
                         QSet<QString> servedBundleIdentifiers,

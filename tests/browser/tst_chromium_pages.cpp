@@ -50,10 +50,8 @@ public:
         return QStringLiteral("http://127.0.0.1:%1/%2").arg(server_.serverPort()).arg(page);
     }
     static QString title(const char* page) {
-        static const QHash<QByteArray, QString> titles{{"a", "Alpha page"},
-                                                       {"b", "Bravo page"},
-                                                       {"c", "Charlie page"},
-                                                       {"d", "Delta page"}};
+        static const QHash<QByteArray, QString> titles{
+            {"a", "Alpha page"}, {"b", "Bravo page"}, {"c", "Charlie page"}, {"d", "Delta page"}};
         return titles.value(page);
     }
 
@@ -135,11 +133,11 @@ private slots:
             });
 
         QVERIFY(desktop_->startProgram(
-            chromium, {"--no-sandbox", "--no-first-run", "--no-default-browser-check",
-                       "--disable-background-networking", "--disable-component-update",
-                       "--disable-sync", "--disable-gpu", "--disable-quic",
-                       "--password-store=basic", "--user-data-dir=" + userData,
-                       server_.url("a"), server_.url("b"), server_.url("c")}));
+            chromium,
+            {"--no-sandbox", "--no-first-run", "--no-default-browser-check",
+             "--disable-background-networking", "--disable-component-update", "--disable-sync",
+             "--disable-gpu", "--disable-quic", "--password-store=basic",
+             "--user-data-dir=" + userData, server_.url("a"), server_.url("b"), server_.url("c")}));
         QTRY_COMPARE_WITH_TIMEOUT(windowTitle(), QStringLiteral("Alpha page - Chromium"), 20000);
         qInfo("browser window after %lld ms", clock_.elapsed());
     }
@@ -147,8 +145,8 @@ private slots:
     void tabsOfTheFrontWindow() {
         // The session file reaches the disk a few seconds after the pages open.
         QList<TabCommand> tabs;
-        QTRY_VERIFY_WITH_TIMEOUT((tabs = fetchBrowserTabs(Browser::ChromeChromium, *pages_)).size() == 3,
-                                 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (tabs = fetchBrowserTabs(Browser::ChromeChromium, *pages_)).size() == 3, 15000);
         qInfo("session file read after %lld ms", clock_.elapsed());
         const char* names[] = {"a", "b", "c"};
         for (int i = 0; i < 3; ++i) {
@@ -165,24 +163,24 @@ private slots:
     void currentPageFollowsANavigation() {
         pressKey('n');
         QTRY_COMPARE_WITH_TIMEOUT(windowTitle(), QStringLiteral("Delta page - Chromium"), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(current(), std::optional(BrowserTab{"Delta page", server_.url("d")}),
-                                  15000);
+        QTRY_COMPARE_WITH_TIMEOUT(current(),
+                                  std::optional(BrowserTab{"Delta page", server_.url("d")}), 15000);
         qInfo("navigation read after %lld ms", clock_.elapsed());
     }
 
     void currentPageFollowsATabSwitch() {
         pressKey('2', EventFlags::Command);
         QTRY_COMPARE_WITH_TIMEOUT(windowTitle(), QStringLiteral("Bravo page - Chromium"), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(current(), std::optional(BrowserTab{"Bravo page", server_.url("b")}),
-                                  15000);
+        QTRY_COMPARE_WITH_TIMEOUT(current(),
+                                  std::optional(BrowserTab{"Bravo page", server_.url("b")}), 15000);
         qInfo("tab switch read after %lld ms", clock_.elapsed());
     }
 
     void activatingTabThreeBringsItForward() {
         activateTab(3, Browser::ChromeChromium, *pages_);
         QTRY_COMPARE_WITH_TIMEOUT(windowTitle(), QStringLiteral("Charlie page - Chromium"), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(current(),
-                                  std::optional(BrowserTab{"Charlie page", server_.url("c")}), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            current(), std::optional(BrowserTab{"Charlie page", server_.url("c")}), 15000);
         qInfo("whole test %lld ms", clock_.elapsed());
     }
 
@@ -195,8 +193,7 @@ private slots:
 int main(int argc, char* argv[]) {
     DesktopSession desktop;
     if (!desktop.startX() || !desktop.startWindowManager()) {
-        std::printf("FAIL!  : ChromiumPagesTest::initTestCase() %s\n",
-                    qPrintable(desktop.error()));
+        std::printf("FAIL!  : ChromiumPagesTest::initTestCase() %s\n", qPrintable(desktop.error()));
         return 1;
     }
     qputenv("QT_QPA_PLATFORM", "xcb");

@@ -270,7 +270,8 @@ private slots:
                                                       QStringLiteral("Vivaldi got an error.")});
         activateTab(3, Browser::Vivaldi, pages);
         activateTab(1, Browser::FireFox, pages); // no script: nothing sent
-        QCOMPARE(env.appleScript->ranSources(), QStringList{*activateTabScript(3, Browser::Vivaldi)});
+        QCOMPARE(env.appleScript->ranSources(),
+                 QStringList{*activateTabScript(3, Browser::Vivaldi)});
         QVERIFY(env.output->lines().isEmpty());
     }
 

@@ -38,7 +38,8 @@ ChromiumSession session(QList<SessionWindow> windows, std::optional<std::int32_t
 /// Readable failure output for sessions.
 QString describe(const ChromiumSession& s) {
     QStringList lines;
-    lines << QStringLiteral("active %1").arg(s.activeWindow ? QString::number(*s.activeWindow) : "-");
+    lines
+        << QStringLiteral("active %1").arg(s.activeWindow ? QString::number(*s.activeWindow) : "-");
     for (const SessionWindow& w : s.windows) {
         lines << QStringLiteral("window %1 selected %2").arg(w.id).arg(w.selectedTab);
         for (const SessionTab& t : w.tabs)
@@ -48,9 +49,10 @@ QString describe(const ChromiumSession& s) {
 }
 
 #define COMPARE_SESSION(actual, expected)                                                          \
-    QVERIFY2((actual) == (expected),                                                               \
-             qPrintable(QStringLiteral("got:\n%1\nexpected:\n%2")                                  \
-                            .arg(describe(actual), describe(expected))))
+    QVERIFY2(                                                                                      \
+        (actual) == (expected),                                                                    \
+        qPrintable(                                                                                \
+            QStringLiteral("got:\n%1\nexpected:\n%2").arg(describe(actual), describe(expected))))
 
 /// A writer holding two windows: 1 with tabs 11 ("a") and 12 ("b"), 2 with 21 ("c").
 SessionFileWriter twoWindows() {
@@ -97,10 +99,10 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<ChromiumSession>("expected");
 
-        const ChromiumSession both =
-            session({window(1, {{11, "https://a.example/", "A"}, {12, "https://b.example/", "B"}}, 1),
-                     window(2, {{21, "https://c.example/", "C"}})},
-                    2);
+        const ChromiumSession both = session(
+            {window(1, {{11, "https://a.example/", "A"}, {12, "https://b.example/", "B"}}, 1),
+             window(2, {{21, "https://c.example/", "C"}})},
+            2);
         QTest::newRow("two windows") << twoWindows().bytes() << both;
 
         QTest::newRow("tabs in tab-strip order, not in file order")
@@ -114,15 +116,17 @@ private slots:
 
         QTest::newRow("moved tab")
             << twoWindows().setTabIndex(11, 2).setTabIndex(12, 0).selectTab(1, 0).bytes()
-            << session({window(1, {{12, "https://b.example/", "B"}, {11, "https://a.example/", "A"}}),
-                        window(2, {{21, "https://c.example/", "C"}})},
-                       2);
+            << session(
+                   {window(1, {{12, "https://b.example/", "B"}, {11, "https://a.example/", "A"}}),
+                    window(2, {{21, "https://c.example/", "C"}})},
+                   2);
 
         QTest::newRow("tab dragged to another window")
             << twoWindows().setTabWindow(2, 12).setTabIndex(12, 1).bytes()
-            << session({window(1, {{11, "https://a.example/", "A"}}),
-                        window(2, {{21, "https://c.example/", "C"}, {12, "https://b.example/", "B"}})},
-                       2);
+            << session(
+                   {window(1, {{11, "https://a.example/", "A"}}),
+                    window(2, {{21, "https://c.example/", "C"}, {12, "https://b.example/", "B"}})},
+                   2);
 
         QTest::newRow("closed tab and closed window")
             << twoWindows().closeTab(11).closeWindow(2).activeWindow(1).bytes()
@@ -201,9 +205,11 @@ private slots:
         const QByteArray whole = twoWindows().bytes();
         QTest::newRow("truncated last command: ends at the last whole one")
             << whole.left(whole.size() - 2)
-            << session({window(1, {{11, "https://a.example/", "A"}, {12, "https://b.example/", "B"}}, 1),
-                        window(2, {{21, "https://c.example/", "C"}})},
-                       {});
+            << session(
+                   {window(1, {{11, "https://a.example/", "A"}, {12, "https://b.example/", "B"}},
+                           1),
+                    window(2, {{21, "https://c.example/", "C"}})},
+                   {});
 
         QTest::newRow("command too short for its kind ends the replay")
             << SessionFileWriter()
@@ -214,9 +220,9 @@ private slots:
             << session({window(1, {{11, "https://a/", ""}})}, {});
 
         QByteArray badPickle;
-        badPickle.append("\x10\x00\x00\x00", 4);                      // pickle size 16
-        badPickle.append("\x0b\x00\x00\x00\x00\x00\x00\x00", 8);      // tab 11, index 0
-        badPickle.append("\xff\xff\xff\x7f\x00\x00\x00\x00", 8);      // URL length far too long
+        badPickle.append("\x10\x00\x00\x00", 4);                 // pickle size 16
+        badPickle.append("\x0b\x00\x00\x00\x00\x00\x00\x00", 8); // tab 11, index 0
+        badPickle.append("\xff\xff\xff\x7f\x00\x00\x00\x00", 8); // URL length far too long
         QTest::newRow("navigation whose string overruns its pickle ends the replay")
             << SessionFileWriter()
                    .openTab(1, 11, 0, "https://a/")
@@ -299,7 +305,8 @@ private slots:
         QCOMPARE(file.read(home.path())->windows.size(), 2);
 
         // Rewritten in place, shorter.
-        const SessionFileWriter small = SessionFileWriter().openTab(7, 71, 0, "https://new/", "New");
+        const SessionFileWriter small =
+            SessionFileWriter().openTab(7, 71, 0, "https://new/", "New");
         QVERIFY(small.writeTo(path));
         COMPARE_SESSION(*file.read(home.path()), replayChromiumSession(small.bytes()));
 
@@ -350,8 +357,8 @@ private slots:
             ChromiumSessionFile file;
             qsizetype written = 0;
             while (written < whole.size()) {
-                const qsizetype piece = std::min<qsizetype>(whole.size() - written,
-                                                            1 + random.bounded(300));
+                const qsizetype piece =
+                    std::min<qsizetype>(whole.size() - written, 1 + random.bounded(300));
                 QVERIFY(appendFile(path, whole.mid(written, piece)));
                 written += piece;
                 const std::optional<ChromiumSession> read = file.read(home.path());
@@ -372,7 +379,8 @@ private slots:
         QTest::newRow("no desktop window: the session's active window")
             << std::optional<QString>() << Front(SessionFrontWindow{0, 0, "Mail"});
         QTest::newRow("title of another window's selected tab")
-            << std::optional<QString>("Wiki home - Chromium") << Front(SessionFrontWindow{1, 1, "Wiki home"});
+            << std::optional<QString>("Wiki home - Chromium")
+            << Front(SessionFrontWindow{1, 1, "Wiki home"});
         QTest::newRow("the longest title shown wins")
             << std::optional<QString>("Mail - Archive - Google Chrome")
             << Front(SessionFrontWindow{2, 0, "Mail - Archive"});
@@ -383,19 +391,18 @@ private slots:
             << Front(SessionFrontWindow{0, 0, "Inbox (3)"});
         QTest::newRow("a title without the browser's name")
             << std::optional<QString>("News") << Front(SessionFrontWindow{1, 0, "News"});
-        QTest::newRow("a prefix is not a match")
-            << std::optional<QString>("Mailbox - Chromium")
-            << Front(SessionFrontWindow{0, 0, "Mailbox"});
+        QTest::newRow("a prefix is not a match") << std::optional<QString>("Mailbox - Chromium")
+                                                 << Front(SessionFrontWindow{0, 0, "Mailbox"});
     }
 
     void frontWindow() {
         QFETCH(std::optional<QString>, windowTitle);
         QFETCH(std::optional<SessionFrontWindow>, expected);
-        const ChromiumSession s = session(
-            {window(1, {{11, "https://mail/", "Mail"}, {12, "https://docs/", "Docs"}}),
-             window(2, {{21, "https://news/", "News"}, {22, "https://wiki/", ""}}, 1),
-             window(3, {{31, "https://mail/archive", "Mail - Archive"}})},
-            1);
+        const ChromiumSession s =
+            session({window(1, {{11, "https://mail/", "Mail"}, {12, "https://docs/", "Docs"}}),
+                     window(2, {{21, "https://news/", "News"}, {22, "https://wiki/", ""}}, 1),
+                     window(3, {{31, "https://mail/archive", "Mail - Archive"}})},
+                    1);
         const HistoryTitleLookup history = [](const QString& url) {
             return url == QLatin1String("https://wiki/") ? QStringLiteral("Wiki home") : QString();
         };
@@ -427,13 +434,13 @@ private slots:
                     .writeTo(SessionFileWriter::sessionPath(profile, 1)));
         auto windows = std::make_shared<FakeWindowSystem>();
         QStringList historyAsked;
-        SessionBrowserPages pages(
-            env.browserProfiles, {chromium}, windows, env.keyEvents,
-            [&historyAsked](const QString& bundle, const QString& url) {
-                historyAsked << bundle + " " + url;
-                return url == QLatin1String("https://a.example/?utm_source=x") ? QStringLiteral("A page")
-                                                                              : QString();
-            });
+        SessionBrowserPages pages(env.browserProfiles, {chromium}, windows, env.keyEvents,
+                                  [&historyAsked](const QString& bundle, const QString& url) {
+                                      historyAsked << bundle + " " + url;
+                                      return url == QLatin1String("https://a.example/?utm_source=x")
+                                                 ? QStringLiteral("A page")
+                                                 : QString();
+                                  });
 
         // No desktop window: the log alone, untitled entries titled by the history.
         QCOMPARE(pages.currentPage(chromium),
@@ -458,7 +465,8 @@ private slots:
         QTest::newRow("first") << qint64(1) << QList<std::uint32_t>{10};
         QTest::newRow("third") << qint64(3) << QList<std::uint32_t>{12};
         QTest::newRow("eighth") << qint64(8) << QList<std::uint32_t>{17};
-        QTest::newRow("ninth: Ctrl+8, Ctrl+Page Down") << qint64(9) << QList<std::uint32_t>{17, 117};
+        QTest::newRow("ninth: Ctrl+8, Ctrl+Page Down")
+            << qint64(9) << QList<std::uint32_t>{17, 117};
         QTest::newRow("eleventh") << qint64(11) << QList<std::uint32_t>{17, 117, 117, 117};
         QTest::newRow("beyond the last tab: nothing") << qint64(12) << QList<std::uint32_t>{};
         QTest::newRow("zero: nothing") << qint64(0) << QList<std::uint32_t>{};
@@ -483,7 +491,8 @@ private slots:
         for (std::uint32_t key : keys)
             expected.append({key, kCtrl, false});
         QCOMPARE(env.keyEvents->strokes(), expected);
-        QCOMPARE(windows->raised, keys.isEmpty() ? QList<std::uint32_t>{} : QList<std::uint32_t>{77});
+        QCOMPARE(windows->raised,
+                 keys.isEmpty() ? QList<std::uint32_t>{} : QList<std::uint32_t>{77});
 
         // Without a desktop window nothing is typed.
         env.keyEvents->clear();
@@ -517,19 +526,32 @@ private:
             const std::int32_t tab = 10 + random.bounded(12);
             const std::int32_t index = random.bounded(6);
             switch (random.bounded(9)) {
-            case 0: log.setTabWindow(window, tab); break;
-            case 1: log.setTabIndex(tab, index); break;
+            case 0:
+                log.setTabWindow(window, tab);
+                break;
+            case 1:
+                log.setTabIndex(tab, index);
+                break;
             case 2:
             case 3:
                 log.navigation(tab, index, QStringLiteral("https://p%1/%2").arg(tab).arg(index),
                                random.bounded(2) ? QStringLiteral("T%1").arg(i) : QString());
                 break;
-            case 4: log.selectEntry(tab, index); break;
-            case 5: log.selectTab(window, index); break;
-            case 6: log.activeWindow(window); break;
-            case 7: random.bounded(4) ? log.pruneEntries(tab, index, 1) : log.closeTab(tab); break;
-            default: log.command(static_cast<std::uint8_t>(21 + random.bounded(14)),
-                                 QByteArray(random.bounded(20), 'x'));
+            case 4:
+                log.selectEntry(tab, index);
+                break;
+            case 5:
+                log.selectTab(window, index);
+                break;
+            case 6:
+                log.activeWindow(window);
+                break;
+            case 7:
+                random.bounded(4) ? log.pruneEntries(tab, index, 1) : log.closeTab(tab);
+                break;
+            default:
+                log.command(static_cast<std::uint8_t>(21 + random.bounded(14)),
+                            QByteArray(random.bounded(20), 'x'));
             }
         }
         return log.bytes();
