@@ -33,6 +33,13 @@ SessionBrowserPages::front(const QString& bundleIdentifier) {
     if (!profile)
         return std::nullopt;
 
+    // A browser without a window on this desktop is not running here: its log
+    // is what it left behind when it quit.
+    const std::optional<BrowserWindowSystem::Window> desktopWindow =
+        windows_->frontWindowOf(bundleIdentifier);
+    if (!desktopWindow)
+        return std::nullopt;
+
     std::optional<ChromiumSession> session;
     {
         std::lock_guard guard(lock_);
@@ -44,16 +51,14 @@ SessionBrowserPages::front(const QString& bundleIdentifier) {
     if (!session)
         return std::nullopt;
 
-    const std::optional<BrowserWindowSystem::Window> desktopWindow =
-        windows_->frontWindowOf(bundleIdentifier);
     const HistoryTitleLookup historyTitle = [this, &bundleIdentifier](const QString& url) {
         return historyTitles_ ? historyTitles_(bundleIdentifier, url) : QString();
     };
-    const std::optional<SessionFrontWindow> choice = chooseFrontWindow(
-        *session, desktopWindow ? std::optional(desktopWindow->title) : std::nullopt, historyTitle);
+    const std::optional<SessionFrontWindow> choice =
+        chooseFrontWindow(*session, desktopWindow->title, historyTitle);
     if (!choice)
         return std::nullopt;
-    return Front{std::move(*session), *choice, desktopWindow};
+    return Front{std::move(*session), *choice, *desktopWindow};
 }
 
 std::optional<PageAnswer> SessionBrowserPages::currentPage(const QString& bundleIdentifier) {
@@ -90,7 +95,7 @@ void SessionBrowserPages::activateTab(qint64 position, const QString& bundleIden
     if (position < 1)
         return;
     const std::optional<Front> found = front(bundleIdentifier);
-    if (!found || !found->desktopWindow)
+    if (!found)
         return;
     if (position > found->session.windows.at(found->choice.window).tabs.size())
         return; // Ctrl+Page Down would wrap round to another tab
@@ -104,7 +109,7 @@ void SessionBrowserPages::activateTab(qint64 position, const QString& bundleIden
     if (keys.contains(0u))
         return; // the keyboard cannot type one of them
 
-    windows_->raise(found->desktopWindow->id, [keyEvents = keyEvents_, keys] {
+    windows_->raise(found->desktopWindow.id, [keyEvents = keyEvents_, keys] {
         for (std::uint32_t key : keys)
             keyEvents->postKeyEvent(key, EventFlags::Command);
     });

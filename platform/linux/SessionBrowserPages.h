@@ -26,7 +26,9 @@ namespace corvane::platform::linux_impl {
 /// and selecting the tab with the keyboard: Ctrl+1 ... Ctrl+8 for the first
 /// eight tabs, Ctrl+8 then Ctrl+Page Down for each further one.
 ///
-/// Browsers not in the served set give no page and no tabs. Safe to call
+/// Browsers not in the served set, and browsers without a window on this
+/// desktop (not running: their log is what they left when they quit), give no
+/// page and no tabs. Safe to call
 /// from any thread; activation runs on the main thread.
 class SessionBrowserPages final : public BrowserPages {
 public:
@@ -47,10 +49,11 @@ private:
     struct Front {
         ChromiumSession session;
         SessionFrontWindow choice;
-        std::optional<BrowserWindowSystem::Window> desktopWindow;
+        BrowserWindowSystem::Window desktopWindow;
     };
 
-    /// The session and its front window, read under the lock.
+    /// The session, its front window and the browser's desktop window; none
+    /// when the browser is not served, has no window or no readable log.
     std::optional<Front> front(const QString& bundleIdentifier);
 
     std::shared_ptr<const BrowserProfileLayout> profiles_;

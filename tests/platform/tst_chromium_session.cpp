@@ -442,7 +442,8 @@ private slots:
                                                  : QString();
                                   });
 
-        // No desktop window: the log alone, untitled entries titled by the history.
+        // Untitled entries take the history's title, which the window shows.
+        windows->front = BrowserWindowSystem::Window{0x400002, "A page - Chromium"};
         QCOMPARE(pages.currentPage(chromium),
                  std::optional(PageAnswer{"A page", "https://a.example/?utm_source=x"}));
         QCOMPARE(pages.frontWindowTabs(chromium),
@@ -454,7 +455,13 @@ private slots:
         windows->front = BrowserWindowSystem::Window{0x400002, "B - Chromium"};
         QCOMPARE(pages.currentPage(chromium), std::optional(PageAnswer{"B", "https://b.example/"}));
 
-        // Browsers outside the served set, and a profile without a log.
+        // Without a window the browser is not running: its log is a leftover.
+        windows->front.reset();
+        QCOMPARE(pages.currentPage(chromium), std::nullopt);
+        QVERIFY(pages.frontWindowTabs(chromium).isEmpty());
+        windows->front = BrowserWindowSystem::Window{0x400002, "B - Chromium"};
+
+        // A served browser whose profile has no log, and a browser not served.
         QCOMPARE(pages.currentPage("com.google.Chrome"), std::nullopt);
         QVERIFY(pages.frontWindowTabs("org.mozilla.firefox").isEmpty());
     }
