@@ -1,4 +1,7 @@
 #include "base/Localization.h"
+#include "browser/HistoryConnections.h"
+#include "browser/HistoryPageTitles.h"
+#include "model/Browser.h"
 #include "platform/linux/LinuxAppleScriptHost.h"
 #include "platform/linux/LinuxServices.h"
 #include "shell/AppContext.h"
@@ -22,12 +25,28 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Corvane"));
     QApplication::setQuitOnLastWindowClosed(false);
     corvane::installTranslations(app);
+    using namespace corvane;
+    platform::Services services = platform::linux_impl::makeLinuxServices();
+    // Browser pages come from the Chromium-like browsers' session files here;
+    // untitled entries take their title from the history snapshot.
+    QSet<QString> chromiumLike;
+    for (Browser browser : allBrowsers()) {
+        if (isChromiumLike(browser))
+            chromiumLike.insert(rawValue(browser));
+    }
+    services.browserPages = platform::linux_impl::makeSessionBrowserPages(
+        services, chromiumLike,
+        [titles = HistoryPageTitles(HistoryConnections::shared())](const QString& bundleIdentifier,
+                                                                   const QString& url) {
+            const std::optional<Browser> browser = fromRawValue<Browser>(bundleIdentifier);
+            return browser ? titles.titleFor(*browser, url) : QString();
+        });
     // The one owner of everything the program shares; it lives until exit.
-    corvane::AppContext::Config config(corvane::platform::linux_impl::makeLinuxServices());
+    AppContext::Config config(std::move(services));
     config.version = {QStringLiteral(CORVANE_VERSION), QStringLiteral(CORVANE_BUILD_NUMBER)};
-    corvane::AppContext context(std::move(config));
-    // Tab lists and the current page come from browser scripts, which this
-    // desktop cannot run: say so once, at start.
+    AppContext context(std::move(config));
+    // User script commands need AppleScript, which this desktop cannot run:
+    // say so once, at start.
     corvane::platform::linux_impl::LinuxAppleScriptHost::reportUnavailableOnce();
     return app.exec();
 }
