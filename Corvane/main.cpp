@@ -1,6 +1,9 @@
 #include "base/Localization.h"
 #include "browser/App.h"
 #include "browser/BrowserTabs.h"
+#include "browser/HistoryConnections.h"
+#include "browser/HistoryPageTitles.h"
+#include "model/Browser.h"
 #include "model/URLHelpers.h"
 #include "platform/Paths.h"
 #include "platform/UserDefaults.h"
@@ -102,11 +105,27 @@ int main(int argc, char* argv[]) {
     }
 
     installTranslations(app);
-    AppContext::Config config(makeLinuxServices());
+    platform::Services services = makeLinuxServices();
+    // Browser pages come from the Chromium-like browsers' session files here;
+    // untitled entries take their title from the history snapshot.
+    QSet<QString> chromiumLike;
+    for (Browser browser : allBrowsers()) {
+        if (isChromiumLike(browser))
+            chromiumLike.insert(rawValue(browser));
+    }
+    services.browserPages = makeSessionBrowserPages(
+        services, chromiumLike,
+        [titles = HistoryPageTitles(HistoryConnections::shared())](const QString& bundleIdentifier,
+                                                                   const QString& url) {
+            const std::optional<Browser> browser = fromRawValue<Browser>(bundleIdentifier);
+            return browser ? titles.titleFor(*browser, url) : QString();
+        });
+    // The one owner of everything the program shares; it lives until exit.
+    AppContext::Config config(std::move(services));
     config.version = {QStringLiteral(CORVANE_VERSION), QStringLiteral(CORVANE_BUILD_NUMBER)};
     AppContext context(std::move(config));
-    // Tab lists and the current page come from browser scripts, which this
-    // desktop cannot run: say so once, at start.
+    // User script commands need AppleScript, which this desktop cannot run:
+    // say so once, at start.
     LinuxAppleScriptHost::reportUnavailableOnce();
 
     std::unique_ptr<platform::HotKeys> hotKeys;
