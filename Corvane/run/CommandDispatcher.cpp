@@ -3,6 +3,7 @@
 #include "browser/App.h"
 #include "browser/BookmarkLists.h"
 #include "model/AppURLs.h"
+#include "browser/BrowserTabs.h"
 #include "model/Command+Usage.h"
 #include "model/SettingsKeys.h"
 #include "platform/Queues.h"
@@ -35,7 +36,7 @@ CommandDispatcher::Actions CommandDispatcher::defaultActions(AppShell& shell,
     return actions;
 }
 
-CommandDispatcher::CommandDispatcher(UsageHistory& usage, BrowserPages& pages, AppShell& shell,
+CommandDispatcher::CommandDispatcher(UsageHistory& usage, platform::BrowserPages& pages, AppShell& shell,
                                      Actions actions)
     : usage_(usage)
     , pages_(pages)
@@ -87,7 +88,7 @@ void CommandDispatcher::run(const Command& command, RunHost& host) {
     case CommandType::Tab:
         if (const auto* tab = command.representedAs<TabCommand>()) {
             if (const std::optional<Browser> browser = host.activeBrowser())
-                pages_.activateTab(tab->identifier, *browser);
+                activateTab(tab->identifier, *browser, pages_);
         }
         return;
     case CommandType::Search:

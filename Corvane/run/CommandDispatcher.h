@@ -4,8 +4,8 @@
 #include "model/Browser.h"
 #include "model/BrowserTab.h"
 #include "model/Command.h"
+#include "platform/BrowserPages.h"
 #include "run/AppShell.h"
-#include "run/BrowserPages.h"
 #include "run/HistoryAction.h"
 #include "run/SearchCommand+Row.h"
 #include "run/UsageHistory.h"
@@ -67,7 +67,8 @@ public:
                                   std::function<bool()> isTrusted);
 
     /// `shell` is offered the program's own URLs that search commands make.
-    CommandDispatcher(UsageHistory& usage, BrowserPages& pages, AppShell& shell, Actions actions);
+    CommandDispatcher(UsageHistory& usage, platform::BrowserPages& pages, AppShell& shell,
+                      Actions actions);
 
     /// Runs `command`: a fallback engine at once with the typed text (no
     /// record); otherwise records the run under its usage key, then acts by kind.
@@ -84,7 +85,7 @@ private:
     std::optional<Browser> historyBrowser(const RunHost& host) const;
 
     UsageHistory& usage_;
-    BrowserPages& pages_;
+    platform::BrowserPages& pages_;
     AppShell& shell_;
     Actions actions_;
 };
