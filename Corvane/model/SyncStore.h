@@ -208,15 +208,20 @@ public:
 
     /// The list the key-value store holds: `defaultItems()` when the key holds
     /// no text (or text without a UTF-8 form); an empty list when the text is
-    /// no JSON array of items (the text is kept aside first, and nothing is
-    /// written back).
+    /// no JSON array of items. A value that is there but unusable, as text or as
+    /// a list, is kept aside first (`keepUnusableValue`, `keepUnreadableText`),
+    /// since the next save replaces it; nothing is written back here.
     virtual QList<Item> loadItems() {
         const std::optional<QString> text = keyValueStore().string(keyValueStoreKey());
-        if (!text)
+        if (!text) {
+            keepUnusableValue(QStringLiteral("the stored value is no text"));
             return defaultItems();
+        }
         const std::optional<QByteArray> data = syncstore::utf8Data(*text);
-        if (!data)
+        if (!data) {
+            keepUnusableValue(QStringLiteral("the stored text has no UTF-8 form"));
             return defaultItems();
+        }
         QString problem;
         if (std::optional<QList<Item>> decoded = decodeItemList<Item>(*data, &problem))
             return *decoded;

@@ -34,7 +34,7 @@ Services makeLinuxServices() {
     services.pasteboard = std::make_shared<ClipboardPasteboard>();
     services.clock = std::make_shared<SystemClock>();
     services.browserProfiles = std::make_shared<BrowserProfileLayout>(
-        BrowserProfileLayout::Table::Linux, paths->homeDirectory());
+        BrowserProfileLayout::Table::Linux, paths->homeDirectory(), paths->roots().configHome);
     services.appleScript = std::make_shared<LinuxAppleScriptHost>();
     services.webHandlers =
         std::make_shared<DesktopEntryWebHandlers>(paths->dataSearchDirectories());
