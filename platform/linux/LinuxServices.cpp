@@ -43,7 +43,7 @@ Services makeLinuxServices() {
         QProcessEnvironment::systemEnvironment()
             .value(QStringLiteral("XDG_CURRENT_DESKTOP"))
             .split(QLatin1Char(':'), Qt::SkipEmptyParts));
-    services.keyEvents = std::make_shared<XTestKeyEvents>();
+    services.keyEvents = std::make_shared<XTestKeyEvents>(services.output);
     services.currentEvents = std::make_shared<QtCurrentEventSource>();
     services.syncedKeyValues = std::make_shared<JsonFileKeyValueStore>(
         JsonFileKeyValueStore::defaultFilePath(*paths), services.output);
