@@ -5,8 +5,8 @@
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 

@@ -57,7 +57,8 @@ std::optional<QString> BrowserCatalogue::placesDatabase(Browser browser) {
     if (!slot)
         return std::nullopt;
     const std::optional<QString> profiles = profileDirectory(browser);
-    if (profiles && platform::browserProfiles().table() == platform::BrowserProfileLayout::Table::Linux) {
+    if (profiles &&
+        platform::browserProfiles().table() == platform::BrowserProfileLayout::Table::Linux) {
         // The profile the browser itself uses, not the first folder listed: an
         // old profile may linger beside it.
         const QStringList named = iniDefaultProfiles(*profiles);

@@ -40,7 +40,8 @@ QList<IniSection> readIni(const QString& path) {
         if (equals <= 0 || sections.isEmpty() || line.startsWith(QLatin1Char(';')) ||
             line.startsWith(QLatin1Char('#')))
             continue;
-        sections.last().entries.append({line.left(equals).trimmed(), line.mid(equals + 1).trimmed()});
+        sections.last().entries.append(
+            {line.left(equals).trimmed(), line.mid(equals + 1).trimmed()});
     }
     return sections;
 }

@@ -16,7 +16,9 @@ struct Alias {
 // NetNewsWire, Sidekick) have no row; neither do Chrome's beta and unstable
 // channels, which are not browsers of the catalogue.
 constexpr Alias kAliases[] = {
-    {"com.google.Chrome", {"google-chrome", "com.google.Chrome", nullptr}, {"google-chrome", nullptr}},
+    {"com.google.Chrome",
+     {"google-chrome", "com.google.Chrome", nullptr},
+     {"google-chrome", nullptr}},
     {"org.chromium.Chromium",
      {"chromium", "chromium-browser", "org.chromium.Chromium", nullptr},
      {"chromium", "chromium-browser", nullptr}},

@@ -81,7 +81,8 @@ std::optional<QByteArray> JsonFileKeyValueStore::valueAsJson(const QString& key)
     QMutexLocker guard(&lock_);
     if (!values_.contains(key))
         return std::nullopt;
-    const QByteArray array = QJsonDocument(QJsonArray{values_.value(key)}).toJson(QJsonDocument::Compact);
+    const QByteArray array =
+        QJsonDocument(QJsonArray{values_.value(key)}).toJson(QJsonDocument::Compact);
     return array.mid(1, array.size() - 2);
 }
 

@@ -55,7 +55,8 @@ private:
     FileState takeInOutsideChanges(QString* problem = nullptr);
     /// Moves the unreadable file aside and prints one line; `when` names the
     /// moment ("loadSyncedValues()", "saveSyncedValues()").
-    void moveUnreadableFileAside(const QString& when, const QString& problem, const QString& outcome);
+    void moveUnreadableFileAside(const QString& when, const QString& problem,
+                                 const QString& outcome);
     bool writeFile(const QJsonObject& values, QString* problem) const;
     void watchFile();
     void report(const QString& line) const;

@@ -139,8 +139,7 @@ bool XTestKeyEvents::canPost() const {
     return xtest && xtest->present;
 }
 
-void XTestKeyEvents::postKeyEvent(std::uint32_t keyCode, std::uint64_t flags,
-                                  Delivery delivered) {
+void XTestKeyEvents::postKeyEvent(std::uint32_t keyCode, std::uint64_t flags, Delivery delivered) {
     if (keyCode == 0 || keyCode > 255) { // no such X key
         if (delivered)
             runOnMain([delivered] { delivered(false); });

@@ -28,8 +28,7 @@ public:
     explicit XTestKeyEvents(std::shared_ptr<OutputSink> output = {});
 
     bool canPost() const override;
-    void postKeyEvent(std::uint32_t keyCode, std::uint64_t flags,
-                      Delivery delivered = {}) override;
+    void postKeyEvent(std::uint32_t keyCode, std::uint64_t flags, Delivery delivered = {}) override;
     void postPaste(Delivery delivered = {}) override;
 
     /// The X modifier keysyms held for `flags` (Control_L for Command, Super_L

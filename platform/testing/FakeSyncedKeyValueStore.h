@@ -31,8 +31,9 @@ public:
         std::lock_guard guard(lock_);
         if (!values_.contains(key))
             return std::nullopt;
-        const QByteArray array = QJsonDocument(QJsonArray{QJsonValue::fromVariant(values_.value(key))})
-                                     .toJson(QJsonDocument::Compact);
+        const QByteArray array =
+            QJsonDocument(QJsonArray{QJsonValue::fromVariant(values_.value(key))})
+                .toJson(QJsonDocument::Compact);
         return array.mid(1, array.size() - 2);
     }
 

@@ -264,8 +264,7 @@ private slots:
         QTest::newRow("Firefox ignores the config folder")
             << firefox << QStringList() << QStringLiteral("~/.mozilla/firefox");
         QTest::newRow("Firefox from Snap over a leftover native folder")
-            << firefox
-            << QStringList{".mozilla/firefox", "snap/firefox/common/.mozilla/firefox"}
+            << firefox << QStringList{".mozilla/firefox", "snap/firefox/common/.mozilla/firefox"}
             << QStringLiteral("~/snap/firefox/common/.mozilla/firefox");
         QTest::newRow("Firefox from Flatpak")
             << firefox << QStringList{".var/app/org.mozilla.firefox/.mozilla/firefox"}
@@ -336,7 +335,7 @@ private slots:
         // gives first.
         const QString first = QFileInfo(firstListedProfileWithPlaces(folder)).dir().dirName();
         const QString named = first == QStringLiteral("p0.default") ? QStringLiteral("p1.default")
-                                                                     : QStringLiteral("p0.default");
+                                                                    : QStringLiteral("p0.default");
         auto write = [&](const QString& name, QString text) {
             if (text.isEmpty())
                 return;
@@ -346,8 +345,9 @@ private slots:
         };
         write(QStringLiteral("installs.ini"), installsIni);
         write(QStringLiteral("profiles.ini"), profilesIni);
-        QCOMPARE(bookmarksFileURL(Browser::FireFox),
-                 std::optional(folder + QLatin1Char('/') + named + QStringLiteral("/places.sqlite")));
+        QCOMPARE(
+            bookmarksFileURL(Browser::FireFox),
+            std::optional(folder + QLatin1Char('/') + named + QStringLiteral("/places.sqlite")));
     }
 
     void linuxFirefoxFollowsAChangeOfDefaultProfile() {

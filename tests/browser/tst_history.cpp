@@ -101,7 +101,6 @@ QFileDevice::Permissions modeOf(const QString& path) {
             QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
 }
 
-
 /// What a read-only look at the snapshot finds: "ok" and its row count, or the
 /// error that stopped the look.
 struct SnapshotCheck {
@@ -127,8 +126,8 @@ SnapshotCheck checkSnapshot(const QString& path) {
             break;
         }
         if (check.verdict.isEmpty())
-            check.verdict = QString::fromUtf8(
-                reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+            check.verdict =
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
         else
             check.rows = sqlite3_column_int64(statement, 0);
         sqlite3_finalize(statement);
@@ -156,8 +155,9 @@ private:
         if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK)
             return;
         sqlite3_busy_timeout(db, 1000);
-        sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=1; PRAGMA synchronous=OFF;", nullptr, nullptr,
-                     nullptr);
+        sqlite3_exec(
+            db, "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=1; PRAGMA synchronous=OFF;",
+            nullptr, nullptr, nullptr);
         const QByteArray title(300, 't');
         for (int n = 0; !stop_; ++n) {
             const QByteArray sql = "INSERT INTO urls (url, title, visit_count, typed_count, "
@@ -348,9 +348,9 @@ private slots:
             }
             QVERIFY(browser.commits() > 0);
         }
-        QVERIFY2(bad.isEmpty(), qPrintable(QString::number(bad.size()) +
-                                           QStringLiteral(" bad snapshots, first ") +
-                                           bad.value(0)));
+        QVERIFY2(bad.isEmpty(),
+                 qPrintable(QString::number(bad.size()) + QStringLiteral(" bad snapshots, first ") +
+                            bad.value(0)));
         QVERIFY2(rows > 3000, "snapshots taken while the browser writes still succeed");
         QVERIFY(!QFileInfo::exists(QFileInfo(snapshot).path() + "/Staging"));
     }

@@ -70,8 +70,7 @@ private slots:
             << QVariant(QVariantList{QVariantMap{{"name", "Mine"}}})
             << QByteArray(R"([{"name":"Mine"}])");
         QTest::newRow("text without a UTF-8 form")
-            << QVariant(QStringLiteral("[") + QChar(0xD800) + QStringLiteral("]"))
-            << QByteArray();
+            << QVariant(QStringLiteral("[") + QChar(0xD800) + QStringLiteral("]")) << QByteArray();
     }
     void aValueThatIsNoUsableTextIsKeptBeforeTheDefaultsReplaceIt() {
         QFETCH(QVariant, value);

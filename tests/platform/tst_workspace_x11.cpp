@@ -218,16 +218,15 @@ private slots:
         QTRY_VERIFY((received += drainKeys()).size() >= 6);
         QTest::qWait(50);
         received += drainKeys();
-        const auto vPress = std::find_if(received.cbegin(), received.cend(), [&](const KeyRecord& k) {
-            return k.press && k.code == v;
-        });
+        const auto vPress =
+            std::find_if(received.cbegin(), received.cend(),
+                         [&](const KeyRecord& k) { return k.press && k.code == v; });
         QVERIFY(vPress != received.cend());
         QCOMPARE(vPress->state & (XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT),
                  XCB_MOD_MASK_CONTROL); // Ctrl+V, not Ctrl+Shift+V
         // Shift is down again afterwards, as the user still holds it.
         QVERIFY(received.last().press && received.last().code == shift);
-        xcb_query_keymap_reply_t* keymap =
-            xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr);
+        xcb_query_keymap_reply_t* keymap = xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr);
         QVERIFY(keymap);
         const bool shiftDown = keymap->keys[shift / 8] & (1 << (shift % 8));
         std::free(keymap);
