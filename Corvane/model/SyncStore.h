@@ -94,9 +94,11 @@ template <SyncItem Item> nlohmann::ordered_json encodeItemList(const QList<Item>
 /// The store loads its list when it is made, writes the whole list back after
 /// every change, and reloads when another device changes its key (then emits
 /// `storeDidUpdate`). When the key holds nothing, the list is `defaultItems()`
-/// and nothing is written until the first change. When the stored text cannot
-/// be decoded, the list starts empty; the text is kept aside first (see
-/// `keepUnreadableText`). A failed save leaves the change in memory.
+/// and nothing is written until the first change; so it is when the key holds
+/// a value that gives no usable text, which is kept aside first (see
+/// `keepUnusableValue`). When the stored text cannot be decoded, the list
+/// starts empty; the text is kept aside first (see `keepUnreadableText`). A
+/// failed save leaves the change in memory.
 ///
 /// Import and export move items through command exchange files
 /// (`CommandFile`): exported files are pretty-printed with plain slashes;

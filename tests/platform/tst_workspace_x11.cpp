@@ -293,8 +293,10 @@ private slots:
 
         // A key that would only ever reach our own window is dropped.
         makeActive(static_cast<uint32_t>(window.winId()));
-        keys.postPaste();
-        QTest::qWait(700);
+        std::optional<bool> delivered;
+        keys.postPaste([&](bool posted) { delivered = posted; });
+        QTRY_VERIFY_WITH_TIMEOUT(delivered.has_value(), 5000); // not a fixed wait: slow under load
+        QCOMPARE(*delivered, false);
         makeActive(otherWindow_);
         QTest::qWait(100);
         QVERIFY(drainKeys().isEmpty());
@@ -311,24 +313,22 @@ int main(int argc, char* argv[]) {
         std::printf("SKIP   : Xvfb is not installed\n");
         return 0;
     }
+    // The server picks a free display itself and writes its number on
+    // standard output, so no other test's server is ever taken for ours.
     int display = -1;
     QProcess server;
-    for (int n = 140; n < 200 && display < 0; ++n) {
-        if (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) ||
-            QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
-            continue;
-        server.start(xvfb, {QStringLiteral(":%1").arg(n), QStringLiteral("-screen"),
-                            QStringLiteral("0"), QStringLiteral("640x480x24"),
-                            QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        if (!server.waitForStarted(3000))
-            break;
-        for (int i = 0; i < 100 && !QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n));
-             ++i) {
-            if (server.waitForFinished(50))
-                break;
-        }
-        if (server.state() == QProcess::Running)
-            display = n;
+    server.start(xvfb,
+                 {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                  QStringLiteral("0"), QStringLiteral("640x480x24"), QStringLiteral("-nolisten"),
+                  QStringLiteral("tcp")});
+    if (server.waitForStarted(3000)) {
+        QByteArray announced;
+        while (!announced.contains('\n') && server.waitForReadyRead(10000))
+            announced += server.readAllStandardOutput();
+        bool isNumber = false;
+        const int number = announced.trimmed().toInt(&isNumber);
+        if (isNumber && server.state() == QProcess::Running)
+            display = number;
     }
     if (display < 0) {
         std::printf("FAIL!  : could not start Xvfb\n");
