@@ -22,14 +22,13 @@ public:
     void withoutReports(const std::function<void()>& change);
     /// The selected rows in ascending order.
     QList<int> selectedRows() const;
+    void setModel(QAbstractItemModel* model) override;
 
 signals:
     /// The user changed the selection; `rows` is the new selection.
     void userSelectedRows(const QList<int>& rows);
     /// The user double-clicked the cell at `row`, which was selected.
     void selectedRowDoubleClicked(int row);
-
-    void setModel(QAbstractItemModel* model) override;
 
 protected:
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
