@@ -129,6 +129,8 @@ void SymbolCollectionViewController::selectCurrentSymbol() {
     }
     currentSelected_ = QList<int>{int(row)};
     collectionView_->selectInCode(int(row));
+    // Lay the cells out now, so the scroll knows where the cell lies.
+    collectionView_->doItemsLayout();
     collectionView_->scrollTo(model_->index(int(row)), QAbstractItemView::PositionAtCenter);
 }
 

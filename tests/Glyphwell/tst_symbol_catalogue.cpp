@@ -92,8 +92,9 @@ private slots:
             << QByteArray("a\r\nb\r\n") << QStringList{"a\r", "b\r"};
         QTest::newRow("spaces are not trimmed") << QByteArray(" a \nb") << QStringList{" a ", "b"};
         QTest::newRow("UTF-16 with a byte-order mark")
-            << QByteArray(QStringEncoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom)
-                              .encode(QStringLiteral("étoile\nb\n")))
+            << QByteArray(
+                   QStringEncoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom)
+                       .encode(QStringLiteral("étoile\nb\n")))
             << QStringList{"étoile", "b"};
         QTest::newRow("empty file") << QByteArray() << QStringList{};
     }
@@ -107,8 +108,10 @@ private slots:
     void readsTheListsOfTheOSGeneration() {
         writeFile(bundle.filePath("macOS26-Maps.txt"), "map.26\n");
         writeFile(bundle.filePath("macOS13-Maps.txt"), "map.13\n");
-        QCOMPARE(catalogue(QVersionNumber(26, 2)).symbolNames(Category::Maps), QStringList{"map.26"});
-        QCOMPARE(catalogue(QVersionNumber(12, 7)).symbolNames(Category::Maps), QStringList{"map.13"});
+        QCOMPARE(catalogue(QVersionNumber(26, 2)).symbolNames(Category::Maps),
+                 QStringList{"map.26"});
+        QCOMPARE(catalogue(QVersionNumber(12, 7)).symbolNames(Category::Maps),
+                 QStringList{"map.13"});
         // No list for this generation and category: an empty grid, no fault.
         QVERIFY(catalogue(QVersionNumber(15, 0)).symbolNames(Category::Maps).isEmpty());
         QVERIFY(SymbolCatalogue(bundle.filePath("nowhere")).symbolNames(Category::All).isEmpty());
@@ -118,7 +121,8 @@ private slots:
         QTest::addColumn<QByteArray>("contents");
         QTest::newRow("no enhanced member") << QByteArray(R"({"basic": {"a": ",x"}})");
         QTest::newRow("no basic member") << QByteArray(R"({"enhanced": {"a": ",x"}})");
-        QTest::newRow("a text that is a number") << QByteArray(R"({"basic": {"a": 1}, "enhanced": {}})");
+        QTest::newRow("a text that is a number")
+            << QByteArray(R"({"basic": {"a": 1}, "enhanced": {}})");
         QTest::newRow("not JSON") << QByteArray("basic: a");
         QTest::newRow("an array") << QByteArray("[]");
     }
@@ -197,7 +201,8 @@ private slots:
     void bundledCatalogue() {
         const SymbolCatalogue bundled;
         for (Category category : Symbol::allCategories())
-            QVERIFY2(!bundled.symbolNames(category).isEmpty(), qPrintable(Symbol::rawValue(category)));
+            QVERIFY2(!bundled.symbolNames(category).isEmpty(),
+                     qPrintable(Symbol::rawValue(category)));
         const QStringList all = bundled.symbolNames(Category::All);
         QVERIFY(all.contains("command.circle.fill"));
         QVERIFY(all.contains("applescript.fill"));
@@ -231,7 +236,8 @@ private slots:
 
 private:
     static QStringList names() {
-        return {"star.circle", "chat.x", "bubble.left", "speech", "sparkle", "both", "enhanced.only"};
+        return {"star.circle", "chat.x", "bubble.left",  "speech",
+                "sparkle",     "both",   "enhanced.only"};
     }
 };
 

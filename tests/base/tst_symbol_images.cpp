@@ -36,16 +36,18 @@ private slots:
         QTest::newRow("alias to filled") << "checkmark.circle.fill" << r("f:circle-check");
         QTest::newRow("alias wins over frames") << "info.circle" << r("o:info-circle");
         QTest::newRow("framed alias") << "command.circle.fill" << r("o:command", Frame::CircleFill);
-        QTest::newRow("letter in filled circle") << "g.circle.fill" << r("o:letter-g", Frame::CircleFill);
+        QTest::newRow("letter in filled circle")
+            << "g.circle.fill" << r("o:letter-g", Frame::CircleFill);
         QTest::newRow("letter in circle") << "a.circle" << r("o:letter-a", Frame::Circle);
         QTest::newRow("digit in square") << "7.square.fill" << r("o:number-7", Frame::SquareFill);
         QTest::newRow("single letter") << "q" << r("o:letter-q");
         QTest::newRow("single digit") << "0" << r("o:number-0");
         QTest::newRow("icon-set name") << "arrow.big.down" << r("o:arrow-big-down");
         QTest::newRow("icon-set filled name") << "arrow.big.down.fill" << r("f:arrow-big-down");
-        QTest::newRow("framed icon-set name") << "star.square.fill" << r("o:star", Frame::SquareFill);
-        QTest::newRow("framed program name") << "books.vertical.circle.fill"
-                                             << r("o:books", Frame::CircleFill);
+        QTest::newRow("framed icon-set name")
+            << "star.square.fill" << r("o:star", Frame::SquareFill);
+        QTest::newRow("framed program name")
+            << "books.vertical.circle.fill" << r("o:books", Frame::CircleFill);
         QTest::newRow("unknown") << "no.such.symbol" << std::optional<SymbolRecipe>();
         QTest::newRow("empty") << "" << std::optional<SymbolRecipe>();
         QTest::newRow("only a frame") << ".circle.fill" << std::optional<SymbolRecipe>();
@@ -68,21 +70,67 @@ private slots:
     // Every symbol name the program and its windows use draws an image.
     void programNamesDraw() {
         const SymbolImages images;
-        const QStringList names = {
-            "doc.on.doc", "g.circle.fill", "d.circle.fill", "m.circle.fill",
-            "books.vertical.circle.fill", "pawprint.circle.fill", "safari.fill",
-            "magnifyingglass", "command.circle.fill", "applescript.fill", "applescript",
-            "checkmark.circle.fill", "checkmark.circle", "info.circle", "exclamationmark.circle",
-            "xmark.circle", "circle.fill", "filemenu.and.selection",
-            "arrow.triangle.2.circlepath.circle.fill", "arrow.counterclockwise.circle.fill",
-            "star.square.fill", "macwindow", "questionmark", "plus", "minus", "pencil",
-            "square.and.arrow.up", "square.and.arrow.down", "menubar.rectangle", "keyboard",
-            "arrow.triangle.2.circlepath", "gear", "square.grid.2x2", "message", "cloud.sun",
-            "map", "folder", "desktopcomputer", "camera", "gamecontroller",
-            "antenna.radiowaves.left.and.right", "car.fill", "steeringwheel", "figure.arms.open",
-            "lock", "person.crop.circle", "house", "figure.run", "leaf", "slider.horizontal.3",
-            "textformat", "playpause", "command", "cart", "timer", "staroflife",
-            "square.on.circle", "arrow.right", "a.circle", "x.squareroot", "paintpalette"};
+        const QStringList names = {"doc.on.doc",
+                                   "g.circle.fill",
+                                   "d.circle.fill",
+                                   "m.circle.fill",
+                                   "books.vertical.circle.fill",
+                                   "pawprint.circle.fill",
+                                   "safari.fill",
+                                   "magnifyingglass",
+                                   "command.circle.fill",
+                                   "applescript.fill",
+                                   "applescript",
+                                   "checkmark.circle.fill",
+                                   "checkmark.circle",
+                                   "info.circle",
+                                   "exclamationmark.circle",
+                                   "xmark.circle",
+                                   "circle.fill",
+                                   "filemenu.and.selection",
+                                   "arrow.triangle.2.circlepath.circle.fill",
+                                   "arrow.counterclockwise.circle.fill",
+                                   "star.square.fill",
+                                   "macwindow",
+                                   "questionmark",
+                                   "plus",
+                                   "minus",
+                                   "pencil",
+                                   "square.and.arrow.up",
+                                   "square.and.arrow.down",
+                                   "menubar.rectangle",
+                                   "keyboard",
+                                   "arrow.triangle.2.circlepath",
+                                   "gear",
+                                   "square.grid.2x2",
+                                   "message",
+                                   "cloud.sun",
+                                   "map",
+                                   "folder",
+                                   "desktopcomputer",
+                                   "camera",
+                                   "gamecontroller",
+                                   "antenna.radiowaves.left.and.right",
+                                   "car.fill",
+                                   "steeringwheel",
+                                   "figure.arms.open",
+                                   "lock",
+                                   "person.crop.circle",
+                                   "house",
+                                   "figure.run",
+                                   "leaf",
+                                   "slider.horizontal.3",
+                                   "textformat",
+                                   "playpause",
+                                   "command",
+                                   "cart",
+                                   "timer",
+                                   "staroflife",
+                                   "square.on.circle",
+                                   "arrow.right",
+                                   "a.circle",
+                                   "x.squareroot",
+                                   "paintpalette"};
         for (const QString& name : names) {
             const QImage image = images.image(name, Qt::black);
             QVERIFY2(!image.isNull(), qPrintable(name));
