@@ -58,11 +58,10 @@ QString title(Category category);
 QString symbolName(Category category);
 
 /// The keyword table: per symbol name, a first-choice (`basic`) and a
-/// second-choice (`enhanced`) keyword text, kept as UTF-8 bytes because the
-/// search compares bytes.
+/// second-choice (`enhanced`) keyword text.
 struct Keywords {
-    QHash<QString, QByteArray> basic;
-    QHash<QString, QByteArray> enhanced;
+    QHash<QString, QString> basic;
+    QHash<QString, QString> enhanced;
 };
 
 } // namespace glyphwell::Symbol

@@ -1,5 +1,7 @@
 #include "SymbolCatalogue.h"
 
+#include "TextSearch.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -9,22 +11,25 @@
 #include <QThreadPool>
 #include <mutex>
 #include <optional>
+#include <string_view>
 
 namespace glyphwell {
+
+using namespace textsearch;
 
 namespace {
 
 const QString kBundleName = QStringLiteral("Glyphwell_Glyphwell.bundle");
 
-std::optional<QHash<QString, QByteArray>> keywordMap(const QJsonValue& value) {
+std::optional<QHash<QString, QString>> keywordMap(const QJsonValue& value) {
     if (!value.isObject())
         return std::nullopt;
-    QHash<QString, QByteArray> map;
+    QHash<QString, QString> map;
     const QJsonObject object = value.toObject();
     for (auto it = object.begin(); it != object.end(); ++it) {
         if (!it.value().isString())
             return std::nullopt;
-        map.insert(it.key(), it.value().toString().toUtf8());
+        map.insert(it.key(), wellFormed(it.value().toString()));
     }
     return map;
 }
@@ -47,12 +52,6 @@ Symbol::Keywords readKeywords(const QString& path) {
 
 bool isTrimmed(QChar c) {
     return c == u'\t' || c.category() == QChar::Separator_Space;
-}
-
-// Whether `text` holds `pattern` right after a comma or a space.
-bool holdsKeyword(const QByteArray& text, const QByteArray& afterComma,
-                  const QByteArray& afterSpace) {
-    return text.contains(afterComma) || text.contains(afterSpace);
 }
 
 } // namespace
@@ -157,31 +156,35 @@ QStringList SymbolCatalogue::filter(const QString& query, const QStringList& nam
     const QString folded = foldedQuery(query);
     if (folded.isEmpty())
         return names;
-    const QByteArray pattern = folded.toUtf8();
-    const QByteArray afterComma = ',' + pattern;
-    const QByteArray afterSpace = ' ' + pattern;
+    // Compared as UTF-16 once well-formed: the same answers as the bytes.
+    const QString wellFormedQuery = wellFormed(folded);
+    const std::u16string_view pattern = view(wellFormedQuery);
 
     QStringList byName;
     QStringList byBasic;
     QStringList byEnhanced;
     const Symbol::Keywords* table = nullptr;
     for (const QString& name : names) {
-        if (name.toUtf8().contains(pattern)) {
+        if (contains(view(name.isValidUtf16() ? name : wellFormed(name)), pattern)) {
             byName.append(name);
             continue;
         }
         if (!table)
             table = &keywords();
         if (const auto basic = table->basic.constFind(name);
-            basic != table->basic.constEnd() && holdsKeyword(*basic, afterComma, afterSpace)) {
+            basic != table->basic.constEnd() && holdsKeyword(view(*basic), pattern)) {
             byBasic.append(name);
         } else if (const auto enhanced = table->enhanced.constFind(name);
                    enhanced != table->enhanced.constEnd() &&
-                   holdsKeyword(*enhanced, afterComma, afterSpace)) {
+                   holdsKeyword(view(*enhanced), pattern)) {
             byEnhanced.append(name);
         }
     }
     return byName + byBasic + byEnhanced;
+}
+
+SearchableNames SymbolCatalogue::searchable(const QStringList& names) const {
+    return SearchableNames(names, keywords());
 }
 
 } // namespace glyphwell

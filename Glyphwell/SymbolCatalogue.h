@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SearchableNames.h"
 #include "Symbol.h"
 
 #include <QStringList>
@@ -55,6 +56,9 @@ public:
     /// space, then those whose enhanced text does; each group in input order.
     /// An empty query gives `names` unchanged.
     QStringList filter(const QString& query, const QStringList& names) const;
+
+    /// `names` made ready for repeated searches; loads the keyword table.
+    SearchableNames searchable(const QStringList& names) const;
 
 private:
     struct KeywordLoad;

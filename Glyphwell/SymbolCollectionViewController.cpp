@@ -107,13 +107,21 @@ bool SymbolCollectionViewController::showsMarkFor(const QString& name) const {
 void SymbolCollectionViewController::show(const Node& node) {
     const QStringList names = services_.catalogue.symbolNames(node.category);
     originalSymbolsName_ = names;
+    searchable_.reset();
     reload(names);
     selectCurrentSymbol();
 }
 
 void SymbolCollectionViewController::searchAction() {
     // The selection is not restored; the current symbol's cell is marked.
-    reload(services_.catalogue.filter(searchField_->text(), originalSymbolsName_));
+    const QString query = searchField_->text();
+    if (SymbolCatalogue::foldedQuery(query).isEmpty()) {
+        reload(originalSymbolsName_);
+        return;
+    }
+    if (!searchable_)
+        searchable_ = services_.catalogue.searchable(originalSymbolsName_);
+    reload(searchable_->filter(query));
 }
 
 void SymbolCollectionViewController::reload(const QStringList& names) {

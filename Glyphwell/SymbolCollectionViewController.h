@@ -3,6 +3,7 @@
 #include "GlyphwellDelegate.h"
 #include "Node.h"
 #include "PickerServices.h"
+#include "SearchableNames.h"
 
 #include <QAbstractListModel>
 #include <QColor>
@@ -108,6 +109,9 @@ private:
     QPointer<QColorDialog> colorPanel_;
 
     QStringList originalSymbolsName_;
+    /// `originalSymbolsName_` ready for searching; made at the first search
+    /// of a category (it needs the keyword table, which may still be loading).
+    std::optional<SearchableNames> searchable_;
     QStringList symbolsName_;
     QColor color_;
     QColor panelColor_;

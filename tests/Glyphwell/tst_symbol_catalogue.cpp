@@ -1,6 +1,9 @@
 #include "Corvane/base/SymbolImages.h"
 #include "Glyphwell/SymbolCatalogue.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
 #include <QSet>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -33,6 +36,44 @@ const QByteArray kKeywords = R"({
     "bubble.left": ",glow"
   }
 })";
+
+// The search as defined: UTF-8 bytes of the names and keyword texts.
+QStringList literalFilter(const QString& query, const QStringList& names,
+                          const Symbol::Keywords& keywords) {
+    const QString folded = SymbolCatalogue::foldedQuery(query);
+    if (folded.isEmpty())
+        return names;
+    const QByteArray pattern = folded.toUtf8();
+    const auto holds = [&](const QHash<QString, QString>& map, const QString& name) {
+        const auto text = map.constFind(name);
+        return text != map.constEnd() &&
+               (text->toUtf8().contains(',' + pattern) || text->toUtf8().contains(' ' + pattern));
+    };
+    QStringList byName, byBasic, byEnhanced;
+    for (const QString& name : names) {
+        if (name.toUtf8().contains(pattern))
+            byName << name;
+        else if (holds(keywords.basic, name))
+            byBasic << name;
+        else if (holds(keywords.enhanced, name))
+            byEnhanced << name;
+    }
+    return byName + byBasic + byEnhanced;
+}
+
+// Text from a small alphabet with the cases that differ between UTF-8 and
+// UTF-16: accents, combining marks, a character outside the BMP, a lone
+// surrogate, and the two keyword separators.
+QString randomText(QRandomGenerator& random, int maxLength) {
+    static const QStringList pieces = {"a",  "b", "c", "é",          "e\u0301",
+                                       ",",  " ", ".", "\U0001F600", QString(QChar(0xD800)),
+                                       "st", "ar"};
+    QString text;
+    const int length = random.bounded(maxLength + 1);
+    for (int i = 0; i < length; ++i)
+        text += pieces.at(random.bounded(int(pieces.size())));
+    return text;
+}
 
 } // namespace
 
@@ -185,6 +226,44 @@ private slots:
         QFETCH(QString, query);
         QFETCH(QString, folded);
         QCOMPARE(SymbolCatalogue::foldedQuery(query), folded);
+    }
+
+    // Both search paths give exactly the defined byte-wise search, on
+    // generated names, keyword texts and queries.
+    void searchPathsMatchTheLiteralSearch() {
+        QRandomGenerator random(20261212);
+        QStringList names;
+        Symbol::Keywords keywords;
+        QJsonObject basic, enhanced;
+        for (int i = 0; i < 400; ++i) {
+            const QString name = randomText(random, 6) + QString::number(i);
+            names << name;
+            if (random.bounded(3) != 0)
+                keywords.basic.insert(name, randomText(random, 12));
+            if (random.bounded(2) != 0)
+                keywords.enhanced.insert(name, randomText(random, 12));
+        }
+        for (auto it = keywords.basic.begin(); it != keywords.basic.end(); ++it)
+            basic.insert(it.key(), *it);
+        for (auto it = keywords.enhanced.begin(); it != keywords.enhanced.end(); ++it)
+            enhanced.insert(it.key(), *it);
+        QTemporaryDir dir;
+        writeFile(dir.filePath("Keywords.json"),
+                  QJsonDocument(QJsonObject{{"basic", basic}, {"enhanced", enhanced}}).toJson());
+        const SymbolCatalogue generated(dir.path());
+        const SearchableNames searchable(names, keywords);
+        const SearchableNames searchableLoaded = generated.searchable(names);
+        int nonEmpty = 0;
+        for (int i = 0; i < 300; ++i) {
+            const QString query = randomText(random, 3);
+            const QStringList expected = literalFilter(query, names, keywords);
+            nonEmpty += !expected.isEmpty() && expected.size() < names.size();
+            QCOMPARE(searchable.filter(query), expected);
+            const QStringList expectedLoaded = literalFilter(query, names, generated.keywords());
+            QCOMPARE(generated.filter(query, names), expectedLoaded);
+            QCOMPARE(searchableLoaded.filter(query), expectedLoaded);
+        }
+        QVERIFY(nonEmpty > 50); // the queries found something, not only nothing or all
     }
 
     // A search right after the background load started waits for it.
