@@ -14,7 +14,7 @@ namespace {
 // The icon set draws on a 24-unit box with 2-unit strokes.
 constexpr qreal kGlyphBox = 24.0;
 // A framed glyph is drawn at this share of the frame's side.
-constexpr qreal kInnerScale = 0.56;
+constexpr qreal kInnerScale = 0.6;
 
 qreal strokeWidth(SymbolWeight weight) {
     switch (weight) {
@@ -177,7 +177,7 @@ QImage SymbolImages::render(const SymbolRecipe& recipe, const QColor& tint,
         // about the weight of the frame.
         const qreal innerSide = side * kInnerScale;
         const QRectF innerBox((side - innerSide) / 2, (side - innerSide) / 2, innerSide, innerSide);
-        const QByteArray innerSvg = withStrokeWidth(svg, stroke / kInnerScale * 0.8);
+        const QByteArray innerSvg = withStrokeWidth(svg, stroke / kInnerScale * 0.65);
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
         if (recipe.frame == SymbolRecipe::Frame::Circle) {
