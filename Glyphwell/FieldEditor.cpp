@@ -1,9 +1,11 @@
 #include "FieldEditor.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QProxyStyle>
+#include <QStyleFactory>
 #include <QStyleHints>
 #include <QTimerEvent>
 
@@ -14,6 +16,7 @@ namespace {
 // Hides the style's own text cursor; the field draws its own.
 class NoCursorStyle final : public QProxyStyle {
 public:
+    using QProxyStyle::QProxyStyle;
     int pixelMetric(PixelMetric metric, const QStyleOption* option,
                     const QWidget* widget) const override {
         if (metric == PM_TextCursorWidth)
@@ -26,7 +29,7 @@ public:
 
 FieldEditor::FieldEditor(QWidget* parent)
     : QLineEdit(parent) {
-    auto* style = new NoCursorStyle;
+    auto* style = new NoCursorStyle(QStyleFactory::create(QApplication::style()->name()));
     style->setParent(this);
     setStyle(style);
     connect(this, &QLineEdit::cursorPositionChanged, this, [this] { restartBlink(); });
