@@ -10,6 +10,8 @@ using namespace textsearch;
 SearchableNames::SearchableNames(const QStringList& names, const Symbol::Keywords& keywords)
     : names_(names) {
     entries_.reserve(size_t(names.size()));
+    // About a name and two short keyword texts each, so the buffer grows rarely.
+    text_.reserve(size_t(names.size()) * 160);
     for (const QString& name : names) {
         Entry entry;
         entry.name = append(wellFormed(name));
