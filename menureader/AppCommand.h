@@ -35,7 +35,7 @@ struct AppCommand final {
     /// The raw identifier of the item's element ("AXIdentifier").
     std::optional<QString> rawIdentifier() const;
 
-    /// Performs the item's press action ("AXPress") on its element. What the
+    /// Presses the item (runs its element's default action). What the
     /// application then does, or whether the press arrives, is not reported.
     void pressMenuItem() const;
 
