@@ -196,18 +196,40 @@ std::shared_ptr<CommandElement> CommandElement::mainMenu() {
 }
 
 const QList<std::shared_ptr<CommandElement>>& CommandElement::children() {
-    return cached(children_, [this] {
-        QList<std::shared_ptr<CommandElement>> wrapped;
-        const auto elements = readArrayAttribute(Key::menuItemChildren);
-        if (!elements)
-            return wrapped;
-        wrapped.reserve(elements->size());
-        for (const AccessibilityElement& child : *elements)
-            wrapped.append(std::make_shared<CommandElement>(child, bundleIdentifier_));
-        // The walks read every child next: their batches are asked for at once.
-        return takeBatches(wrapped,
-                           corvane::platform::accessibility().readFacts(*elements, batchFacts()));
-    });
+    readChildren({this});
+    return *children_;
+}
+
+void CommandElement::readChildren(const QList<CommandElement*>& parents) {
+    QList<CommandElement*> reading;
+    QList<QList<std::shared_ptr<CommandElement>>> wrapped;
+    QList<AccessibilityElement> elements;
+    for (CommandElement* parent : parents) {
+        if (parent->children_)
+            continue;
+        QList<std::shared_ptr<CommandElement>> children;
+        if (const auto list = parent->readArrayAttribute(Key::menuItemChildren)) {
+            children.reserve(list->size());
+            for (const AccessibilityElement& child : *list)
+                children.append(std::make_shared<CommandElement>(child, parent->bundleIdentifier_));
+            elements.append(*list);
+        }
+        reading.append(parent);
+        wrapped.append(std::move(children));
+    }
+    if (reading.isEmpty())
+        return;
+    // The walks read every child next: their batches are asked for at once.
+    const QList<std::optional<AccessibilityFacts>> answers =
+        elements.isEmpty() ? QList<std::optional<AccessibilityFacts>>()
+                           : corvane::platform::accessibility().readFacts(elements, batchFacts());
+    qsizetype offset = 0;
+    for (qsizetype index = 0; index < reading.size(); ++index) {
+        const qsizetype count = wrapped.at(index).size();
+        reading.at(index)->children_.emplace(
+            takeBatches(wrapped.at(index), answers.mid(offset, count)));
+        offset += count;
+    }
 }
 
 QList<std::shared_ptr<CommandElement>>

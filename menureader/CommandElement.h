@@ -77,6 +77,10 @@ public:
     /// bundle identifier; empty when absent. The batches of all children are
     /// read together on the way. A child its application hides is left out.
     const QList<std::shared_ptr<CommandElement>>& children();
+    /// Reads the children of each of `parents` whose children are unread, and
+    /// the batches of all those children, in one round: what `children` does
+    /// for one element, done for a whole level of a menu tree at once.
+    static void readChildren(const QList<CommandElement*>& parents);
     /// "AXTitle".
     std::optional<QString> title();
     /// "AXEnabled"; absent when it cannot be read as a Boolean.
@@ -159,7 +163,7 @@ private:
     std::optional<AttributeValue> readAttribute(AXAttributeKey key);
     /// Takes the batch of each child from `answers` (one per child, in order)
     /// and gives the children the application does not hide.
-    QList<std::shared_ptr<CommandElement>>
+    static QList<std::shared_ptr<CommandElement>>
     takeBatches(const QList<std::shared_ptr<CommandElement>>& children,
                 const QList<std::optional<corvane::platform::AccessibilityFacts>>& answers);
 

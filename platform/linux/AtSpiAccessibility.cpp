@@ -277,6 +277,7 @@ std::optional<QDBusConnection> AtSpiAccessibility::accessibilityBus() {
         busConnected_ = false;
         processOfOwner_.clear();
         unresponsive_.clear();
+        ownersWithoutAccessibleId_.clear();
     }
 
     QString address = qEnvironmentVariable("AT_SPI_BUS_ADDRESS");
@@ -431,7 +432,9 @@ AtSpiAccessibility::sendFactRequests(QDBusConnection& bus, const AccessibilityEl
     if (wanted &
         (AccessibilityFact::Enabled | AccessibilityFact::Visible | AccessibilityFact::Checked))
         pending.states = send(bus, element, accessibleInterface(), QStringLiteral("GetState"));
-    if (wanted.testFlag(AccessibilityFact::Identifier))
+    // Qt 6.4 has no accessible id: once an application said so, it is not asked again.
+    if (wanted.testFlag(AccessibilityFact::Identifier) &&
+        !ownersWithoutAccessibleId_.contains(element.owner()))
         pending.accessibleId = property(QStringLiteral("AccessibleId"));
     if (shortcut)
         pending.keyBinding =
@@ -478,9 +481,12 @@ std::optional<AccessibilityFacts> AtSpiAccessibility::collectFacts(PendingFacts&
         }
     }
     if (const auto reply = await(pending.accessibleId)) {
-        if (const auto identifier = valueOf(typedAnswer<QString>(*reply, true));
-            identifier && !identifier->isEmpty())
-            facts.identifier = *identifier;
+        const Answer<QString> identifier = typedAnswer<QString>(*reply, true);
+        if (const auto* text = std::get_if<QString>(&identifier); text && !text->isEmpty())
+            facts.identifier = *text;
+        else if (const auto* failure = std::get_if<Failure>(&identifier);
+                 failure && *failure == Failure::Unsupported)
+            ownersWithoutAccessibleId_.insert(element.owner());
     }
     std::optional<QString> keyBinding;
     if (const auto reply = await(pending.keyBinding))

@@ -5,6 +5,7 @@
 #include <QDBusConnection>
 #include <QDeadlineTimer>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <optional>
 
@@ -94,6 +95,8 @@ private:
     bool busConnected_ = false;
     QHash<QString, qint64> processOfOwner_;
     QHash<QString, QDeadlineTimer> unresponsive_;
+    /// Applications (by bus name) that have no accessible id.
+    QSet<QString> ownersWithoutAccessibleId_;
 };
 
 } // namespace corvane::platform::linux_impl

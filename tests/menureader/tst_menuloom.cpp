@@ -330,7 +330,7 @@ private slots:
         QCOMPARE(second.identifier, QStringLiteral("com.example.Editor|Show Ruler"));
     }
 
-    void eachMenuCostsOneRound() {
+    void eachLevelCostsOneRound() {
         TestEnvironment environment;
         FakeAccessibility& fake = *environment.accessibility;
         fake.setTrusted(true);
@@ -344,9 +344,30 @@ private slots:
         // One request for the menu bar, then one read of the menu bar and of
         // each of the nine elements below it.
         QCOMPARE(fake.requestCount(), 1 + 1 + 9);
-        // The items of one menu are read together: the menu bar, its entries,
-        // and per entry its menu and that menu's items.
-        QCOMPARE(fake.roundCount(), 1 + 1 + 2 * 2);
+        // The menu bar, then one round per level: the entries, their menus,
+        // and the items of those menus.
+        QCOMPARE(fake.roundCount(), 1 + 3);
+    }
+
+    void readingAheadSkipsWhatTheWalkSkips() {
+        TestEnvironment environment;
+        FakeAccessibility& fake = *environment.accessibility;
+        fake.setTrusted(true);
+        const AccessibilityElement menuBar = menutest::buildApplication(
+            fake, kPid,
+            {menu("Bookmarks", {item("Site")}),
+             menu("View", {withIdentifier(menu("Encoding", {item("UTF-8")}), "TextEncoding"),
+                           withIdentifier(item("Restore"), "restoreSession:"),
+                           menu("After", {item("Late")})})});
+        QCOMPARE(describe(*reader(QStringLiteral("org.mozilla.firefox"))->menuCommands()),
+                 QStringList());
+        const QList<AccessibilityElement> entries = *fake.facts(menuBar).children;
+        const QList<AccessibilityElement> view = *fake.facts(entries.at(1)).children;
+        // The skipped menus were read as children, but nothing inside them.
+        for (const AccessibilityElement& skipped : {entries.at(0), view.at(0), view.at(2)}) {
+            QCOMPARE(fake.readsOf(skipped).size(), 1);
+            QVERIFY(fake.readsOf(fake.facts(skipped).children->first()).isEmpty());
+        }
     }
 
     // An element the application hides is absent, with everything in it. Qt
