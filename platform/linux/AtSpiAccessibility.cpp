@@ -518,18 +518,27 @@ AtSpiAccessibility::readFacts(const QList<AccessibilityElement>& elements,
     std::optional<QDBusConnection> bus = accessibilityBus();
     if (!bus)
         return answers;
-    // Every request of every element goes out before the first answer is
-    // awaited: the application answers them one after the other without
-    // waiting for us in between.
+    // The requests go out ahead of the answers, so the application answers
+    // one after the other without waiting for us in between. At most
+    // `readAheadElements` elements are in flight: each request's timeout runs
+    // from its sending, and a long queue at a busy application must not
+    // outlast it.
     QList<std::optional<PendingFacts>> pending(elements.size());
+    qsizetype collected = 0;
+    const auto collectNext = [&] {
+        if (pending.at(collected))
+            answers[collected] = collectFacts(*pending[collected], wanted);
+        pending[collected].reset();
+        ++collected;
+    };
     for (qsizetype index = 0; index < elements.size(); ++index) {
+        while (index - collected >= readAheadElements)
+            collectNext();
         if (!elements.at(index).isNull())
             pending[index] = sendFactRequests(*bus, elements.at(index), wanted);
     }
-    for (qsizetype index = 0; index < elements.size(); ++index) {
-        if (pending.at(index))
-            answers[index] = collectFacts(*pending[index], wanted);
-    }
+    while (collected < elements.size())
+        collectNext();
     return answers;
 }
 

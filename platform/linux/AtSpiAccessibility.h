@@ -44,6 +44,8 @@ public:
     /// The longest wait for the session bus's accessibility status, which may
     /// have to start the accessibility bus first.
     static constexpr int busTimeout = 1000; // ms
+    /// The most elements whose requests are in flight at once in `readFacts`.
+    static constexpr qsizetype readAheadElements = 64;
     /// How long an application that did not answer in time is not asked again.
     static constexpr int unresponsiveHold = 5000; // ms
 

@@ -190,20 +190,28 @@ private slots:
             AccessibilityFact::Identifier | AccessibilityFact::Shortcut |
             AccessibilityFact::Children | AccessibilityFact::PrimaryItem;
         QList<AccessibilityElement> level{*menuBar};
-        int compared = 0;
+        QHash<AccessibilityElement, std::optional<corvane::platform::AccessibilityFacts>> alone;
         while (!level.isEmpty()) {
             const auto together = accessibility_->readFacts(level, all);
             QCOMPARE(together.size(), level.size());
             QList<AccessibilityElement> next;
             for (qsizetype index = 0; index < level.size(); ++index) {
                 QVERIFY(together.at(index));
-                QCOMPARE(together.at(index), accessibility_->readFacts(level.at(index), all));
+                alone.insert(level.at(index), accessibility_->readFacts(level.at(index), all));
+                QCOMPARE(together.at(index), alone.value(level.at(index)));
                 next.append(together.at(index)->children.value_or(QList<AccessibilityElement>()));
-                ++compared;
             }
             level = next;
         }
-        QCOMPARE_GT(compared, 20);
+        QCOMPARE_GT(alone.size(), 20);
+        // A list longer than the read-ahead window keeps every answer in its place.
+        QList<AccessibilityElement> many;
+        while (many.size() <= 3 * AtSpiAccessibility::readAheadElements)
+            many.append(alone.keys());
+        const auto manyAnswers = accessibility_->readFacts(many, all);
+        QCOMPARE(manyAnswers.size(), many.size());
+        for (qsizetype index = 0; index < many.size(); ++index)
+            QCOMPARE(manyAnswers.at(index), alone.value(many.at(index)));
     }
 
     void hungApplicationDoesNotBlockTheReader() {
