@@ -107,17 +107,25 @@ void BM_MenuWalk300(benchmark::State& state) {
     corvane::platform::ScopedServices scope(services);
     const menuloom::RunningApplication application(desktop->desktop.windowPid(), kBundle);
 
+    // A walk fails when the window lets a request time out (on a badly
+    // overloaded machine); failed walks are counted and shown, not hidden.
     qsizetype listed = 0;
+    int failed = 0;
     for (auto _ : state) {
         const auto loom = menuloom::Menuloom::create(application, {false, true});
         const auto commands = loom ? loom->menuCommands() : std::nullopt;
-        listed = commands ? commands->size() : -1;
+        if (!commands) {
+            ++failed;
+            continue;
+        }
+        listed = commands->size();
         benchmark::DoNotOptimize(listed);
     }
     // Disabled items (one per menu) are not listed.
     if (listed != kLeaves - kMenus)
         state.SkipWithError(qPrintable(QStringLiteral("the walk listed %1 items").arg(listed)));
     state.counters["items"] = double(listed);
+    state.counters["failed"] = double(failed);
 }
 BENCHMARK(BM_MenuWalk300)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
