@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -77,6 +78,21 @@ struct Desktop {
 
 Desktop* desktop = nullptr;
 
+// CPU time (user and system) the process `pid` has used so far, in ms.
+double processCpuMs(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    // The fields after the command name, which is in parentheses: utime and
+    // stime are the 12th and 13th of them.
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return 0;
+    return (fields.at(11).toDouble() + fields.at(12).toDouble()) * 1000.0 /
+           double(::sysconf(_SC_CLK_TCK));
+}
+
 QString startDesktop(Desktop& into) {
     if (QString error = into.desktop.start(QCoreApplication::applicationFilePath(),
                                            {QStringLiteral("--menu-window")});
@@ -111,6 +127,7 @@ void BM_MenuWalk300(benchmark::State& state) {
     // overloaded machine); failed walks are counted and shown, not hidden.
     qsizetype listed = 0;
     int failed = 0;
+    const double windowCpuBefore = processCpuMs(desktop->desktop.windowPid());
     for (auto _ : state) {
         const auto loom = menuloom::Menuloom::create(application, {false, true});
         const auto commands = loom ? loom->menuCommands() : std::nullopt;
@@ -126,6 +143,10 @@ void BM_MenuWalk300(benchmark::State& state) {
         state.SkipWithError(qPrintable(QStringLiteral("the walk listed %1 items").arg(listed)));
     state.counters["items"] = double(listed);
     state.counters["failed"] = double(failed);
+    // What answering costs the window, per walk.
+    state.counters["window_cpu_ms"] =
+        benchmark::Counter(processCpuMs(desktop->desktop.windowPid()) - windowCpuBefore,
+                           benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_MenuWalk300)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
