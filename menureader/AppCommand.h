@@ -32,7 +32,7 @@ struct AppCommand final {
     /// The nested items in the tree form; always empty in the flat list.
     QList<AppCommand> children;
 
-    /// The raw identifier of the item's element ("AXIdentifier").
+    /// The raw identifier of the item's element (`CommandElement::rawIdentifier`).
     std::optional<QString> rawIdentifier() const;
 
     /// Presses the item (runs its element's default action). What the
