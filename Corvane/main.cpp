@@ -158,7 +158,11 @@ int main(int argc, char* argv[]) {
         .makeQuickStartWindow = makeQuickStartWindow,
         .makeTipsWindow = {},
         .makeAcknowledgmentsWindow = {},
-        .currentBrowserTab = [] { return currentBrowserTab(); },
+        .currentBrowserTab =
+            [&context] {
+                return currentBrowserTab(*context.services().workspace,
+                                         *context.services().browserPages);
+            },
         .openURL =
             [](const QString& text) {
                 if (const std::optional<UrlComponents> url = lenientURL(text))

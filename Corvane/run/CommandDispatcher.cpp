@@ -2,8 +2,8 @@
 
 #include "browser/App.h"
 #include "browser/BookmarkLists.h"
-#include "model/AppURLs.h"
 #include "browser/BrowserTabs.h"
+#include "model/AppURLs.h"
 #include "model/Command+Usage.h"
 #include "model/SettingsKeys.h"
 #include "platform/Queues.h"
@@ -36,8 +36,8 @@ CommandDispatcher::Actions CommandDispatcher::defaultActions(AppShell& shell,
     return actions;
 }
 
-CommandDispatcher::CommandDispatcher(UsageHistory& usage, platform::BrowserPages& pages, AppShell& shell,
-                                     Actions actions)
+CommandDispatcher::CommandDispatcher(UsageHistory& usage, platform::BrowserPages& pages,
+                                     AppShell& shell, Actions actions)
     : usage_(usage)
     , pages_(pages)
     , shell_(shell)

@@ -14,13 +14,13 @@ namespace corvane {
 /// The action of a history or bookmark row. When the row was run with
 /// Command-Return (the current event is a key event with Command and the
 /// characters "\r"), its address is copied, or with Shift also held the
-/// Markdown link "[name](address)"; with accessibility access granted the copy
-/// is then pasted into the frontmost application with Command-V, and nothing
+/// Markdown link "[name](address)"; when keystrokes can be posted the copy is
+/// then pasted into the frontmost application with Command-V, and nothing
 /// is opened. Otherwise the address (made a URL by `lenientURL`; nothing
 /// happens when that fails) opens in `browser` (`App::openURLInBrowser`).
-/// `isTrusted` is asked for the accessibility grant. Main thread only.
+/// `isTrusted` is asked whether keystrokes can be posted. Main thread only.
 void performLinkAction(std::optional<Browser> browser, const QString& name, const QString& url,
-                       const std::function<bool()>& isTrusted);
+                       const std::function<bool()>& isTrusted = keyPostingIsAvailable);
 
 /// Refreshes a browser's history snapshot a while after one of its rows ran.
 /// A newer request replaces the one still pending, for whichever browser, and
@@ -52,6 +52,7 @@ private:
 /// that held 51 or more ids before this run loses its 25 oldest. Main thread
 /// only.
 void runHistoryCommand(const HistoryCommand& command, std::optional<Browser> browser,
-                       HistoryRefreshSchedule& refreshes, const std::function<bool()>& isTrusted);
+                       HistoryRefreshSchedule& refreshes,
+                       const std::function<bool()>& isTrusted = keyPostingIsAvailable);
 
 } // namespace corvane

@@ -11,8 +11,13 @@ namespace corvane {
 
 namespace Flag = platform::EventFlags;
 
-void postKeyEvent(std::uint32_t keyCode, std::uint64_t flags) {
-    platform::keyEvents().postKeyEvent(keyCode, flags);
+bool keyPostingIsAvailable() {
+    return platform::keyEvents().canPost();
+}
+
+void postKeyEvent(std::uint32_t keyCode, std::uint64_t flags,
+                  platform::KeyEvents::Delivery delivered) {
+    platform::keyEvents().postKeyEvent(keyCode, flags, std::move(delivered));
 }
 
 std::uint64_t cgEventFlags(std::uint64_t modifierFlags) {

@@ -7,8 +7,8 @@
 #include "commandbar/CommandListBuilder.h"
 #include "commandbar/LiveCommandListSources.h"
 #include "menureader/AccessibilityHelper.h"
+#include "platform/BrowserPages.h"
 #include "platform/Services.h"
-#include "run/BrowserPages.h"
 #include "run/CommandDispatcher.h"
 #include "run/KeyForwarding.h"
 #include "run/UsageHistory.h"
@@ -51,7 +51,7 @@ struct LiveCommandBar::Parts {
         , builder(CommandListSources{&stores, &settings, &history, &bookmarks, &search, &update,
                                      context.services().clock.get()})
         , usage(scheduler, *context.services().clock)
-        , dispatcher(usage, pages, shell,
+        , dispatcher(usage, *context.services().browserPages, shell,
                      CommandDispatcher::defaultActions(shell, context.historyRefreshes(),
                                                        [&accessibility = context.accessibility()] {
                                                            return accessibility.isEnabled();
@@ -61,7 +61,7 @@ struct LiveCommandBar::Parts {
             .scheduler = scheduler,
             .workspace = *services.workspace,
             .currentEvents = *services.currentEvents,
-            .pages = pages,
+            .pages = *services.browserPages,
             .menus = menus,
             .list = builder,
             .dispatcher = dispatcher,
@@ -98,7 +98,6 @@ struct LiveCommandBar::Parts {
     ShellUpdateState update;
     CommandListBuilder builder;
     UsageHistory usage;
-    ScriptBrowserPages pages;
     MenuloomMenuItems menus;
     CommandDispatcher dispatcher;
     std::unique_ptr<CommandBarWindowController> controller;
