@@ -8,6 +8,7 @@
 #include "shell/ScriptInstallConfirmation.h"
 
 #include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QTest>
 #include <memory>
 #include <optional>
@@ -70,6 +71,8 @@ class CommandInstallerTest : public QObject {
     Q_OBJECT
 private slots:
     void init() {
+        // The loopback server is reached directly, whatever proxy the machine sets.
+        network_.setProxy(QNetworkProxy::NoProxy);
         env_.emplace();
         // The user's own commands, as another device left them.
         env_->syncedKeyValues->setString(
@@ -311,6 +314,7 @@ private slots:
         silent.silent = true;
         server_->serve(QStringLiteral("/slow.json"), silent);
         QNetworkAccessManager network;
+        network.setProxy(QNetworkProxy::NoProxy);
         int calls = 0;
         {
             Download download(network, 10s);
