@@ -8,6 +8,7 @@
 #include "shell/AppShell.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <array>
 
 namespace corvane {
