@@ -1,11 +1,11 @@
 #include "shell/AppURLRouter.h"
 
+#include "model/AppURLs.h"
 #include "model/SettingsKeys.h"
 #include "model/TextHelpers.h"
 #include "model/URLHelpers.h"
 #include "platform/Queues.h"
 #include "platform/Workspace.h"
-#include "shell/AppShell.h"
 
 #include <QRegularExpression>
 #include <algorithm>

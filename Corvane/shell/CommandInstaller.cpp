@@ -17,8 +17,9 @@ namespace corvane {
 CommandInstaller::CommandInstaller(QNetworkAccessManager& network,
                                    SearchCommandStore& searchCommands,
                                    ScriptCommandStore& scriptCommands,
-                                   ScriptInstallConfirmation& confirmation, NoticePresenter notices,
-                                   std::chrono::milliseconds timeout, QObject* parent)
+                                   ScriptInstallConfirmation& confirmation,
+                                   blinkpost::Presenter notices, std::chrono::milliseconds timeout,
+                                   QObject* parent)
     : QObject(parent)
     , download_(network, timeout)
     , searchCommands_(searchCommands)
@@ -97,14 +98,12 @@ blinkpost::NotificationIcon CommandInstaller::installedIcon() {
 
 void CommandInstaller::notify(const QString& title, const QString& message,
                               const blinkpost::NotificationIcon& icon) {
-    if (!notices_)
-        return;
     blinkpost::NotificationConfiguration notice;
     notice.title = title;
     notice.message = message;
     notice.icon = icon;
     notice.timeout = 4.0;
-    notices_(notice);
+    blinkpost::showNotification(notices_, notice);
 }
 
 } // namespace corvane

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Blinkpost/NotificationConfiguration.h"
+#include "Blinkpost/Blinkpost.h"
 #include "model/UrlComponents.h"
 #include "shell/Download.h"
 
@@ -34,14 +34,12 @@ enum class InstallType { Script, Search };
 class CommandInstaller final : public QObject {
     Q_OBJECT
 public:
-    /// Puts one notice on screen.
-    using NoticePresenter = std::function<void(const blinkpost::NotificationConfiguration&)>;
-
-    /// Everything used is handed in and must outlive the installer; `timeout`
-    /// bounds each download.
+    /// Everything used is handed in and must outlive the installer; `notices`
+    /// shows the notices (the application's notice panel); `timeout` bounds
+    /// each download.
     CommandInstaller(QNetworkAccessManager& network, SearchCommandStore& searchCommands,
                      ScriptCommandStore& scriptCommands, ScriptInstallConfirmation& confirmation,
-                     NoticePresenter notices,
+                     blinkpost::Presenter notices,
                      std::chrono::milliseconds timeout = Download::kDefaultTimeout,
                      QObject* parent = nullptr);
 
@@ -76,7 +74,7 @@ private:
     SearchCommandStore& searchCommands_;
     ScriptCommandStore& scriptCommands_;
     ScriptInstallConfirmation& confirmation_;
-    NoticePresenter notices_;
+    blinkpost::Presenter notices_;
 };
 
 } // namespace corvane
