@@ -18,8 +18,11 @@ namespace {
 /// Where the script is offered, for the reader: the command's own application
 /// for an "App" script (the chooser of the editor is not involved here).
 QString availabilityText(const AppleScriptCommand& command) {
-    if (command.availablity != ScriptAvailability::App)
-        return availabilityDescription(command.availablity);
+    if (command.availablity == ScriptAvailability::All)
+        return Corvane::tr("The script is available for all apps.");
+    if (command.availablity == ScriptAvailability::Browsers)
+        return Corvane::tr(
+            "The script is only available when the frontmost app is a supported browser.");
     if (command.requiredAppIdentifier.isEmpty())
         return Corvane::tr("Only available when the frontmost app is the selected one.");
     return fillFormat(Corvane::tr("Only available when the frontmost app is “%@”."),
