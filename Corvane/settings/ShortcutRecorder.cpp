@@ -125,7 +125,7 @@ ShortcutRecorder::ShortcutRecorder(platform::HotKeys& hotKeys, QString name, QWi
 }
 
 QString ShortcutRecorder::message() const {
-    return message_->isVisible() ? message_->text() : QString();
+    return message_->isHidden() ? QString() : message_->text();
 }
 
 void ShortcutRecorder::startRecording() {
