@@ -71,8 +71,8 @@ QWidget* makeCommandBarPane(const SettingsServices& services, QWidget* parent) {
                                   QStringLiteral("bookmarksSource"), form);
     source->addItem(Corvane::tr("Default"), QVariant()); // no browser: the active or default one
     source->insertSeparator(1);
-    for (Browser browser : services.installedBrowsers)
-        source->addItem(displayName(browser), rawValue(browser));
+    for (const BrowserChoice& choice : services.installedBrowsers)
+        source->addItem(choice.displayName, rawValue(choice.browser)); // names are not localised
     bindPicker(source, defaults, source->objectName(), QVariant());
     bookmarkSection->addWidget(makeDescriptionLabel(
         Corvane::tr(

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browser/Browser.h"
+#include "model/Browser.h"
 
 #include <QList>
 #include <QString>
@@ -26,6 +26,12 @@ class AccessibilitySwitch;
 class SafariFolderBookmark;
 class SymbolImages;
 
+/// A browser as a picker offers it.
+struct BrowserChoice {
+    Browser browser;
+    QString displayName;
+};
+
 /// Builds a pane that another part of the program provides, parented to the
 /// given widget.
 using PaneFactory = std::function<QWidget*(QWidget* parent)>;
@@ -46,8 +52,9 @@ struct SettingsServices {
 
     /// "Version 1.2 (12)" as the About and Updates texts show it.
     QString versionText;
-    /// The browsers offered as bookmark sources, in display-name order.
-    QList<Browser> installedBrowsers;
+    /// The browsers offered as bookmark sources, with the names shown for
+    /// them, in display-name order.
+    QList<BrowserChoice> installedBrowsers;
 
     /// Opens a link in the user's default web browser.
     std::function<void(const QUrl&)> openURL;

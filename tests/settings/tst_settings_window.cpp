@@ -63,11 +63,16 @@ private slots:
         QTest::addColumn<QVariant>("stored");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("paneName");
-        QTest::newRow("nothing stored") << QVariant() << "General" << "GeneralPane";
-        QTest::newRow("Upgrade") << QVariant("Upgrade") << "Updates" << "UpdatesPane";
-        QTest::newRow("Actions") << QVariant("Actions") << "Shortcuts" << "ShortcutsPane";
-        QTest::newRow("unknown text") << QVariant("Shortcuts") << "General" << "GeneralPane";
-        QTest::newRow("not a text") << QVariant(qint64(4)) << "General" << "GeneralPane";
+        QTest::newRow("nothing stored") << QVariant() << "General"
+                                        << "GeneralPane";
+        QTest::newRow("Upgrade") << QVariant("Upgrade") << "Updates"
+                                 << "UpdatesPane";
+        QTest::newRow("Actions") << QVariant("Actions") << "Shortcuts"
+                                 << "ShortcutsPane";
+        QTest::newRow("unknown text") << QVariant("Shortcuts") << "General"
+                                      << "GeneralPane";
+        QTest::newRow("not a text") << QVariant(qint64(4)) << "General"
+                                    << "GeneralPane";
     }
     void opensOnTheStoredPane() {
         QFETCH(QVariant, stored);
@@ -136,12 +141,18 @@ private slots:
         QTest::addColumn<QString>("pane");
         QTest::addColumn<QString>("key");
         QTest::addColumn<bool>("fresh");
-        QTest::newRow("bottom bar") << "General" << "showBottomToolbar" << true;
-        QTest::newRow("auto-action") << "General" << "autoActionWithKeyword" << false;
-        QTest::newRow("tracking") << "General" << "removeTrackingParameters" << true;
-        QTest::newRow("built-in") << "CommandBar" << "showBuildInComands" << true;
-        QTest::newRow("menu items") << "CommandBar" << "showMenuItems" << true;
-        QTest::newRow("fuzzy") << "CommandBar" << "fuzzySearchBookmarks" << true;
+        QTest::newRow("bottom bar") << "General"
+                                    << "showBottomToolbar" << true;
+        QTest::newRow("auto-action") << "General"
+                                     << "autoActionWithKeyword" << false;
+        QTest::newRow("tracking") << "General"
+                                  << "removeTrackingParameters" << true;
+        QTest::newRow("built-in") << "CommandBar"
+                                  << "showBuildInComands" << true;
+        QTest::newRow("menu items") << "CommandBar"
+                                    << "showMenuItems" << true;
+        QTest::newRow("fuzzy") << "CommandBar"
+                               << "fuzzySearchBookmarks" << true;
     }
     void togglesWriteTheirKeys() {
         QFETCH(QString, pane);
@@ -166,7 +177,8 @@ private slots:
 
     void pickersWriteRawValues() {
         SettingsHarness harness;
-        harness.services.installedBrowsers = {Browser::Chrome, Browser::Safari};
+        harness.services.installedBrowsers = {{Browser::Chrome, "Google Chrome"},
+                                              {Browser::Safari, "Safari"}};
         platform::UserDefaults& defaults = *harness.environment.userDefaults;
         defaults.setValue("selectedSettingPane", "CommandBar");
         SettingsWindowController window(harness.services);
@@ -177,6 +189,7 @@ private slots:
         QCOMPARE(bookmarks->currentText(), "Always");
         QCOMPARE(source->currentText(), "Default");
         QCOMPARE(source->count(), 4); // Default, divider, two browsers
+        QCOMPARE(source->itemText(2), "Google Chrome");
         QCOMPARE(defaults.persistentDomain().keys(), QStringList{"selectedSettingPane"});
 
         emit history->activated(history->findText("Never"));
@@ -272,22 +285,31 @@ private slots:
         QTest::addColumn<QKeyCombination>("chord");
         QTest::addColumn<int>("verdict");
         using Kind = ShortcutVerdict::Kind;
-        QTest::newRow("ctrl+alt+space") << QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_Space) << int(Kind::Accept);
-        QTest::newRow("meta+k") << QKeyCombination(Qt::MetaModifier, Qt::Key_K) << int(Kind::Accept);
-        QTest::newRow("plain letter") << QKeyCombination(Qt::NoModifier, Qt::Key_K) << int(Kind::Refuse);
-        QTest::newRow("shift+letter") << QKeyCombination(Qt::ShiftModifier, Qt::Key_K) << int(Kind::Refuse);
-        QTest::newRow("F5 alone") << QKeyCombination(Qt::NoModifier, Qt::Key_F5) << int(Kind::Accept);
-        QTest::newRow("shift+F12") << QKeyCombination(Qt::ShiftModifier, Qt::Key_F12) << int(Kind::Accept);
-        QTest::newRow("modifier alone") << QKeyCombination(Qt::ControlModifier, Qt::Key_Control) << int(Kind::Ignore);
-        QTest::newRow("held by another name") << QKeyCombination(Qt::ControlModifier, Qt::Key_U) << int(Kind::Refuse);
+        QTest::newRow("ctrl+alt+space")
+            << QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_Space)
+            << int(Kind::Accept);
+        QTest::newRow("meta+k") << QKeyCombination(Qt::MetaModifier, Qt::Key_K)
+                                << int(Kind::Accept);
+        QTest::newRow("plain letter")
+            << QKeyCombination(Qt::NoModifier, Qt::Key_K) << int(Kind::Refuse);
+        QTest::newRow("shift+letter")
+            << QKeyCombination(Qt::ShiftModifier, Qt::Key_K) << int(Kind::Refuse);
+        QTest::newRow("F5 alone") << QKeyCombination(Qt::NoModifier, Qt::Key_F5)
+                                  << int(Kind::Accept);
+        QTest::newRow("shift+F12")
+            << QKeyCombination(Qt::ShiftModifier, Qt::Key_F12) << int(Kind::Accept);
+        QTest::newRow("modifier alone")
+            << QKeyCombination(Qt::ControlModifier, Qt::Key_Control) << int(Kind::Ignore);
+        QTest::newRow("held by another name")
+            << QKeyCombination(Qt::ControlModifier, Qt::Key_U) << int(Kind::Refuse);
     }
     void recorderRules() {
         QFETCH(QKeyCombination, chord);
         QFETCH(int, verdict);
         platform::testing::FakeHotKeys hotKeys;
         hotKeys.shortcuts.insert(shortcutNames::copyPageURL(), QKeySequence(Qt::CTRL | Qt::Key_U));
-        const ShortcutVerdict judged = judgeShortcut(chord, shortcutNames::activateCorvane(),
-                                                     hotKeys, shortcutNames::all());
+        const ShortcutVerdict judged =
+            judgeShortcut(chord, shortcutNames::activateCorvane(), hotKeys, shortcutNames::all());
         QCOMPARE(int(judged.kind), verdict);
         QCOMPARE(judged.reason.isEmpty(), judged.kind != ShortcutVerdict::Kind::Refuse);
     }
@@ -298,8 +320,8 @@ private slots:
         SettingsWindowController window(harness.services);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        auto* recorder = window.currentPane()->findChild<ShortcutRecorder*>(
-            "shortcutRecorder_copyPageURL");
+        auto* recorder =
+            window.currentPane()->findChild<ShortcutRecorder*>("shortcutRecorder_copyPageURL");
         QVERIFY(recorder);
         recorder->startRecording();
         QTest::keyClick(recorder, Qt::Key_K); // no modifier: refused, still listening
