@@ -3,7 +3,7 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 
-namespace corvane::platform::linux {
+namespace corvane::platform::linux_impl {
 
 namespace {
 // The bus launcher answers at once; a missing one fails well within this.
@@ -31,4 +31,4 @@ bool A11yStatusSwitch::enable() {
     return reply.type() == QDBusMessage::ReplyMessage;
 }
 
-} // namespace corvane::platform::linux
+} // namespace corvane::platform::linux_impl

@@ -5,7 +5,7 @@
 #include <QDBusConnection>
 #include <optional>
 
-namespace corvane::platform::linux {
+namespace corvane::platform::linux_impl {
 
 /// Sets the accessibility bus's "IsEnabled" status on the session bus
 /// (org.a11y.Bus at /org/a11y/bus, interface org.a11y.Status), which tells the
@@ -22,4 +22,4 @@ private:
     std::optional<QDBusConnection> session_;
 };
 
-} // namespace corvane::platform::linux
+} // namespace corvane::platform::linux_impl

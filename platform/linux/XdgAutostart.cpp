@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QSaveFile>
 
-namespace corvane::platform::linux {
+namespace corvane::platform::linux_impl {
 
 XdgAutostart::XdgAutostart(QString autostartFolder, QString executable, QStringList arguments,
                            QString fileName)
@@ -81,4 +81,4 @@ std::optional<QString> XdgAutostart::setEnabled(bool enabled) {
     return std::nullopt;
 }
 
-} // namespace corvane::platform::linux
+} // namespace corvane::platform::linux_impl

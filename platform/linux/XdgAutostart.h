@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace corvane::platform::linux {
+namespace corvane::platform::linux_impl {
 
 /// Starting at login through an XDG autostart entry: a desktop file named
 /// after the program in "$XDG_CONFIG_HOME/autostart" (default ~/.config).
@@ -41,4 +41,4 @@ private:
     QString fileName_;
 };
 
-} // namespace corvane::platform::linux
+} // namespace corvane::platform::linux_impl
