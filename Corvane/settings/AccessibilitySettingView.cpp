@@ -20,7 +20,10 @@ QWidget* AccessibilitySettingView::makeMissingElement() {
     busy->setTextVisible(false);
     busy->setFixedSize(16, 8);
     row->addWidget(busy);
-    auto* allow = new QPushButton(Corvane::tr("Allow Access in Privacy & security"), element);
+    // "&&" shows the ampersand instead of marking a mnemonic.
+    auto* allow = new QPushButton(
+        Corvane::tr("Allow Access in Privacy & security").replace(u'&', QStringLiteral("&&")),
+        element);
     allow->setObjectName(QStringLiteral("allowButton"));
     row->addWidget(allow);
     return element;

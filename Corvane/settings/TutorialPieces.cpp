@@ -29,12 +29,12 @@ QWidget* makeTutorialHeader(QWidget* parent) {
     auto* header = new QWidget(parent);
     header->setObjectName(QStringLiteral("TutorialHeader"));
     auto* column = new QVBoxLayout(header);
-    column->setContentsMargins(listItemHang, 0, 0, 10);
+    column->setContentsMargins(listItemHang, 0, 0, 4);
     column->setSpacing(0);
     auto* welcome = new QLabel(Corvane::tr("Welcome to Corvane"), header);
-    welcome->setFont(sizedFont(welcome, 32, QFont::Thin));
+    welcome->setFont(sizedFont(welcome, 26, QFont::Thin));
     auto* subtitle = new QLabel(Corvane::tr("A command palette for your browsers."), header);
-    subtitle->setFont(sizedFont(subtitle, 22, QFont::Medium));
+    subtitle->setFont(sizedFont(subtitle, 17, QFont::Medium));
     useSecondaryColour(subtitle);
     column->addWidget(welcome);
     column->addWidget(subtitle);
@@ -44,8 +44,8 @@ QWidget* makeTutorialHeader(QWidget* parent) {
 QLabel* makeTutorialSectionTitle(const QString& title, QWidget* parent) {
     auto* label = new QLabel(title, parent);
     label->setObjectName(QStringLiteral("TutorialSectionTitle"));
-    label->setFont(sizedFont(label, 22, QFont::Medium));
-    label->setContentsMargins(listItemHang, 4, 0, 4);
+    label->setFont(sizedFont(label, 17, QFont::Medium));
+    label->setContentsMargins(listItemHang, 2, 0, 2);
     return label;
 }
 
@@ -63,6 +63,8 @@ QWidget* makeListItem(const QString& text, QWidget* parent, bool markdown) {
     label->setObjectName(QStringLiteral("listItemText"));
     label->setTextFormat(markdown ? Qt::MarkdownText : Qt::PlainText);
     label->setWordWrap(true);
+    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed); // its wrapped height
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     row->addWidget(bullet, 0, Qt::AlignTop);
     row->addWidget(label, 1);
@@ -72,7 +74,7 @@ QWidget* makeListItem(const QString& text, QWidget* parent, bool markdown) {
 QWidget* makeDoneRow(QWidget* page, std::function<void()> done) {
     auto* rowWidget = new QWidget(page);
     auto* row = new QHBoxLayout(rowWidget);
-    row->setContentsMargins(0, 10, 0, 10);
+    row->setContentsMargins(0, 4, 0, 0);
     row->addStretch(1);
     auto* button = new QPushButton(Corvane::tr("Done"), rowWidget);
     button->setObjectName(QStringLiteral("done"));

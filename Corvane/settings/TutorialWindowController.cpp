@@ -72,12 +72,12 @@ QWidget* TutorialWindowController::makeQuickStartPage() {
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(tutorialPadding - listItemHang, tutorialPadding, tutorialPadding,
                                tutorialPadding);
-    column->setSpacing(10);
+    column->setSpacing(6);
     column->addWidget(makeTutorialHeader(page));
     column->addWidget(makeTutorialSectionTitle(Corvane::tr("What can Corvane do for you?"), page));
     auto* list = new QVBoxLayout;
-    list->setSpacing(8);
-    list->setContentsMargins(0, 0, 0, 10);
+    list->setSpacing(6);
+    list->setContentsMargins(0, 0, 0, 6);
     for (const QString& line : {Corvane::tr("Add search engines to search the web."),
                                 Corvane::tr("Add Apple Script to automate your tasks."),
                                 Corvane::tr("Search current app’s menu items."),
@@ -87,7 +87,7 @@ QWidget* TutorialWindowController::makeQuickStartPage() {
     column->addWidget(makeTutorialSectionTitle(Corvane::tr("Quick Start"), page));
 
     auto* rows = new QVBoxLayout;
-    rows->setSpacing(20);
+    rows->setSpacing(10);
     rows->setContentsMargins(listItemHang, 0, 0, 0);
     rows->addWidget(makeShortcutRow(Corvane::tr("Activate Corvane"),
                                     shortcutNames::activateCorvane(), *services_.hotKeys, page));
@@ -106,12 +106,12 @@ QWidget* TutorialWindowController::makeTipsPage() {
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(tutorialPadding - listItemHang, tutorialPadding, tutorialPadding,
                                tutorialPadding);
-    column->setSpacing(10);
+    column->setSpacing(6);
     column->addWidget(makeTutorialHeader(page));
     column->addWidget(makeTutorialSectionTitle(Corvane::tr("Tips and Tricks"), page));
     auto* list = new QVBoxLayout;
-    list->setSpacing(8);
-    list->setContentsMargins(0, 0, 0, 10);
+    list->setSpacing(6);
+    list->setContentsMargins(0, 0, 0, 6);
     for (const QString& tip :
          {Corvane::tr("⌘ + ⏎ to copy and paste URL of history and bookmarks."),
           Corvane::tr("⇧ + ⌘ + ⏎ to copy and paste history and bookmarks as Markdown."),

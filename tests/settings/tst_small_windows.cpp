@@ -124,6 +124,8 @@ private slots:
         PerformanceWindowController panel(*harness.environment.userDefaults, "v",
                                           [&next] { return next; });
         QCOMPARE(panel.memoryLabel()->text(), "150.0 MB");
+        panel.show();
+        QCOMPARE(panel.memoryLabel()->palette().color(QPalette::WindowText).name(), "#ff9500");
         next.reset();
         panel.updateMemoryLabel();
         QCOMPARE(panel.memoryLabel()->text(), "150.0 MB");
