@@ -106,7 +106,10 @@ QLabel* PerformanceWindowController::addLine(const QString& title) {
     titleLabel->setFont(font);
     titleLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     QPalette secondary = titleLabel->palette();
-    secondary.setColor(QPalette::WindowText, secondary.color(QPalette::PlaceholderText));
+    // A label on a Base background draws with Text, elsewhere with WindowText.
+    const QColor colour = secondary.color(QPalette::PlaceholderText);
+    secondary.setColor(QPalette::WindowText, colour);
+    secondary.setColor(QPalette::Text, colour);
     titleLabel->setPalette(secondary);
     auto* value = new QLabel(this);
     value->setObjectName(title.toLower());
@@ -122,9 +125,9 @@ QLabel* PerformanceWindowController::addLine(const QString& title) {
 void PerformanceWindowController::setValue(QLabel* label, const QString& value,
                                            const QColor& color) {
     label->setText(value);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    // A style sheet colour holds whatever the style or the palette does later.
+    label->setStyleSheet(QStringLiteral("color: %1").arg(color.name()));
+    label->setProperty("valueColor", color);
 }
 
 void PerformanceWindowController::updateMemoryLabel() {

@@ -55,7 +55,10 @@ QLabel* makeDescriptionLabel(const QString& text, QWidget* parent) {
     label->setWordWrap(true);
     label->setObjectName(QStringLiteral("description"));
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, palette.color(QPalette::PlaceholderText));
+    // A label on a Base background draws with Text, elsewhere with WindowText.
+    const QColor colour = palette.color(QPalette::PlaceholderText);
+    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::Text, colour);
     label->setPalette(palette);
     return label;
 }

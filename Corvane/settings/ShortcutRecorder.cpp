@@ -100,7 +100,10 @@ ShortcutRecorder::ShortcutRecorder(platform::HotKeys& hotKeys, QString name, QWi
     message_->setWordWrap(true);
     message_->setVisible(false);
     QPalette palette = message_->palette();
-    palette.setColor(QPalette::WindowText, QColor(0xd7, 0x3a, 0x2f));
+    // A label on a Base background draws with Text, elsewhere with WindowText.
+    const QColor colour = QColor(0xd7, 0x3a, 0x2f);
+    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::Text, colour);
     message_->setPalette(palette);
 
     auto* row = new QHBoxLayout;

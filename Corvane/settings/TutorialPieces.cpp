@@ -19,7 +19,10 @@ QFont sizedFont(const QWidget* widget, qreal points, QFont::Weight weight) {
 
 void useSecondaryColour(QLabel* label) {
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, palette.color(QPalette::PlaceholderText));
+    // A label on a Base background draws with Text, elsewhere with WindowText.
+    const QColor colour = palette.color(QPalette::PlaceholderText);
+    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::Text, colour);
     label->setPalette(palette);
 }
 

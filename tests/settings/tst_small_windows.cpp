@@ -125,7 +125,7 @@ private slots:
                                           [&next] { return next; });
         QCOMPARE(panel.memoryLabel()->text(), "150.0 MB");
         panel.show();
-        QCOMPARE(panel.memoryLabel()->palette().color(QPalette::WindowText).name(), "#ff9500");
+        QCOMPARE(panel.memoryLabel()->property("valueColor").value<QColor>().name(), "#ff9500");
         next.reset();
         panel.updateMemoryLabel();
         QCOMPARE(panel.memoryLabel()->text(), "150.0 MB");
