@@ -12,6 +12,8 @@ class FakeHotKeys final : public HotKeys {
 public:
     void onKeyUp(const QString& name, std::function<void()> action) override {
         registered.append(name);
+        if (log)
+            log->append(QStringLiteral("hotKey ") + name);
         actions.insert(name, std::move(action));
     }
     bool hasShortcut(const QString& name) const override { return shortcuts.contains(name); }
@@ -36,6 +38,8 @@ public:
     QHash<QString, std::function<void()>> actions;
     QHash<QString, QKeySequence> shortcuts;
     std::optional<QString> refusal;
+    /// When set, each registration is appended here ("hotKey <name>").
+    QStringList* log = nullptr;
 };
 
 } // namespace corvane::platform::testing
