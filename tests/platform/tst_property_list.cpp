@@ -166,6 +166,11 @@ private slots:
         QTest::newRow("empty array") << QVariant(QVariantList{});
         QTest::newRow("empty dictionary") << QVariant(QVariantMap{});
         QTest::newRow("nested") << nestedSample();
+        QVariantList longList;
+        for (int i = 0; i < 5000; ++i)
+            longList.append(i % 2 ? QVariant(QStringLiteral("item %1").arg(i))
+                                  : QVariant::fromValue(qint64(i)));
+        QTest::newRow("long array in order") << QVariant(longList);
     }
     void roundTripsEveryType() {
         QFETCH(QVariant, value);
