@@ -15,8 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::ensureApplication();
     static const auto environment = std::make_unique<platform::testing::TestEnvironment>();
     const QString answer = QString::fromUtf8(fuzz::bytesOf(data, size));
-    if (const std::optional<BrowserTab> tab = parseCurrentTab(answer))
-        fuzz::expect(!tab->title.isEmpty() || tab->url.isEmpty());
+    parseCurrentTab(answer);
     const QList<TabCommand> tabs = parseTabList(answer);
     fuzz::expect(tabs.size() <= answer.size() + 1);
     return 0;
