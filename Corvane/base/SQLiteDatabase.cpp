@@ -108,10 +108,20 @@ std::int64_t SQLiteStatement::columnInt64(int column) const {
     return sqlite3_column_int64(statement_, column);
 }
 
+double SQLiteStatement::columnDouble(int column) const {
+    return sqlite3_column_double(statement_, column);
+}
+
 QString SQLiteStatement::columnText(int column) const {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
     const int size = sqlite3_column_bytes(statement_, column);
     return QString::fromUtf8(text, size);
+}
+
+std::string_view SQLiteStatement::columnBytes(int column) const {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+    const int size = sqlite3_column_bytes(statement_, column);
+    return text ? std::string_view(text, static_cast<std::size_t>(size)) : std::string_view();
 }
 
 } // namespace corvane

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -75,8 +76,12 @@ public:
     /// SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB or SQLITE_NULL.
     int columnType(int column) const;
     std::int64_t columnInt64(int column) const;
+    double columnDouble(int column) const;
     /// The column as UTF-8 text.
     QString columnText(int column) const;
+    /// The column's text bytes exactly as stored, without conversion; valid
+    /// until the next step.
+    std::string_view columnBytes(int column) const;
 
 private:
     explicit SQLiteStatement(sqlite3_stmt* statement)

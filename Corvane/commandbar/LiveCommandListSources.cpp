@@ -1,0 +1,109 @@
+#include "commandbar/LiveCommandListSources.h"
+
+#include "base/AppFacts.h"
+#include "browser/App.h"
+#include "browser/BookmarkLists.h"
+#include "browser/HistoryQueries.h"
+#include "browser/HistoryRowCache.h"
+#include "model/ScriptCommandStore.h"
+#include "model/SearchCommandStore.h"
+#include "model/SettingsKeys.h"
+#include "search/LinkSearch.h"
+#include "search/Search.h"
+
+namespace corvane {
+
+StoreCommandsSource::StoreCommandsSource(const SearchCommandStore& searchCommands,
+                                         const ScriptCommandStore& scriptCommands)
+    : searchCommands_(searchCommands)
+    , scriptCommands_(scriptCommands) {}
+
+QList<SearchCommand> StoreCommandsSource::searchCommands(std::optional<Browser> browser) const {
+    return searchCommands_.commands(browser);
+}
+
+QList<AppleScriptCommand> StoreCommandsSource::scriptCommands() const {
+    return scriptCommands_.items();
+}
+
+bool UserDefaultsListSettings::showBuiltInCommands() const {
+    return Settings::showBuildInComands().read();
+}
+bool UserDefaultsListSettings::showMenuItems() const {
+    return Settings::showMenuItems().read();
+}
+HistoryVisibility UserDefaultsListSettings::historyVisibility() const {
+    return Settings::historyVisibility().read();
+}
+bool UserDefaultsListSettings::fuzzySearchBookmarks() const {
+    return Settings::fuzzySearchBookmarks().read();
+}
+bool UserDefaultsListSettings::isChineseLocale() const {
+    return corvane::isChineseLocale();
+}
+
+DatabaseHistorySource::DatabaseHistorySource(HistoryRowCaches* caches)
+    : caches_(caches) {}
+
+std::optional<Browser> DatabaseHistorySource::defaultBrowser() const {
+    const std::optional<QString> identifier = App::defaultBrowserBundleIdentifier();
+    return identifier ? fromRawValue<Browser>(*identifier) : std::nullopt;
+}
+
+QList<HistoryCommand> DatabaseHistorySource::visitedHistoryCommands(qint64 limit, Browser browser) {
+    return corvane::visitedHistoryCommands(limit, browser);
+}
+
+QList<HistoryCommand> DatabaseHistorySource::searchHistory(const QString& keyword, qint64 limit,
+                                                           Browser browser) {
+    if (caches_)
+        return caches_->searchHistory(keyword, limit, browser);
+    return corvane::searchHistory(keyword, limit, browser);
+}
+
+KeptBookmarkSource::KeptBookmarkSource(BookmarkLists& lists)
+    : lists_(lists) {}
+
+std::optional<Browser>
+KeptBookmarkSource::bookmarksBrowser(std::optional<Browser> activeBrowser) const {
+    return corvane::bookmarksBrowser(activeBrowser);
+}
+
+QList<BookmarkCommand> KeptBookmarkSource::cachedBookmarks(Browser browser) {
+    return lists_.cachedBookmarks(browser);
+}
+
+JavaScriptLinkSearchSource::JavaScriptLinkSearchSource(Search& search, LinkSearch* indexed)
+    : search_(search)
+    , indexed_(indexed) {}
+
+QList<BookmarkCommand>
+JavaScriptLinkSearchSource::searchBookmarks(const QList<BookmarkCommand>& list,
+                                            const QString& pattern) {
+    if (indexed_)
+        return indexed_->searchBookmarks(list, pattern);
+    return search_.jsSearch(list, pattern);
+}
+
+QList<TabCommand> JavaScriptLinkSearchSource::searchTabs(const QList<TabCommand>& list,
+                                                         const QString& pattern) {
+    if (indexed_)
+        return indexed_->searchTabs(list, pattern);
+    return search_.jsSearch(list, pattern);
+}
+
+QStringList JavaScriptLinkSearchSource::searchMenuItems(const QList<Command>& list,
+                                                        const QString& pattern) {
+    if (indexed_)
+        return indexed_->searchMenuItems(list, pattern);
+    QStringList identifiers;
+    for (const Command& row : search_.jsSearchMenuItems(list, pattern))
+        identifiers.append(row.identifier);
+    return identifiers;
+}
+
+QStringList JavaScriptLinkSearchSource::queryWords(const QString& text) const {
+    return search_.queryWords(text);
+}
+
+} // namespace corvane

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "commandbar/CommandListSources.h"
+
+namespace corvane {
+
+class BookmarkLists;
+class HistoryRowCaches;
+class LinkSearch;
+class ScriptCommandStore;
+class Search;
+class SearchCommandStore;
+
+/// The command stores the application keeps.
+class StoreCommandsSource final : public CommandStoresSource {
+public:
+    StoreCommandsSource(const SearchCommandStore& searchCommands,
+                        const ScriptCommandStore& scriptCommands);
+    QList<SearchCommand> searchCommands(std::optional<Browser> browser) const override;
+    QList<AppleScriptCommand> scriptCommands() const override;
+
+private:
+    const SearchCommandStore& searchCommands_;
+    const ScriptCommandStore& scriptCommands_;
+};
+
+/// The user defaults, read at every call.
+class UserDefaultsListSettings final : public CommandListSettings {
+public:
+    bool showBuiltInCommands() const override;
+    bool showMenuItems() const override;
+    HistoryVisibility historyVisibility() const override;
+    bool fuzzySearchBookmarks() const override;
+    bool isChineseLocale() const override;
+};
+
+/// The browsers' history databases. With `caches`, searches are answered from
+/// the in-memory rows of each snapshot once they are ready (same rows, same
+/// order as the statements); without, every search runs its statement.
+class DatabaseHistorySource final : public HistorySource {
+public:
+    explicit DatabaseHistorySource(HistoryRowCaches* caches = nullptr);
+    std::optional<Browser> defaultBrowser() const override;
+    QList<HistoryCommand> visitedHistoryCommands(qint64 limit, Browser browser) override;
+    QList<HistoryCommand> searchHistory(const QString& keyword, qint64 limit,
+                                        Browser browser) override;
+
+private:
+    HistoryRowCaches* caches_;
+};
+
+/// The kept bookmark lists.
+class KeptBookmarkSource final : public BookmarkSource {
+public:
+    explicit KeptBookmarkSource(BookmarkLists& lists);
+    std::optional<Browser> bookmarksBrowser(std::optional<Browser> activeBrowser) const override;
+    QList<BookmarkCommand> cachedBookmarks(Browser browser) override;
+
+private:
+    BookmarkLists& lists_;
+};
+
+/// The JavaScript-hosted search: the literal one (`Search`, a fresh Fuse
+/// index per call) or the indexed one (`LinkSearch`, indexes kept per list).
+class JavaScriptLinkSearchSource final : public LinkSearchSource {
+public:
+    explicit JavaScriptLinkSearchSource(Search& search, LinkSearch* indexed = nullptr);
+    QList<BookmarkCommand> searchBookmarks(const QList<BookmarkCommand>& list,
+                                           const QString& pattern) override;
+    QList<TabCommand> searchTabs(const QList<TabCommand>& list, const QString& pattern) override;
+    QStringList searchMenuItems(const QList<Command>& list, const QString& pattern) override;
+    QStringList queryWords(const QString& text) const override;
+
+private:
+    Search& search_;
+    LinkSearch* indexed_;
+};
+
+} // namespace corvane
