@@ -222,6 +222,19 @@ private slots:
         QTRY_COMPARE(p.harness.env.keyEvents->strokes().size(), 1);
     }
 
+    void commandCommaOpensTheSettings() {
+        Palette p;
+        p.harness.trusted = true;
+        p.show();
+        QTest::keyClick(&p.field(), Qt::Key_Comma, Qt::ControlModifier);
+        QCOMPARE(p.harness.shell->settingsWindowShown, 1);
+        // The key gets the usual handling; the bar closes only when the
+        // settings window takes the focus from it.
+        QVERIFY(p.panel.isVisible());
+        QCoreApplication::processEvents();
+        QVERIFY(p.harness.env.keyEvents->strokes().isEmpty());
+    }
+
     void commandEditingKeysStayInTheField() {
         Palette p;
         p.harness.trusted = true;
