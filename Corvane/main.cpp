@@ -1,5 +1,8 @@
 #include "base/BundleInfo.h"
 #include "base/Localization.h"
+#include "browser/Browser.h"
+#include "browser/HistoryConnections.h"
+#include "browser/HistoryPageTitles.h"
 #include "platform/Services.h"
 #include "platform/linux/LinuxAppleScriptHost.h"
 #include "platform/linux/LinuxServices.h"
@@ -27,9 +30,25 @@ int main(int argc, char* argv[]) {
         {{QStringLiteral("CFBundleShortVersionString"), QStringLiteral(CORVANE_VERSION)},
          {QStringLiteral("CFBundleVersion"), QStringLiteral(CORVANE_BUILD_NUMBER)}});
     corvane::installTranslations(app);
-    corvane::platform::installServices(corvane::platform::linux_impl::makeLinuxServices());
-    // Tab lists and the current page come from browser scripts, which this
-    // desktop cannot run: say so once, at start.
+    using namespace corvane;
+    platform::Services services = platform::linux_impl::makeLinuxServices();
+    // Browser pages come from the Chromium-like browsers' session files here;
+    // untitled entries take their title from the history snapshot.
+    QSet<QString> chromiumLike;
+    for (Browser browser : allBrowsers()) {
+        if (isChromiumLike(browser))
+            chromiumLike.insert(rawValue(browser));
+    }
+    services.browserPages = platform::linux_impl::makeSessionBrowserPages(
+        services, chromiumLike,
+        [titles = HistoryPageTitles(HistoryConnections::shared())](const QString& bundleIdentifier,
+                                                                   const QString& url) {
+            const std::optional<Browser> browser = fromRawValue<Browser>(bundleIdentifier);
+            return browser ? titles.titleFor(*browser, url) : QString();
+        });
+    platform::installServices(std::move(services));
+    // User script commands need AppleScript, which this desktop cannot run:
+    // say so once, at start.
     corvane::platform::linux_impl::LinuxAppleScriptHost::reportUnavailableOnce();
     return app.exec();
 }

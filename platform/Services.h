@@ -24,6 +24,7 @@ class FilePanels;
 class Alerts;
 class FolderGrants;
 class LinkMetadata;
+class BrowserPages;
 
 /// One set of platform services. A missing member is a programming error that
 /// stops the process on first use.
@@ -45,6 +46,9 @@ struct Services {
     std::shared_ptr<Alerts> alerts;
     std::shared_ptr<FolderGrants> folderGrants;
     std::shared_ptr<LinkMetadata> linkMetadata;
+    /// Chosen at start-up: the session-file reader on Linux, the script path
+    /// where browsers answer scripts. Handed to its users, not looked up.
+    std::shared_ptr<BrowserPages> browserPages;
 };
 
 /// Replaces the installed set. Done once by `main`, or by a test scope.

@@ -3,9 +3,6 @@
 #include "browser/App.h"
 #include "browser/BrowserScripts.h"
 #include "model/URLHelpers.h"
-#include "platform/AppleScriptHost.h"
-#include "platform/OutputSink.h"
-#include "platform/Services.h"
 #include "platform/Workspace.h"
 
 namespace corvane {
@@ -35,23 +32,9 @@ std::optional<Browser> browserOf(const std::optional<platform::RunningApplicatio
 
 } // namespace
 
-std::optional<QString> runBrowserScript(const QString& source) {
-    const platform::AppleScriptOutcome outcome = platform::appleScript().run(source);
-    if (outcome.text)
-        return outcome.text;
-    if (outcome.errorMessage)
-        platform::output().printLine(QStringLiteral("Error message ") + *outcome.errorMessage);
-    else if (outcome.errorInformation)
-        platform::output().printLine(*outcome.errorInformation);
-    return std::nullopt;
-}
-
-std::optional<BrowserTab> parseCurrentTab(const QString& answer) {
-    const QStringList parts = answer.split(tabSeparator);
-    if (parts.size() != 2)
-        return std::nullopt;
-    const QString url = removingTrackingParameters(parts.at(1));
-    QString title = parts.at(0);
+BrowserTab browserTabFromAnswer(const platform::PageAnswer& answer) {
+    const QString url = removingTrackingParameters(answer.url);
+    QString title = answer.title;
     if (title.isEmpty()) {
         if (url.startsWith(QLatin1String("http://")))
             title = url.mid(7);
@@ -63,8 +46,23 @@ std::optional<BrowserTab> parseCurrentTab(const QString& answer) {
     return BrowserTab{title, url};
 }
 
-QList<TabCommand> parseTabList(const QString& answer) {
+QList<TabCommand> tabCommandsFromAnswer(const QList<platform::TabAnswer>& answer) {
     QList<TabCommand> tabs;
+    tabs.reserve(answer.size());
+    for (const platform::TabAnswer& tab : answer)
+        tabs.append(TabCommand{tab.position, tab.title, tab.url});
+    return tabs;
+}
+
+std::optional<platform::PageAnswer> splitCurrentTabAnswer(const QString& answer) {
+    const QStringList parts = answer.split(tabSeparator);
+    if (parts.size() != 2)
+        return std::nullopt;
+    return platform::PageAnswer{parts.at(0), parts.at(1)};
+}
+
+QList<platform::TabAnswer> splitTabListAnswer(const QString& answer) {
+    QList<platform::TabAnswer> tabs;
     qint64 position = 0;
     qsizetype lineStart = 0;
     for (qsizetype i = 0; i <= answer.size(); ++i) {
@@ -73,46 +71,54 @@ QList<TabCommand> parseTabList(const QString& answer) {
         const QStringList parts = answer.mid(lineStart, i - lineStart).split(tabSeparator);
         ++position;
         if (parts.size() == 2)
-            tabs.append(TabCommand{position, parts.at(0), parts.at(1)});
+            tabs.append(platform::TabAnswer{position, parts.at(0), parts.at(1)});
         lineStart = i + 1;
     }
     return tabs;
 }
 
-std::optional<BrowserTab> currentTab(Browser browser) {
-    const std::optional<QString> script = currentTabScript(browser);
-    if (!script)
+std::optional<BrowserTab> parseCurrentTab(const QString& answer) {
+    const std::optional<platform::PageAnswer> page = splitCurrentTabAnswer(answer);
+    if (!page)
         return std::nullopt;
-    const std::optional<QString> answer = runBrowserScript(*script);
-    if (!answer)
-        return std::nullopt;
-    return parseCurrentTab(*answer);
+    return browserTabFromAnswer(*page);
 }
 
-QList<TabCommand> fetchBrowserTabs(Browser browser) {
-    const std::optional<QString> script = tabListScript(browser);
-    if (!script)
-        return {};
-    const std::optional<QString> answer = runBrowserScript(*script);
-    if (!answer)
-        return {};
-    return parseTabList(*answer);
+QList<TabCommand> parseTabList(const QString& answer) {
+    return tabCommandsFromAnswer(splitTabListAnswer(answer));
 }
 
-std::optional<BrowserTab> frontmostBrowserTab() {
-    const std::optional<Browser> browser = browserOf(platform::workspace().frontmostApplication());
+std::optional<BrowserTab> currentTab(Browser browser, platform::BrowserPages& pages) {
+    const std::optional<platform::PageAnswer> page = pages.currentPage(rawValue(browser));
+    if (!page)
+        return std::nullopt;
+    return browserTabFromAnswer(*page);
+}
+
+QList<TabCommand> fetchBrowserTabs(Browser browser, platform::BrowserPages& pages) {
+    return tabCommandsFromAnswer(pages.frontWindowTabs(rawValue(browser)));
+}
+
+void activateTab(qint64 identifier, Browser browser, platform::BrowserPages& pages) {
+    pages.activateTab(identifier, rawValue(browser));
+}
+
+std::optional<BrowserTab> frontmostBrowserTab(const platform::Workspace& workspace,
+                                              platform::BrowserPages& pages) {
+    const std::optional<Browser> browser = browserOf(workspace.frontmostApplication());
     if (!browser)
         return std::nullopt;
-    return currentTab(*browser);
+    return currentTab(*browser, pages);
 }
 
-std::optional<BrowserTab> currentBrowserTab() {
-    if (std::optional<BrowserTab> page = frontmostBrowserTab())
+std::optional<BrowserTab> currentBrowserTab(const platform::Workspace& workspace,
+                                            platform::BrowserPages& pages) {
+    if (std::optional<BrowserTab> page = frontmostBrowserTab(workspace, pages))
         return page;
     const std::optional<Browser> browser = browserOf(App::runningDefaultBrowser());
     if (!browser)
         return std::nullopt;
-    return currentTab(*browser);
+    return currentTab(*browser, pages);
 }
 
 } // namespace corvane

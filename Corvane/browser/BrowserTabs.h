@@ -3,47 +3,68 @@
 #include "browser/Browser.h"
 #include "model/BrowserTab.h"
 #include "model/TabCommand.h"
+#include "platform/BrowserPages.h"
 
 #include <QList>
 #include <QString>
 #include <optional>
 
+namespace corvane::platform {
+class Workspace;
+} // namespace corvane::platform
+
 namespace corvane {
 
-/// The current page and the open tabs of a browser, learnt by sending it the
-/// scripts of `BrowserScripts.h` through the platform's AppleScript host. A
-/// script that gives no text (it failed, or the host cannot run scripts, as on
-/// Linux) gives the empty result; a failure's message is printed as one line,
-/// "Error message" and the message. Nothing is shown to the user.
+/// The current page and the open tabs of a browser, as the installed
+/// `platform::BrowserPages` reports them (browser scripts where they run, the
+/// session file on Linux), with this program's rules applied to the answer:
+/// the current page's address loses its tracking parameters and an empty
+/// title becomes the address without its scheme; tabs keep their 1-based
+/// positions and the browser's own texts. Nothing is shown to the user.
 
-/// Runs `source` and gives its text answer; none on failure (see above).
-std::optional<QString> runBrowserScript(const QString& source);
+/// The page of a current-page answer: the address loses its tracking
+/// parameters (`removingTrackingParameters`); an empty title becomes the
+/// address without "http://" or "https://" (case-sensitive), or the whole
+/// address for any other scheme.
+BrowserTab browserTabFromAnswer(const platform::PageAnswer& answer);
 
-/// A current-page answer "title--CV--address" as a page: the address loses its
-/// tracking parameters (`removingTrackingParameters`); an empty title becomes
-/// the address without "http://" or "https://". None unless the answer splits
-/// into exactly two parts at the separator.
+/// The tabs of a tab-list answer: identifier = position, name and address
+/// exactly as given.
+QList<TabCommand> tabCommandsFromAnswer(const QList<platform::TabAnswer>& answer);
+
+/// A script's current-page answer "title--CV--address" split into its two
+/// parts; none unless it splits into exactly two at the separator.
+std::optional<platform::PageAnswer> splitCurrentTabAnswer(const QString& answer);
+
+/// A script's tab-list answer: one line per tab (split at every line-break
+/// character, empty lines included), each "title--CV--address"; the line at
+/// 0-based position i is the tab at position i + 1, and a line that does not
+/// split into exactly two parts is skipped but keeps its position.
+QList<platform::TabAnswer> splitTabListAnswer(const QString& answer);
+
+/// `splitCurrentTabAnswer` then `browserTabFromAnswer`.
 std::optional<BrowserTab> parseCurrentTab(const QString& answer);
 
-/// A tab-list answer as tabs: one line per tab (split at every line-break
-/// character, empty lines included), each "title--CV--address"; the line at
-/// 0-based position i gives the tab with identifier i + 1, and a line that does
-/// not split into exactly two parts is skipped but keeps its position. Titles
-/// and addresses stay exactly as given.
+/// `splitTabListAnswer` then `tabCommandsFromAnswer`.
 QList<TabCommand> parseTabList(const QString& answer);
 
-/// The browser's current page; none for a browser without a current-page
-/// script or on any failure. Runs synchronously on the calling thread (any).
-std::optional<BrowserTab> currentTab(Browser browser);
+/// The browser's current page; none when it gives none. Any thread.
+std::optional<BrowserTab> currentTab(Browser browser, platform::BrowserPages& pages);
 
 /// The open tabs of the browser's front window; empty on any failure.
-QList<TabCommand> fetchBrowserTabs(Browser browser);
+QList<TabCommand> fetchBrowserTabs(Browser browser, platform::BrowserPages& pages);
+
+/// Brings the tab with `identifier` (its 1-based position) of the browser's
+/// front window to the front; failures are ignored. Main thread.
+void activateTab(qint64 identifier, Browser browser, platform::BrowserPages& pages);
 
 /// The current page of the frontmost application when it is a known browser.
-std::optional<BrowserTab> frontmostBrowserTab();
+std::optional<BrowserTab> frontmostBrowserTab(const platform::Workspace& workspace,
+                                              platform::BrowserPages& pages);
 
 /// `frontmostBrowserTab`, else the current page of the running default browser
 /// when that is a known browser.
-std::optional<BrowserTab> currentBrowserTab();
+std::optional<BrowserTab> currentBrowserTab(const platform::Workspace& workspace,
+                                            platform::BrowserPages& pages);
 
 } // namespace corvane

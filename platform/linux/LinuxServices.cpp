@@ -18,6 +18,7 @@
 #include "QtFilePanels.h"
 #include "StdoutSink.h"
 #include "SystemClock.h"
+#include "X11BrowserWindows.h"
 #include "XTestKeyEvents.h"
 
 #include <QProcessEnvironment>
@@ -53,6 +54,20 @@ Services makeLinuxServices() {
     services.linkMetadata = std::make_shared<NetworkLinkMetadata>();
     services.accessibility = std::make_shared<AtSpiAccessibility>();
     return services;
+}
+
+std::shared_ptr<BrowserPages>
+makeSessionBrowserPages(const Services& services, QSet<QString> servedBundleIdentifiers,
+                        SessionBrowserPages::HistoryTitles historyTitles) {
+    auto workspace = std::dynamic_pointer_cast<const LinuxWorkspace>(services.workspace);
+    if (!workspace)
+        workspace = std::make_shared<LinuxWorkspace>(services.paths->dataSearchDirectories(),
+                                                     services.paths->configSearchDirectories(),
+                                                     QStringList{});
+    return std::make_shared<SessionBrowserPages>(
+        services.browserProfiles, std::move(servedBundleIdentifiers),
+        std::make_shared<X11BrowserWindows>(std::move(workspace)), services.keyEvents,
+        std::move(historyTitles));
 }
 
 } // namespace corvane::platform::linux_impl

@@ -110,12 +110,13 @@ std::optional<X11WindowFacts> X11Windows::activeWindow() {
     return factsOf(c, *window);
 }
 
-QList<X11WindowFacts> X11Windows::clientWindows() {
-    xcb_connection_t* c = connection();
+namespace {
+
+QList<X11WindowFacts> windowList(const char* listName) {
+    xcb_connection_t* c = X11Windows::connection();
     if (!c)
         return {};
-    const QByteArray list =
-        property(c, rootWindow(c), atom(c, "_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 65536);
+    const QByteArray list = property(c, rootWindow(c), atom(c, listName), XCB_ATOM_WINDOW, 65536);
     QList<X11WindowFacts> windows;
     const qsizetype count = list.size() / static_cast<qsizetype>(sizeof(uint32_t));
     for (qsizetype i = 0; i < count; ++i) {
@@ -124,6 +125,44 @@ QList<X11WindowFacts> X11Windows::clientWindows() {
         windows.append(factsOf(c, window));
     }
     return windows;
+}
+
+} // namespace
+
+QList<X11WindowFacts> X11Windows::clientWindows() {
+    return windowList("_NET_CLIENT_LIST");
+}
+
+QList<X11WindowFacts> X11Windows::stackedClientWindows() {
+    return windowList("_NET_CLIENT_LIST_STACKING");
+}
+
+QString X11Windows::title(std::uint32_t window) {
+    xcb_connection_t* c = connection();
+    if (!c || window == XCB_WINDOW_NONE)
+        return {};
+    const QByteArray name =
+        property(c, window, atom(c, "_NET_WM_NAME"), atom(c, "UTF8_STRING"), 4096);
+    if (!name.isEmpty())
+        return QString::fromUtf8(name);
+    return QString::fromLatin1(property(c, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 4096));
+}
+
+void X11Windows::requestActivation(std::uint32_t window) {
+    xcb_connection_t* c = connection();
+    if (!c || window == XCB_WINDOW_NONE)
+        return;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = atom(c, "_NET_ACTIVE_WINDOW");
+    message.data.data32[0] = 2; // source indication: a pager, acting for the user
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(c, 0, rootWindow(c),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(c);
 }
 
 } // namespace corvane::platform::linux_impl

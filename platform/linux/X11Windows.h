@@ -32,6 +32,16 @@ public:
 
     /// The managed windows (_NET_CLIENT_LIST), in the list's order.
     static QList<X11WindowFacts> clientWindows();
+
+    /// The managed windows from bottom to top (_NET_CLIENT_LIST_STACKING).
+    static QList<X11WindowFacts> stackedClientWindows();
+
+    /// The window's title: _NET_WM_NAME, else WM_NAME; empty when it has none.
+    static QString title(std::uint32_t window);
+
+    /// Asks the window manager to activate `window` (a _NET_ACTIVE_WINDOW
+    /// request, as a pager sends it).
+    static void requestActivation(std::uint32_t window);
 };
 
 } // namespace corvane::platform::linux_impl

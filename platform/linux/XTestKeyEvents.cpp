@@ -23,7 +23,7 @@ constexpr std::uint32_t kSuperL = 0xffeb;
 constexpr std::uint32_t kLowerV = 0x0076;
 
 constexpr int kCheckIntervalMs = 10;
-constexpr int kMaxChecks = 50;
+constexpr qint64 kMaxWaitMs = 500;
 
 /// Whether the keyboard focus is still ours: a focused window of this process,
 /// or an active window owned by this process.
@@ -107,22 +107,26 @@ void XTestKeyEvents::enqueue(Pending stroke) {
     pending_.append(stroke);
     if (!waiting_) {
         waiting_ = true;
-        deliverWhenFocusReturned(kMaxChecks);
+        waitStarted_.start();
+        deliverWhenFocusReturned();
     }
 }
 
-void XTestKeyEvents::deliverWhenFocusReturned(int attemptsLeft) {
-    if (focusIsOurs()) {
-        if (attemptsLeft > 0) {
-            const std::weak_ptr<bool> alive = alive_;
-            runOnMainAfter(kCheckIntervalMs / 1000.0, [this, alive, attemptsLeft] {
-                if (alive.lock())
-                    deliverWhenFocusReturned(attemptsLeft - 1);
-            });
-            return;
-        }
+void XTestKeyEvents::deliverWhenFocusReturned() {
+    // The wait is measured by the clock, not by counting checks: on a busy
+    // machine the checks come late, and keys must not arrive long after the
+    // palette closed.
+    if (waitStarted_.elapsed() > kMaxWaitMs) {
         pending_.clear(); // the focus never came back: these keys would reach the palette
         waiting_ = false;
+        return;
+    }
+    if (focusIsOurs()) {
+        const std::weak_ptr<bool> alive = alive_;
+        runOnMainAfter(kCheckIntervalMs / 1000.0, [this, alive] {
+            if (alive.lock())
+                deliverWhenFocusReturned();
+        });
         return;
     }
     const QList<Pending> strokes = std::exchange(pending_, {});

@@ -2,6 +2,7 @@
 
 #include "../KeyEvents.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <cstdint>
 #include <memory>
@@ -13,7 +14,8 @@ namespace corvane::platform::linux_impl {
 /// A keystroke waits on the main thread until this process no longer owns the
 /// active window and has no focused window (the command bar has closed and the
 /// window manager has given the focus back), checking every 10 ms for at most
-/// 500 ms; a keystroke that would still reach our own window is dropped.
+/// 500 ms by the clock; a keystroke that would still reach our own window, or
+/// whose wait ran out, is dropped.
 /// Keystrokes keep their order. Main thread only.
 class XTestKeyEvents final : public KeyEvents {
 public:
@@ -31,10 +33,11 @@ private:
     };
 
     void enqueue(Pending stroke);
-    void deliverWhenFocusReturned(int attemptsLeft);
+    void deliverWhenFocusReturned();
 
     QList<Pending> pending_;
     bool waiting_ = false;
+    QElapsedTimer waitStarted_; ///< when the pending keys began to wait
     /// Checks scheduled on the event loop hold this weakly, so a check that
     /// fires after the service has gone does nothing.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -34,6 +34,7 @@ TestEnvironment::TestEnvironment(BrowserProfileLayout::Table layout)
     alerts = std::make_shared<FakeAlerts>();
     folderGrants = std::make_shared<FakeFolderGrants>();
     linkMetadata = std::make_shared<FakeLinkMetadata>();
+    browserPages = std::make_shared<FakeBrowserPages>();
     installServices(collect());
 }
 
@@ -69,6 +70,7 @@ Services TestEnvironment::collect() const {
     services.alerts = alerts;
     services.folderGrants = folderGrants;
     services.linkMetadata = linkMetadata;
+    services.browserPages = browserPages;
     return services;
 }
 

@@ -8,6 +8,7 @@
 #include "FakeAccessibility.h"
 #include "FakeAlerts.h"
 #include "FakeAppleScriptHost.h"
+#include "FakeBrowserPages.h"
 #include "FakeClock.h"
 #include "FakeCurrentEvent.h"
 #include "FakeFilePanels.h"
@@ -57,6 +58,7 @@ public:
     std::shared_ptr<FakeAlerts> alerts;
     std::shared_ptr<FakeFolderGrants> folderGrants;
     std::shared_ptr<FakeLinkMetadata> linkMetadata;
+    std::shared_ptr<FakeBrowserPages> browserPages;
 
 private:
     Services collect() const;

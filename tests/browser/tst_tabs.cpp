@@ -1,5 +1,6 @@
 #include "browser/BrowserScripts.h"
 #include "browser/BrowserTabs.h"
+#include "browser/ScriptBrowserPages.h"
 #include "model/SettingsKeys.h"
 #include "model/TabCommand.h"
 #include "platform/testing/TestEnvironment.h"
@@ -221,18 +222,20 @@ private slots:
 
     void currentTabRunsTheExactScript() {
         TestEnvironment env;
+        ScriptBrowserPages pages(env.appleScript, env.output);
         env.appleScript->setTextAnswer(*currentTabScript(Browser::Brave),
                                        "Brave page--CV--https://brave.example/");
-        QCOMPARE(currentTab(Browser::Brave),
+        QCOMPARE(currentTab(Browser::Brave, pages),
                  std::optional(BrowserTab{"Brave page", "https://brave.example/"}));
         QCOMPARE(env.appleScript->ranSources(), QStringList{*currentTabScript(Browser::Brave)});
 
-        QCOMPARE(currentTab(Browser::FireFox), std::nullopt);
+        QCOMPARE(currentTab(Browser::FireFox, pages), std::nullopt);
         QCOMPARE(env.appleScript->ranSources().size(), 1); // nothing sent to Firefox
     }
 
     void failedScriptsPrintTheirError() {
         TestEnvironment env;
+        ScriptBrowserPages pages(env.appleScript, env.output);
         env.appleScript->setAnswer(*currentTabScript(Browser::Chrome),
                                    AppleScriptOutcome{std::nullopt, QStringLiteral("{...}"),
                                                       QStringLiteral("Chrome got an error.")});
@@ -240,26 +243,60 @@ private slots:
             *tabListScript(Browser::Chrome),
             AppleScriptOutcome{std::nullopt, QStringLiteral("{NSAppleScriptErrorNumber = -600}"),
                                std::nullopt});
-        QCOMPARE(currentTab(Browser::Chrome), std::nullopt);
-        QVERIFY(fetchBrowserTabs(Browser::Chrome).isEmpty());
+        QCOMPARE(currentTab(Browser::Chrome, pages), std::nullopt);
+        QVERIFY(fetchBrowserTabs(Browser::Chrome, pages).isEmpty());
         // No answer and no error (the Linux host): nothing more is printed here.
-        QCOMPARE(currentTab(Browser::Safari), std::nullopt);
+        QCOMPARE(currentTab(Browser::Safari, pages), std::nullopt);
         QCOMPARE(env.output->lines(), (QStringList{"Error message Chrome got an error.",
                                                    "{NSAppleScriptErrorNumber = -600}"}));
     }
 
     void fetchBrowserTabsParsesTheAnswer() {
         TestEnvironment env;
+        ScriptBrowserPages pages(env.appleScript, env.output);
         env.appleScript->setTextAnswer(*tabListScript(Browser::Safari),
                                        "One--CV--https://one/\nTwo--CV--https://two/\n");
-        QCOMPARE(fetchBrowserTabs(Browser::Safari),
+        QCOMPARE(fetchBrowserTabs(Browser::Safari, pages),
                  (QList<TabCommand>{{1, "One", "https://one/"}, {2, "Two", "https://two/"}}));
-        QVERIFY(fetchBrowserTabs(Browser::ZenBrowser).isEmpty());
-        QVERIFY(fetchBrowserTabs(Browser::NetNewsWire).isEmpty());
+        QVERIFY(fetchBrowserTabs(Browser::ZenBrowser, pages).isEmpty());
+        QVERIFY(fetchBrowserTabs(Browser::NetNewsWire, pages).isEmpty());
+    }
+
+    void activationRunsTheScriptAndIgnoresItsErrors() {
+        TestEnvironment env;
+        ScriptBrowserPages pages(env.appleScript, env.output);
+        env.appleScript->setAnswer(*activateTabScript(3, Browser::Vivaldi),
+                                   AppleScriptOutcome{std::nullopt, QStringLiteral("{...}"),
+                                                      QStringLiteral("Vivaldi got an error.")});
+        activateTab(3, Browser::Vivaldi, pages);
+        activateTab(1, Browser::FireFox, pages); // no script: nothing sent
+        QCOMPARE(env.appleScript->ranSources(),
+                 QStringList{*activateTabScript(3, Browser::Vivaldi)});
+        QVERIFY(env.output->lines().isEmpty());
+    }
+
+    // The page rules apply to whatever the service answers, not only to scripts.
+    void rulesApplyToEveryPagesService() {
+        TestEnvironment env;
+        Settings::removeTrackingParameters().write(true);
+        env.browserPages->setCurrentPage(
+            "com.brave.Browser", platform::PageAnswer{"", "https://x.example/a?utm_source=m&k=1"});
+        env.browserPages->setTabs("com.brave.Browser",
+                                  {{1, "", "https://x.example/?utm_source=m"},
+                                   {3, "Three --CV-- \u2028 \U0001F600", "about:blank"}});
+        QCOMPARE(currentTab(Browser::Brave, *env.browserPages),
+                 std::optional(BrowserTab{"x.example/a?k=1", "https://x.example/a?k=1"}));
+        QCOMPARE(fetchBrowserTabs(Browser::Brave, *env.browserPages),
+                 (QList<TabCommand>{{1, "", "https://x.example/?utm_source=m"},
+                                    {3, "Three --CV-- \u2028 \U0001F600", "about:blank"}}));
+        activateTab(3, Browser::Brave, *env.browserPages);
+        QCOMPARE(env.browserPages->activations(),
+                 (QList<std::pair<qint64, QString>>{{3, "com.brave.Browser"}}));
     }
 
     void currentBrowserTabFallsBackToTheDefaultBrowser() {
         TestEnvironment env;
+        ScriptBrowserPages pages(env.appleScript, env.output);
         env.workspace->install("google-chrome.desktop", "com.google.Chrome");
         env.workspace->install("org.gnome.TextEditor.desktop", "org.gnome.TextEditor");
         env.workspace->setDefaultHandler("https", "google-chrome.desktop");
@@ -269,19 +306,19 @@ private slots:
         env.appleScript->setTextAnswer(*currentTabScript(Browser::Chrome),
                                        "Chrome page--CV--https://chrome.example/");
 
-        QCOMPARE(frontmostBrowserTab(), std::nullopt);
-        QCOMPARE(currentBrowserTab(),
+        QCOMPARE(frontmostBrowserTab(*env.workspace, pages), std::nullopt);
+        QCOMPARE(currentBrowserTab(*env.workspace, pages),
                  std::optional(BrowserTab{"Chrome page", "https://chrome.example/"}));
 
         // The default browser is not running: no page.
         env.workspace->running = {application("org.gnome.TextEditor", 10)};
-        QCOMPARE(currentBrowserTab(), std::nullopt);
+        QCOMPARE(currentBrowserTab(*env.workspace, pages), std::nullopt);
 
         // A browser in front wins.
         env.workspace->frontmost = application("com.apple.Safari", 30);
         env.appleScript->setTextAnswer(*currentTabScript(Browser::Safari),
                                        "Safari page--CV--https://safari.example/");
-        QCOMPARE(currentBrowserTab(),
+        QCOMPARE(currentBrowserTab(*env.workspace, pages),
                  std::optional(BrowserTab{"Safari page", "https://safari.example/"}));
     }
 

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace corvane::platform::linux_impl {
+
+/// What the session-file pages need from the window system: a browser's front
+/// window with its title, raising a window, and key codes for keysyms.
+class BrowserWindowSystem {
+public:
+    /// A desktop window of a browser.
+    struct Window {
+        std::uint32_t id = 0;
+        QString title; ///< _NET_WM_NAME (else WM_NAME)
+    };
+
+    virtual ~BrowserWindowSystem() = default;
+
+    /// The browser's front window: the active window when it belongs to the
+    /// browser, else the browser's topmost window (the command bar itself may
+    /// be active). None when the browser has no window. Any thread.
+    virtual std::optional<Window> frontWindowOf(const QString& bundleIdentifier) const = 0;
+
+    /// Asks the window manager to activate `window`, then calls `then` on the
+    /// main thread once it is active or after a short wait. Main thread.
+    virtual void raise(std::uint32_t window, std::function<void()> then) = 0;
+
+    /// The key code that types `keysym`; 0 when no key does.
+    virtual std::uint32_t keyCodeFor(std::uint32_t keysym) const = 0;
+};
+
+} // namespace corvane::platform::linux_impl

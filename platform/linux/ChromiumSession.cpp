@@ -1,0 +1,298 @@
+#include "ChromiumSession.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace corvane::platform::linux_impl {
+namespace {
+
+constexpr char kMagic[4] = {'S', 'N', 'S', 'S'};
+constexpr qsizetype kHeaderSize = 8;
+
+enum Command : std::uint8_t {
+    SetTabWindow = 0,
+    SetTabIndexInWindow = 2,
+    TabClosedOld = 3,
+    WindowClosedOld = 4,
+    PruneFromBack = 5,
+    UpdateNavigation = 6,
+    SetSelectedEntry = 7,
+    SetSelectedTab = 8,
+    PruneFromFront = 11,
+    TabClosed = 16,
+    WindowClosed = 17,
+    SetActiveWindow = 20,
+    PruneEntries = 24,
+};
+
+std::int32_t int32At(QByteArrayView bytes, qsizetype offset) {
+    std::int32_t value = 0;
+    std::memcpy(&value, bytes.data() + offset, sizeof value);
+    return value;
+}
+
+std::uint16_t uint16At(QByteArrayView bytes, qsizetype offset) {
+    std::uint16_t value = 0;
+    std::memcpy(&value, bytes.data() + offset, sizeof value);
+    return value;
+}
+
+/// Reads the 4-byte-aligned fields of a pickle, refusing to read past its end.
+class PickleReader {
+public:
+    explicit PickleReader(QByteArrayView payload)
+        : bytes_(payload) {}
+
+    std::optional<std::int32_t> int32() {
+        if (bytes_.size() - offset_ < 4)
+            return std::nullopt;
+        const std::int32_t value = int32At(bytes_, offset_);
+        offset_ += 4;
+        return value;
+    }
+
+    /// A byte string (UTF-8 here).
+    std::optional<QString> string() {
+        const std::optional<std::int32_t> length = int32();
+        if (!length || *length < 0 || *length > bytes_.size() - offset_)
+            return std::nullopt;
+        const QString text = QString::fromUtf8(bytes_.data() + offset_, *length);
+        skipPadded(*length);
+        return text;
+    }
+
+    /// A UTF-16 string: the length counts code units.
+    std::optional<QString> string16() {
+        const std::optional<std::int32_t> length = int32();
+        if (!length || *length < 0 || *length > (bytes_.size() - offset_) / 2)
+            return std::nullopt;
+        QString text(*length, Qt::Uninitialized);
+        std::memcpy(text.data(), bytes_.data() + offset_, static_cast<size_t>(*length) * 2);
+        skipPadded(qsizetype(*length) * 2);
+        return text;
+    }
+
+private:
+    void skipPadded(qsizetype length) {
+        offset_ = std::min(bytes_.size(), offset_ + ((length + 3) & ~qsizetype(3)));
+    }
+
+    QByteArrayView bytes_;
+    qsizetype offset_ = 0;
+};
+
+} // namespace
+
+const SessionWindow* ChromiumSession::window(std::int32_t id) const {
+    for (const SessionWindow& candidate : windows) {
+        if (candidate.id == id)
+            return &candidate;
+    }
+    return nullptr;
+}
+
+qsizetype ChromiumSessionReplay::feed(QByteArrayView bytes) {
+    if (stopped_)
+        return 0;
+    qsizetype offset = 0;
+    if (!headerRead_) {
+        if (bytes.size() < kHeaderSize)
+            return 0;
+        const std::int32_t version = int32At(bytes, 4);
+        if (std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0 ||
+            (version != 1 && version != 3)) {
+            stopped_ = true;
+            return 0;
+        }
+        headerRead_ = true;
+        offset = kHeaderSize;
+    }
+    while (bytes.size() - offset >= 2) {
+        const std::uint16_t size = uint16At(bytes, offset);
+        if (size == 0) {
+            stopped_ = true;
+            break;
+        }
+        if (bytes.size() - offset - 2 < size)
+            break; // cut off: perhaps still being written
+        const QByteArrayView command = bytes.sliced(offset + 2, size);
+        if (!apply(static_cast<std::uint8_t>(command.at(0)), command.sliced(1))) {
+            stopped_ = true;
+            break;
+        }
+        offset += 2 + size;
+    }
+    return offset;
+}
+
+bool ChromiumSessionReplay::apply(std::uint8_t id, QByteArrayView payload) {
+    const auto needs = [&payload](qsizetype size) { return payload.size() >= size; };
+    switch (id) {
+    case SetTabWindow:
+        if (!needs(8))
+            return false;
+        tabs_[int32At(payload, 4)].window = int32At(payload, 0);
+        return true;
+    case SetTabIndexInWindow:
+        if (!needs(8))
+            return false;
+        tabs_[int32At(payload, 0)].stripIndex = int32At(payload, 4);
+        return true;
+    case SetSelectedEntry:
+        if (!needs(8))
+            return false;
+        tabs_[int32At(payload, 0)].selectedEntry = int32At(payload, 4);
+        return true;
+    case SetSelectedTab:
+        if (!needs(8))
+            return false;
+        windows_[int32At(payload, 0)].selectedStripIndex = int32At(payload, 4);
+        return true;
+    case UpdateNavigation:
+        return applyNavigation(payload);
+    case PruneFromBack: {
+        if (!needs(8))
+            return false;
+        const auto tab = tabs_.find(int32At(payload, 0));
+        if (tab != tabs_.end()) {
+            const std::int32_t keep = int32At(payload, 4);
+            std::erase_if(tab->entries, [keep](const Entry& entry) { return entry.index >= keep; });
+        }
+        return true;
+    }
+    case PruneFromFront: {
+        if (!needs(8))
+            return false;
+        const auto tab = tabs_.find(int32At(payload, 0));
+        if (tab != tabs_.end())
+            pruneEntries(*tab, 0, int32At(payload, 4));
+        return true;
+    }
+    case PruneEntries: {
+        if (!needs(12))
+            return false;
+        const auto tab = tabs_.find(int32At(payload, 0));
+        if (tab != tabs_.end())
+            pruneEntries(*tab, int32At(payload, 4), int32At(payload, 8));
+        return true;
+    }
+    case TabClosed:
+    case TabClosedOld:
+        if (!needs(4))
+            return false;
+        tabs_.remove(int32At(payload, 0));
+        return true;
+    case WindowClosed:
+    case WindowClosedOld: {
+        if (!needs(4))
+            return false;
+        const std::int32_t window = int32At(payload, 0);
+        windows_.remove(window);
+        tabs_.removeIf([window](const auto& tab) { return tab.value().window == window; });
+        return true;
+    }
+    case SetActiveWindow:
+        if (!needs(4))
+            return false;
+        activeWindow_ = int32At(payload, 0);
+        return true;
+    default:
+        return true; // a command this reader does not need
+    }
+}
+
+bool ChromiumSessionReplay::applyNavigation(QByteArrayView payload) {
+    if (payload.size() < 4)
+        return false;
+    const std::int32_t pickleSize = int32At(payload, 0);
+    if (pickleSize < 0 || pickleSize > payload.size() - 4)
+        return false;
+    PickleReader reader(payload.sliced(4, pickleSize));
+    const std::optional<std::int32_t> tabId = reader.int32();
+    const std::optional<std::int32_t> index = reader.int32();
+    std::optional<QString> url = reader.string();
+    std::optional<QString> title = reader.string16();
+    if (!tabId || !index || !url || !title)
+        return false;
+    std::vector<Entry>& entries = tabs_[*tabId].entries;
+    const auto at =
+        std::lower_bound(entries.begin(), entries.end(), *index,
+                         [](const Entry& entry, std::int32_t i) { return entry.index < i; });
+    if (at != entries.end() && at->index == *index) {
+        at->url = std::move(*url);
+        at->title = std::move(*title);
+    } else {
+        entries.insert(at, Entry{*index, std::move(*url), std::move(*title)});
+    }
+    return true;
+}
+
+void ChromiumSessionReplay::pruneEntries(Tab& tab, std::int32_t index, std::int32_t count) {
+    if (count <= 0)
+        return;
+    const std::int64_t end = std::int64_t(index) + count;
+    if (tab.selectedEntry >= index && tab.selectedEntry < end)
+        tab.selectedEntry = index - 1;
+    else if (tab.selectedEntry >= end)
+        tab.selectedEntry -= count;
+    std::erase_if(tab.entries, [index, end](const Entry& entry) {
+        return entry.index >= index && entry.index < end;
+    });
+    for (Entry& entry : tab.entries) {
+        if (entry.index >= index)
+            entry.index -= count;
+    }
+}
+
+ChromiumSession ChromiumSessionReplay::session() const {
+    struct Placed {
+        std::int32_t stripIndex;
+        std::int32_t id;
+        const Tab* tab;
+    };
+    QHash<std::int32_t, std::vector<Placed>> byWindow;
+    for (auto it = tabs_.cbegin(); it != tabs_.cend(); ++it) {
+        if (it->window != 0 && !it->entries.empty())
+            byWindow[it->window].push_back({it->stripIndex, it.key(), &it.value()});
+    }
+    QList<std::int32_t> windowIds = byWindow.keys();
+    std::sort(windowIds.begin(), windowIds.end());
+
+    ChromiumSession session;
+    session.activeWindow = activeWindow_;
+    session.windows.reserve(windowIds.size());
+    for (std::int32_t windowId : std::as_const(windowIds)) {
+        std::vector<Placed>& placed = byWindow[windowId];
+        std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+            return a.stripIndex != b.stripIndex ? a.stripIndex < b.stripIndex : a.id < b.id;
+        });
+        const std::int32_t selectedStripIndex = windows_.value(windowId).selectedStripIndex;
+        SessionWindow window;
+        window.id = windowId;
+        window.tabs.reserve(qsizetype(placed.size()));
+        bool selectedFound = false;
+        for (const Placed& item : placed) {
+            const std::vector<Entry>& entries = item.tab->entries;
+            auto entry = std::find_if(entries.begin(), entries.end(), [item](const Entry& e) {
+                return e.index >= item.tab->selectedEntry;
+            });
+            if (entry == entries.end())
+                entry = std::prev(entries.end());
+            if (!selectedFound && item.stripIndex == selectedStripIndex) {
+                window.selectedTab = window.tabs.size();
+                selectedFound = true;
+            }
+            window.tabs.append(SessionTab{item.id, entry->url, entry->title});
+        }
+        session.windows.append(std::move(window));
+    }
+    return session;
+}
+
+ChromiumSession replayChromiumSession(QByteArrayView bytes) {
+    ChromiumSessionReplay replay;
+    replay.feed(bytes);
+    return replay.session();
+}
+
+} // namespace corvane::platform::linux_impl

@@ -1,0 +1,134 @@
+#pragma once
+
+// A Chromium-like browser's session log ("SNSS"), as read here.
+//
+// The browser keeps its open windows and tabs in "Sessions/Session_<time>" in
+// the profile folder: a command log that it appends to while it runs and
+// rewrites from scratch now and then (and at each start, with a new name).
+// Everything is little-endian.
+//
+//   header   4 bytes "SNSS", then a 32-bit version. Versions 1 and 3 are
+//            plain (3 may carry a marker command, id 255, which is skipped);
+//            2 and 4 are encrypted and are not read.
+//   command  a 16-bit size, then that many bytes: a one-byte command id and
+//            its payload (size - 1 bytes). A size of 0 is malformed.
+//
+// The commands replayed here (ids and payloads, 32-bit integers unless said):
+//   0   tab's window          window id, tab id
+//   2   tab's index           tab id, index in the window's tab strip
+//   5   prune from back       tab id, count: entries with index >= count go
+//   6   navigation entry      a pickle (below): tab id, entry index, URL, title
+//   7   selected entry        tab id, entry index
+//   8   selected tab          window id, tab-strip index of the selected tab
+//   11  prune from front      tab id, count: the first count entries go, the
+//                             others move down by count
+//   3, 16  tab closed         tab id (then padding and a 64-bit time)
+//   4, 17  window closed      window id (then padding and a 64-bit time)
+//   20  active window         window id
+//   24  prune entries         tab id, index, count: count entries from index go
+// Every other id (bounds, pinning, groups, user agents, extra data...) is
+// skipped by its size.
+//
+// A navigation entry is a pickle: a 32-bit payload size, then fields aligned
+// to 4 bytes: tab id, entry index, the URL as a byte string (32-bit length,
+// UTF-8 bytes, padding) and the title as a UTF-16 string (32-bit length in
+// code units, the units, padding); fields after the title are not needed.
+//
+// Replaying: a tab belongs to the window its last "tab's window" names; tabs
+// without entries or window are not shown, windows without tabs neither.
+// Windows come in id order (ids grow with creation), tabs in tab-strip order
+// (ties by tab id). A window's selected tab is the one whose tab-strip index
+// the window selected, else its first; a tab's selected entry is the entry
+// with that index, else the next one after it, else its last.
+//
+// A command too short for its kind, a bad pickle or a zero size ends the
+// replay at the last whole command; nothing after it is read. A command cut
+// off at the end of the bytes is left for the next read (the browser may
+// still be writing it).
+
+#include <QByteArrayView>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace corvane::platform::linux_impl {
+
+/// One tab of a replayed window, with its selected navigation entry.
+struct SessionTab {
+    std::int32_t id = 0;
+    QString url;
+    QString title; ///< empty when the browser wrote none
+
+    bool operator==(const SessionTab&) const = default;
+};
+
+/// One replayed window with its tabs in tab-strip order.
+struct SessionWindow {
+    std::int32_t id = 0;
+    QList<SessionTab> tabs;
+    qsizetype selectedTab = 0; ///< index into `tabs`
+
+    bool operator==(const SessionWindow&) const = default;
+};
+
+/// The windows and tabs a session log describes.
+struct ChromiumSession {
+    QList<SessionWindow> windows; ///< in id (creation) order
+    std::optional<std::int32_t> activeWindow;
+
+    /// The window with `id`; null when there is none.
+    const SessionWindow* window(std::int32_t id) const;
+    bool operator==(const ChromiumSession&) const = default;
+};
+
+/// Replays a session log fed in pieces, as it grows.
+class ChromiumSessionReplay final {
+public:
+    /// Reads whole commands (and the header, first) from the front of `bytes`,
+    /// the bytes that follow what was consumed before. Gives how many bytes it
+    /// consumed; a command cut off at the end is not consumed. After a
+    /// malformed command, or a header that is not a plain session log, nothing
+    /// more is consumed.
+    qsizetype feed(QByteArrayView bytes);
+
+    /// The log could not be read any further (bad header or malformed command).
+    bool stopped() const { return stopped_; }
+
+    /// The windows and tabs as replayed so far.
+    ChromiumSession session() const;
+
+private:
+    struct Entry {
+        std::int32_t index = 0;
+        QString url;
+        QString title;
+    };
+    struct Tab {
+        std::int32_t window = 0;
+        std::int32_t stripIndex = 0;
+        std::int32_t selectedEntry = 0;
+        std::vector<Entry> entries; ///< ascending by index
+    };
+    struct Window {
+        std::int32_t selectedStripIndex = 0;
+    };
+
+    /// Applies one command; false when it is malformed.
+    bool apply(std::uint8_t id, QByteArrayView payload);
+    bool applyNavigation(QByteArrayView payload);
+    void pruneEntries(Tab& tab, std::int32_t index, std::int32_t count);
+
+    bool headerRead_ = false;
+    bool stopped_ = false;
+    QHash<std::int32_t, Tab> tabs_;
+    QHash<std::int32_t, Window> windows_;
+    std::optional<std::int32_t> activeWindow_;
+};
+
+/// The session of a whole log held in memory (what a fuzzer calls).
+ChromiumSession replayChromiumSession(QByteArrayView bytes);
+
+} // namespace corvane::platform::linux_impl

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "../BrowserPages.h"
+
+#include <QHash>
+#include <QList>
+#include <mutex>
+#include <utility>
+
+namespace corvane::platform::testing {
+
+/// Browser pages from a table the test fills, keyed by bundle identifier;
+/// records every activation in order.
+class FakeBrowserPages final : public BrowserPages {
+public:
+    void setCurrentPage(const QString& bundleIdentifier, std::optional<PageAnswer> page) {
+        std::lock_guard guard(lock_);
+        pages_.insert(bundleIdentifier, std::move(page));
+    }
+    void setTabs(const QString& bundleIdentifier, QList<TabAnswer> tabs) {
+        std::lock_guard guard(lock_);
+        tabs_.insert(bundleIdentifier, std::move(tabs));
+    }
+
+    std::optional<PageAnswer> currentPage(const QString& bundleIdentifier) override {
+        std::lock_guard guard(lock_);
+        return pages_.value(bundleIdentifier);
+    }
+    QList<TabAnswer> frontWindowTabs(const QString& bundleIdentifier) override {
+        std::lock_guard guard(lock_);
+        return tabs_.value(bundleIdentifier);
+    }
+    void activateTab(qint64 position, const QString& bundleIdentifier) override {
+        std::lock_guard guard(lock_);
+        activations_.append({position, bundleIdentifier});
+    }
+
+    /// Every activation: the position and the browser's bundle identifier.
+    QList<std::pair<qint64, QString>> activations() const {
+        std::lock_guard guard(lock_);
+        return activations_;
+    }
+
+private:
+    mutable std::mutex lock_;
+    QHash<QString, std::optional<PageAnswer>> pages_;
+    QHash<QString, QList<TabAnswer>> tabs_;
+    QList<std::pair<qint64, QString>> activations_;
+};
+
+} // namespace corvane::platform::testing

@@ -1,0 +1,209 @@
+// Integration test against Debian's real Chromium: it starts Xvfb, openbox, a
+// loopback HTTP server and Chromium with a throw-away profile, then reads the
+// browser's pages through the Linux pages service and brings a tab forward.
+// A missing program is a failure, never a skip.
+
+#include "browser/Browser.h"
+#include "browser/BrowserTabs.h"
+#include "browser/HistoryConnections.h"
+#include "browser/HistoryPageTitles.h"
+#include "fixtures/DesktopSession.h"
+#include "platform/CurrentEvent.h"
+#include "platform/linux/LinuxWorkspace.h"
+#include "platform/linux/SessionBrowserPages.h"
+#include "platform/linux/X11BrowserWindows.h"
+#include "platform/linux/XTestKeyEvents.h"
+#include "platform/testing/TestEnvironment.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+using namespace corvane;
+using namespace corvane::platform;
+using namespace corvane::platform::linux_impl;
+using corvane::fixtures::DesktopSession;
+using corvane::platform::testing::TestEnvironment;
+
+namespace {
+
+const QString kChromium = QStringLiteral("org.chromium.Chromium");
+
+/// Serves four small pages on 127.0.0.1; page "a" goes to page "d" when the
+/// key "n" is pressed in it.
+class PageServer final : public QObject {
+public:
+    bool listen() {
+        connect(&server_, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [socket] { answer(socket); });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+        return server_.listen(QHostAddress::LocalHost);
+    }
+    QString url(const char* page) const {
+        return QStringLiteral("http://127.0.0.1:%1/%2").arg(server_.serverPort()).arg(page);
+    }
+    static QString title(const char* page) {
+        static const QHash<QByteArray, QString> titles{
+            {"a", "Alpha page"}, {"b", "Bravo page"}, {"c", "Charlie page"}, {"d", "Delta page"}};
+        return titles.value(page);
+    }
+
+private:
+    static void answer(QTcpSocket* socket) {
+        const QByteArray request = socket->peek(8192);
+        if (!request.contains("\r\n\r\n"))
+            return;
+        socket->readAll();
+        const QByteArray path = request.split(' ').value(1).mid(1);
+        const QString pageTitle = title(path.constData());
+        QByteArray status = "200 OK";
+        QByteArray body;
+        if (pageTitle.isEmpty()) {
+            status = "404 Not Found";
+        } else {
+            body = "<!doctype html><html><head><meta charset=\"utf-8\"><title>" +
+                   pageTitle.toUtf8() + "</title></head><body><h1>" + pageTitle.toUtf8() +
+                   "</h1><script>document.addEventListener('keydown', e => {"
+                   " if (e.key === 'n') location.href = '/d'; });</script></body></html>";
+        }
+        socket->write("HTTP/1.1 " + status +
+                      "\r\nContent-Type: text/html; charset=utf-8\r\nConnection: close\r\n"
+                      "Content-Length: " +
+                      QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        socket->disconnectFromHost();
+    }
+
+    QTcpServer server_;
+};
+
+} // namespace
+
+class ChromiumPagesTest : public QObject {
+    Q_OBJECT
+
+    DesktopSession* desktop_ = nullptr;
+    std::unique_ptr<TestEnvironment> env_;
+    PageServer server_;
+    std::shared_ptr<X11BrowserWindows> windows_;
+    std::shared_ptr<XTestKeyEvents> keys_;
+    std::unique_ptr<SessionBrowserPages> pages_;
+    QElapsedTimer clock_;
+
+    QString windowTitle() const {
+        const auto window = windows_->frontWindowOf(kChromium);
+        return window ? window->title : QString();
+    }
+
+    std::optional<BrowserTab> current() { return currentTab(Browser::ChromeChromium, *pages_); }
+
+    void pressKey(std::uint32_t keysym, std::uint64_t flags = 0) {
+        keys_->postKeyEvent(windows_->keyCodeFor(keysym), flags);
+    }
+
+public:
+    explicit ChromiumPagesTest(DesktopSession& desktop)
+        : desktop_(&desktop) {}
+
+private slots:
+    void initTestCase() {
+        clock_.start();
+        const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
+        QVERIFY2(!chromium.isEmpty(), "chromium is not installed (scripts/setup installs it)");
+        QVERIFY(server_.listen());
+
+        env_ = std::make_unique<TestEnvironment>();
+        const QString profile = *env_->browserProfiles->profileDirectory(kChromium);
+        const QString userData = QFileInfo(profile).path(); // the profile is its "Default"
+        windows_ = std::make_shared<X11BrowserWindows>(
+            std::make_shared<LinuxWorkspace>(QStringList{}, QStringList{}, QStringList{}));
+        keys_ = std::make_shared<XTestKeyEvents>();
+        pages_ = std::make_unique<SessionBrowserPages>(
+            env_->browserProfiles, QSet<QString>{kChromium}, windows_, keys_,
+            [titles = HistoryPageTitles(HistoryConnections::shared())](const QString& bundle,
+                                                                       const QString& url) {
+                const auto browser = fromRawValue<Browser>(bundle);
+                return browser ? titles.titleFor(*browser, url) : QString();
+            });
+
+        QVERIFY(desktop_->startProgram(
+            chromium,
+            {"--no-sandbox", "--no-first-run", "--no-default-browser-check",
+             "--disable-background-networking", "--disable-component-update", "--disable-sync",
+             "--disable-gpu", "--disable-quic", "--password-store=basic",
+             "--user-data-dir=" + userData, server_.url("a"), server_.url("b"), server_.url("c")}));
+        QTRY_COMPARE_WITH_TIMEOUT(windowTitle(), QStringLiteral("Alpha page - Chromium"), 20000);
+        qInfo("browser window after %lld ms", clock_.elapsed());
+    }
+
+    void tabsOfTheFrontWindow() {
+        // The session file reaches the disk a few seconds after the pages open.
+        QList<TabCommand> tabs;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (tabs = fetchBrowserTabs(Browser::ChromeChromium, *pages_)).size() == 3, 15000);
+        qInfo("session file read after %lld ms", clock_.elapsed());
+        const char* names[] = {"a", "b", "c"};
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(tabs.at(i).identifier, i + 1);
+            QCOMPARE(tabs.at(i).url, server_.url(names[i]));
+            // Titles come from the file, the history or the window; never a wrong one.
+            QVERIFY2(tabs.at(i).name.isEmpty() || tabs.at(i).name == PageServer::title(names[i]),
+                     qPrintable(tabs.at(i).name));
+        }
+        QCOMPARE(tabs.at(0).name, QStringLiteral("Alpha page")); // the front tab, by its window
+        QCOMPARE(current(), std::optional(BrowserTab{"Alpha page", server_.url("a")}));
+    }
+
+    void currentPageFollowsANavigation() {
+        pressKey('n');
+        QTRY_COMPARE_WITH_TIMEOUT(windowTitle(), QStringLiteral("Delta page - Chromium"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(current(),
+                                  std::optional(BrowserTab{"Delta page", server_.url("d")}), 15000);
+        qInfo("navigation read after %lld ms", clock_.elapsed());
+    }
+
+    void currentPageFollowsATabSwitch() {
+        pressKey('2', EventFlags::Command);
+        QTRY_COMPARE_WITH_TIMEOUT(windowTitle(), QStringLiteral("Bravo page - Chromium"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(current(),
+                                  std::optional(BrowserTab{"Bravo page", server_.url("b")}), 15000);
+        qInfo("tab switch read after %lld ms", clock_.elapsed());
+    }
+
+    void activatingTabThreeBringsItForward() {
+        activateTab(3, Browser::ChromeChromium, *pages_);
+        QTRY_COMPARE_WITH_TIMEOUT(windowTitle(), QStringLiteral("Charlie page - Chromium"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            current(), std::optional(BrowserTab{"Charlie page", server_.url("c")}), 15000);
+        qInfo("whole test %lld ms", clock_.elapsed());
+    }
+
+    void cleanupTestCase() {
+        pages_.reset();
+        env_.reset();
+    }
+};
+
+int main(int argc, char* argv[]) {
+    DesktopSession desktop;
+    if (!desktop.startX() || !desktop.startWindowManager()) {
+        std::printf("FAIL!  : ChromiumPagesTest::initTestCase() %s\n", qPrintable(desktop.error()));
+        return 1;
+    }
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    int result = 0;
+    {
+        QGuiApplication app(argc, argv);
+        ChromiumPagesTest test(desktop);
+        result = QTest::qExec(&test, argc, argv);
+    }
+    return result;
+}
+
+#include "tst_chromium_pages.moc"

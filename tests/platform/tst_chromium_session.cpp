@@ -1,0 +1,569 @@
+// Reading Chromium-like session logs: the replay over bytes, the incremental
+// file reader, the choice of the front window and the Linux pages service.
+
+#include "fixtures/SessionFileWriter.h"
+#include "platform/BrowserProfileLayout.h"
+#include "platform/CurrentEvent.h"
+#include "platform/linux/ChromiumSession.h"
+#include "platform/linux/ChromiumSessionFile.h"
+#include "platform/linux/SessionBrowserPages.h"
+#include "platform/linux/SessionFrontWindow.h"
+#include "platform/testing/TestEnvironment.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace corvane::platform;
+using namespace corvane::platform::linux_impl;
+using corvane::fixtures::SessionFileWriter;
+using corvane::platform::testing::FakeKeyEvents;
+using corvane::platform::testing::TestEnvironment;
+
+Q_DECLARE_METATYPE(corvane::platform::linux_impl::ChromiumSession)
+Q_DECLARE_METATYPE(std::optional<corvane::platform::linux_impl::SessionFrontWindow>)
+
+namespace {
+
+/// A window of `tabs` (url, title), the tab at `selected` selected.
+SessionWindow window(std::int32_t id, QList<SessionTab> tabs, qsizetype selected = 0) {
+    return SessionWindow{id, std::move(tabs), selected};
+}
+
+ChromiumSession session(QList<SessionWindow> windows, std::optional<std::int32_t> active) {
+    return ChromiumSession{std::move(windows), active};
+}
+
+/// Readable failure output for sessions.
+QString describe(const ChromiumSession& s) {
+    QStringList lines;
+    lines
+        << QStringLiteral("active %1").arg(s.activeWindow ? QString::number(*s.activeWindow) : "-");
+    for (const SessionWindow& w : s.windows) {
+        lines << QStringLiteral("window %1 selected %2").arg(w.id).arg(w.selectedTab);
+        for (const SessionTab& t : w.tabs)
+            lines << QStringLiteral("  tab %1 %2 [%3]").arg(t.id).arg(t.url, t.title);
+    }
+    return lines.join('\n');
+}
+
+#define COMPARE_SESSION(actual, expected)                                                          \
+    QVERIFY2(                                                                                      \
+        (actual) == (expected),                                                                    \
+        qPrintable(                                                                                \
+            QStringLiteral("got:\n%1\nexpected:\n%2").arg(describe(actual), describe(expected))))
+
+/// A writer holding two windows: 1 with tabs 11 ("a") and 12 ("b"), 2 with 21 ("c").
+SessionFileWriter twoWindows() {
+    SessionFileWriter log;
+    log.openTab(1, 11, 0, "https://a.example/", "A")
+        .openTab(1, 12, 1, "https://b.example/", "B")
+        .openTab(2, 21, 0, "https://c.example/", "C")
+        .selectTab(1, 1)
+        .selectTab(2, 0)
+        .activeWindow(2);
+    return log;
+}
+
+/// Windows as the desktop shows them, keys as they would be typed.
+class FakeWindowSystem final : public BrowserWindowSystem {
+public:
+    std::optional<Window> front;
+    QList<std::uint32_t> raised;
+
+    std::optional<Window> frontWindowOf(const QString&) const override { return front; }
+    void raise(std::uint32_t window, std::function<void()> then) override {
+        raised.append(window);
+        then();
+    }
+    /// Digit keys type as 10..17, Page Down as 117 (a common PC keymap).
+    std::uint32_t keyCodeFor(std::uint32_t keysym) const override {
+        if (keysym >= '1' && keysym <= '9')
+            return keysym - '1' + 10;
+        return keysym == 0xff56 ? 117 : 0;
+    }
+};
+
+constexpr std::uint64_t kCtrl = EventFlags::Command;
+
+} // namespace
+
+class ChromiumSessionTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // ---- Replaying a log ---------------------------------------------------
+
+    void replay_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<ChromiumSession>("expected");
+
+        const ChromiumSession both = session(
+            {window(1, {{11, "https://a.example/", "A"}, {12, "https://b.example/", "B"}}, 1),
+             window(2, {{21, "https://c.example/", "C"}})},
+            2);
+        QTest::newRow("two windows") << twoWindows().bytes() << both;
+
+        QTest::newRow("tabs in tab-strip order, not in file order")
+            << SessionFileWriter()
+                   .openTab(5, 52, 2, "u2")
+                   .openTab(5, 50, 0, "u0")
+                   .openTab(5, 51, 1, "u1")
+                   .selectTab(5, 1)
+                   .bytes()
+            << session({window(5, {{50, "u0", ""}, {51, "u1", ""}, {52, "u2", ""}}, 1)}, {});
+
+        QTest::newRow("moved tab")
+            << twoWindows().setTabIndex(11, 2).setTabIndex(12, 0).selectTab(1, 0).bytes()
+            << session(
+                   {window(1, {{12, "https://b.example/", "B"}, {11, "https://a.example/", "A"}}),
+                    window(2, {{21, "https://c.example/", "C"}})},
+                   2);
+
+        QTest::newRow("tab dragged to another window")
+            << twoWindows().setTabWindow(2, 12).setTabIndex(12, 1).bytes()
+            << session(
+                   {window(1, {{11, "https://a.example/", "A"}}),
+                    window(2, {{21, "https://c.example/", "C"}, {12, "https://b.example/", "B"}})},
+                   2);
+
+        QTest::newRow("closed tab and closed window")
+            << twoWindows().closeTab(11).closeWindow(2).activeWindow(1).bytes()
+            << session({window(1, {{12, "https://b.example/", "B"}})}, 1);
+
+        QTest::newRow("back: the selected entry, not the last")
+            << SessionFileWriter()
+                   .openTab(1, 11, 0, "https://one/", "One")
+                   .navigation(11, 1, "https://two/", "Two")
+                   .navigation(11, 2, "https://three/", "Three")
+                   .selectEntry(11, 2)
+                   .selectEntry(11, 1)
+                   .bytes()
+            << session({window(1, {{11, "https://two/", "Two"}})}, {});
+
+        QTest::newRow("new navigation after going back prunes the forward entries")
+            << SessionFileWriter()
+                   .openTab(1, 11, 0, "https://one/", "One")
+                   .navigation(11, 1, "https://two/", "Two")
+                   .selectEntry(11, 0)
+                   .pruneFromBack(11, 1)
+                   .navigation(11, 1, "https://other/", "Other")
+                   .selectEntry(11, 1)
+                   .bytes()
+            << session({window(1, {{11, "https://other/", "Other"}})}, {});
+
+        QTest::newRow("selected entry pruned: the one before it")
+            << SessionFileWriter()
+                   .openTab(1, 11, 0, "https://one/", "One")
+                   .navigation(11, 1, "https://two/", "Two")
+                   .navigation(11, 2, "https://three/", "Three")
+                   .selectEntry(11, 2)
+                   .pruneEntries(11, 2, 1)
+                   .bytes()
+            << session({window(1, {{11, "https://two/", "Two"}})}, {});
+
+        QTest::newRow("selected entry beyond the entries: the last")
+            << SessionFileWriter().openTab(1, 11, 0, "https://one/").selectEntry(11, 9).bytes()
+            << session({window(1, {{11, "https://one/", ""}})}, {});
+
+        QTest::newRow("title updated in place")
+            << SessionFileWriter()
+                   .openTab(1, 11, 0, "https://one/")
+                   .navigation(11, 0, "https://one/", "Now titled")
+                   .bytes()
+            << session({window(1, {{11, "https://one/", "Now titled"}})}, {});
+
+        QTest::newRow("titles with the separator, line breaks and non-BMP characters")
+            << SessionFileWriter()
+                   .openTab(1, 11, 0, "https://x/?q=a--CV--b", "A --CV-- B")
+                   .openTab(1, 12, 1, "https://y/", "Line\nbreak\u2028here")
+                   .openTab(1, 13, 2, "https://z/\xF0\x9F\x98\x80", "Smile \U0001F600 \U00010348")
+                   .bytes()
+            << session({window(1, {{11, "https://x/?q=a--CV--b", "A --CV-- B"},
+                                   {12, "https://y/", "Line\nbreak\u2028here"},
+                                   {13, "https://z/\U0001F600", "Smile \U0001F600 \U00010348"}})},
+                       {});
+
+        QTest::newRow("unknown commands and the version-3 marker are skipped")
+            << SessionFileWriter(3)
+                   .command(255, QByteArray(4, '\0'))
+                   .openTab(1, 11, 0, "https://a/")
+                   .command(14, QByteArray(24, '\x7f'))
+                   .command(99, {})
+                   .bytes()
+            << session({window(1, {{11, "https://a/", ""}})}, {});
+
+        QTest::newRow("a tab without entries or window is not shown")
+            << SessionFileWriter()
+                   .openTab(1, 11, 0, "https://a/")
+                   .setTabWindow(1, 12)
+                   .navigation(13, 0, "https://orphan/", "")
+                   .bytes()
+            << session({window(1, {{11, "https://a/", ""}})}, {});
+
+        const QByteArray whole = twoWindows().bytes();
+        QTest::newRow("truncated last command: ends at the last whole one")
+            << whole.left(whole.size() - 2)
+            << session(
+                   {window(1, {{11, "https://a.example/", "A"}, {12, "https://b.example/", "B"}},
+                           1),
+                    window(2, {{21, "https://c.example/", "C"}})},
+                   {});
+
+        QTest::newRow("command too short for its kind ends the replay")
+            << SessionFileWriter()
+                   .openTab(1, 11, 0, "https://a/")
+                   .command(0, QByteArray(3, '\0'))
+                   .openTab(1, 12, 1, "https://b/")
+                   .bytes()
+            << session({window(1, {{11, "https://a/", ""}})}, {});
+
+        QByteArray badPickle;
+        badPickle.append("\x10\x00\x00\x00", 4);                 // pickle size 16
+        badPickle.append("\x0b\x00\x00\x00\x00\x00\x00\x00", 8); // tab 11, index 0
+        badPickle.append("\xff\xff\xff\x7f\x00\x00\x00\x00", 8); // URL length far too long
+        QTest::newRow("navigation whose string overruns its pickle ends the replay")
+            << SessionFileWriter()
+                   .openTab(1, 11, 0, "https://a/")
+                   .command(6, badPickle)
+                   .openTab(1, 12, 1, "https://b/")
+                   .bytes()
+            << session({window(1, {{11, "https://a/", ""}})}, {});
+
+        QTest::newRow("zero command size ends the replay")
+            << SessionFileWriter().openTab(1, 11, 0, "https://a/").raw(QByteArray(2, '\0')).bytes()
+            << session({window(1, {{11, "https://a/", ""}})}, {});
+
+        QTest::newRow("encrypted log is not read")
+            << SessionFileWriter(2).openTab(1, 11, 0, "https://a/").bytes() << ChromiumSession{};
+        QTest::newRow("garbage") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR garbage", 24)
+                                 << ChromiumSession{};
+        QTest::newRow("empty file") << QByteArray() << ChromiumSession{};
+        QTest::newRow("header only") << SessionFileWriter().bytes() << ChromiumSession{};
+    }
+
+    void replay() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(ChromiumSession, expected);
+        COMPARE_SESSION(replayChromiumSession(bytes), expected);
+    }
+
+    // Every prefix of a log (a browser caught mid-write) is a cut-off command
+    // at worst: consumed up to its last whole command, never a stop.
+    void everyPrefixReplaysSafely() {
+        const QByteArray whole = twoWindows().bytes();
+        for (qsizetype n = 0; n <= whole.size(); ++n) {
+            ChromiumSessionReplay replay;
+            const qsizetype used = replay.feed(QByteArrayView(whole).first(n));
+            QVERIFY(used <= n);
+            QVERIFY(!replay.stopped());
+        }
+    }
+
+    // ---- Reading the file incrementally ------------------------------------
+
+    void appendedCommandsAreReadAlone() {
+        QTemporaryDir home;
+        const QString path = SessionFileWriter::sessionPath(home.path(), 13000000000000001);
+        QVERIFY(twoWindows().writeTo(path));
+        ChromiumSessionFile file;
+        QVERIFY(file.read(home.path()));
+        const qint64 fullRead = file.lastBytesRead();
+        QCOMPARE(fullRead, QFileInfo(path).size());
+
+        QVERIFY(file.read(home.path()));
+        QCOMPARE(file.lastBytesRead(), 0); // unchanged: nothing read
+
+        SessionFileWriter more(1);
+        more.openTab(1, 13, 2, "https://d.example/", "D").selectTab(1, 2);
+        QVERIFY(more.appendTo(path));
+        const std::optional<ChromiumSession> grown = file.read(home.path());
+        QVERIFY(grown);
+        QVERIFY(file.lastBytesRead() < fullRead); // the appended part (and a short check)
+        COMPARE_SESSION(*grown, replayChromiumSession(readAll(path)));
+        QCOMPARE(grown->window(1)->tabs.at(grown->window(1)->selectedTab).url,
+                 QStringLiteral("https://d.example/"));
+    }
+
+    void cutOffCommandIsReadOnceComplete() {
+        QTemporaryDir home;
+        const QString path = SessionFileWriter::sessionPath(home.path(), 1);
+        const QByteArray whole = twoWindows().bytes();
+        QVERIFY(writeFile(path, whole.left(whole.size() - 5)));
+        ChromiumSessionFile file;
+        QCOMPARE(file.read(home.path())->activeWindow, std::nullopt);
+        QVERIFY(appendFile(path, whole.right(5)));
+        QCOMPARE(file.read(home.path())->activeWindow, std::optional<std::int32_t>(2));
+    }
+
+    void rewrittenOrTruncatedFileIsReadAgain() {
+        QTemporaryDir home;
+        const QString path = SessionFileWriter::sessionPath(home.path(), 1);
+        QVERIFY(twoWindows().writeTo(path));
+        ChromiumSessionFile file;
+        QCOMPARE(file.read(home.path())->windows.size(), 2);
+
+        // Rewritten in place, shorter.
+        const SessionFileWriter small =
+            SessionFileWriter().openTab(7, 71, 0, "https://new/", "New");
+        QVERIFY(small.writeTo(path));
+        COMPARE_SESSION(*file.read(home.path()), replayChromiumSession(small.bytes()));
+
+        // Rewritten in place, longer, with other bytes before the old end.
+        SessionFileWriter longer;
+        longer.openTab(8, 81, 0, "https://other/", "Other").openTab(8, 82, 1, "https://x/", "X");
+        QVERIFY(longer.writeTo(path));
+        COMPARE_SESSION(*file.read(home.path()), replayChromiumSession(longer.bytes()));
+
+        // A newer log replaces the old one.
+        const QString newer = SessionFileWriter::sessionPath(home.path(), 2);
+        QVERIFY(small.writeTo(newer));
+        COMPARE_SESSION(*file.read(home.path()), replayChromiumSession(small.bytes()));
+
+        // No log at all.
+        QVERIFY(QFile::remove(path) && QFile::remove(newer));
+        QCOMPARE(file.read(home.path()), std::nullopt);
+    }
+
+    void newestLogByNumber() {
+        QTemporaryDir home;
+        QVERIFY(SessionFileWriter().writeTo(SessionFileWriter::sessionPath(home.path(), 9)));
+        QVERIFY(SessionFileWriter().writeTo(SessionFileWriter::sessionPath(home.path(), 10)));
+        QVERIFY(SessionFileWriter().writeTo(home.path() + "/Sessions/Tabs_99"));
+        QVERIFY(SessionFileWriter().writeTo(home.path() + "/Sessions/Session_x"));
+        QCOMPARE(ChromiumSessionFile::newestSessionFile(home.path()),
+                 SessionFileWriter::sessionPath(home.path(), 10));
+    }
+
+    void fileOverTheCapIsRefused() {
+        QTemporaryDir home;
+        const QString path = SessionFileWriter::sessionPath(home.path(), 1);
+        QVERIFY(twoWindows().writeTo(path));
+        ChromiumSessionFile file(64);
+        QCOMPARE(file.read(home.path()), std::nullopt);
+        QCOMPARE(file.lastBytesRead(), 0);
+    }
+
+    // The incremental reader gives what a replay of the whole file gives, for a
+    // log that grows in random pieces (cut anywhere, also inside commands).
+    void incrementalReadMatchesWholeReplay() {
+        QRandomGenerator random(21);
+        for (int round = 0; round < 20; ++round) {
+            const QByteArray whole = randomLog(random, 200);
+            QTemporaryDir home;
+            const QString path = SessionFileWriter::sessionPath(home.path(), 1);
+            QVERIFY(writeFile(path, {}));
+            ChromiumSessionFile file;
+            qsizetype written = 0;
+            while (written < whole.size()) {
+                const qsizetype piece =
+                    std::min<qsizetype>(whole.size() - written, 1 + random.bounded(300));
+                QVERIFY(appendFile(path, whole.mid(written, piece)));
+                written += piece;
+                const std::optional<ChromiumSession> read = file.read(home.path());
+                QVERIFY(read);
+                COMPARE_SESSION(*read, replayChromiumSession(whole.left(written)));
+            }
+        }
+    }
+
+    // ---- Which window is in front ------------------------------------------
+
+    void frontWindow_data() {
+        QTest::addColumn<std::optional<QString>>("windowTitle");
+        QTest::addColumn<std::optional<SessionFrontWindow>>("expected");
+        using Front = std::optional<SessionFrontWindow>;
+        // Windows: 1 = [Mail (selected), Docs], 2 = [News, "" untitled: https://wiki/ (selected)],
+        // 3 = [Mail - Archive (selected)]; the session's active window is 1.
+        QTest::newRow("no desktop window: the session's active window")
+            << std::optional<QString>() << Front(SessionFrontWindow{0, 0, "Mail"});
+        QTest::newRow("title of another window's selected tab")
+            << std::optional<QString>("Wiki home - Chromium")
+            << Front(SessionFrontWindow{1, 1, "Wiki home"});
+        QTest::newRow("the longest title shown wins")
+            << std::optional<QString>("Mail - Archive - Google Chrome")
+            << Front(SessionFrontWindow{2, 0, "Mail - Archive"});
+        QTest::newRow("a tab switch the log has not caught up with")
+            << std::optional<QString>("Docs - Chromium") << Front(SessionFrontWindow{0, 1, "Docs"});
+        QTest::newRow("title unknown to the log: the active window's tab, titled by the window")
+            << std::optional<QString>("Inbox (3) - Chromium")
+            << Front(SessionFrontWindow{0, 0, "Inbox (3)"});
+        QTest::newRow("a title without the browser's name")
+            << std::optional<QString>("News") << Front(SessionFrontWindow{1, 0, "News"});
+        QTest::newRow("a prefix is not a match") << std::optional<QString>("Mailbox - Chromium")
+                                                 << Front(SessionFrontWindow{0, 0, "Mailbox"});
+    }
+
+    void frontWindow() {
+        QFETCH(std::optional<QString>, windowTitle);
+        QFETCH(std::optional<SessionFrontWindow>, expected);
+        const ChromiumSession s =
+            session({window(1, {{11, "https://mail/", "Mail"}, {12, "https://docs/", "Docs"}}),
+                     window(2, {{21, "https://news/", "News"}, {22, "https://wiki/", ""}}, 1),
+                     window(3, {{31, "https://mail/archive", "Mail - Archive"}})},
+                    1);
+        const HistoryTitleLookup history = [](const QString& url) {
+            return url == QLatin1String("https://wiki/") ? QStringLiteral("Wiki home") : QString();
+        };
+        const std::optional<SessionFrontWindow> front = chooseFrontWindow(s, windowTitle, history);
+        QCOMPARE(front.has_value(), expected.has_value());
+        QCOMPARE(front->window, expected->window);
+        QCOMPARE(front->currentTab, expected->currentTab);
+        QCOMPARE(front->currentTitle, expected->currentTitle);
+    }
+
+    void frontWindowWithoutActiveWindowIsTheLast() {
+        const ChromiumSession s =
+            session({window(1, {{11, "u1", "One"}}), window(2, {{21, "u2", "Two"}})}, 99);
+        QCOMPARE(chooseFrontWindow(s, std::nullopt, {})->window, 1);
+        QCOMPARE(chooseFrontWindow(ChromiumSession{}, QString("x"), {}), std::nullopt);
+    }
+
+    // ---- The Linux pages service -------------------------------------------
+
+    void pagesFromTheSessionAndTheDesktopWindow() {
+        TestEnvironment env;
+        const QString chromium = QStringLiteral("org.chromium.Chromium");
+        const QString profile = *env.browserProfiles->profileDirectory(chromium);
+        QVERIFY(SessionFileWriter()
+                    .openTab(1, 11, 0, "https://a.example/?utm_source=x", "")
+                    .openTab(1, 12, 1, "https://b.example/", "B")
+                    .selectTab(1, 0)
+                    .activeWindow(1)
+                    .writeTo(SessionFileWriter::sessionPath(profile, 1)));
+        auto windows = std::make_shared<FakeWindowSystem>();
+        QStringList historyAsked;
+        SessionBrowserPages pages(env.browserProfiles, {chromium}, windows, env.keyEvents,
+                                  [&historyAsked](const QString& bundle, const QString& url) {
+                                      historyAsked << bundle + " " + url;
+                                      return url == QLatin1String("https://a.example/?utm_source=x")
+                                                 ? QStringLiteral("A page")
+                                                 : QString();
+                                  });
+
+        // Untitled entries take the history's title, which the window shows.
+        windows->front = BrowserWindowSystem::Window{0x400002, "A page - Chromium"};
+        QCOMPARE(pages.currentPage(chromium),
+                 std::optional(PageAnswer{"A page", "https://a.example/?utm_source=x"}));
+        QCOMPARE(pages.frontWindowTabs(chromium),
+                 (QList<TabAnswer>{{1, "A page", "https://a.example/?utm_source=x"},
+                                   {2, "B", "https://b.example/"}}));
+        QVERIFY(historyAsked.contains(chromium + " https://a.example/?utm_source=x"));
+
+        // The desktop window shows tab 2 before the log says so.
+        windows->front = BrowserWindowSystem::Window{0x400002, "B - Chromium"};
+        QCOMPARE(pages.currentPage(chromium), std::optional(PageAnswer{"B", "https://b.example/"}));
+
+        // Without a window the browser is not running: its log is a leftover.
+        windows->front.reset();
+        QCOMPARE(pages.currentPage(chromium), std::nullopt);
+        QVERIFY(pages.frontWindowTabs(chromium).isEmpty());
+        windows->front = BrowserWindowSystem::Window{0x400002, "B - Chromium"};
+
+        // A served browser whose profile has no log, and a browser not served.
+        QCOMPARE(pages.currentPage("com.google.Chrome"), std::nullopt);
+        QVERIFY(pages.frontWindowTabs("org.mozilla.firefox").isEmpty());
+    }
+
+    void activationKeys_data() {
+        QTest::addColumn<qint64>("position");
+        QTest::addColumn<QList<std::uint32_t>>("keys");
+        QTest::newRow("first") << qint64(1) << QList<std::uint32_t>{10};
+        QTest::newRow("third") << qint64(3) << QList<std::uint32_t>{12};
+        QTest::newRow("eighth") << qint64(8) << QList<std::uint32_t>{17};
+        QTest::newRow("ninth: Ctrl+8, Ctrl+Page Down")
+            << qint64(9) << QList<std::uint32_t>{17, 117};
+        QTest::newRow("eleventh") << qint64(11) << QList<std::uint32_t>{17, 117, 117, 117};
+        QTest::newRow("beyond the last tab: nothing") << qint64(12) << QList<std::uint32_t>{};
+        QTest::newRow("zero: nothing") << qint64(0) << QList<std::uint32_t>{};
+    }
+
+    void activationKeys() {
+        QFETCH(qint64, position);
+        QFETCH(QList<std::uint32_t>, keys);
+        TestEnvironment env;
+        const QString brave = QStringLiteral("com.brave.Browser");
+        const QString profile = *env.browserProfiles->profileDirectory(brave);
+        SessionFileWriter log;
+        for (int i = 0; i < 11; ++i)
+            log.openTab(1, 100 + i, i, QStringLiteral("https://t%1/").arg(i));
+        QVERIFY(log.writeTo(SessionFileWriter::sessionPath(profile, 1)));
+        auto windows = std::make_shared<FakeWindowSystem>();
+        windows->front = BrowserWindowSystem::Window{77, "t - Brave"};
+        SessionBrowserPages pages(env.browserProfiles, {brave}, windows, env.keyEvents, {});
+
+        pages.activateTab(position, brave);
+        QList<FakeKeyEvents::Stroke> expected;
+        for (std::uint32_t key : keys)
+            expected.append({key, kCtrl, false});
+        QCOMPARE(env.keyEvents->strokes(), expected);
+        QCOMPARE(windows->raised,
+                 keys.isEmpty() ? QList<std::uint32_t>{} : QList<std::uint32_t>{77});
+
+        // Without a desktop window nothing is typed.
+        env.keyEvents->clear();
+        windows->front.reset();
+        pages.activateTab(1, brave);
+        QVERIFY(env.keyEvents->strokes().isEmpty());
+    }
+
+private:
+    static QByteArray readAll(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    static bool writeFile(const QString& path, const QByteArray& bytes) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+               file.write(bytes) == bytes.size();
+    }
+    static bool appendFile(const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly | QIODevice::Append) &&
+               file.write(bytes) == bytes.size();
+    }
+
+    /// A log of `count` random commands over a few windows and tabs.
+    static QByteArray randomLog(QRandomGenerator& random, int count) {
+        SessionFileWriter log;
+        for (int i = 0; i < count; ++i) {
+            const std::int32_t window = 1 + random.bounded(3);
+            const std::int32_t tab = 10 + random.bounded(12);
+            const std::int32_t index = random.bounded(6);
+            switch (random.bounded(9)) {
+            case 0:
+                log.setTabWindow(window, tab);
+                break;
+            case 1:
+                log.setTabIndex(tab, index);
+                break;
+            case 2:
+            case 3:
+                log.navigation(tab, index, QStringLiteral("https://p%1/%2").arg(tab).arg(index),
+                               random.bounded(2) ? QStringLiteral("T%1").arg(i) : QString());
+                break;
+            case 4:
+                log.selectEntry(tab, index);
+                break;
+            case 5:
+                log.selectTab(window, index);
+                break;
+            case 6:
+                log.activeWindow(window);
+                break;
+            case 7:
+                random.bounded(4) ? log.pruneEntries(tab, index, 1) : log.closeTab(tab);
+                break;
+            default:
+                log.command(static_cast<std::uint8_t>(21 + random.bounded(14)),
+                            QByteArray(random.bounded(20), 'x'));
+            }
+        }
+        return log.bytes();
+    }
+};
+
+QTEST_GUILESS_MAIN(ChromiumSessionTest)
+#include "tst_chromium_session.moc"
