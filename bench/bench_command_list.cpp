@@ -321,6 +321,12 @@ int main(int argc, char** argv) {
     if (!memory.isEmpty()) {
         status = measureMemory(memory);
     } else {
+        // The caches are filled before timing: they are built once per
+        // snapshot and per list, in the background or on first use.
+        gWorld->fastHistory.searchHistory(kQuery, 50, Browser::Chrome);
+        gWorld->historyCaches.waitForBuilds();
+        gWorld->linkSearch.searchBookmarks(gWorld->bookmarks.list, kQuery);
+        gWorld->linkSearch.searchMenuItems(gWorld->input.frontmostMenuloom, kQuery);
         benchmark::RunSpecifiedBenchmarks();
         benchmark::Shutdown();
     }

@@ -311,10 +311,12 @@ QList<Command> CommandListBuilder::bookmarkResults(const CommandListInput& input
         } else {
             const QStringList words = sources_.search->queryWords(query);
             QList<BookmarkCommand> kept;
+            // A word holds no space, so it occurs in "name url" exactly when it
+            // occurs in the name or in the url; no joined text is made.
             for (const BookmarkCommand& bookmark : list) {
-                const QString text = bookmark.name + u' ' + bookmark.url;
                 if (std::all_of(words.cbegin(), words.cend(), [&](const QString& word) {
-                        return text.contains(word, Qt::CaseInsensitive);
+                        return bookmark.name.contains(word, Qt::CaseInsensitive) ||
+                               bookmark.url.contains(word, Qt::CaseInsensitive);
                     }))
                     kept.append(bookmark);
             }

@@ -80,6 +80,8 @@ JavaScriptLinkSearchSource::JavaScriptLinkSearchSource(Search& search, LinkSearc
 QList<BookmarkCommand>
 JavaScriptLinkSearchSource::searchBookmarks(const QList<BookmarkCommand>& list,
                                             const QString& pattern) {
+    if (indexed_)
+        return indexed_->searchBookmarks(list, pattern);
     return search_.jsSearch(list, pattern);
 }
 

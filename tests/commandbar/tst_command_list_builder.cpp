@@ -606,6 +606,8 @@ private slots:
                 QCOMPARE(shownRows(fast.build(input_).rows), shownRows(literal.build(input_).rows));
             }
         }
+        // Both kept lists (bookmarks, menu items) were indexed once and used.
+        QCOMPARE(indexed.indexBuilds(), 2);
         HistoryConnections::resetForTesting();
     }
 };
