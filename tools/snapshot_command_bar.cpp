@@ -100,19 +100,18 @@ bool render(const Scene& scene, bool dark, const QString& iconPath, const QStrin
         CommandBarHarness::application(200, chromeId, QStringLiteral("Google Chrome"));
     chrome.iconName = iconPath;
     harness.setFrontmost(chrome);
-    harness.pages.pages.insert(Browser::Chrome,
-                               {QStringLiteral("Qt Widgets Documentation"),
-                                QStringLiteral("https://doc.qt.io/qt-6/qtwidgets-index.html")});
-    harness.pages.tabLists.insert(
-        Browser::Chrome,
-        {TabCommand{1, QStringLiteral("Qt Widgets Documentation"),
-                    QStringLiteral("https://doc.qt.io/qt-6/qtwidgets-index.html")},
-         TabCommand{2, QStringLiteral("Inbox (3)"),
-                    QStringLiteral("https://mail.example.com/inbox")},
-         TabCommand{3, QStringLiteral("openbox – Debian Packages"),
-                    QStringLiteral("https://packages.debian.org/bookworm/openbox")},
-         TabCommand{4, QStringLiteral("Release notes"),
-                    QStringLiteral("https://example.org/releases/2.0")}});
+    harness.setPage(Browser::Chrome,
+                    {QStringLiteral("Qt Widgets Documentation"),
+                     QStringLiteral("https://doc.qt.io/qt-6/qtwidgets-index.html")});
+    harness.setTabs(Browser::Chrome,
+                    {TabCommand{1, QStringLiteral("Qt Widgets Documentation"),
+                                QStringLiteral("https://doc.qt.io/qt-6/qtwidgets-index.html")},
+                     TabCommand{2, QStringLiteral("Inbox (3)"),
+                                QStringLiteral("https://mail.example.com/inbox")},
+                     TabCommand{3, QStringLiteral("openbox – Debian Packages"),
+                                QStringLiteral("https://packages.debian.org/bookworm/openbox")},
+                     TabCommand{4, QStringLiteral("Release notes"),
+                                QStringLiteral("https://example.org/releases/2.0")}});
     harness.menus.items.insert(
         chromeId,
         {menuItem(QStringLiteral("New Tab"), QStringLiteral("File"), QStringLiteral("⌘ T")),

@@ -1,6 +1,7 @@
 #include "commandbar/CommandBarWindowController.h"
 
 #include "base/Localization.h"
+#include "browser/BrowserTabs.h"
 #include "commandbar/CommandBarView.h"
 #include "commandbar/MenuItemRows.h"
 #include "model/SettingsKeys.h"
@@ -131,14 +132,15 @@ std::shared_ptr<JoinGroup> CommandBarWindowController::prepareFrontmostApp() {
 
     if (isSearchingForTabs_)
         currentTabCommands_ =
-            activeBrowser_ ? deps_.pages.tabs(*activeBrowser_) : QList<TabCommand>();
+            activeBrowser_ ? fetchBrowserTabs(*activeBrowser_, deps_.pages) : QList<TabCommand>();
     return group;
 }
 
 void CommandBarWindowController::storeFetchedTab(
-    BrowserPages& pages, Scheduler& scheduler, PageStore& store, std::optional<Browser> browser,
-    JoinGroup& group, int showCount, std::weak_ptr<CommandBarWindowController*> controller) {
-    const std::optional<BrowserTab> page = browser ? pages.currentTab(*browser) : std::nullopt;
+    platform::BrowserPages& pages, Scheduler& scheduler, PageStore& store,
+    std::optional<Browser> browser, JoinGroup& group, int showCount,
+    std::weak_ptr<CommandBarWindowController*> controller) {
+    const std::optional<BrowserTab> page = browser ? currentTab(*browser, pages) : std::nullopt;
     {
         std::lock_guard lock(store.lock);
         if (store.held.showCount == showCount)
@@ -194,7 +196,7 @@ void CommandBarWindowController::showTabSearch() {
     if (wasVisible) {
         setTabSearchPlaceholder();
         currentTabCommands_ =
-            activeBrowser_ ? deps_.pages.tabs(*activeBrowser_) : QList<TabCommand>();
+            activeBrowser_ ? fetchBrowserTabs(*activeBrowser_, deps_.pages) : QList<TabCommand>();
         setSearchText(QString());
         reloadCommandList();
     } else {

@@ -9,9 +9,9 @@
 #include "model/BrowserTab.h"
 #include "model/Command.h"
 #include "model/TabCommand.h"
+#include "platform/BrowserPages.h"
 #include "platform/CurrentEvent.h"
 #include "platform/Workspace.h"
-#include "run/BrowserPages.h"
 #include "run/CommandDispatcher.h"
 #include "run/Scheduler.h"
 
@@ -54,7 +54,7 @@ public:
         Scheduler& scheduler;
         platform::Workspace& workspace;
         platform::CurrentEventSource& currentEvents;
-        BrowserPages& pages;
+        platform::BrowserPages& pages;
         MenuItemSource& menus;
         CommandListBuilder& list;
         CommandDispatcher& dispatcher;
@@ -198,8 +198,9 @@ private:
     /// The body of the background fetch: stores the page only while the
     /// showing it was asked for is the current one, leaves the group, and
     /// hands a found page to `reloadIfTabArrived` on the main queue.
-    static void storeFetchedTab(BrowserPages& pages, Scheduler& scheduler, PageStore& store,
-                                std::optional<Browser> browser, JoinGroup& group, int showCount,
+    static void storeFetchedTab(platform::BrowserPages& pages, Scheduler& scheduler,
+                                PageStore& store, std::optional<Browser> browser, JoinGroup& group,
+                                int showCount,
                                 std::weak_ptr<CommandBarWindowController*> controller);
     void updateFrontmostAppInfo();
     void setSearchText(const QString& text);

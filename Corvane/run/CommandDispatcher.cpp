@@ -2,6 +2,7 @@
 
 #include "browser/App.h"
 #include "browser/BookmarkLists.h"
+#include "browser/BrowserTabs.h"
 #include "model/Command+Usage.h"
 #include "model/SettingsKeys.h"
 #include "platform/Queues.h"
@@ -30,7 +31,8 @@ CommandDispatcher::Actions CommandDispatcher::defaultActions() {
     return actions;
 }
 
-CommandDispatcher::CommandDispatcher(UsageHistory& usage, BrowserPages& pages, Actions actions)
+CommandDispatcher::CommandDispatcher(UsageHistory& usage, platform::BrowserPages& pages,
+                                     Actions actions)
     : usage_(usage)
     , pages_(pages)
     , actions_(std::move(actions)) {}
@@ -80,7 +82,7 @@ void CommandDispatcher::run(const Command& command, RunHost& host) {
     case CommandType::Tab:
         if (const auto* tab = command.representedAs<TabCommand>()) {
             if (const std::optional<Browser> browser = host.activeBrowser())
-                pages_.activateTab(tab->identifier, *browser);
+                activateTab(tab->identifier, *browser, pages_);
         }
         return;
     case CommandType::Search:

@@ -4,7 +4,7 @@
 #include "menureader/AppCommand.h"
 #include "model/BrowserTab.h"
 #include "model/Command.h"
-#include "run/BrowserPages.h"
+#include "platform/BrowserPages.h"
 #include "run/SearchCommand+Row.h"
 #include "run/UsageHistory.h"
 
@@ -62,7 +62,7 @@ public:
     /// history and bookmark runners).
     static Actions defaultActions();
 
-    CommandDispatcher(UsageHistory& usage, BrowserPages& pages, Actions actions);
+    CommandDispatcher(UsageHistory& usage, platform::BrowserPages& pages, Actions actions);
 
     /// Runs `command`: a fallback engine at once with the typed text (no
     /// record); otherwise records the run under its usage key, then acts by kind.
@@ -79,7 +79,7 @@ private:
     std::optional<Browser> historyBrowser(const RunHost& host) const;
 
     UsageHistory& usage_;
-    BrowserPages& pages_;
+    platform::BrowserPages& pages_;
     Actions actions_;
 };
 

@@ -111,7 +111,7 @@ private slots:
     void showWithThePageInTime() {
         Bar b;
         b.overChrome();
-        b.harness.pages.pages.insert(Browser::Chrome, examplePage);
+        b.harness.setPage(Browser::Chrome, examplePage);
         b.bar().showCommandBar();
 
         QVERIFY(b.bar().isVisible());
@@ -154,7 +154,7 @@ private slots:
         QFETCH(bool, rebuilds);
         Bar b;
         b.overChrome();
-        b.harness.pages.pages.insert(Browser::Chrome, examplePage);
+        b.harness.setPage(Browser::Chrome, examplePage);
         b.harness.fakeScheduler.holdInteractive = true;
         b.bar().showCommandBar();
 
@@ -175,7 +175,7 @@ private slots:
     void pageFromAnEarlierShowingIsDropped() {
         Bar b;
         b.overChrome();
-        b.harness.pages.pages.insert(Browser::Chrome, examplePage);
+        b.harness.setPage(Browser::Chrome, examplePage);
         b.harness.fakeScheduler.holdInteractive = true;
         b.bar().showCommandBar();
         b.bar().handleSearchFieldCommand(SearchFieldCommand::CancelOperation);
@@ -212,7 +212,7 @@ private slots:
         // Running: it stands in, with its menu items and page.
         b.harness.env.workspace->running.append(
             CommandBarHarness::application(200, chromeId, QStringLiteral("Chrome")));
-        b.harness.pages.pages.insert(Browser::Chrome, examplePage);
+        b.harness.setPage(Browser::Chrome, examplePage);
         b.bar().showCommandBar();
         QCOMPARE(b.view.appName, QStringLiteral("Chrome"));
         QCOMPARE(b.bar().activeBrowser(), Browser::Chrome);
@@ -226,7 +226,7 @@ private slots:
         b.harness.setDefaultBrowser(chromeId);
         b.harness.env.workspace->running.append(
             CommandBarHarness::application(200, chromeId, QStringLiteral("Chrome")));
-        b.harness.pages.tabLists.insert(
+        b.harness.setTabs(
             Browser::Chrome,
             {TabCommand{1, QStringLiteral("Docs"), QStringLiteral("https://docs.example/")},
              TabCommand{2, QStringLiteral("Mail"), QStringLiteral("https://mail.example/")}});
@@ -242,8 +242,8 @@ private slots:
         b.search(QStringLiteral("mail"));
         QCOMPARE(rowNames(b.bar()), QStringList{QStringLiteral("Mail")});
         QVERIFY(b.bar().handleSearchFieldCommand(SearchFieldCommand::InsertNewline));
-        QCOMPARE(b.harness.pages.activations.size(), 1);
-        QCOMPARE(b.harness.pages.activations.first(), std::make_pair(qint64(2), Browser::Chrome));
+        QCOMPARE(b.harness.activations().size(), 1);
+        QCOMPARE(b.harness.activations().first(), std::make_pair(qint64(2), Browser::Chrome));
         QVERIFY(!b.bar().isVisible());
         QVERIFY(!b.bar().isSearchingForTabs());
     }
@@ -330,7 +330,7 @@ private slots:
     void keywordWithoutInputRunsAndCloses() {
         Bar b;
         b.overChrome();
-        b.harness.pages.pages.insert(Browser::Chrome, examplePage);
+        b.harness.setPage(Browser::Chrome, examplePage);
         b.bar().showCommandBar();
         QSignalSpy rebuilds(&b.bar().model(), &QAbstractItemModel::modelReset);
         b.type(QStringLiteral("oc "));
@@ -344,9 +344,8 @@ private slots:
     void tabSearchKeywordKeepsTheBarOpen() {
         Bar b;
         b.overChrome();
-        b.harness.pages.tabLists.insert(
-            Browser::Chrome,
-            {TabCommand{1, QStringLiteral("Docs"), QStringLiteral("https://docs.example/")}});
+        b.harness.setTabs(Browser::Chrome, {TabCommand{1, QStringLiteral("Docs"),
+                                                       QStringLiteral("https://docs.example/")}});
         b.bar().showCommandBar();
         b.type(QStringLiteral("t "));
         QVERIFY(b.bar().isVisible());
@@ -378,7 +377,7 @@ private slots:
     void arrowsAndPassThroughKeys() {
         Bar b;
         b.overChrome();
-        b.harness.pages.pages.insert(Browser::Chrome, examplePage);
+        b.harness.setPage(Browser::Chrome, examplePage);
         b.bar().showCommandBar();
         const int rows = b.bar().model().rowCount();
         QVERIFY(rows >= 3);
@@ -435,13 +434,13 @@ private slots:
         b.harness.scriptStore->setItems(
             {scriptCommand(QStringLiteral("Say Hello"), QString(), false)});
         if (withPage)
-            b.harness.pages.pages.insert(Browser::Chrome, examplePage);
+            b.harness.setPage(Browser::Chrome, examplePage);
         else
             b.harness.fakeScheduler.holdInteractive = true; // the page never comes in time
         b.bar().showCommandBar();
         if (!withPage && row == QStringLiteral("Copy Page URL")) {
             // Without a page there is no such row; run one made while a page was known.
-            b.harness.pages.pages.insert(Browser::Chrome, examplePage);
+            b.harness.setPage(Browser::Chrome, examplePage);
         }
         const int index = rowNames(b.bar()).indexOf(row);
         if (row == QStringLiteral("Copy Page URL") && !withPage) {

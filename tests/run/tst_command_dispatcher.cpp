@@ -55,7 +55,8 @@ struct Dispatch {
             links.append({browser, url});
         };
         actions.bookmarksBrowser = [](std::optional<Browser> active) { return active; };
-        dispatcher = std::make_unique<CommandDispatcher>(usage, pages, std::move(actions));
+        dispatcher =
+            std::make_unique<CommandDispatcher>(usage, *env.browserPages, std::move(actions));
     }
 
     TestEnvironment env;
@@ -63,7 +64,6 @@ struct Dispatch {
     ScopedAppShell scopedShell{shell};
     FakeScheduler scheduler;
     UsageHistory usage{scheduler, *env.clock};
-    FakeBrowserPages pages;
     std::optional<QString> defaultBrowser;
     QList<std::optional<Browser>> historyBrowsers;
     QList<std::pair<std::optional<Browser>, QString>> links;
@@ -143,7 +143,7 @@ private slots:
         d.dispatcher->run(row(CommandType(type), UtilityCommand::InstallUpdate), d.host);
         QVERIFY(d.historyBrowsers.isEmpty());
         QVERIFY(d.links.isEmpty());
-        QVERIFY(d.pages.activations.isEmpty());
+        QVERIFY(d.env.browserPages->activations().isEmpty());
         QVERIFY(d.host.pending.isEmpty());
         QVERIFY(d.host.enteredFor.isEmpty());
         QCOMPARE(d.env.pasteboard->string(), std::nullopt);
@@ -155,11 +155,12 @@ private slots:
         const Command tab =
             row(CommandType::Tab, TabCommand{3, QStringLiteral("T"), QStringLiteral("u")});
         d.dispatcher->run(tab, d.host);
-        QVERIFY(d.pages.activations.isEmpty());
+        QVERIFY(d.env.browserPages->activations().isEmpty());
         d.host.active = Browser::Chrome;
         d.dispatcher->run(tab, d.host);
-        QCOMPARE(d.pages.activations.size(), 1);
-        QCOMPARE(d.pages.activations.first(), std::make_pair(qint64(3), Browser::Chrome));
+        QCOMPARE(d.env.browserPages->activations().size(), 1);
+        QCOMPARE(d.env.browserPages->activations().first(),
+                 std::make_pair(qint64(3), QStringLiteral("com.google.Chrome")));
     }
 
     void bookmarkRowUsesTheBookmarkBrowser() {
