@@ -114,6 +114,20 @@ private slots:
         QCOMPARE(p.harness.shell->settingsWindowShown, 1);
     }
 
+    void appearanceFollowsTheDesktopOnTheNextTurn() {
+        Palette p;
+        const QPalette light = QApplication::palette();
+        QPalette dark = light;
+        dark.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2e));
+        dark.setColor(QPalette::WindowText, QColor(0xf2, 0xf2, 0xf4));
+        QVERIFY(!p.panel.isDark());
+        QApplication::setPalette(dark);
+        QVERIFY(!p.panel.isDark()); // not at once: on a later turn of the main queue
+        QTRY_VERIFY(p.panel.isDark());
+        QApplication::setPalette(light);
+        QTRY_VERIFY(!p.panel.isDark());
+    }
+
     void typeKeywordIntoInputModeThenReturnRuns() {
         Palette p;
         p.show();
