@@ -8,3 +8,11 @@ pkg_check_modules(SQLITE REQUIRED IMPORTED_TARGET sqlite3)
 pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
 pkg_check_modules(JSC REQUIRED IMPORTED_TARGET javascriptcoregtk-4.1)
 pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb xcb-keysyms xcb-xtest xcb-ewmh)
+
+# Node.js runs the build-time scripts in tools/ that stage the npm packages:
+# the icon set @tabler/icons (symbol images and the icon picker's catalogue).
+find_program(CORVANE_NODE node REQUIRED)
+set(CORVANE_TABLER_DIR "${PROJECT_SOURCE_DIR}/node_modules/@tabler/icons")
+if(NOT EXISTS "${CORVANE_TABLER_DIR}/icons.json" OR NOT EXISTS "${CORVANE_TABLER_DIR}/LICENSE")
+  message(FATAL_ERROR "The icon set is not installed (${CORVANE_TABLER_DIR} is missing or incomplete). Run scripts/setup to install the npm packages (npm ci), then build again.")
+endif()

@@ -1,4 +1,0 @@
-#pragma once
-
-/// Glyphwell: the icon picker.
-namespace glyphwell {}

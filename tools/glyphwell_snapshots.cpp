@@ -1,0 +1,107 @@
+// Renders the icon picker to PNG files for a person to look at: the "All"
+// category with the current symbol selected, one other category, and a
+// search, each in light and dark appearance at scale 1 and 2.
+// Usage: glyphwell_snapshots <output folder>   (QT_QPA_PLATFORM=offscreen works)
+#include "Corvane/base/SymbolImages.h"
+#include "Glyphwell/FieldEditor.h"
+#include "Glyphwell/SidebarViewController.h"
+#include "Glyphwell/SymbolCatalogue.h"
+#include "Glyphwell/WindowController.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QListView>
+#include <QStyleFactory>
+#include <QTextStream>
+#include <QThreadPool>
+
+using namespace glyphwell;
+
+namespace {
+
+QPalette appearance(bool dark) {
+    if (!dark)
+        return QStyleFactory::create(QStringLiteral("Fusion"))->standardPalette();
+    QPalette p;
+    p.setColor(QPalette::Window, QColor(0x26, 0x26, 0x28));
+    p.setColor(QPalette::WindowText, QColor(0xEC, 0xEC, 0xEE));
+    p.setColor(QPalette::Base, QColor(0x1E, 0x1E, 0x20));
+    p.setColor(QPalette::AlternateBase, QColor(0x2A, 0x2A, 0x2D));
+    p.setColor(QPalette::Text, QColor(0xEC, 0xEC, 0xEE));
+    p.setColor(QPalette::PlaceholderText, QColor(0x8E, 0x8E, 0x93));
+    p.setColor(QPalette::Button, QColor(0x33, 0x33, 0x36));
+    p.setColor(QPalette::ButtonText, QColor(0xEC, 0xEC, 0xEE));
+    p.setColor(QPalette::Highlight, QColor(0x0A, 0x84, 0xFF));
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::ToolTipBase, QColor(0x33, 0x33, 0x36));
+    p.setColor(QPalette::ToolTipText, QColor(0xEC, 0xEC, 0xEE));
+    p.setColor(QPalette::Mid, QColor(0x48, 0x48, 0x4A));
+    return p;
+}
+
+void settle() {
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+}
+
+struct Shot {
+    QString name;
+    int categoryRow; // row in the sidebar
+    QString search;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    const QString outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+    QDir().mkpath(outDir);
+
+    corvane::SymbolImages images;
+    SymbolCatalogue catalogue;
+    const PickerServices services{images, catalogue};
+    const QList<Shot> shots = {
+        {QStringLiteral("all"), 0, QString()},
+        {QStringLiteral("weather"), int(Symbol::Category::Weather), QString()},
+        {QStringLiteral("search-star"), 0, QStringLiteral("star")},
+    };
+    QTextStream out(stdout);
+    for (bool dark : {false, true}) {
+        QApplication::setPalette(appearance(dark));
+        for (const Shot& shot : shots) {
+            auto picker = makeGlyphwellWindowController(
+                services, QStringLiteral("command.circle.fill"),
+                QApplication::palette().color(QPalette::WindowText), nullptr, std::nullopt, true);
+            PickerWindow* window = picker->window();
+            window->resize(720, 460);
+            window->show();
+            settle();
+            if (shot.categoryRow != 0) {
+                QListView* sidebar = picker->sidebar()->outlineView();
+                sidebar->selectionModel()->select(sidebar->model()->index(shot.categoryRow, 0),
+                                                  QItemSelectionModel::ClearAndSelect);
+            }
+            if (!shot.search.isEmpty()) {
+                QThreadPool::globalInstance()->waitForDone();
+                picker->searchField()->setText(shot.search);
+            }
+            settle();
+            for (qreal scale : {1.0, 2.0}) {
+                QImage image(window->size() * scale, QImage::Format_ARGB32_Premultiplied);
+                image.setDevicePixelRatio(scale);
+                window->render(&image);
+                const QString file = QStringLiteral("%1/glyphwell-%2-%3@%4x.png")
+                                         .arg(outDir, shot.name, dark ? "dark" : "light")
+                                         .arg(int(scale));
+                if (!image.save(file)) {
+                    out << "could not write " << file << Qt::endl;
+                    return 1;
+                }
+                out << file << Qt::endl;
+            }
+            window->close();
+        }
+    }
+    return 0;
+}
