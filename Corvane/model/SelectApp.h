@@ -12,6 +12,9 @@ namespace corvane {
 class SelectApp final : public QObject {
     Q_OBJECT
 public:
+    explicit SelectApp(QObject* parent = nullptr)
+        : QObject(parent) {}
+
     /// The shared chooser.
     static SelectApp& shared();
 
@@ -28,8 +31,6 @@ signals:
     void appNameChanged();
 
 private:
-    SelectApp() = default;
-
     QString bundleIdentifier_;
     std::optional<QString> appName_;
 };
