@@ -73,14 +73,14 @@ void CommandForm::addButtonRow() {
 SearchCommandForm::SearchCommandForm(EditorServices& services, const QString& title,
                                      QWidget* parent)
     : CommandForm(title, QSize(520, 530), parent)
-    , model_(std::make_unique<SearchCommandFormModel>(services.searchCommands,
-                                                      [this] { accept(); })) {
+    , model_(
+          std::make_unique<SearchCommandFormModel>(services.searchCommands, [this] { accept(); })) {
     SearchCommandFormModel& m = *model_;
-    basicInfo_ = new BasicInfoSection(sections(), services.images, services.picker,
-                                      m.commandName, m.commandDescription, m.commandIcon,
-                                      m.commandIconColor, false);
-    keyword_ = std::make_unique<KeywordSection>(sections(), services.images, m.acceptInput,
-                                                m.keyword);
+    basicInfo_ =
+        new BasicInfoSection(sections(), services.images, services.picker, m.commandName,
+                             m.commandDescription, m.commandIcon, m.commandIconColor, false);
+    keyword_ =
+        std::make_unique<KeywordSection>(sections(), services.images, m.acceptInput, m.keyword);
     template_ = new SearchTemplateSection(sections(), services.images, services.pasteboard,
                                           m.templateActionType, m.templateText);
 
@@ -146,14 +146,14 @@ ScriptCommandForm::ScriptCommandForm(EditorServices& services, const QString& ti
                                      QWidget* parent)
     : CommandForm(title, QSize(520, 600), parent)
     , services_(services)
-    , model_(std::make_unique<ScriptCommandFormModel>(
-          services.scriptCommands, services.chooser, services.compiler, [this] { accept(); })) {
+    , model_(std::make_unique<ScriptCommandFormModel>(services.scriptCommands, services.chooser,
+                                                      services.compiler, [this] { accept(); })) {
     ScriptCommandFormModel& m = *model_;
-    basicInfo_ = new BasicInfoSection(sections(), services.images, services.picker,
-                                      m.commandName, m.commandDescription, m.commandIcon,
-                                      m.commandIconColor, true);
-    keyword_ = std::make_unique<KeywordSection>(sections(), services.images, m.acceptInput,
-                                                m.keyword);
+    basicInfo_ =
+        new BasicInfoSection(sections(), services.images, services.picker, m.commandName,
+                             m.commandDescription, m.commandIcon, m.commandIconColor, true);
+    keyword_ =
+        std::make_unique<KeywordSection>(sections(), services.images, m.acceptInput, m.keyword);
 
     auto* scriptBox = new QWidget;
     auto* scriptColumn = new QVBoxLayout(scriptBox);
@@ -247,7 +247,8 @@ void ScriptCommandForm::takeFieldValues() {
 
 void ScriptCommandForm::chooseApp() {
     // A free-standing panel, not a sheet; the choice arrives later.
-    auto* panel = new QFileDialog(nullptr, QString(), services_.chooser.directory().applicationsFolder());
+    auto* panel =
+        new QFileDialog(nullptr, QString(), services_.chooser.directory().applicationsFolder());
     panel->setAttribute(Qt::WA_DeleteOnClose);
     panel->setFileMode(QFileDialog::ExistingFile);
     panel->setLabelText(QFileDialog::Accept, Corvane::tr("Select App"));

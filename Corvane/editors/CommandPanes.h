@@ -29,9 +29,8 @@ public:
         , selected(new SelectedCommand<Item>(this))
         , header(new CommandHeader<Item>(texts.title, texts.newFormTitle, texts.updateFormTitle,
                                          *selected, store, images, form))
-        , table(new CommandTable<Item>(store, images,
-                                       {298, form, texts.updateFormTitle, texts.filename},
-                                       *selected)) {
+        , table(new CommandTable<Item>(
+              store, images, {298, form, texts.updateFormTitle, texts.filename}, *selected)) {
         platform::assertMainThread("CommandPane");
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(20, 16, 20, 16);

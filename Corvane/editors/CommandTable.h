@@ -39,7 +39,9 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override {
         return parent.isValid() ? 0 : static_cast<int>(store_.items().size());
     }
-    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 2; }
+    int columnCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : 2;
+    }
 
     QVariant data(const QModelIndex& index, int role) const override {
         if (!index.isValid() || index.row() >= rowCount())
@@ -132,7 +134,8 @@ public:
         view_->setSelectionBehavior(QAbstractItemView::SelectRows);
         view_->setSelectionMode(QAbstractItemView::SingleSelection);
         view_->setEditTriggers(QAbstractItemView::SelectedClicked |
-                               QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+                               QAbstractItemView::EditKeyPressed |
+                               QAbstractItemView::AnyKeyPressed);
         view_->setItemDelegateForColumn(CommandTableModel<Item>::KeywordColumn,
                                         new KeywordDelegate(view_));
         view_->verticalHeader()->hide();
@@ -205,8 +208,9 @@ public:
     /// Asks, in a window-modal dialog, before deleting `item`.
     QMessageBox* confirmDelete(const Item& item) {
         deleting_ = item;
-        auto* box = new QMessageBox(QMessageBox::Warning, QString(), deleteConfirmationTitle(deleting_),
-                                    QMessageBox::Cancel, window());
+        auto* box =
+            new QMessageBox(QMessageBox::Warning, QString(), deleteConfirmationTitle(deleting_),
+                            QMessageBox::Cancel, window());
         box->setObjectName(QStringLiteral("deleteConfirmation"));
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setWindowModality(Qt::WindowModal);

@@ -21,9 +21,9 @@ namespace corvane {
 /// while a command is selected).
 template <SyncItem Item> class CommandToolbar final : public QWidget {
 public:
-    CommandToolbar(SelectedCommand<Item>& selected, SyncStore<Item>& store, const SymbolImages& images,
-                   CommandForm::Factory form, QString newFormTitle, QString updateFormTitle,
-                   QWidget* parent = nullptr)
+    CommandToolbar(SelectedCommand<Item>& selected, SyncStore<Item>& store,
+                   const SymbolImages& images, CommandForm::Factory form, QString newFormTitle,
+                   QString updateFormTitle, QWidget* parent = nullptr)
         : QWidget(parent)
         , selected_(selected)
         , store_(store)
@@ -37,19 +37,22 @@ public:
         importButton = addButton(row, images, "import", "square.and.arrow.down",
                                  Corvane::tr("Import Command") + QStringLiteral("…"));
         updateButton = addButton(row, images, "update", "pencil", Corvane::tr("Update"));
-        exportButton = addButton(row, images, "export", "square.and.arrow.up", Corvane::tr("Export"));
+        exportButton =
+            addButton(row, images, "export", "square.and.arrow.up", Corvane::tr("Export"));
         deleteButton = addButton(row, images, "delete", "minus", Corvane::tr("Delete"));
         deleteButton->setAutoRaise(true); // the platform's plain button style
 
         QObject::connect(newButton, &QToolButton::clicked, this, [this] { showNewForm(); });
-        QObject::connect(importButton, &QToolButton::clicked, this, [this] { store_.importItem(); });
+        QObject::connect(importButton, &QToolButton::clicked, this,
+                         [this] { store_.importItem(); });
         QObject::connect(updateButton, &QToolButton::clicked, this, [this] { update(); });
         QObject::connect(exportButton, &QToolButton::clicked, this, [this] {
             if (selected_.get())
                 store_.exportItem(*selected_.get()); // the copy the selection holds
         });
         QObject::connect(deleteButton, &QToolButton::clicked, this, [this] { confirmDelete(); });
-        QObject::connect(&selected_, &SelectionNotifier::changed, this, [this] { followSelection(); });
+        QObject::connect(&selected_, &SelectionNotifier::changed, this,
+                         [this] { followSelection(); });
         followSelection();
     }
 
@@ -134,8 +137,8 @@ private:
 template <SyncItem Item> class CommandHeader final : public QWidget {
 public:
     CommandHeader(const QString& title, const QString& newFormTitle, const QString& updateFormTitle,
-                  SelectedCommand<Item>& selected, SyncStore<Item>& store, const SymbolImages& images,
-                  CommandForm::Factory form, QWidget* parent = nullptr)
+                  SelectedCommand<Item>& selected, SyncStore<Item>& store,
+                  const SymbolImages& images, CommandForm::Factory form, QWidget* parent = nullptr)
         : QWidget(parent)
         , titleLabel(new QLabel(Corvane::translate(title)))
         , toolbar(new CommandToolbar<Item>(selected, store, images, std::move(form), newFormTitle,

@@ -31,8 +31,8 @@ QLabel* markdownLabel(const QString& markdown) {
 }
 
 QLabel* nounDescriptionLabel(const QString& noun, const QString& description) {
-    return markdownLabel(fillFormat(Corvane::translate(QStringLiteral("`%@`: %@")),
-                                    {noun, description}));
+    return markdownLabel(
+        fillFormat(Corvane::translate(QStringLiteral("`%@`: %@")), {noun, description}));
 }
 
 void paintTextBackground(QWidget* widget) {
@@ -70,7 +70,9 @@ FormTitle::FormTitle(const QString& title, QWidget* parent)
     layout->addWidget(divider);
 }
 
-QString FormTitle::title() const { return label_->text(); }
+QString FormTitle::title() const {
+    return label_->text();
+}
 
 Popover::Popover(QWidget* content, QWidget* parent)
     : QFrame(parent, Qt::Popup) {
@@ -86,7 +88,8 @@ void Popover::showAbove(QWidget* anchor) {
     QPoint origin(top.x() - width() / 2, top.y() - height() - 4);
     if (const QScreen* screen = anchor->screen()) {
         const QRect area = screen->availableGeometry();
-        origin.setX(std::clamp(origin.x(), area.left(), std::max(area.left(), area.right() - width())));
+        origin.setX(
+            std::clamp(origin.x(), area.left(), std::max(area.left(), area.right() - width())));
         if (origin.y() < area.top()) // no room above: open below the anchor
             origin.setY(anchor->mapToGlobal(QPoint(0, anchor->height())).y() + 4);
     }
@@ -158,7 +161,8 @@ HelpButton::HelpButton(const SymbolImages& images, std::function<QWidget*()> mak
                        QWidget* parent)
     : QToolButton(parent)
     , makeContent_(std::move(makeContent)) {
-    setIcon(symbolIcon(images, QStringLiteral("questionmark"), palette().color(QPalette::ButtonText), 10));
+    setIcon(symbolIcon(images, QStringLiteral("questionmark"),
+                       palette().color(QPalette::ButtonText), 10));
     setIconSize(QSize(12, 12));
     setAutoRaise(false);
     setToolButtonStyle(Qt::ToolButtonIconOnly);
@@ -166,7 +170,9 @@ HelpButton::HelpButton(const SymbolImages& images, std::function<QWidget*()> mak
     connect(this, &QToolButton::clicked, this, &HelpButton::toggle);
 }
 
-bool HelpButton::isPopoverShown() const { return popover_ && popover_->isVisible(); }
+bool HelpButton::isPopoverShown() const {
+    return popover_ && popover_->isVisible();
+}
 
 void HelpButton::toggle() {
     if (isPopoverShown()) {

@@ -60,7 +60,8 @@ BasicInfoSection::BasicInfoSection(QFormLayout* form, const SymbolImages& images
 }
 
 CommandIconColor BasicInfoSection::commandIconColor() const {
-    return allCommandIconColors.at(static_cast<std::size_t>(std::max(0, iconColor->currentIndex())));
+    return allCommandIconColors.at(
+        static_cast<std::size_t>(std::max(0, iconColor->currentIndex())));
 }
 
 void BasicInfoSection::setIcon(const QString& icon) {
@@ -135,9 +136,9 @@ SearchTemplateSection::SearchTemplateSection(QFormLayout* form, const SymbolImag
     heading->addWidget(help);
     column->addLayout(heading);
     auto* buttons = new QHBoxLayout;
-    for (TemplateChunk chunk : {TemplateChunk::Input, TemplateChunk::Title, TemplateChunk::URL,
-                                TemplateChunk::URLHost, TemplateChunk::URLPath,
-                                TemplateChunk::URLQueryString}) {
+    for (TemplateChunk chunk :
+         {TemplateChunk::Input, TemplateChunk::Title, TemplateChunk::URL, TemplateChunk::URLHost,
+          TemplateChunk::URLPath, TemplateChunk::URLQueryString}) {
         auto* button = new QPushButton(bareName(chunk));
         connect(button, &QPushButton::clicked, this, [this, chunk] { copyPlaceholder(chunk); });
         placeholderButtons.append(button);

@@ -20,7 +20,8 @@ QWidget* KeywordDelegate::createEditor(QWidget* parent, const QStyleOptionViewIt
     editor->setFrame(false);
     editor->setValidator(new KeywordValidator(editor));
     auto* self = const_cast<KeywordDelegate*>(this);
-    connect(editor, &QLineEdit::textEdited, self, [self, editor] { emit self->commitData(editor); });
+    connect(editor, &QLineEdit::textEdited, self,
+            [self, editor] { emit self->commitData(editor); });
     return editor;
 }
 
