@@ -44,12 +44,16 @@ CommandForm::CommandForm(const QString& title, QSize size, QWidget* parent)
     setWindowTitle(title);
     setFixedSize(size);
     auto* content = new QWidget;
-    content->setLayout(sections_);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(sections_);
+    column->addStretch(); // extra height goes below the sections, not between them
     sections_->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     sections_->setContentsMargins(20, 12, 20, 12);
     auto* scroll = new QScrollArea;
     scroll->setWidget(content);
     scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 12);

@@ -9,6 +9,7 @@
 #include <QFormLayout>
 #include <QHideEvent>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -21,10 +22,22 @@ const QString kSearchEngineQuery = QStringLiteral("https://www.google.com/search
 const QString kExampleTitle = QStringLiteral("Corvane - A command palette for your browsers");
 const QString kExampleUrl = QStringLiteral("https://corvane.app/corvane?limit=1");
 
+/// The inline Markdown of the help texts (`code` and **bold**) as rich text.
+/// Qt's Markdown reader would also turn bare URLs into links, which the
+/// guide's example URL must not become.
+QString inlineMarkdownAsHtml(const QString& markdown) {
+    QString html = markdown.toHtmlEscaped();
+    static const QRegularExpression code(QStringLiteral("`([^`]*)`"));
+    static const QRegularExpression bold(QStringLiteral("\\*\\*(.+?)\\*\\*"));
+    html.replace(code, QStringLiteral("<code>\\1</code>"));
+    html.replace(bold, QStringLiteral("<b>\\1</b>"));
+    return html;
+}
+
 QLabel* markdownLabel(const QString& markdown) {
     auto* label = new QLabel;
-    label->setTextFormat(Qt::MarkdownText);
-    label->setText(markdown);
+    label->setTextFormat(Qt::RichText);
+    label->setText(inlineMarkdownAsHtml(markdown));
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;

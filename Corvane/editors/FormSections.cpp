@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace corvane {
@@ -139,8 +140,11 @@ SearchTemplateSection::SearchTemplateSection(QFormLayout* form, const SymbolImag
     for (TemplateChunk chunk :
          {TemplateChunk::Input, TemplateChunk::Title, TemplateChunk::URL, TemplateChunk::URLHost,
           TemplateChunk::URLPath, TemplateChunk::URLQueryString}) {
-        auto* button = new QPushButton(bareName(chunk));
-        connect(button, &QPushButton::clicked, this, [this, chunk] { copyPlaceholder(chunk); });
+        // Tool buttons size to their text, so the six fit the form's width.
+        auto* button = new QToolButton;
+        button->setText(bareName(chunk));
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        connect(button, &QToolButton::clicked, this, [this, chunk] { copyPlaceholder(chunk); });
         placeholderButtons.append(button);
         buttons->addWidget(button);
     }

@@ -14,6 +14,7 @@ class QFormLayout;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QToolButton;
 class QWidget;
 
 namespace corvane {
@@ -84,7 +85,7 @@ public:
     QRadioButton* copy;
     QLineEdit* templateText;
     HelpButton* help;
-    QList<QPushButton*> placeholderButtons;
+    QList<QToolButton*> placeholderButtons;
 
 signals:
     void templateActionTypeChanged(TemplateActionType action);

@@ -240,7 +240,7 @@ private slots:
     void placeholderButtonsCopyTheirPlaceholder() {
         auto* form = qobject_cast<SearchCommandForm*>(pane_->header->toolbar->showNewForm());
         fixture_->env.pasteboard->setString(QStringLiteral("before"));
-        QPushButton* urlHost = form->templateSection()->placeholderButtons.at(3);
+        QToolButton* urlHost = form->templateSection()->placeholderButtons.at(3);
         QCOMPARE(urlHost->text(), QStringLiteral("url_host"));
         QTest::mouseClick(urlHost, Qt::LeftButton);
         QCOMPARE(fixture_->env.pasteboard->string(), QStringLiteral("{url_host}"));
