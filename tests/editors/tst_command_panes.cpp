@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -260,6 +261,37 @@ private slots:
         QVERIFY(!form->fallbackToggle()->isEnabled());
         QVERIFY(form->fallbackToggle()->isChecked());
         form->reject();
+    }
+
+    void thePickedSymbolIsSavedWithTheMenusColour() {
+        auto* form = qobject_cast<SearchCommandForm*>(pane_->header->toolbar->showNewForm());
+        BasicInfoSection* basic = form->basicInfo();
+        basic->iconColor->setCurrentIndex(static_cast<int>(CommandIconColor::Purple));
+        QTest::mouseClick(basic->iconButton, Qt::LeftButton);
+        glyphwell::GlyphwellSheet* sheet = basic->glyphwellSheet();
+        QVERIFY(sheet);
+        QCOMPARE(sheet->windowModality(), Qt::WindowModal);
+        sheet->adaptor()->delegate->didSelect(QStringLiteral("star.fill"), QColor(Qt::red));
+        QTRY_VERIFY(!sheet || !sheet->isVisible());
+        QCOMPARE(basic->commandIcon(), QStringLiteral("star.fill"));
+
+        QTest::keyClicks(basic->name, QStringLiteral("Starred"));
+        QTest::keyClicks(form->templateSection()->templateText,
+                         QStringLiteral("https://s/{input}"));
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        restartStores();
+        const SearchCommand saved = fixture_->searches().items().last();
+        QCOMPARE(saved.icon, QStringLiteral("star.fill"));
+        QCOMPARE(saved.iconColor, CommandIconColor::Purple);
+    }
+
+    void anEmptySelectionEmptiesTheToolbarsSlot() {
+        QTableView* view = pane_->table->view();
+        view->selectRow(0);
+        fixture_->searches().setEditingItemWithToolbar(fixture_->searches().items().at(0));
+        view->clearSelection();
+        QVERIFY(!pane_->selected->get());
+        QVERIFY(!fixture_->searches().editingItemWithToolbar());
     }
 
     void helpButtonsToggleTheirPopover() {
