@@ -91,17 +91,6 @@ public:
     QString applicationsFolder() const override { return QString(); }
 };
 
-SearchCommand sampleSearch(const QString& name, const QString& icon, const QString& keyword) {
-    SearchCommand command;
-    command.name = name;
-    command.icon = icon;
-    command.keyword = keyword;
-    command.acceptInput = true;
-    command.templateText = QStringLiteral("https://www.google.com/search?q={input}");
-    command.assignNewIdentity();
-    return command;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {

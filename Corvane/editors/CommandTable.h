@@ -172,7 +172,8 @@ public:
         if (row >= 0) {
             const Item item = model_->item(row);
             menu->addAction(Corvane::tr("Update"), this, [this, item] { update(item.id); });
-            menu->addAction(Corvane::tr("Export"), this, [this, item] { store_.exportItem(item); });
+            menu->addAction(Corvane::tr("Export"), this,
+                            [this, item] { store_.exportItem(item, window()); });
             menu->addSeparator();
             menu->addAction(Corvane::tr("Delete"), this, [this, item] { confirmDelete(item); });
         } else {
@@ -221,7 +222,7 @@ public:
     }
 
     /// Export All: the stem, "-", the local time as "yyyyMMdd-HHmm", ".json".
-    void exportAll() { store_.exportItems(CommandFile::listFileName(config_.filename)); }
+    void exportAll() { store_.exportItems(CommandFile::listFileName(config_.filename), window()); }
 
 private:
     void showMenu(const QPoint& at) {

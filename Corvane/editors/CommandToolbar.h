@@ -48,7 +48,7 @@ public:
         QObject::connect(updateButton, &QToolButton::clicked, this, [this] { update(); });
         QObject::connect(exportButton, &QToolButton::clicked, this, [this] {
             if (selected_.get())
-                store_.exportItem(*selected_.get()); // the copy the selection holds
+                store_.exportItem(*selected_.get(), window()); // the copy the selection holds
         });
         QObject::connect(deleteButton, &QToolButton::clicked, this, [this] { confirmDelete(); });
         QObject::connect(&selected_, &SelectionNotifier::changed, this,

@@ -7,16 +7,13 @@
 namespace corvane {
 
 /// The application chosen in the script command editor for a command that is
-/// offered only in front of one application. One shared instance, made on
-/// first use; observers follow its change signals.
+/// offered only in front of one application. The application context holds
+/// the one the editor uses; observers follow its change signals.
 class SelectApp final : public QObject {
     Q_OBJECT
 public:
     explicit SelectApp(QObject* parent = nullptr)
         : QObject(parent) {}
-
-    /// The shared chooser.
-    static SelectApp& shared();
 
     /// Bundle identifier of the chosen application; empty when none is chosen.
     QString bundleIdentifier() const { return bundleIdentifier_; }

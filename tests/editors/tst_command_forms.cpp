@@ -1,8 +1,8 @@
-#include "EditorFixture.h"
 #include "editors/ApplicationChooser.h"
 #include "editors/CommandEditing.h"
 #include "editors/ScriptCommandFormModel.h"
 #include "editors/SearchCommandFormModel.h"
+#include "fixtures/EditorFixture.h"
 #include "model/SelectApp.h"
 #include "platform/linux/LinuxAppleScriptHost.h"
 

@@ -1,7 +1,7 @@
-#include "EditorServicesFixture.h"
 #include "editors/CommandPanes.h"
 #include "editors/FormParts.h"
 #include "editors/FormSections.h"
+#include "fixtures/EditorServicesFixture.h"
 #include "model/UUIDText.h"
 
 #include <QAction>
