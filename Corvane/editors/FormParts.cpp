@@ -122,7 +122,8 @@ QWidget* makePopoverText(const QString& key) {
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(10, 10, 10, 10);
     QLabel* text = markdownLabel(Corvane::translate(key));
-    text->setAlignment(Qt::AlignHCenter);
+    // A fixed width lets the label take exactly the height its wrapped lines need.
+    text->setFixedWidth(360 - 2 * 10);
     layout->addWidget(text);
     return box;
 }

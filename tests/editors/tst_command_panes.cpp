@@ -153,6 +153,36 @@ private slots:
         QCOMPARE(fixture_->searches().items().at(0).name, QStringLiteral("Docs"));
     }
 
+    void theToolbarDeletesTheFirstCommandWithTheSelectedIdentifier() {
+        SearchCommand twin = fixture_->searches().items().at(0);
+        twin.name = QStringLiteral("Twin");
+        QList<SearchCommand> items = fixture_->searches().items();
+        items.append(twin);
+        fixture_->searches().setItems(items);
+        pane_->table->view()->selectRow(0);
+        QTest::mouseClick(pane_->header->toolbar->deleteButton, Qt::LeftButton);
+        auto* box =
+            fixture_->settingsWindow.findChild<QMessageBox*>(QStringLiteral("deleteConfirmation"));
+        QVERIFY(box);
+        QTest::mouseClick(buttonNamed(box, QStringLiteral("Delete")), Qt::LeftButton);
+        restartStores();
+        QStringList names;
+        for (const SearchCommand& command : fixture_->searches().items())
+            names << command.name;
+        QCOMPARE(names, (QStringList{"Docs", "Twin"}));
+    }
+
+    void aDoubleClickOpensTheUpdateSheet() {
+        QTableView* view = pane_->table->view();
+        emit view->doubleClicked(view->model()->index(1, 0));
+        auto* form = fixture_->settingsWindow.findChild<SearchCommandForm*>();
+        QVERIFY(form);
+        QCOMPARE(form->windowTitle(), QStringLiteral("Update Search Command: Docs"));
+        QCOMPARE(form->basicInfo()->name->text(), QStringLiteral("Docs"));
+        form->reject();
+        QVERIFY(!fixture_->searches().editingItemWithContextMenu());
+    }
+
     void cancellingADeleteChangesNothing() {
         pane_->table->confirmDelete(fixture_->searches().items().at(0))->reject();
         QCOMPARE(fixture_->searches().items().size(), 2);
