@@ -17,11 +17,14 @@
 #include "platform/linux/X11WindowFocus.h"
 #include "shell/AppContext.h"
 #include "shell/AppDelegate.h"
+#include "shell/CommandInstaller.h"
 #include "shell/LiveCommandBar.h"
 #include "shell/NoticePresenter.h"
+#include "shell/ScriptInstallDialog.h"
 #include "shell/ShellWindows.h"
 
 #include <QApplication>
+#include <QNetworkAccessManager>
 #include <QProcessEnvironment>
 #include <cstdio>
 
@@ -144,6 +147,11 @@ int main(int argc, char* argv[]) {
     const bool translucent = X11WindowFocus::hasCompositingManager();
 
     context.setNotices(makeNoticePresenter());
+    // Install links ("corvane://install?...") download shared commands.
+    QNetworkAccessManager network;
+    DialogScriptInstallConfirmation installConfirmation;
+    CommandInstaller installer(network, context.searchCommands(), context.scriptCommands(),
+                               installConfirmation, context.notices());
     AppDelegate::Dependencies deps{
         .context = context,
         .hotKeys = *hotKeys,
@@ -168,6 +176,8 @@ int main(int argc, char* argv[]) {
                 if (const std::optional<UrlComponents> url = lenientURL(text))
                     App::openURLInBrowser(*url, std::nullopt);
             },
+        .installCommand = [&installer](InstallType type,
+                                       const UrlComponents& url) { installer.install(type, url); },
     };
     auto owned = std::make_unique<AppDelegate>(std::move(deps));
     delegate = owned.get();

@@ -57,7 +57,8 @@ QList<BookmarkCommand> generatedBookmarks(int count) {
 /// One palette over Chrome with the demo home's data.
 struct DemoPalette {
     explicit DemoPalette(int bookmarks)
-        : harness(CommandBarHarness::Options{.realScheduler = true, .cachedHistory = true})
+        : harness(CommandBarHarness::Options{
+              .realScheduler = true, .cachedHistory = true, .indexedSearch = true})
         , panel(*harness.controller, *harness.env.currentEvents, nullptr, true) {
         const QString history = *profileDirectory(Browser::Chrome) + QStringLiteral("/History");
         HistoryDatabaseBuilder(HistoryDatabaseBuilder::Layout::Chromium)
@@ -139,11 +140,14 @@ BENCHMARK(BM_RebuildAfterTyping)
     ->Repetitions(5)
     ->ReportAggregatesOnly();
 
-/// 100 shows, each with a typed search, over 10,000 bookmarks (fuzzy search
-/// on, the default); reports the resident memory of the whole process.
+/// 100 shows, each with a typed search, over 10,000 bookmarks, with fuzzy
+/// bookmark search on (the default, argument 1) or off (0); reports the
+/// resident memory of the whole process. Run alone (--benchmark_filter), so
+/// that no other palette is alive.
 void BM_HundredShowsAndSearchesMemory(benchmark::State& state) {
     for (auto _ : state) {
         DemoPalette palette(10000);
+        Settings::fuzzySearchBookmarks().write(state.range(0) != 0);
         for (int i = 0; i < 100; ++i) {
             palette.show();
             palette.panel.setSearchText(QStringLiteral("docs %1").arg(i % 10));
@@ -153,7 +157,11 @@ void BM_HundredShowsAndSearchesMemory(benchmark::State& state) {
         state.counters["resident_MB"] = residentMegabytes();
     }
 }
-BENCHMARK(BM_HundredShowsAndSearchesMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_HundredShowsAndSearchesMemory)
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace
 

@@ -7,17 +7,16 @@
 #include "model/Command+Usage.h"
 #include "model/SettingsKeys.h"
 #include "platform/Queues.h"
+#include "run/AppShell.h"
 #include "run/AppleScriptCommand+Row.h"
 #include "run/BuiltInCommand+Page.h"
 #include "run/HistoryAction.h"
 
 namespace corvane {
 
-CommandDispatcher::Actions CommandDispatcher::defaultActions(AppShell& shell,
-                                                             HistoryRefreshSchedule& refreshes,
+CommandDispatcher::Actions CommandDispatcher::defaultActions(HistoryRefreshSchedule& refreshes,
                                                              std::function<bool()> isTrusted) {
     Actions actions;
-    actions.checkForUpdates = [&shell] { shell.checkForUpdates(); };
     actions.defaultBrowserBundleIdentifier = [] { return App::defaultBrowserBundleIdentifier(); };
     actions.openURLInBrowser = [](const UrlComponents& url, const std::optional<Browser>& browser) {
         App::openURLInBrowser(url, browser);
@@ -70,7 +69,7 @@ void CommandDispatcher::run(const Command& command, RunHost& host) {
         return;
     case CommandType::Utility:
         if (command.representedAs<UtilityCommand>())
-            actions_.checkForUpdates();
+            shell_.checkForUpdates();
         return;
     case CommandType::MenuItem:
         if (const auto* item = command.representedAs<menuloom::AppCommand>())

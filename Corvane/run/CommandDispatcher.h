@@ -44,8 +44,6 @@ class CommandDispatcher final {
 public:
     /// The actions of the rest of the program a run may start.
     struct Actions {
-        /// Asks the software updater to check for updates.
-        std::function<void()> checkForUpdates;
         /// The bundle identifier of the default browser, when there is one.
         std::function<std::optional<QString>()> defaultBrowserBundleIdentifier;
         /// Opens a search command's URL.
@@ -60,13 +58,13 @@ public:
             bookmarksBrowser;
     };
 
-    /// The program's own actions: the updater through `shell`, `App`, the
-    /// history runner with its refresh schedule and the bookmark runner;
-    /// `isTrusted` tells whether accessibility access is granted.
-    static Actions defaultActions(AppShell& shell, HistoryRefreshSchedule& refreshes,
+    /// The program's own actions (`App`, the history and bookmark runners),
+    /// with `refreshes` for history snapshots and `isTrusted` for the
+    /// accessibility grant that pasting a copied link needs.
+    static Actions defaultActions(HistoryRefreshSchedule& refreshes,
                                   std::function<bool()> isTrusted);
 
-    /// `shell` is offered the program's own URLs that search commands make.
+    /// `shell` checks for updates and routes the program's own URLs.
     CommandDispatcher(UsageHistory& usage, platform::BrowserPages& pages, AppShell& shell,
                       Actions actions);
 

@@ -2,7 +2,6 @@
 
 #include "base/Localization.h"
 #include "commandbar/CommandBarWindowController.h"
-#include "model/AppURLs.h"
 #include "model/BuiltInCommand.h"
 #include "model/SettingsKeys.h"
 #include "model/URLHelpers.h"
@@ -50,7 +49,17 @@ platform::CrashReporterOptions AppDelegate::configureCrashReporter() {
 }
 
 AppDelegate::AppDelegate(Dependencies dependencies)
-    : deps_(std::move(dependencies)) {
+    : deps_(std::move(dependencies))
+    , router_(AppURLRouter::Actions{
+                  .showSettingsWindow = [this] { showSettingsWindow(); },
+                  .showTabSearch = [this] { commandBar().showTabSearch(); },
+                  .installCommand =
+                      [this](InstallType type, const UrlComponents& url) {
+                          if (deps_.installCommand)
+                              deps_.installCommand(type, url);
+                      },
+              },
+              *deps_.context.services().workspace) {
     platform::assertMainThread("AppDelegate");
     commandBar_ = deps_.makeCommandBar(*this);
 }
@@ -126,16 +135,7 @@ bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows) {
 
 void AppDelegate::openURLs(const QStringList& urls) {
     platform::assertMainThread("AppDelegate::openURLs");
-    if (urls.isEmpty())
-        return;
-    const std::optional<UrlComponents> components = UrlComponents::parse(urls.first());
-    if (!components)
-        return;
-    const QString text = urls.first().toLower();
-    if (text.startsWith(QLatin1String("corvane")) || text.startsWith(QLatin1String("cv")))
-        handleAppURL(text, *components);
-    else
-        showSettingsWindow();
+    router_.openURLs(urls);
 }
 
 // ---- windows ----------------------------------------------------------------
@@ -288,32 +288,9 @@ void AppDelegate::checkForUpdates() {
 
 // ---- router -----------------------------------------------------------------
 
-bool AppDelegate::handleAppURL(const QString& text, const UrlComponents&) {
+bool AppDelegate::handleAppURL(const QString& text, const UrlComponents& components) {
     platform::assertMainThread("AppDelegate::handleAppURL");
-    switch (appURLKind(text)) {
-    case 0:
-    case 4:
-        showSettingsWindow();
-        return true;
-    case 1:
-    case 5:
-        Settings::bookmarksVisibility().write(Settings::bookmarksVisibility().read() ==
-                                                      BookmarksVisibility::Never
-                                                  ? BookmarksVisibility::Always
-                                                  : BookmarksVisibility::Never);
-        return true;
-    case 2:
-    case 6:
-        Settings::showMenuItems().write(!Settings::showMenuItems().read());
-        return true;
-    case 3:
-    case 7:
-        commandBar().showTabSearch();
-        return true;
-    default:
-        // The "open" and "install" requests are not handled here.
-        return false;
-    }
+    return router_.handleAppURL(text, components);
 }
 
 } // namespace corvane

@@ -7,6 +7,7 @@
 #include "platform/HotKeys.h"
 #include "platform/Updater.h"
 #include "run/AppShell.h"
+#include "shell/AppURLRouter.h"
 
 #include <QObject>
 #include <QPointer>
@@ -60,6 +61,9 @@ public:
         /// Opens a maker page: a web URL in the default browser, another one
         /// (mailto:) with the application registered for it.
         std::function<void(const QString& url)> openURL;
+        /// Starts installing a shared command from an "install" link; none
+        /// leaves such links unhandled.
+        std::function<void(InstallType, const UrlComponents&)> installCommand;
     };
 
     /// The four hot keys, in the order they are registered at launch.
@@ -154,6 +158,7 @@ private:
     const blinkpost::Presenter& notices() const;
 
     Dependencies deps_;
+    AppURLRouter router_;
     std::unique_ptr<CommandBarParts> commandBar_;
     bool isUpdateAvailable_ = false;
     QString newVersion_;

@@ -52,7 +52,7 @@ struct LiveCommandBar::Parts {
                                      context.services().clock.get()})
         , usage(scheduler, *context.services().clock)
         , dispatcher(usage, *context.services().browserPages, shell,
-                     CommandDispatcher::defaultActions(shell, context.historyRefreshes(),
+                     CommandDispatcher::defaultActions(context.historyRefreshes(),
                                                        [&accessibility = context.accessibility()] {
                                                            return accessibility.isEnabled();
                                                        })) {

@@ -114,6 +114,20 @@ private slots:
         QCOMPARE(p.harness.shell->settingsWindowShown, 1);
     }
 
+    void appearanceFollowsTheDesktopOnTheNextTurn() {
+        Palette p;
+        const QPalette light = QApplication::palette();
+        QPalette dark = light;
+        dark.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2e));
+        dark.setColor(QPalette::WindowText, QColor(0xf2, 0xf2, 0xf4));
+        QVERIFY(!p.panel.isDark());
+        QApplication::setPalette(dark);
+        QVERIFY(!p.panel.isDark()); // not at once: on a later turn of the main queue
+        QTRY_VERIFY(p.panel.isDark());
+        QApplication::setPalette(light);
+        QTRY_VERIFY(!p.panel.isDark());
+    }
+
     void typeKeywordIntoInputModeThenReturnRuns() {
         Palette p;
         p.show();
@@ -220,6 +234,19 @@ private slots:
         QTest::keyClick(&p.field(), Qt::Key_T, Qt::ControlModifier);
         QVERIFY(!p.panel.isVisible());
         QTRY_COMPARE(p.harness.env.keyEvents->strokes().size(), 1);
+    }
+
+    void commandCommaOpensTheSettings() {
+        Palette p;
+        p.harness.trusted = true;
+        p.show();
+        QTest::keyClick(&p.field(), Qt::Key_Comma, Qt::ControlModifier);
+        QCOMPARE(p.harness.shell->settingsWindowShown, 1);
+        // The key gets the usual handling; the bar closes only when the
+        // settings window takes the focus from it.
+        QVERIFY(p.panel.isVisible());
+        QCoreApplication::processEvents();
+        QVERIFY(p.harness.env.keyEvents->strokes().isEmpty());
     }
 
     void commandEditingKeysStayInTheField() {

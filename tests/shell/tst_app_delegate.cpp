@@ -71,6 +71,7 @@ struct Shell {
             .makeAcknowledgmentsWindow = {},
             .currentBrowserTab = [this] { return page; },
             .openURL = [this](const QString& url) { opened.append(url); },
+            .installCommand = {},
         };
         delegate = std::make_unique<AppDelegate>(std::move(deps));
     }

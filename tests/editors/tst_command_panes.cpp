@@ -1,0 +1,384 @@
+#include "editors/CommandPanes.h"
+#include "editors/FormParts.h"
+#include "editors/FormSections.h"
+#include "fixtures/EditorServicesFixture.h"
+#include "model/UUIDText.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QToolButton>
+
+using namespace corvane;
+using corvane::testing::EditorServicesFixture;
+using corvane::testing::searchCommand;
+
+namespace {
+
+QAction* actionNamed(QMenu* menu, const QString& text) {
+    for (QAction* action : menu->actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+
+QPushButton* buttonNamed(QMessageBox* box, const QString& text) {
+    for (QAbstractButton* button : box->buttons())
+        if (button->text() == text)
+            return qobject_cast<QPushButton*>(button);
+    return nullptr;
+}
+
+} // namespace
+
+class CommandPanesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        fixture_.emplace();
+        fixture_->searches().setItems({searchCommand("Web", "W"), searchCommand("Docs", "D")});
+        fixture_->searches().saveItems();
+        showSearchPane();
+    }
+    void cleanup() {
+        pane_ = nullptr;
+        fixture_.reset();
+    }
+
+    void aFreshPaneHasNoSelection() {
+        CommandToolbar<SearchCommand>* toolbar = pane_->header->toolbar;
+        QVERIFY(toolbar->newButton->isEnabled());
+        QVERIFY(toolbar->importButton->isEnabled());
+        QVERIFY(!toolbar->updateButton->isEnabled());
+        QVERIFY(!toolbar->exportButton->isEnabled());
+        QVERIFY(!toolbar->deleteButton->isEnabled());
+        QCOMPARE(toolbar->newButton->toolTip(), QStringLiteral("New Search Command"));
+        QCOMPARE(pane_->header->titleLabel->text(), QStringLiteral("Search Commands"));
+
+        pane_->table->view()->selectRow(1);
+        QCOMPARE(pane_->selected->get()->name, QStringLiteral("Docs"));
+        QVERIFY(toolbar->updateButton->isEnabled());
+        QVERIFY(toolbar->deleteButton->isEnabled());
+    }
+
+    void aCommandAddedThroughTheToolbarIsInTheFile() {
+        CommandForm* form = pane_->header->toolbar->showNewForm();
+        auto* search = qobject_cast<SearchCommandForm*>(form);
+        QVERIFY(search);
+        QCOMPARE(form->windowModality(), Qt::WindowModal);
+        QVERIFY(!form->saveButton()->isEnabled());
+        QTest::keyClicks(search->basicInfo()->name, QStringLiteral("  Maps "));
+        QVERIFY(!form->saveButton()->isEnabled()); // no template yet
+        QTest::keyClicks(search->templateSection()->templateText,
+                         QStringLiteral("https://maps.example/?q={input}"));
+        QTest::keyClicks(search->keywordSection().keyword, QStringLiteral(" m a"));
+        QVERIFY(form->saveButton()->isEnabled());
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(!form->isVisible());
+
+        restartStores();
+        const QList<SearchCommand> items = fixture_->searches().items();
+        QCOMPARE(items.size(), 3);
+        QCOMPARE(items.last().name, QStringLiteral("Maps"));
+        QCOMPARE(items.last().keyword, QStringLiteral("MA"));
+    }
+
+    void aNameOfSpacesKeepsSaveOff() {
+        auto* form = qobject_cast<SearchCommandForm*>(pane_->header->toolbar->showNewForm());
+        QTest::keyClicks(form->basicInfo()->name, QStringLiteral("   "));
+        QTest::keyClicks(form->templateSection()->templateText, QStringLiteral("https://x"));
+        QVERIFY(!form->saveButton()->isEnabled());
+        form->reject();
+    }
+
+    void theKeywordIsEditedInPlaceAndWrittenOnEveryKey() {
+        QTableView* view = pane_->table->view();
+        const QModelIndex keyword = view->model()->index(0, 1);
+        view->setCurrentIndex(keyword);
+        view->edit(keyword);
+        auto* editor = view->findChild<QLineEdit*>(QStringLiteral("keywordEditor"));
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("my"));
+        QCOMPARE(fixture_->searches().items().at(0).keyword, QStringLiteral("MY"));
+        QTest::keyClicks(editor, QStringLiteral(" k"));
+        editor->insert(QStringLiteral("\tw\n")); // as pasted
+        // The editor survives the store's saves and keeps its focus.
+        QCOMPARE(view->findChild<QLineEdit*>(QStringLiteral("keywordEditor")), editor);
+        QCOMPARE(editor->text(), QStringLiteral("MYKW"));
+        QCOMPARE(fixture_->searches().items().at(0).keyword, QStringLiteral("MYKW"));
+
+        restartStores();
+        QCOMPARE(fixture_->searches().items().at(0).keyword, QStringLiteral("MYKW"));
+    }
+
+    void clearingTheKeywordStoresAnEmptyOne() {
+        SearchCommand web = fixture_->searches().items().at(0);
+        writeKeyword<SearchCommand>(fixture_->searches(), web, QString());
+        restartStores();
+        QCOMPARE(fixture_->searches().items().at(0).keyword, QString());
+    }
+
+    void deletingFromTheRowMenuAfterConfirmation() {
+        QTableView* view = pane_->table->view();
+        view->selectRow(1);
+        QMenu* menu = pane_->table->makeMenu(0);
+        QStringList entries;
+        for (QAction* action : menu->actions())
+            entries << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        QCOMPARE(entries, (QStringList{"Update", "Export", "-", "Delete"}));
+        actionNamed(menu, QStringLiteral("Delete"))->trigger();
+        auto* box =
+            fixture_->settingsWindow.findChild<QMessageBox*>(QStringLiteral("deleteConfirmation"));
+        QVERIFY(box);
+        QCOMPARE(box->text(), QStringLiteral("Are you sure you want to delete command “Web”?"));
+        QTest::mouseClick(buttonNamed(box, QStringLiteral("Delete")), Qt::LeftButton);
+
+        QVERIFY(!pane_->selected->get()); // even though another row was selected
+        restartStores();
+        QCOMPARE(fixture_->searches().items().size(), 1);
+        QCOMPARE(fixture_->searches().items().at(0).name, QStringLiteral("Docs"));
+    }
+
+    void theToolbarDeletesTheFirstCommandWithTheSelectedIdentifier() {
+        SearchCommand twin = fixture_->searches().items().at(0);
+        twin.name = QStringLiteral("Twin");
+        QList<SearchCommand> items = fixture_->searches().items();
+        items.append(twin);
+        fixture_->searches().setItems(items);
+        pane_->table->view()->selectRow(0);
+        QTest::mouseClick(pane_->header->toolbar->deleteButton, Qt::LeftButton);
+        auto* box =
+            fixture_->settingsWindow.findChild<QMessageBox*>(QStringLiteral("deleteConfirmation"));
+        QVERIFY(box);
+        QTest::mouseClick(buttonNamed(box, QStringLiteral("Delete")), Qt::LeftButton);
+        restartStores();
+        QStringList names;
+        for (const SearchCommand& command : fixture_->searches().items())
+            names << command.name;
+        QCOMPARE(names, (QStringList{"Docs", "Twin"}));
+    }
+
+    void aDoubleClickOpensTheUpdateSheet() {
+        QTableView* view = pane_->table->view();
+        emit view->doubleClicked(view->model()->index(1, 0));
+        auto* form = fixture_->settingsWindow.findChild<SearchCommandForm*>();
+        QVERIFY(form);
+        QCOMPARE(form->windowTitle(), QStringLiteral("Update Search Command: Docs"));
+        QCOMPARE(form->basicInfo()->name->text(), QStringLiteral("Docs"));
+        form->reject();
+        QVERIFY(!fixture_->searches().editingItemWithContextMenu());
+    }
+
+    void cancellingADeleteChangesNothing() {
+        pane_->table->confirmDelete(fixture_->searches().items().at(0))->reject();
+        QCOMPARE(fixture_->searches().items().size(), 2);
+    }
+
+    void importingCommandsFromTheTableMenu() {
+        const QString file = QDir(fixture_->env.home()).filePath(QStringLiteral("import.json"));
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(
+            R"([{"name":"Imported","template":"https://i.example/?q={input}","icon":"globe",)"
+            R"("iconColor":"Blue","acceptInput":true,"keyword":"IM","actionType":"Open Link",)"
+            R"("isFallbackSearchEngine":false,"identifier":"X"}])");
+        out.close();
+        QMenu* menu = pane_->table->makeMenu(-1);
+        actionNamed(menu, QStringLiteral("Import Commands…"))->trigger();
+        QVERIFY(fixture_->env.filePanels->answerOpen(file));
+        QTRY_COMPARE(fixture_->searches().items().size(), 3);
+        QCOMPARE(pane_->table->view()->model()->rowCount(), 3);
+
+        restartStores();
+        QCOMPARE(fixture_->searches().items().last().name, QStringLiteral("Imported"));
+        QVERIFY(fixture_->searches().items().last().identifier != QStringLiteral("X"));
+    }
+
+    void exportingAllCommands() {
+        QMenu* menu = pane_->table->makeMenu(-1);
+        actionNamed(menu, QStringLiteral("Export All…"))->trigger();
+        QCOMPARE(fixture_->env.filePanels->saveRequests.size(), 1);
+        const QString suggested =
+            fixture_->env.filePanels->saveRequests.at(0).options.suggestedFileName;
+        QVERIFY2(QRegularExpression(QStringLiteral("^search-commands-\\d{8}-\\d{4}\\.json$"))
+                     .match(suggested)
+                     .hasMatch(),
+                 qPrintable(suggested));
+        const QString file = QDir(fixture_->env.home()).filePath(suggested);
+        QVERIFY(fixture_->env.filePanels->answerSave(file));
+        QFile in(file);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        const std::optional<QList<SearchCommand>> read =
+            decodeItemList<SearchCommand>(in.readAll());
+        QVERIFY(read);
+        QCOMPARE(read->size(), 2);
+    }
+
+    void exportingTheSelectedCommandProposesItsName() {
+        fixture_->searches().setItems({searchCommand("My Search/Tool")});
+        pane_->table->view()->selectRow(0);
+        QTest::mouseClick(pane_->header->toolbar->exportButton, Qt::LeftButton);
+        QCOMPARE(fixture_->env.filePanels->saveRequests.last().options.suggestedFileName,
+                 QStringLiteral("my-search_tool.json"));
+    }
+
+    void updatingFromTheToolbarEditsTheStoredVersion() {
+        pane_->table->view()->selectRow(0);
+        CommandForm* form = pane_->header->toolbar->update();
+        QVERIFY(form);
+        QCOMPARE(form->windowTitle(), QStringLiteral("Update Search Command: Web"));
+        auto* search = qobject_cast<SearchCommandForm*>(form);
+        search->basicInfo()->name->setText(QStringLiteral("Web Search"));
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QVERIFY(!fixture_->searches().editingItemWithToolbar());
+        QVERIFY(!fixture_->searches().editingItemWithContextMenu());
+        restartStores();
+        QCOMPARE(fixture_->searches().items().at(0).name, QStringLiteral("Web Search"));
+        QCOMPARE(fixture_->searches().items().size(), 2);
+    }
+
+    void closingAFormByOtherMeansEmptiesBothSlots() {
+        pane_->table->update(fixture_->searches().items().at(1).id);
+        QVERIFY(fixture_->searches().editingItemWithContextMenu());
+        auto* form = fixture_->settingsWindow.findChild<CommandForm*>();
+        QVERIFY(form);
+        form->close(); // the window's own close, neither Save nor Cancel
+        QVERIFY(!fixture_->searches().editingItemWithContextMenu());
+        QVERIFY(!fixture_->searches().editingItemWithToolbar());
+    }
+
+    void updatingAVanishedCommandOpensNothing() {
+        pane_->table->view()->selectRow(0);
+        fixture_->searches().setItems({fixture_->searches().items().at(1)});
+        QVERIFY(!pane_->header->toolbar->update());
+        QVERIFY(!fixture_->searches().editingItemWithToolbar());
+    }
+
+    void placeholderButtonsCopyTheirPlaceholder() {
+        auto* form = qobject_cast<SearchCommandForm*>(pane_->header->toolbar->showNewForm());
+        fixture_->env.pasteboard->setString(QStringLiteral("before"));
+        QToolButton* urlHost = form->templateSection()->placeholderButtons.at(3);
+        QCOMPARE(urlHost->text(), QStringLiteral("url_host"));
+        QTest::mouseClick(urlHost, Qt::LeftButton);
+        QCOMPARE(fixture_->env.pasteboard->string(), QStringLiteral("{url_host}"));
+        QCOMPARE(form->templateSection()->templateText->text(), QString());
+        form->reject();
+    }
+
+    void theTemplatePromptAndFallbackFollowTheActionType() {
+        auto* form = qobject_cast<SearchCommandForm*>(pane_->header->toolbar->showNewForm());
+        SearchTemplateSection* section = form->templateSection();
+        QVERIFY(
+            section->templateText->placeholderText().startsWith(QStringLiteral("Google Search: ")));
+        form->fallbackToggle()->setChecked(true);
+        section->copy->click();
+        QCOMPARE(section->templateText->placeholderText(),
+                 QStringLiteral("Copy As Markdown: [{title}]({url})"));
+        QVERIFY(!form->fallbackToggle()->isEnabled());
+        QVERIFY(form->fallbackToggle()->isChecked());
+        form->reject();
+    }
+
+    void thePickedSymbolIsSavedWithTheMenusColour() {
+        auto* form = qobject_cast<SearchCommandForm*>(pane_->header->toolbar->showNewForm());
+        BasicInfoSection* basic = form->basicInfo();
+        basic->iconColor->setCurrentIndex(static_cast<int>(CommandIconColor::Purple));
+        QTest::mouseClick(basic->iconButton, Qt::LeftButton);
+        glyphwell::GlyphwellSheet* sheet = basic->glyphwellSheet();
+        QVERIFY(sheet);
+        QCOMPARE(sheet->windowModality(), Qt::WindowModal);
+        sheet->adaptor()->delegate->didSelect(QStringLiteral("star.fill"), QColor(Qt::red));
+        QTRY_VERIFY(!sheet || !sheet->isVisible());
+        QCOMPARE(basic->commandIcon(), QStringLiteral("star.fill"));
+
+        QTest::keyClicks(basic->name, QStringLiteral("Starred"));
+        QTest::keyClicks(form->templateSection()->templateText,
+                         QStringLiteral("https://s/{input}"));
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        restartStores();
+        const SearchCommand saved = fixture_->searches().items().last();
+        QCOMPARE(saved.icon, QStringLiteral("star.fill"));
+        QCOMPARE(saved.iconColor, CommandIconColor::Purple);
+    }
+
+    void anEmptySelectionEmptiesTheToolbarsSlot() {
+        QTableView* view = pane_->table->view();
+        view->selectRow(0);
+        fixture_->searches().setEditingItemWithToolbar(fixture_->searches().items().at(0));
+        view->clearSelection();
+        QVERIFY(!pane_->selected->get());
+        QVERIFY(!fixture_->searches().editingItemWithToolbar());
+    }
+
+    void helpButtonsToggleTheirPopover() {
+        auto* form = qobject_cast<SearchCommandForm*>(pane_->header->toolbar->showNewForm());
+        HelpButton* help = form->keywordSection().help;
+        QTest::mouseClick(help, Qt::LeftButton);
+        QVERIFY(help->isPopoverShown());
+        help->click();
+        QVERIFY(!help->isPopoverShown());
+        form->reject();
+    }
+
+    void scriptPaneShowsCompileErrorsAndKeepsTheSheet() {
+        EditorServices& services = fixture_->services();
+        ScriptCommandsPane* pane = makeScriptCommandsPane(services, &fixture_->settingsWindow);
+        auto* form = qobject_cast<ScriptCommandForm*>(pane->header->toolbar->showNewForm());
+        QVERIFY(form);
+        QTest::keyClicks(form->basicInfo()->name, QStringLiteral("Broken"));
+        form->scriptEditor()->setPlainText(
+            QStringLiteral("on CorvaneScript(input, link, title)\n"));
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QVERIFY(form->isVisible());
+        QVERIFY(!form->scriptError()->text().isEmpty());
+        QVERIFY(fixture_->scripts().items().isEmpty());
+        form->scriptEditor()->appendPlainText(QStringLiteral("end CorvaneScript"));
+        QCOMPARE(form->scriptError()->text(), QString());
+
+        form->availability()->button(static_cast<int>(ScriptAvailability::App))->click();
+        QVERIFY(form->selectAppButton()->isVisibleTo(form));
+        QCOMPARE(form->availabilityDescription()->text(),
+                 QStringLiteral("Only available when the frontmost app is the selected one."));
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(!form->isVisible());
+        restartStores();
+        QCOMPARE(fixture_->scripts().items().size(), 1);
+        QCOMPARE(fixture_->scripts().items().at(0).availablity, ScriptAvailability::App);
+    }
+
+private:
+    /// A restart of the stores, after the panes that work on them have gone.
+    void restartStores() {
+        qDeleteAll(fixture_->settingsWindow.findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+        pane_ = nullptr;
+        fixture_->restartAll();
+    }
+
+    void showSearchPane() {
+        pane_ = makeSearchCommandsPane(fixture_->services(), &fixture_->settingsWindow);
+        fixture_->settingsWindow.show();
+        pane_->resize(600, 440);
+        pane_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fixture_->settingsWindow));
+    }
+
+    std::optional<EditorServicesFixture> fixture_;
+    SearchCommandsPane* pane_ = nullptr;
+};
+
+QTEST_MAIN(CommandPanesTest)
+#include "tst_command_panes.moc"
