@@ -1,5 +1,6 @@
 #include "browser/SafariFolderBookmark.h"
 
+#include "base/Alert.h"
 #include "base/Localization.h"
 #include "model/SettingsKeys.h"
 #include "platform/Alerts.h"
@@ -106,14 +107,8 @@ void SafariFolderBookmark::panelDidEnd(const std::optional<QString>& chosen,
 }
 
 void SafariFolderBookmark::showFolderAccessDeniedAlert() {
-    platform::WarningAlert alert;
-    alert.title = Corvane::tr("You haven’t allow access to the folder.");
-    alert.detail = Corvane::tr("Try again and do not change the folder panel’s path.");
-    alert.buttonTitle = Corvane::tr("OK");
-    platform::runOnMain([alert] {
-        platform::assertMainThread("SafariFolderBookmark::showFolderAccessDeniedAlert");
-        platform::alerts().runWarning(alert, nullptr);
-    });
+    Alert::show(platform::alerts(), Corvane::tr("You haven’t allow access to the folder."),
+                Corvane::tr("Try again and do not change the folder panel’s path."));
 }
 
 } // namespace corvane

@@ -1,5 +1,6 @@
 #include "CommandFile.h"
 
+#include "base/Alert.h"
 #include "base/Localization.h"
 #include "model/SyncStore+Coding.h"
 #include "model/TextHelpers.h"
@@ -97,8 +98,7 @@ std::optional<QString> CommandFile::readText(const QString& path, QString* probl
 }
 
 void CommandFile::reportFailure(const QString& title, const QString& detail) {
-    const platform::WarningAlert alert{title, detail, Corvane::tr("OK")};
-    platform::runOnMain([alert] { platform::alerts().runWarning(alert, nullptr); });
+    Alert::show(platform::alerts(), title, detail);
 }
 
 } // namespace corvane

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace corvane {
+namespace platform {
+class Alerts;
+}
+
+/// The one way a failed file or data operation started by the user is
+/// reported: a warning alert with a title, a detail text and one "OK" button
+/// that Return presses.
+class Alert final {
+public:
+    Alert() = delete;
+
+    /// Makes the alert now and presents it on a later turn of the main queue
+    /// (never inside the caller's own step): as a sheet on `window` when one is
+    /// given, else application-modal. Both texts are shown as given.
+    static void show(platform::Alerts& alerts, const QString& title, const QString& detail,
+                     QWidget* window = nullptr);
+};
+
+} // namespace corvane

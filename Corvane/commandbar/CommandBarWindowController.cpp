@@ -1,0 +1,345 @@
+#include "commandbar/CommandBarWindowController.h"
+
+#include "base/Localization.h"
+#include "browser/BrowserTabs.h"
+#include "commandbar/CommandBarView.h"
+#include "commandbar/MenuItemRows.h"
+#include "model/SettingsKeys.h"
+#include "platform/Queues.h"
+#include "platform/WindowFocus.h"
+
+#include <QFileInfo>
+
+namespace corvane {
+namespace {
+
+/// The icon of an application from its desktop entry's icon name (a theme
+/// name or a file); the generic application icon when it names none.
+QIcon applicationIcon(const QString& iconName) {
+    QIcon icon;
+    if (QFileInfo(iconName).isAbsolute())
+        icon = QIcon(iconName);
+    else if (!iconName.isEmpty())
+        icon = QIcon::fromTheme(iconName);
+    if (icon.isNull())
+        icon = QIcon::fromTheme(QStringLiteral("application-x-executable"));
+    return icon;
+}
+
+} // namespace
+
+CommandBarWindowController::CommandBarWindowController(Dependencies dependencies, QObject* parent)
+    : QObject(parent)
+    , deps_(std::move(dependencies))
+    , showMenuItems_(Settings::showMenuItems().read())
+    , self_(std::make_shared<CommandBarWindowController*>(this)) {
+    placeholder_ = Corvane::tr("Search for commands…");
+}
+
+CommandBarWindowController::~CommandBarWindowController() {
+    // Page fetches still running use the pages service and the scheduler;
+    // give them a moment to end before those may go away.
+    for (const std::weak_ptr<JoinGroup>& weak : outstandingFetches_) {
+        if (const std::shared_ptr<JoinGroup> group = weak.lock())
+            group->waitUntil(std::chrono::steady_clock::now() + std::chrono::seconds(2));
+    }
+}
+
+void CommandBarWindowController::setView(CommandBarView* view) {
+    view_ = view;
+    if (!view_)
+        return;
+    view_->setPlaceholder(placeholder_);
+    Settings::showBottomToolbar().observe(
+        this, [this](bool visible) { applyBottomToolbarSetting(visible); });
+}
+
+// --- showing and hiding ------------------------------------------------------
+
+void CommandBarWindowController::showCommandBar() {
+    platform::assertMainThread("showCommandBar");
+    ++showCount_;
+    {
+        // A page fetched for an earlier showing must not stand for this one.
+        std::lock_guard lock(pageStore_->lock);
+        pageStore_->held = HeldPage{std::nullopt, showCount_};
+    }
+    const Scheduler::TimePoint deadline = deps_.scheduler.now() + pageDeadline;
+    if (deps_.focus)
+        deps_.focus->rememberActiveWindow();
+    const std::shared_ptr<JoinGroup> group = prepareFrontmostApp();
+    isPanelKey_ = true;
+    if (view_)
+        view_->showAndMakeKey();
+    updateFrontmostAppInfo();
+    if (group)
+        deps_.scheduler.wait(*group, deadline);
+    {
+        std::lock_guard lock(pageStore_->lock);
+        isListedWithoutBrowserTab_ = activeBrowser_.has_value() && !pageStore_->held.page;
+    }
+    reloadCommandList();
+    isVisible_ = true;
+}
+
+std::shared_ptr<JoinGroup> CommandBarWindowController::prepareFrontmostApp() {
+    const std::optional<QString> defaultBrowser = defaultBrowserBundleIdentifier();
+    const std::optional<platform::RunningApplication> front =
+        deps_.workspace.frontmostApplication();
+
+    std::optional<platform::RunningApplication> chosen;
+    if (front && front->processIdentifier == deps_.ownProcessIdentifier) {
+        // The program itself is in front (its settings window): the running
+        // default browser takes its place.
+        chosen = runningDefaultBrowser();
+        if (!chosen)
+            return nullptr;
+    } else {
+        if (!front)
+            return nullptr;
+        chosen = front;
+    }
+
+    activeBrowser_ = fromRawValue<Browser>(chosen->bundleIdentifier.value_or(QString()));
+    if (isSearchingForTabs_ && !activeBrowser_) {
+        // Tabs come from the running default browser; the bar still shows the
+        // application it was opened over.
+        if (const std::optional<platform::RunningApplication> browser = runningDefaultBrowser())
+            activeBrowser_ = fromRawValue<Browser>(browser->bundleIdentifier.value_or(QString()));
+    }
+    frontmostApp_ = chosen;
+
+    auto group = std::make_shared<JoinGroup>();
+    outstandingFetches_.removeIf([](const std::weak_ptr<JoinGroup>& weak) {
+        const std::shared_ptr<JoinGroup> held = weak.lock();
+        return !held || held->isLeft();
+    });
+    outstandingFetches_.append(group);
+    const std::optional<Browser> browser = activeBrowser_;
+    const int count = showCount_;
+    deps_.scheduler.runInteractive([pages = &deps_.pages, scheduler = &deps_.scheduler,
+                                    store = pageStore_, group, browser, count,
+                                    weak = std::weak_ptr(self_)] {
+        storeFetchedTab(*pages, *scheduler, *store, browser, *group, count, weak);
+    });
+
+    frontmostAppIcon_ = applicationIcon(chosen->iconName);
+    frontmostAppName_ = chosen->localizedName;
+
+    if (const std::optional<QList<menuloom::AppCommand>> items = deps_.menus.menuItems(*chosen)) {
+        frontmostMenuloom_ = menuItemCommands(*items);
+    }
+
+    if (isSearchingForTabs_)
+        currentTabCommands_ =
+            activeBrowser_ ? fetchBrowserTabs(*activeBrowser_, deps_.pages) : QList<TabCommand>();
+    return group;
+}
+
+void CommandBarWindowController::storeFetchedTab(
+    platform::BrowserPages& pages, Scheduler& scheduler, PageStore& store,
+    std::optional<Browser> browser, JoinGroup& group, int showCount,
+    std::weak_ptr<CommandBarWindowController*> controller) {
+    const std::optional<BrowserTab> page = browser ? currentTab(*browser, pages) : std::nullopt;
+    {
+        std::lock_guard lock(store.lock);
+        if (store.held.showCount == showCount)
+            store.held.page = page;
+    }
+    group.leave();
+    if (page) {
+        scheduler.runOnMain([controller, showCount] {
+            if (const auto alive = controller.lock())
+                (*alive)->reloadIfTabArrived(showCount);
+        });
+    }
+}
+
+void CommandBarWindowController::reloadIfTabArrived(int showCount) {
+    platform::assertMainThread("reloadIfTabArrived");
+    if (showCount != showCount_ || !isVisible_ || !isListedWithoutBrowserTab_ ||
+        isAcceptingInput_ || isSearchingForTabs_ || !searchText().isEmpty() || selectedRow() > 0)
+        return;
+    isListedWithoutBrowserTab_ = false;
+    reloadCommandList();
+}
+
+void CommandBarWindowController::resetCommandBar() {
+    platform::assertMainThread("resetCommandBar");
+    isSearchingForTabs_ = false;
+    if (view_)
+        view_->ensureRowVisible(0);
+    frontmostAppIcon_.reset();
+    frontmostAppName_.reset();
+    activeBrowser_.reset();
+    {
+        std::lock_guard lock(pageStore_->lock);
+        pageStore_->held.page.reset();
+    }
+    frontmostApp_.reset();
+    isAcceptingInput_ = false;
+    updateSearchPlaceholder();
+    acceptingInputCommand_.reset();
+    isUsingFallbackSearchEngine_ = false;
+    setPlaceholder(Corvane::tr("Search for commands…"));
+    setSearchText(QString());
+    frontmostMenuloom_.clear();
+    applyRows({}, false);
+    isVisible_ = false;
+}
+
+void CommandBarWindowController::showTabSearch() {
+    platform::assertMainThread("showTabSearch");
+    const bool wasVisible = isVisible_;
+    isSearchingForTabs_ = true;
+    showMenuItems_ = false;
+    if (wasVisible) {
+        setTabSearchPlaceholder();
+        currentTabCommands_ =
+            activeBrowser_ ? fetchBrowserTabs(*activeBrowser_, deps_.pages) : QList<TabCommand>();
+        setSearchText(QString());
+        reloadCommandList();
+    } else {
+        showCommandBar();
+        setTabSearchPlaceholder();
+    }
+}
+
+void CommandBarWindowController::setTabSearchPlaceholder() {
+    setPlaceholder(Corvane::tr("Search for tabs") + QChar(0x2026));
+}
+
+void CommandBarWindowController::updateSearchPlaceholder() {
+    if (isAcceptingInput_ && acceptingInputCommand_)
+        setPlaceholder(
+            fillFormat(Corvane::tr("Current command: %@"), {acceptingInputCommand_->name}));
+    else
+        setPlaceholder(Corvane::tr("Search for commands…"));
+}
+
+void CommandBarWindowController::closeWindow() {
+    platform::assertMainThread("closeWindow");
+    if (isPanelKey_)
+        windowDidResignKey(); // closing the key panel makes it resign key
+    else if (view_)
+        view_->closePanel();
+    if (deps_.focus)
+        deps_.focus->restoreRememberedWindow();
+}
+
+void CommandBarWindowController::updateFrontmostAppInfo() {
+    if (view_)
+        view_->setFrontmostAppInfo(frontmostAppIcon_, frontmostAppName_.value_or(QString()));
+}
+
+void CommandBarWindowController::reloadCommandList() {
+    platform::assertMainThread("reloadCommandList");
+    CommandListInput input;
+    input.searchText = searchText();
+    input.isSearchingForTabs = isSearchingForTabs_;
+    input.isAcceptingInput = isAcceptingInput_;
+    input.acceptingInputCommand = acceptingInputCommand_;
+    input.activeBrowser = activeBrowser_;
+    input.frontmostBundleIdentifier =
+        frontmostApp_ ? frontmostApp_->bundleIdentifier : std::nullopt;
+    input.currentTab = [this] { return currentPage(); };
+    input.currentTabCommands = currentTabCommands_;
+    input.frontmostMenuloom = frontmostMenuloom_;
+    CommandListResult output = deps_.list.build(input);
+    if (output.isUsingFallbackSearchEngine)
+        isUsingFallbackSearchEngine_ = *output.isUsingFallbackSearchEngine;
+    applyRows(std::move(output.rows), output.scrollToTop);
+}
+
+void CommandBarWindowController::applyRows(QList<Command> rows, bool scrollToTop) {
+    if (scrollToTop && view_)
+        view_->ensureRowVisible(0);
+    model_.setCommands(std::move(rows));
+    // The table keeps a selection whenever it has rows, so Return always has
+    // a row to run.
+    if (model_.rowCount() > 0)
+        selection_.setCurrentIndex(model_.index(0), QItemSelectionModel::ClearAndSelect);
+    else
+        selection_.clear();
+}
+
+// --- state -------------------------------------------------------------------
+
+std::optional<BrowserTab> CommandBarWindowController::currentPage() const {
+    std::lock_guard lock(pageStore_->lock);
+    return pageStore_->held.page;
+}
+
+QString CommandBarWindowController::searchText() const {
+    return view_ ? view_->searchText() : QString();
+}
+
+void CommandBarWindowController::setSearchText(const QString& text) {
+    if (view_)
+        view_->setSearchText(text);
+}
+
+void CommandBarWindowController::setPlaceholder(const QString& text) {
+    placeholder_ = text;
+    if (view_)
+        view_->setPlaceholder(text);
+}
+
+std::optional<QString> CommandBarWindowController::defaultBrowserBundleIdentifier() const {
+    const std::optional<QString> application =
+        deps_.workspace.defaultApplicationForURL(QStringLiteral("https://"));
+    if (!application)
+        return std::nullopt;
+    return deps_.workspace.bundleIdentifierOfApplication(*application);
+}
+
+std::optional<platform::RunningApplication>
+CommandBarWindowController::runningDefaultBrowser() const {
+    const std::optional<QString> identifier = defaultBrowserBundleIdentifier();
+    if (!identifier)
+        return std::nullopt;
+    for (const platform::RunningApplication& application : deps_.workspace.runningApplications()) {
+        if (application.bundleIdentifier == identifier)
+            return application;
+    }
+    return std::nullopt;
+}
+
+// --- window delegate ---------------------------------------------------------
+
+void CommandBarWindowController::windowDidResignKey() {
+    platform::assertMainThread("windowDidResignKey");
+    if (!isPanelKey_)
+        return;
+    isPanelKey_ = false;
+    if (appCommand_) {
+        deps_.scheduler.runOnMain([weak = std::weak_ptr(self_)] {
+            if (const auto alive = weak.lock())
+                (*alive)->runPendingAppCommand();
+        });
+    }
+    if (view_)
+        view_->closePanel();
+    resetCommandBar();
+    if (deps_.reloadBookmarks)
+        deps_.reloadBookmarks();
+}
+
+void CommandBarWindowController::runPendingAppCommand() {
+    platform::assertMainThread("runPendingAppCommand");
+    if (appCommand_)
+        deps_.menus.press(*appCommand_);
+    appCommand_.reset();
+}
+
+void CommandBarWindowController::showSettings() {
+    if (deps_.showSettingsWindow)
+        deps_.showSettingsWindow();
+}
+
+void CommandBarWindowController::applyBottomToolbarSetting(bool visible) {
+    if (view_)
+        view_->setBottomBarVisible(visible);
+}
+
+} // namespace corvane

@@ -1,0 +1,135 @@
+#include "run/CommandDispatcher.h"
+
+#include "browser/App.h"
+#include "browser/BookmarkLists.h"
+#include "browser/BrowserTabs.h"
+#include "model/Command+Usage.h"
+#include "model/SettingsKeys.h"
+#include "platform/Queues.h"
+#include "run/AppleScriptCommand+Row.h"
+#include "run/BuiltInCommand+Page.h"
+#include "run/HistoryAction.h"
+#include "shell/AppShell.h"
+
+namespace corvane {
+
+CommandDispatcher::Actions CommandDispatcher::defaultActions() {
+    Actions actions;
+    actions.checkForUpdates = [] { appShell().checkForUpdates(); };
+    actions.defaultBrowserBundleIdentifier = [] { return App::defaultBrowserBundleIdentifier(); };
+    actions.openURLInBrowser = [](const UrlComponents& url, const std::optional<Browser>& browser) {
+        App::openURLInBrowser(url, browser);
+    };
+    actions.runHistory = [](const HistoryCommand& command, std::optional<Browser> browser) {
+        runHistoryCommand(command, browser);
+    };
+    actions.performLinkAction = [](std::optional<Browser> browser, const QString& name,
+                                   const QString& url) { performLinkAction(browser, name, url); };
+    actions.bookmarksBrowser = [](std::optional<Browser> active) {
+        return bookmarksBrowser(active);
+    };
+    return actions;
+}
+
+CommandDispatcher::CommandDispatcher(UsageHistory& usage, platform::BrowserPages& pages,
+                                     Actions actions)
+    : usage_(usage)
+    , pages_(pages)
+    , actions_(std::move(actions)) {}
+
+bool CommandDispatcher::runFallbackSearchEngine(const Command& command, RunHost& host) {
+    if (!host.isUsingFallbackSearchEngine())
+        return false;
+    const auto* search = command.representedAs<SearchCommand>();
+    if (!search || !search->isFallbackSearchEngine)
+        return false;
+    runSearchCommand(*search, host.trimmedInput(), command.description, host.activeBrowser(),
+                     actions_.openURLInBrowser);
+    return true;
+}
+
+void CommandDispatcher::run(const Command& command, RunHost& host) {
+    platform::assertMainThread("CommandDispatcher::run");
+    if (runFallbackSearchEngine(command, host))
+        return;
+    if (const std::optional<QString> key = usageKey(command))
+        usage_.record(*key);
+
+    switch (command.type) {
+    case CommandType::BuiltIn:
+        if (const auto* kind = command.representedAs<BuiltInCommand>()) {
+            if (const std::optional<BrowserTab> page = host.currentPage())
+                copyPageToPasteboard(page->title, page->url, *kind);
+        }
+        return;
+    case CommandType::Utility:
+        if (command.representedAs<UtilityCommand>())
+            actions_.checkForUpdates();
+        return;
+    case CommandType::MenuItem:
+        if (const auto* item = command.representedAs<menuloom::AppCommand>())
+            host.setPendingMenuItem(*item);
+        return;
+    case CommandType::History:
+        if (const auto* history = command.representedAs<HistoryCommand>())
+            actions_.runHistory(*history, historyBrowser(host));
+        return;
+    case CommandType::Bookmark:
+        if (const auto* bookmark = command.representedAs<BookmarkCommand>())
+            actions_.performLinkAction(actions_.bookmarksBrowser(host.activeBrowser()),
+                                       bookmark->name, bookmark->url);
+        return;
+    case CommandType::Tab:
+        if (const auto* tab = command.representedAs<TabCommand>()) {
+            if (const std::optional<Browser> browser = host.activeBrowser())
+                activateTab(tab->identifier, *browser, pages_);
+        }
+        return;
+    case CommandType::Search:
+        if (const auto* search = command.representedAs<SearchCommand>())
+            runSearch(command, *search, host);
+        return;
+    case CommandType::AppleScript:
+        if (const auto* script = command.representedAs<AppleScriptCommand>())
+            runScript(command, *script, host);
+        return;
+    }
+}
+
+void CommandDispatcher::runSearch(const Command& row, const SearchCommand& search, RunHost& host) {
+    if (!isTabsURL(search) && search.acceptInput && !host.isAcceptingInput()) {
+        host.enterInputMode(row);
+        return;
+    }
+    host.leaveInputMode();
+    runSearchCommand(search, host.trimmedInput(), row.description, host.activeBrowser(),
+                     actions_.openURLInBrowser);
+}
+
+void CommandDispatcher::runScript(const Command& row, const AppleScriptCommand& script,
+                                  RunHost& host) {
+    if (script.acceptInput && !host.isAcceptingInput()) {
+        host.enterInputMode(row);
+        return;
+    }
+    host.leaveInputMode();
+    runScriptHandler(script, host.trimmedInput(), host.currentPage());
+}
+
+std::optional<Browser> CommandDispatcher::historyBrowser(const RunHost& host) const {
+    switch (Settings::historyVisibility().read()) {
+    case HistoryVisibility::Always:
+        if (const std::optional<Browser> active = host.activeBrowser())
+            return active;
+        if (const std::optional<QString> identifier = actions_.defaultBrowserBundleIdentifier())
+            return fromRawValue<Browser>(*identifier);
+        return std::nullopt;
+    case HistoryVisibility::OnlyInBrowsers:
+        return host.activeBrowser();
+    case HistoryVisibility::Never:
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+} // namespace corvane

@@ -1,0 +1,278 @@
+// The palette on a real X server with a window manager: the test starts Xvfb,
+// openbox and a D-Bus session itself. Another process shows a plain Qt window
+// that has the focus; the palette is shown through the controller, takes the
+// focus, Escape closes it and the focus is back on that window; a key the
+// palette forwards arrives in that window.
+
+#include "commandbar/CommandBarPanel.h"
+#include "commandbar/CommandBarSearchField.h"
+#include "fixtures/CommandBarHarness.h"
+#include "platform/Services.h"
+#include "platform/linux/LinuxWorkspace.h"
+#include "platform/linux/QtCurrentEventSource.h"
+#include "platform/linux/X11WindowFocus.h"
+#include "platform/linux/X11Windows.h"
+#include "platform/linux/XTestKeyEvents.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+#include <cstdio>
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+#include <xcb/xtest.h>
+
+using namespace corvane;
+using namespace corvane::testing;
+using namespace corvane::platform::linux_impl;
+
+namespace {
+
+/// The other application: one window with a line edit that prints every key
+/// press it receives ("key <Qt key> <Qt modifiers>").
+class KeyLogger final : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            std::printf("key %d %d\n", key->key(), int(key->modifiers()));
+            std::fflush(stdout);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+int runPlainWindow(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    KeyLogger logger;
+    app.installEventFilter(&logger);
+    QLineEdit window;
+    window.setWindowTitle(QStringLiteral("Plain window"));
+    window.resize(300, 80);
+    window.show();
+    window.activateWindow();
+    std::printf("ready %lld\n", static_cast<long long>(QCoreApplication::applicationPid()));
+    std::fflush(stdout);
+    return app.exec();
+}
+
+/// Sends a real key stroke through the X server's test extension, as a
+/// keyboard would: `modifierSyms` pressed around `keysym`.
+void fakeStroke(uint32_t keysym, const QList<uint32_t>& modifierSyms = {}) {
+    xcb_connection_t* c = X11Windows::connection();
+    xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(c);
+    const auto code = [&](uint32_t sym) {
+        xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, sym);
+        const xcb_keycode_t found = codes ? codes[0] : 0;
+        std::free(codes);
+        return found;
+    };
+    for (uint32_t sym : modifierSyms)
+        xcb_test_fake_input(c, XCB_KEY_PRESS, code(sym), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_test_fake_input(c, XCB_KEY_PRESS, code(keysym), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_test_fake_input(c, XCB_KEY_RELEASE, code(keysym), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    for (auto it = modifierSyms.crbegin(); it != modifierSyms.crend(); ++it)
+        xcb_test_fake_input(c, XCB_KEY_RELEASE, code(*it), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_flush(c);
+    xcb_key_symbols_free(symbols);
+}
+
+qint64 activePid() {
+    const std::optional<X11WindowFacts> active = X11Windows::activeWindow();
+    return active ? active->processIdentifier : 0;
+}
+
+} // namespace
+
+class CommandBarX11Test : public QObject {
+    Q_OBJECT
+
+    QProcess other_;
+    qint64 otherPid_ = 0;
+    QByteArray otherOutput_;
+
+    /// The key presses the other window has printed since the last call.
+    QStringList otherKeys() {
+        otherOutput_ += other_.readAllStandardOutput();
+        QStringList keys;
+        for (const QByteArray& line : otherOutput_.split('\n'))
+            if (line.startsWith("key "))
+                keys.append(QString::fromUtf8(line.mid(4)));
+        return keys;
+    }
+
+private slots:
+    void initTestCase() {
+        other_.setProgram(QCoreApplication::applicationFilePath());
+        other_.setArguments({QStringLiteral("--plain-window")});
+        other_.start();
+        QVERIFY(other_.waitForStarted(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(other_.canReadLine(), 10000);
+        const QByteArray ready = other_.readLine().trimmed();
+        QVERIFY2(ready.startsWith("ready "), ready.constData());
+        otherPid_ = ready.mid(6).toLongLong();
+        QTRY_COMPARE_WITH_TIMEOUT(activePid(), otherPid_, 10000);
+    }
+
+    void cleanupTestCase() {
+        other_.kill();
+        other_.waitForFinished(3000);
+    }
+
+    void paletteTakesTheFocusAndGivesItBack() {
+        auto events = std::make_shared<QtCurrentEventSource>();
+        LinuxWorkspace workspace({}, {}, {});
+        X11WindowFocus focus;
+        CommandBarHarness harness(CommandBarHarness::Options{.realScheduler = true,
+                                                             .workspace = &workspace,
+                                                             .currentEvents = events.get(),
+                                                             .focus = &focus});
+        platform::Services real = platform::currentServices();
+        real.currentEvents = events;
+        real.keyEvents = std::make_shared<XTestKeyEvents>();
+        platform::ScopedServices services(real);
+        CommandBarPanel panel(*harness.controller, *events, &focus,
+                              X11WindowFocus::hasCompositingManager());
+
+        // Shown over the other application: the palette has the focus.
+        harness.controller->showCommandBar();
+        QCOMPARE(harness.controller->frontmostApp()->processIdentifier, otherPid_);
+        QVERIFY(QTest::qWaitForWindowActive(&panel, 5000));
+        QTRY_COMPARE_WITH_TIMEOUT(activePid(), QCoreApplication::applicationPid(), 5000);
+        QCOMPARE(QApplication::focusWidget(), panel.searchField());
+
+        // Typing reaches the field; Escape closes; the focus goes back.
+        fakeStroke('a');
+        QTRY_COMPARE(panel.searchField()->text(), QStringLiteral("a"));
+        fakeStroke(0xff1b); // Escape
+        QTRY_VERIFY(!panel.isVisible());
+        QVERIFY(!harness.controller->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(activePid(), otherPid_, 5000);
+        QVERIFY(otherKeys().isEmpty()); // nothing leaked to the other window
+
+        // Shown again; Command-T belongs to the application behind: the bar
+        // closes and the key arrives there once the focus is back.
+        harness.controller->showCommandBar();
+        QVERIFY(QTest::qWaitForWindowActive(&panel, 5000));
+        QTRY_COMPARE_WITH_TIMEOUT(activePid(), QCoreApplication::applicationPid(), 5000);
+        fakeStroke('t', {0xffe3}); // Control_L + t
+        QTRY_VERIFY(!panel.isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(activePid(), otherPid_, 5000);
+        QStringList keys;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (keys = otherKeys())
+                .contains(
+                    QStringLiteral("%1 %2").arg(int(Qt::Key_T)).arg(int(Qt::ControlModifier))),
+            5000);
+    }
+};
+
+/// Starts a program and waits until `ready` says it is up; false when it
+/// could not start or ended.
+static bool startAndWait(QProcess& process, const QString& program, const QStringList& arguments,
+                         const std::function<bool()>& ready) {
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start();
+    if (!process.waitForStarted(5000))
+        return false;
+    for (int i = 0; i < 200; ++i) {
+        if (ready())
+            return true;
+        if (process.waitForFinished(50))
+            return false;
+    }
+    return false;
+}
+
+static bool windowManagerRuns(const QByteArray& display) {
+    xcb_connection_t* c = xcb_connect(display.constData(), nullptr);
+    bool found = false;
+    if (!xcb_connection_has_error(c)) {
+        const char name[] = "_NET_SUPPORTING_WM_CHECK";
+        xcb_intern_atom_reply_t* atom =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof name - 1, name), nullptr);
+        if (atom && atom->atom != XCB_ATOM_NONE) {
+            const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+            xcb_get_property_reply_t* property = xcb_get_property_reply(
+                c, xcb_get_property(c, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
+            found = property && xcb_get_property_value_length(property) > 0;
+            std::free(property);
+        }
+        std::free(atom);
+    }
+    xcb_disconnect(c);
+    return found;
+}
+
+int main(int argc, char* argv[]) {
+    if (argc > 1 && std::strcmp(argv[1], "--plain-window") == 0)
+        return runPlainWindow(argc, argv);
+
+    // First run: go again inside a private D-Bus session.
+    if (qEnvironmentVariableIsEmpty("CORVANE_TEST_DBUS_SESSION")) {
+        const QString session = QStandardPaths::findExecutable(QStringLiteral("dbus-run-session"));
+        if (session.isEmpty()) {
+            std::printf("FAIL!  : dbus-run-session is not installed (scripts/setup installs it)\n");
+            return 1;
+        }
+        qputenv("CORVANE_TEST_DBUS_SESSION", "1");
+        QStringList arguments{QStringLiteral("--"), QString::fromLocal8Bit(argv[0])};
+        for (int i = 1; i < argc; ++i)
+            arguments.append(QString::fromLocal8Bit(argv[i]));
+        return QProcess::execute(session, arguments);
+    }
+
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+    if (xvfb.isEmpty() || openbox.isEmpty()) {
+        std::printf("FAIL!  : Xvfb or openbox is not installed (scripts/setup installs them)\n");
+        return 1;
+    }
+    QProcess server;
+    QByteArray display;
+    for (int n = 220; n < 280 && display.isEmpty(); ++n) {
+        if (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) ||
+            QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
+            continue;
+        const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(n);
+        if (startAndWait(server, xvfb,
+                         {QStringLiteral(":%1").arg(n), QStringLiteral("-screen"),
+                          QStringLiteral("0"), QStringLiteral("1024x768x24"),
+                          QStringLiteral("-nolisten"), QStringLiteral("tcp")},
+                         [&] { return QFileInfo::exists(socket); }))
+            display = ":" + QByteArray::number(n);
+    }
+    if (display.isEmpty()) {
+        std::printf("FAIL!  : could not start Xvfb\n");
+        return 1;
+    }
+    qputenv("DISPLAY", display);
+    QProcess windowManager;
+    if (!startAndWait(windowManager, openbox, {QStringLiteral("--sm-disable")},
+                      [&] { return windowManagerRuns(display); })) {
+        std::printf("FAIL!  : could not start openbox\n");
+        server.terminate();
+        server.waitForFinished(3000);
+        return 1;
+    }
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    int result = 0;
+    {
+        QApplication app(argc, argv);
+        CommandBarX11Test test;
+        result = QTest::qExec(&test, argc, argv);
+    }
+    windowManager.terminate();
+    windowManager.waitForFinished(3000);
+    server.terminate();
+    server.waitForFinished(3000);
+    return result;
+}
+
+#include "tst_command_bar_x11.moc"
