@@ -1,12 +1,16 @@
 #include "commandbar/CommandImageView.h"
 
 #include <QPainter>
+#include <algorithm>
+#include <cmath>
 
 namespace corvane {
 
 void CommandImageView::paint(QPainter& painter, const QRectF& rect,
                              const SymbolImages& symbols) const {
-    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    // The scale to the device's pixels, also when the painter draws for a
+    // widget rendered into a larger image.
+    const qreal ratio = std::max<qreal>(1.0, std::abs(painter.deviceTransform().m11()));
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
