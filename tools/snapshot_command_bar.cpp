@@ -92,12 +92,10 @@ QImage favicon(const QColor& colour, const QString& letter) {
     return image;
 }
 
-/// Favicons of a few demo sites (the rest never arrive), and a mail
-/// application for "mailto:" addresses.
+/// Favicons of a few demo sites (the rest never arrive), and a notes
+/// application for "notes:" addresses.
 class DemoCellIcons final : public CommandCellIcons {
 public:
-    explicit DemoCellIcons(QString applicationIconPath)
-        : applicationIconPath_(std::move(applicationIconPath)) {}
     std::optional<QImage> cachedFavicon(const QString& identifier) override {
         if (identifier == QLatin1String("doc.qt.io"))
             return favicon(QColor(0x41, 0xcd, 0x52), QStringLiteral("Q"));
@@ -109,13 +107,11 @@ public:
     }
     void downloadFavicon(const QString&, const QString&, FaviconCompletion) override {}
     std::optional<QIcon> applicationIconForURL(const QString& url) override {
-        if (url.startsWith(QLatin1String("mailto:")))
-            return QIcon(applicationIconPath_);
+        if (url.startsWith(QLatin1String("notes:")))
+            return QIcon(
+                QPixmap::fromImage(favicon(QColor(0x7c, 0x3a, 0xed), QStringLiteral("N"))));
         return std::nullopt;
     }
-
-private:
-    QString applicationIconPath_;
 };
 
 Command row(CommandType type, const QString& name, const QString& description,
@@ -178,10 +174,10 @@ QList<Command> everyKind() {
             QStringLiteral("https://www.debian.org/News/"),
             BookmarkCommand{QStringLiteral("Debian News"),
                             QStringLiteral("https://www.debian.org/News/")}),
-        row(CommandType::Bookmark, QStringLiteral("Write to the list"),
-            QStringLiteral("mailto:list@example.org"),
-            BookmarkCommand{QStringLiteral("Write to the list"),
-                            QStringLiteral("mailto:list@example.org")}),
+        row(CommandType::Bookmark, QStringLiteral("Project notes"),
+            QStringLiteral("notes://open/project"),
+            BookmarkCommand{QStringLiteral("Project notes"),
+                            QStringLiteral("notes://open/project")}),
         row(CommandType::Tab, QStringLiteral("Qt Widgets Documentation"),
             QStringLiteral("https://doc.qt.io/qt-6/qtwidgets-index.html"),
             TabCommand{1, QStringLiteral("Qt Widgets Documentation"),
@@ -253,7 +249,7 @@ bool render(const Scene& scene, bool dark, const QString& iconPath, const QStrin
         {QStringLiteral("SQLite Docs"), QStringLiteral("https://sqlite.org/docs.html")}};
 
     const SymbolImages symbols;
-    DemoCellIcons icons(iconPath);
+    DemoCellIcons icons;
     CommandBarPanel panel(*harness.controller, *harness.env.currentEvents, nullptr, true,
                           {symbols, &icons});
     scene.act(harness, panel);

@@ -78,8 +78,9 @@ void CommandCell::configure(const Command& newCommand, const std::optional<QIcon
         return;
     switch (newCommand.type) {
     case CommandType::MenuItem:
+        // A collapsed column stays hidden: a mark one point wide would read as a smudge.
         if (const auto* item = newCommand.representedAs<menuloom::AppCommand>())
-            commandCheckmarkLabel.hidden = !item->withCheckmark;
+            commandCheckmarkLabel.hidden = !item->withCheckmark || !showsCheckmarkColumn;
         break;
     case CommandType::History:
     case CommandType::Bookmark:
@@ -160,7 +161,11 @@ bool CommandCell::keepsImage(const Command& row) const {
     case CommandType::Bookmark:
     case CommandType::Tab:
     case CommandType::Search:
-        return iconImageView.faviconIdentifier.has_value();
+        // Only a favicon or application icon that is shown; while its download
+        // is pending the row shows its symbol, which must follow the selection
+        // (a white symbol left on an unselected row would vanish).
+        return iconImageView.faviconIdentifier.has_value() &&
+               !std::holds_alternative<CommandImageView::Symbol>(iconImageView.content());
     default:
         return false;
     }
@@ -340,8 +345,7 @@ void CommandCell::paint(QPainter& painter, const QRectF& bounds) const {
         }
     }
 
-    // A collapsed column is one point wide: nothing of the mark would show.
-    if (!commandCheckmarkLabel.hidden && checkmarkLabelWidth >= checkmarkColumnWidth) {
+    if (!commandCheckmarkLabel.hidden) {
         painter.setFont(descriptionFont());
         painter.setPen(commandCheckmarkLabel.textColor);
         painter.drawText(parts.checkmark, Qt::AlignCenter | Qt::TextSingleLine,

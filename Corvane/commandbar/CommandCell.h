@@ -161,7 +161,8 @@ private:
     /// when the kind needs a source record the command lacks.
     bool setIconAndTint(const Command& command, const std::optional<QIcon>& frontmostAppIcon,
                         bool withTint);
-    /// Whether the icon view keeps its image through style changes.
+    /// Whether the icon view keeps its image through style changes: a menu
+    /// item's, and a favicon or application icon shown for a row's address.
     bool keepsImage(const Command& command) const;
     void showFavicon(const QImage& image);
 
