@@ -1,5 +1,6 @@
 #pragma once
 
+#include "commandbar/CommandBarTableView.h"
 #include "commandbar/CommandBarView.h"
 
 #include <QWidget>
@@ -11,7 +12,6 @@ class QFrame;
 namespace corvane {
 
 class CommandBarSearchField;
-class CommandBarTableView;
 class CommandBarWindowController;
 class CommandCellIcons;
 class SymbolImages;

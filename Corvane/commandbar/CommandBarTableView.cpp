@@ -37,16 +37,24 @@ void CommandBarTableView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void CommandBarTableView::mousePressEvent(QMouseEvent* event) {
+    // A press below the last row is ignored, with its release: the list never
+    // stands without a selection.
+    pressedOnRow_ = indexAt(event->position().toPoint()).isValid();
+    if (!pressedOnRow_) {
+        event->accept();
+        return;
+    }
     QListView::mousePressEvent(event);
-    pressedOnRow_ =
-        event->button() == Qt::LeftButton && indexAt(event->position().toPoint()).isValid();
 }
 
 void CommandBarTableView::mouseReleaseEvent(QMouseEvent* event) {
+    if (!pressedOnRow_) {
+        event->accept();
+        return;
+    }
     QListView::mouseReleaseEvent(event);
-    const bool run = pressedOnRow_ && event->button() == Qt::LeftButton;
     pressedOnRow_ = false;
-    if (!run || !mouseSelectionDelegate_)
+    if (event->button() != Qt::LeftButton || !mouseSelectionDelegate_)
         return;
     const int row = selectedRow();
     if (row < 0)
