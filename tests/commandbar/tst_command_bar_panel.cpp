@@ -281,6 +281,19 @@ private slots:
         QCOMPARE(p.harness.menus.pressed, QStringList{QStringLiteral("Reload Page")});
     }
 
+    void clickingARowThatTakesInputKeepsTheBarOpen() {
+        Palette p;
+        p.show();
+        p.typeAndSettle(QStringLiteral("duckduckgo"));
+        QCOMPARE(p.rows().value(0), QStringLiteral("DuckDuckGo"));
+        const QRect rect = p.panel.tableView()->visualRect(p.bar().model().index(0));
+        QTest::mouseClick(p.panel.tableView()->viewport(), Qt::LeftButton, {}, rect.center());
+        QVERIFY(p.panel.isVisible());
+        QVERIFY(p.bar().isAcceptingInput());
+        QCOMPARE(QApplication::focusWidget(), &p.field());
+        QVERIFY(p.harness.env.workspace->opened().isEmpty());
+    }
+
     void losingActivationClosesTheBar() {
         Palette p;
         p.show();
