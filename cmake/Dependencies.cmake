@@ -8,6 +8,7 @@ pkg_check_modules(SQLITE REQUIRED IMPORTED_TARGET sqlite3)
 pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
 pkg_check_modules(JSC REQUIRED IMPORTED_TARGET javascriptcoregtk-4.1)
 pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb xcb-keysyms xcb-xtest xcb-ewmh)
+pkg_check_modules(PSL REQUIRED IMPORTED_TARGET libpsl)
 
 # Node.js runs the build-time scripts in tools/ that stage the npm packages:
 # the icon set @tabler/icons (symbol images and the icon picker's catalogue).

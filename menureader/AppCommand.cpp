@@ -14,8 +14,7 @@ std::optional<QString> AppCommand::rawIdentifier() const {
 void AppCommand::pressMenuItem() const {
     if (!rawValue)
         return;
-    corvane::platform::accessibility().performAction(rawValue->element(),
-                                                     QStringLiteral("AXPress"));
+    corvane::platform::accessibility().press(rawValue->element());
 }
 
 nlohmann::ordered_json AppCommand::toJson() const {

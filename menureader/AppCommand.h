@@ -32,10 +32,10 @@ struct AppCommand final {
     /// The nested items in the tree form; always empty in the flat list.
     QList<AppCommand> children;
 
-    /// The raw identifier of the item's element ("AXIdentifier").
+    /// The raw identifier of the item's element (`CommandElement::rawIdentifier`).
     std::optional<QString> rawIdentifier() const;
 
-    /// Performs the item's press action ("AXPress") on its element. What the
+    /// Presses the item (runs its element's default action). What the
     /// application then does, or whether the press arrives, is not reported.
     void pressMenuItem() const;
 

@@ -4,13 +4,17 @@
 #include "platform/Services.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <array>
 #include <utility>
 
 namespace menuloom {
 
 using corvane::platform::AccessibilityElement;
-using corvane::platform::AccessibilityValue;
+using corvane::platform::AccessibilityFact;
+using corvane::platform::AccessibilityFacts;
+using corvane::platform::AccessibilityFactSet;
+using AttributeValue = CommandElement::AttributeValue;
 using Key = CommandElement::AXAttributeKey;
 
 namespace {
@@ -50,15 +54,99 @@ QLatin1StringView nameOf(Key key) {
     return {};
 }
 
-// The attribute names of the batch keys, in request order.
-const QStringList& batchAttributeNames() {
-    static const QStringList names = [] {
-        QStringList list;
-        for (Key key : CommandElement::batchKeys())
-            list.append(rawValue(key));
-        return list;
-    }();
-    return names;
+// The fact behind `key`; none for the menu bar (a request of its own) and
+// the glyph (no Linux toolkit publishes one).
+AccessibilityFactSet factOf(Key key) {
+    switch (key) {
+    case Key::menuItemChildren:
+        return AccessibilityFact::Children;
+    case Key::menuItemTitle:
+        return AccessibilityFact::Title;
+    case Key::menuItemIsEnabled:
+        return AccessibilityFact::Enabled;
+    case Key::menuItemIsSelected:
+        return AccessibilityFact::Checked;
+    case Key::menuItemIdentifier:
+        return AccessibilityFact::Identifier;
+    case Key::menuItemCommandChar:
+    case Key::menuItemCommandModifiers:
+    case Key::menuItemCommandVirtualKey:
+        return AccessibilityFact::Shortcut;
+    case Key::menuItemPrimaryMenuItem:
+        return AccessibilityFact::PrimaryItem;
+    case Key::mainMenu:
+    case Key::menuItemCommandGlyph:
+        break;
+    }
+    return {};
+}
+
+// What a batch read asks for: the facts of the nine batch keys, and whether
+// the element is hidden.
+AccessibilityFactSet batchFacts() {
+    AccessibilityFactSet facts = AccessibilityFact::Visible;
+    for (Key key : CommandElement::batchKeys())
+        facts |= factOf(key);
+    return facts;
+}
+
+// The value of `key` in `facts`; none when the facts do not hold it.
+std::optional<AttributeValue> valueOf(Key key, const AccessibilityFacts& facts) {
+    switch (key) {
+    case Key::menuItemChildren:
+        if (facts.children)
+            return *facts.children;
+        break;
+    case Key::menuItemTitle:
+        if (facts.title)
+            return *facts.title;
+        break;
+    case Key::menuItemIsEnabled:
+        if (facts.enabled)
+            return *facts.enabled;
+        break;
+    case Key::menuItemIsSelected:
+        // The mark is there only while the item is checked.
+        if (facts.checked == true)
+            return QStringLiteral("\u2713"); // ✓
+        break;
+    case Key::menuItemIdentifier:
+        if (facts.identifier)
+            return *facts.identifier;
+        break;
+    case Key::menuItemCommandChar:
+        if (facts.shortcut && !facts.shortcut->character.isEmpty())
+            return facts.shortcut->character;
+        break;
+    case Key::menuItemCommandModifiers:
+        if (facts.shortcut)
+            return CommandElement::modifierFlags(facts.shortcut->modifiers);
+        break;
+    case Key::menuItemCommandVirtualKey:
+        if (facts.shortcut) {
+            if (const std::optional<qint64> code =
+                    CommandElement::virtualKeyCode(facts.shortcut->key))
+                return *code;
+        }
+        break;
+    case Key::menuItemPrimaryMenuItem:
+        if (facts.primaryItem)
+            return *facts.primaryItem;
+        break;
+    case Key::mainMenu:
+    case Key::menuItemCommandGlyph:
+        break;
+    }
+    return std::nullopt;
+}
+
+CommandElement::MenuItemValues valuesOf(const AccessibilityFacts& facts) {
+    CommandElement::MenuItemValues values;
+    for (Key key : CommandElement::batchKeys()) {
+        if (std::optional<AttributeValue> value = valueOf(key, facts))
+            values.insert(key, std::move(*value));
+    }
+    return values;
 }
 
 } // namespace
@@ -108,15 +196,62 @@ std::shared_ptr<CommandElement> CommandElement::mainMenu() {
 }
 
 const QList<std::shared_ptr<CommandElement>>& CommandElement::children() {
-    return cached(children_, [this] {
-        QList<std::shared_ptr<CommandElement>> wrapped;
-        if (const auto elements = readArrayAttribute(Key::menuItemChildren)) {
-            wrapped.reserve(elements->size());
-            for (const AccessibilityElement& child : *elements)
-                wrapped.append(std::make_shared<CommandElement>(child, bundleIdentifier_));
+    readChildren({this});
+    return *children_;
+}
+
+void CommandElement::readChildren(const QList<CommandElement*>& parents) {
+    QList<CommandElement*> reading;
+    QList<QList<std::shared_ptr<CommandElement>>> wrapped;
+    QList<AccessibilityElement> elements;
+    for (CommandElement* parent : parents) {
+        if (parent->children_)
+            continue;
+        QList<std::shared_ptr<CommandElement>> children;
+        if (const auto list = parent->readArrayAttribute(Key::menuItemChildren)) {
+            children.reserve(list->size());
+            for (const AccessibilityElement& child : *list)
+                children.append(std::make_shared<CommandElement>(child, parent->bundleIdentifier_));
+            elements.append(*list);
         }
-        return wrapped;
-    });
+        reading.append(parent);
+        wrapped.append(std::move(children));
+    }
+    if (reading.isEmpty())
+        return;
+    // The walks read every child next: their batches are asked for at once.
+    const QList<std::optional<AccessibilityFacts>> answers =
+        elements.isEmpty() ? QList<std::optional<AccessibilityFacts>>()
+                           : corvane::platform::accessibility().readFacts(elements, batchFacts());
+    qsizetype offset = 0;
+    for (qsizetype index = 0; index < reading.size(); ++index) {
+        const qsizetype count = wrapped.at(index).size();
+        reading.at(index)->children_.emplace(
+            takeBatches(wrapped.at(index), answers.mid(offset, count)));
+        offset += count;
+    }
+}
+
+QList<std::shared_ptr<CommandElement>>
+CommandElement::takeBatches(const QList<std::shared_ptr<CommandElement>>& children,
+                            const QList<std::optional<AccessibilityFacts>>& answers) {
+    // Some toolkits (Qt) mark every item of a closed menu as not visible; the
+    // mark tells a hidden item only where some sibling is marked visible.
+    const bool visibilityKnown =
+        std::any_of(answers.cbegin(), answers.cend(),
+                    [](const auto& answer) { return answer && answer->visible == true; });
+    QList<std::shared_ptr<CommandElement>> shown;
+    shown.reserve(children.size());
+    for (qsizetype index = 0; index < children.size(); ++index) {
+        const std::optional<AccessibilityFacts>& answer = answers.value(index);
+        // A child without an answer gets none: its attributes are read singly.
+        children.at(index)->menuItemValues_.emplace(answer ? std::optional(valuesOf(*answer))
+                                                           : std::nullopt);
+        if (visibilityKnown && answer && answer->visible == false)
+            continue;
+        shown.append(children.at(index));
+    }
+    return shown;
 }
 
 std::optional<QString> CommandElement::title() {
@@ -185,7 +320,7 @@ const std::optional<CommandElement::MenuItemValues>& CommandElement::menuItemVal
 
 // ---- Readers ----------------------------------------------------------------
 
-std::optional<AccessibilityValue> CommandElement::readAttribute(AXAttributeKey key) {
+std::optional<AttributeValue> CommandElement::readAttribute(AXAttributeKey key) {
     // Batch keys answer from the batch whenever it succeeded: an attribute the
     // batch could not read is absent, and is not asked for again on its own.
     if (batchKeys().contains(key)) {
@@ -196,15 +331,23 @@ std::optional<AccessibilityValue> CommandElement::readAttribute(AXAttributeKey k
             return *found;
         }
     }
-    AccessibilityValue value =
-        corvane::platform::accessibility().copyAttributeValue(element_, rawValue(key));
-    if (corvane::platform::isAccessibilityError(value))
+    corvane::platform::Accessibility& accessibility = corvane::platform::accessibility();
+    if (key == Key::mainMenu) {
+        if (const std::optional<AccessibilityElement> menuBar = accessibility.menuBar(element_))
+            return *menuBar;
         return std::nullopt;
-    return value;
+    }
+    const AccessibilityFactSet fact = factOf(key);
+    if (!fact)
+        return std::nullopt;
+    const std::optional<AccessibilityFacts> facts = accessibility.readFacts(element_, fact);
+    if (!facts)
+        return std::nullopt;
+    return valueOf(key, *facts);
 }
 
 std::optional<QString> CommandElement::readStringAttribute(AXAttributeKey key) {
-    const std::optional<AccessibilityValue> value = readAttribute(key);
+    const std::optional<AttributeValue> value = readAttribute(key);
     if (value) {
         if (const QString* text = std::get_if<QString>(&*value))
             return *text;
@@ -213,7 +356,7 @@ std::optional<QString> CommandElement::readStringAttribute(AXAttributeKey key) {
 }
 
 std::optional<QList<AccessibilityElement>> CommandElement::readArrayAttribute(AXAttributeKey key) {
-    const std::optional<AccessibilityValue> value = readAttribute(key);
+    const std::optional<AttributeValue> value = readAttribute(key);
     if (value) {
         if (const auto* list = std::get_if<QList<AccessibilityElement>>(&*value))
             return *list;
@@ -222,7 +365,7 @@ std::optional<QList<AccessibilityElement>> CommandElement::readArrayAttribute(AX
 }
 
 std::optional<bool> CommandElement::readBoolAttribute(AXAttributeKey key) {
-    const std::optional<AccessibilityValue> value = readAttribute(key);
+    const std::optional<AttributeValue> value = readAttribute(key);
     if (value) {
         if (const bool* flag = std::get_if<bool>(&*value))
             return *flag;
@@ -231,20 +374,11 @@ std::optional<bool> CommandElement::readBoolAttribute(AXAttributeKey key) {
 }
 
 std::optional<CommandElement::MenuItemValues> CommandElement::readMenuItemValues() {
-    const QList<Key>& keys = batchKeys();
-    const std::optional<QList<AccessibilityValue>> answer =
-        corvane::platform::accessibility().copyMultipleAttributeValues(element_,
-                                                                       batchAttributeNames());
-    if (!answer || answer->size() != keys.size())
+    const std::optional<AccessibilityFacts> facts =
+        corvane::platform::accessibility().readFacts(element_, batchFacts());
+    if (!facts)
         return std::nullopt;
-
-    MenuItemValues values;
-    for (qsizetype index = 0; index < keys.size(); ++index) {
-        const AccessibilityValue& value = answer->at(index);
-        if (!corvane::platform::isAccessibilityError(value))
-            values.insert(keys.at(index), value);
-    }
-    return values;
+    return valuesOf(*facts);
 }
 
 // ---- Shortcut text ----------------------------------------------------------
@@ -358,6 +492,43 @@ const QHash<qint64, QString>& CommandElement::virtualKeyNames() {
         {126, QStringLiteral("\u25B2")},       // Up Arrow ▲
     };
     return names;
+}
+
+// ---- From the accessibility service's words ---------------------------------
+
+qint64 CommandElement::modifierFlags(Qt::KeyboardModifiers modifiers) {
+    qint64 flags = 0;
+    if (modifiers & Qt::ShiftModifier)
+        flags |= 0x01;
+    if (modifiers & Qt::AltModifier)
+        flags |= 0x02;
+    if (modifiers & Qt::MetaModifier)
+        flags |= 0x04;
+    if (!(modifiers & Qt::ControlModifier))
+        flags |= 0x08;
+    return flags;
+}
+
+std::optional<qint64> CommandElement::virtualKeyCode(Qt::Key key) {
+    static const QHash<int, qint64> codes = [] {
+        QHash<int, qint64> table{
+            {Qt::Key_Return, 36},    {Qt::Key_Enter, 76},     {Qt::Key_Clear, 71},
+            {Qt::Key_Tab, 48},       {Qt::Key_Backtab, 48},   {Qt::Key_Space, 49},
+            {Qt::Key_Backspace, 51}, {Qt::Key_Escape, 53},    {Qt::Key_CapsLock, 57},
+            {Qt::Key_Home, 115},     {Qt::Key_PageUp, 116},   {Qt::Key_Delete, 117},
+            {Qt::Key_End, 119},      {Qt::Key_PageDown, 121}, {Qt::Key_Left, 123},
+            {Qt::Key_Right, 124},    {Qt::Key_Down, 125},     {Qt::Key_Up, 126},
+        };
+        const qint64 functionKeys[] = {122, 120, 99,  118, 96,  97,  98, 100, 101, 109,
+                                       103, 111, 105, 107, 113, 106, 64, 79,  80,  90};
+        for (int index = 0; index < 20; ++index)
+            table.insert(Qt::Key_F1 + index, functionKeys[index]);
+        return table;
+    }();
+    const auto found = codes.constFind(int(key));
+    if (found == codes.cend())
+        return std::nullopt;
+    return *found;
 }
 
 } // namespace menuloom

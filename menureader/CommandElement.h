@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/AccessibilityElement.h"
-#include "platform/AccessibilityValue.h"
+#include "platform/AccessibilityFacts.h"
 
 #include <QHash>
 #include <QList>
@@ -18,11 +18,16 @@ namespace menuloom {
 /// that application.
 ///
 /// Each attribute is read on its first use and kept, an absent answer included,
-/// so no attribute of an element is ever requested twice. The first attribute
-/// asked of a menu item fetches the nine attributes the menu walks use with one
-/// batch request; later reads answer from that batch. On top of the raw
-/// attributes it composes the item's identifier and its shortcut text.
-/// Requests go to the installed accessibility service. Main thread only.
+/// so no attribute of an element is ever requested twice. The nine attributes
+/// the menu walks use come with one batch read; listing an element's children
+/// reads the batches of all of them in one round, so a menu costs one round
+/// trip however many items it holds. On top of the raw attributes it composes
+/// the item's identifier and its shortcut text.
+///
+/// The attributes keep the names and number codes the menu reader was
+/// designed with ("AXTitle", modifier bit 0x01 for Shift, virtual key 36 for
+/// Return); this class alone turns the accessibility service's facts into
+/// them. Requests go to the installed accessibility service. Main thread only.
 class CommandElement final {
 public:
     /// The accessibility attributes the reader asks for, by their names.
@@ -40,9 +45,14 @@ public:
         menuItemPrimaryMenuItem,   ///< "AXMenuItemPrimaryUIElement"
     };
 
+    /// The value of one attribute: an element, a list of elements (children),
+    /// a text, a Boolean or a number.
+    using AttributeValue =
+        std::variant<corvane::platform::AccessibilityElement,
+                     QList<corvane::platform::AccessibilityElement>, QString, bool, qint64>;
     /// The answer of the batch read: the value of each attribute that could be
-    /// read, by key; attributes with an error entry are left out.
-    using MenuItemValues = QHash<AXAttributeKey, corvane::platform::AccessibilityValue>;
+    /// read, by key; attributes without a value are left out.
+    using MenuItemValues = QHash<AXAttributeKey, AttributeValue>;
 
     /// The nine keys of the batch read, in request order: every key but
     /// `mainMenu` and `menuItemCommandGlyph`.
@@ -64,8 +74,13 @@ public:
     /// identifier; null when absent. Always a single request.
     std::shared_ptr<CommandElement> mainMenu();
     /// The child elements ("AXChildren") in order, each wrapped with the same
-    /// bundle identifier; empty when absent.
+    /// bundle identifier; empty when absent. The batches of all children are
+    /// read together on the way. A child its application hides is left out.
     const QList<std::shared_ptr<CommandElement>>& children();
+    /// Reads the children of each of `parents` whose children are unread, and
+    /// the batches of all those children, in one round: what `children` does
+    /// for one element, done for a whole level of a menu tree at once.
+    static void readChildren(const QList<CommandElement*>& parents);
     /// "AXTitle".
     std::optional<QString> title();
     /// "AXEnabled"; absent when it cannot be read as a Boolean.
@@ -108,7 +123,7 @@ public:
     template <typename T> std::optional<T> readObjectAttribute(AXAttributeKey key) {
         static_assert(std::is_same_v<T, corvane::platform::AccessibilityElement> ||
                       std::is_same_v<T, qint64>);
-        const std::optional<corvane::platform::AccessibilityValue> value = readAttribute(key);
+        const std::optional<AttributeValue> value = readAttribute(key);
         if (!value)
             return std::nullopt;
         if (const T* typed = std::get_if<T>(&*value))
@@ -116,8 +131,7 @@ public:
         return std::nullopt;
     }
     /// One batch request for the nine batch keys. Absent when the request
-    /// fails or the answer does not hold exactly nine values; error entries
-    /// are left out of the result.
+    /// fails; attributes without a value are left out of the result.
     std::optional<MenuItemValues> readMenuItemValues();
 
     // ---- Shortcut text -----------------------------------------------------
@@ -134,10 +148,24 @@ public:
     /// Key texts by virtual key code (Return "↩", F1 "F1", Left Arrow "◀︎" ...).
     static const QHash<qint64, QString>& virtualKeyNames();
 
+    // ---- From the accessibility service's words ----------------------------
+
+    /// The modifier flags of `modifiers`: 0x01 Shift, 0x02 Option (Alt), 0x04
+    /// Control (Meta), and 0x08 when the Command key (Ctrl) is not held.
+    static qint64 modifierFlags(Qt::KeyboardModifiers modifiers);
+    /// The virtual key code of `key` (Qt::Key_Return 36, Qt::Key_F1 122 ...);
+    /// none for a key outside `virtualKeyNames`.
+    static std::optional<qint64> virtualKeyCode(Qt::Key key);
+
 private:
     template <typename T> using Cached = std::optional<T>; // empty while unread
 
-    std::optional<corvane::platform::AccessibilityValue> readAttribute(AXAttributeKey key);
+    std::optional<AttributeValue> readAttribute(AXAttributeKey key);
+    /// Takes the batch of each child from `answers` (one per child, in order)
+    /// and gives the children the application does not hide.
+    static QList<std::shared_ptr<CommandElement>>
+    takeBatches(const QList<std::shared_ptr<CommandElement>>& children,
+                const QList<std::optional<corvane::platform::AccessibilityFacts>>& answers);
 
     corvane::platform::AccessibilityElement element_;
     QString bundleIdentifier_;

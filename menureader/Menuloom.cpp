@@ -163,7 +163,37 @@ std::optional<QList<AppCommand>> Menuloom::menuCommands() const {
     const std::shared_ptr<CommandElement> menuBar = appElement_->mainMenu();
     if (!menuBar)
         return std::nullopt;
+    readAhead(*menuBar);
     return collectMenuItems(*menuBar, {}, 0);
+}
+
+void Menuloom::readAhead(CommandElement& menuBar) const {
+    // Each request waits for the other application, and a round of many
+    // requests costs little more than one: a menu tree read level by level
+    // takes as many rounds as it is deep.
+    QList<CommandElement*> level{&menuBar};
+    for (int depth = 0; depth <= maximumMenuDepth && !level.isEmpty(); ++depth) {
+        CommandElement::readChildren(level);
+        QList<CommandElement*> next;
+        for (CommandElement* parent : level) {
+            for (const std::shared_ptr<CommandElement>& child : parent->children()) {
+                const std::optional<QString> title = child->title();
+                if (title == appleMenuTitle() || isIgnoredFirefoxMenu(title))
+                    continue;
+                const IdentifierRule rule = identifierRule(*child);
+                if (rule == IdentifierRule::Break)
+                    break;
+                if (rule == IdentifierRule::Skip)
+                    continue;
+                if (child->readArrayAttribute(CommandElement::AXAttributeKey::menuItemChildren)
+                        .value_or(QList<corvane::platform::AccessibilityElement>())
+                        .isEmpty())
+                    continue;
+                next.append(child.get());
+            }
+        }
+        level = next;
+    }
 }
 
 QList<AppCommand> Menuloom::collectMenuItems(CommandElement& menu, const QStringList& parentTitles,
@@ -221,6 +251,7 @@ std::optional<QList<AppCommand>> Menuloom::menuTree() const {
     const std::shared_ptr<CommandElement> menuBar = appElement_->mainMenu();
     if (!menuBar)
         return std::nullopt;
+    readAhead(*menuBar);
     AppCommand root;
     root.rawValue = menuBar;
     root.title = QStringLiteral("root");

@@ -84,6 +84,10 @@ private:
                                        int depth) const;
     /// The tree walk of `element` into `parent` (see `menuTree`).
     void fillMenuTree(CommandElement& element, AppCommand& parent, int depth) const;
+    /// Reads the menus under `menuBar` level by level, each level in one round,
+    /// so the walks that follow answer from what is read. Only menus a walk
+    /// may enter are read ahead; anything else is still read when walked.
+    void readAhead(CommandElement& menuBar) const;
     /// True when the Firefox-family rule skips an item titled `title`.
     bool isIgnoredFirefoxMenu(const std::optional<QString>& title) const;
     /// The record of `element` with no parent titles and no children.

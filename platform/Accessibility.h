@@ -1,11 +1,9 @@
 #pragma once
 
 #include "AccessibilityElement.h"
-#include "AccessibilityValue.h"
+#include "AccessibilityFacts.h"
 
 #include <QList>
-#include <QString>
-#include <QStringList>
 #include <optional>
 
 namespace corvane::platform {
@@ -13,19 +11,8 @@ namespace corvane::platform {
 /// Reading and pressing the menus of other applications through the desktop's
 /// accessibility interface.
 ///
-/// Attributes are named by text. The names a menu reader uses are:
-/// "AXMenuBar" (element: the application's menu bar), "AXChildren" (list of
-/// elements), "AXTitle" (text), "AXEnabled" (Boolean), "AXMenuItemMarkChar"
-/// (text, present only while the item shows a mark), "AXIdentifier" (text),
-/// "AXMenuItemCmdChar" (text: the shortcut's character), "AXMenuItemCmdGlyph"
-/// (number), "AXMenuItemCmdModifiers" (number: bit 0x01 Shift, 0x02 Option,
-/// 0x04 Control, 0x08 no Command key, 0x10 Function), "AXMenuItemCmdVirtualKey"
-/// (number: the key's virtual key code) and "AXMenuItemPrimaryUIElement"
-/// (element: the item this item is an alternate of). An implementation answers
-/// the names it cannot supply with an `AttributeUnsupported` error.
-///
-/// Every request is synchronous and answered by the other application; an
-/// implementation bounds how long it waits. Main thread only.
+/// Every request is answered by the other application; an implementation
+/// bounds how long it waits. Main thread only.
 class Accessibility {
 public:
     virtual ~Accessibility() = default;
@@ -39,23 +26,26 @@ public:
     /// element when no such application can be reached; requests on it fail.
     virtual AccessibilityElement applicationElement(qint64 processIdentifier) = 0;
 
-    /// One attribute of `element`; an `AccessibilityError` when the request
-    /// fails or the attribute has no value.
-    virtual AccessibilityValue copyAttributeValue(const AccessibilityElement& element,
-                                                  const QString& attribute) = 0;
+    /// The menu bar of `application`'s windows, the active window's first;
+    /// none when it has none or cannot be read.
+    virtual std::optional<AccessibilityElement> menuBar(const AccessibilityElement& application) = 0;
 
-    /// Several attributes of `element` in one request: one value per name, in
-    /// the order asked, where an attribute that cannot be read is an error
-    /// entry and does not stop the others. None when the request as a whole
-    /// fails or no answer comes back.
-    virtual std::optional<QList<AccessibilityValue>>
-    copyMultipleAttributeValues(const AccessibilityElement& element,
-                                const QStringList& attributes) = 0;
+    /// The facts `wanted` of each of `elements`. All requests go out before the
+    /// first answer is awaited, so reading a whole menu costs one round trip.
+    /// One entry per element, in order; an entry is none when its element is
+    /// gone or its application does not answer.
+    virtual QList<std::optional<AccessibilityFacts>>
+    readFacts(const QList<AccessibilityElement>& elements, AccessibilityFactSet wanted) = 0;
 
-    /// Performs the action `action` ("AXPress" for a menu item's default
-    /// action) on `element`. True when the request was accepted for delivery;
-    /// it does not wait for what the other application then does.
-    virtual bool performAction(const AccessibilityElement& element, const QString& action) = 0;
+    /// The facts `wanted` of one element (see the list form).
+    std::optional<AccessibilityFacts> readFacts(const AccessibilityElement& element,
+                                                AccessibilityFactSet wanted) {
+        return readFacts(QList<AccessibilityElement>{element}, wanted).value(0);
+    }
+
+    /// Runs the element's default action (a menu item's press). True when the
+    /// request was sent; it does not wait for what the application then does.
+    virtual bool press(const AccessibilityElement& element) = 0;
 };
 
 } // namespace corvane::platform

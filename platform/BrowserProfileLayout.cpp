@@ -1,11 +1,14 @@
 #include "BrowserProfileLayout.h"
 
+#include <QFileInfo>
+
 namespace corvane::platform {
 namespace {
 
 /// One browser's profile folder in each layout, relative to the home folder;
 /// nullptr where the browser has none. Firefox-family rows name the folder that
-/// holds the profiles, not a profile.
+/// holds the profiles, not a profile. A Linux folder that begins with
+/// ".config/" lies in the XDG config folder, which the Chromium family follows.
 struct ProfileFolders {
     const char* bundleIdentifier;
     const char* onMacOS;
@@ -52,11 +55,37 @@ constexpr ProfileFolders kFolders[] = {
     {"app.zen-browser.zen", "Library/Application Support/zen/Profiles", ".zen"},
 };
 
+/// Where the Snap and Flatpak packages of a browser keep the same folder,
+/// relative to the home folder. Each package has a home of its own, which
+/// exists only once that package has run.
+struct SandboxedFolders {
+    const char* bundleIdentifier;
+    const char* folders[3]; ///< ends with nullptr
+};
+
+constexpr SandboxedFolders kSandboxedFolders[] = {
+    {"org.mozilla.firefox",
+     {"snap/firefox/common/.mozilla/firefox", ".var/app/org.mozilla.firefox/.mozilla/firefox",
+      nullptr}},
+    {"org.chromium.Chromium",
+     {"snap/chromium/common/chromium/Default",
+      ".var/app/org.chromium.Chromium/config/chromium/Default", nullptr}},
+    // Chrome has no Snap package.
+    {"com.google.Chrome", {".var/app/com.google.Chrome/config/google-chrome/Default", nullptr}},
+};
+
+const QString& configPrefix() {
+    static const QString prefix = QStringLiteral(".config/");
+    return prefix;
+}
+
 } // namespace
 
-BrowserProfileLayout::BrowserProfileLayout(Table table, QString homeDirectory)
+BrowserProfileLayout::BrowserProfileLayout(Table table, QString homeDirectory, QString configHome)
     : table_(table)
-    , home_(std::move(homeDirectory)) {}
+    , home_(std::move(homeDirectory))
+    , configHome_(configHome.isEmpty() ? home_ + QStringLiteral("/.config")
+                                       : std::move(configHome)) {}
 
 std::optional<QString>
 BrowserProfileLayout::relativeProfileDirectory(const QString& bundleIdentifier) const {
@@ -76,6 +105,24 @@ BrowserProfileLayout::profileDirectory(const QString& bundleIdentifier) const {
     auto relative = relativeProfileDirectory(bundleIdentifier);
     if (!relative)
         return std::nullopt;
+    if (table_ == Table::MacOS)
+        return home_ + QLatin1Char('/') + *relative;
+
+    // A Snap or Flatpak home exists only once that package has run, while the
+    // native folder may be left over from before a move to a package (as when
+    // Ubuntu moved Firefox and Chromium to Snap): the first package home that
+    // exists wins over the native folder.
+    for (const SandboxedFolders& row : kSandboxedFolders) {
+        if (bundleIdentifier != QLatin1String(row.bundleIdentifier))
+            continue;
+        for (const char* const* folder = row.folders; *folder; ++folder) {
+            const QString path = home_ + QLatin1Char('/') + QLatin1String(*folder);
+            if (QFileInfo(path).isDir())
+                return path;
+        }
+    }
+    if (relative->startsWith(configPrefix()))
+        return configHome_ + QLatin1Char('/') + relative->mid(configPrefix().size());
     return home_ + QLatin1Char('/') + *relative;
 }
 

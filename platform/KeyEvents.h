@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace corvane::platform {
 
@@ -9,19 +10,28 @@ namespace corvane::platform {
 /// Keys are delivered once the command bar has given the keyboard focus back,
 /// so that they reach the other application and never the palette itself; a
 /// key that cannot be delivered (no focus change within a short wait, no
-/// window system) is dropped.
+/// window system) is dropped, and its `Delivery` is told so.
 class KeyEvents {
 public:
+    /// Told, on the main thread, whether a keystroke was posted (true) or
+    /// dropped (false).
+    using Delivery = std::function<void(bool delivered)>;
+
     virtual ~KeyEvents() = default;
+
+    /// Whether keystrokes can be synthesised at all (a window system that
+    /// takes them). Needs no accessibility service.
+    virtual bool canPost() const = 0;
 
     /// Posts one press and release of the key with the window-system code
     /// `keyCode` (as in `CurrentEvent::keyCode`) while the modifiers of `flags`
     /// (`EventFlags` bits: Command = Ctrl, Control = Meta, Option = Alt, Shift)
     /// are held. Other bits are ignored.
-    virtual void postKeyEvent(std::uint32_t keyCode, std::uint64_t flags) = 0;
+    virtual void postKeyEvent(std::uint32_t keyCode, std::uint64_t flags,
+                              Delivery delivered = {}) = 0;
 
     /// Posts the paste keystroke, Command-V (Ctrl+V here).
-    virtual void postPaste() = 0;
+    virtual void postPaste(Delivery delivered = {}) = 0;
 };
 
 } // namespace corvane::platform

@@ -13,7 +13,9 @@ namespace corvane::platform {
 void runOnMain(std::function<void()> work);
 
 /// Runs `work` on the main thread once `seconds` have passed from this call
-/// (monotonic clock). It never runs early; there is no handle to cancel it.
+/// (monotonic clock). It never runs early; there is no handle to cancel it. A
+/// delay of centuries (or an infinite or NaN one) never comes; a negative delay
+/// counts as zero.
 void runOnMainAfter(double seconds, std::function<void()> work);
 
 /// Queues `work` on the shared background queue. The queue is one serial

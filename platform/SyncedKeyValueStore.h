@@ -1,8 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
-#include <QVariant>
+#include <QStringList>
 #include <optional>
 
 namespace corvane::platform {
@@ -16,25 +17,22 @@ namespace corvane::platform {
 class SyncedKeyValueStore : public QObject {
     Q_OBJECT
 public:
-    /// The member of an external change's user information that lists the
-    /// changed keys ("NSUbiquitousKeyValueStoreChangedKeysKey").
-    static QString changedKeysKey();
-
     /// The text under `key`; none when the key holds nothing or a value that is
     /// not text.
     virtual std::optional<QString> string(const QString& key) const = 0;
+    /// Whatever `key` holds, text or not, as compact JSON text (a text value is
+    /// a JSON string), so that a value `string` cannot give can still be kept
+    /// somewhere; none when the key holds nothing.
+    virtual std::optional<QByteArray> valueAsJson(const QString& key) const = 0;
     /// Puts `value` under `key`, replacing what was there. A write that cannot be
     /// kept is reported by the store itself; the caller is not told.
     virtual void setString(const QString& key, const QString& value) = 0;
 
 signals:
     /// Values were changed from outside this copy of the program (another
-    /// device, a sync tool). `userInfo` is the change's user information as it
-    /// arrived: normally a QVariantMap whose `changedKeysKey()` member is a
-    /// QStringList of the changed keys, but observers must check its shape (it
-    /// may be missing or of another type). May be emitted on any thread; the
-    /// values are already readable when it is.
-    void didChangeExternally(const QVariant& userInfo);
+    /// device, a sync tool): `changedKeys` lists the keys whose values changed.
+    /// May be emitted on any thread; the values are already readable when it is.
+    void didChangeExternally(const QStringList& changedKeys);
 
 protected:
     using QObject::QObject;

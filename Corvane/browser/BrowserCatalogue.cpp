@@ -1,8 +1,12 @@
 #include "BrowserCatalogue.h"
 
+#include "browser/FirefoxProfiles.h"
 #include "browser/InstalledBrowsers.h"
+#include "platform/BrowserProfileLayout.h"
 #include "platform/Services.h"
 #include "platform/WebHandlerApplications.h"
+
+#include <QFileInfo>
 
 namespace corvane {
 namespace {
@@ -52,11 +56,25 @@ std::optional<QString> BrowserCatalogue::placesDatabase(Browser browser) {
     const std::optional<size_t> slot = placesSlot(browser);
     if (!slot)
         return std::nullopt;
+    const std::optional<QString> profiles = profileDirectory(browser);
+    if (profiles &&
+        platform::browserProfiles().table() == platform::BrowserProfileLayout::Table::Linux) {
+        // The profile the browser itself uses, not the first folder listed: an
+        // old profile may linger beside it.
+        const QStringList named = iniDefaultProfiles(*profiles);
+        if (!named.isEmpty()) {
+            for (const QString& profile : named) {
+                const QString places = profile + QStringLiteral("/places.sqlite");
+                if (QFileInfo::exists(places))
+                    return places;
+            }
+            return std::nullopt;
+        }
+    }
     std::lock_guard places(placesMutex_);
     std::optional<QString>& stored = placesLocations_[*slot];
     if (stored)
         return stored;
-    const std::optional<QString> profiles = profileDirectory(browser);
     if (!profiles)
         return std::nullopt;
     stored = findPlacesDatabase(*profiles);

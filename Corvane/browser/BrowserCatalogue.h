@@ -34,11 +34,14 @@ public:
     /// not start the discovery.
     QString displayName(Browser browser) const;
 
-    /// The "places.sqlite" of a Firefox-family browser: the stored location when
-    /// there is one; otherwise `findPlacesDatabase` on the browser's profile
-    /// folder, storing a found location for the rest of the process. A search
-    /// that finds nothing stores nothing, so the next call searches again. None
-    /// for every other browser.
+    /// The "places.sqlite" of a Firefox-family browser. On Linux, when the
+    /// browser's ini files name default profiles (`iniDefaultProfiles`), it is
+    /// the places file of the first of them that has one (none when none has),
+    /// read afresh on every call so a change of default profile is followed.
+    /// Otherwise: the stored location when there is one; else
+    /// `findPlacesDatabase` on the browser's profile folder, storing a found
+    /// location for the rest of the process. A search that finds nothing stores
+    /// nothing, so the next call searches again. None for every other browser.
     std::optional<QString> placesDatabase(Browser browser);
 
     /// Test hook: forgets the installed list, the display names and the stored

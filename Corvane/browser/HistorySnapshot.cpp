@@ -1,5 +1,6 @@
 #include "HistorySnapshot.h"
 
+#include "base/SQLiteDatabase.h"
 #include "platform/Paths.h"
 #include "platform/PrivateFile.h"
 #include "platform/Services.h"
@@ -52,6 +53,40 @@ void moveQuietly(const QString& from, const QString& to) {
     fs::rename(toPath(from), toPath(to), error);
 }
 
+/// How often a copy is made again when the staged one is not a sound
+/// database: the browser may commit or checkpoint between the copy of its
+/// database and the copy of its log, which tears the pair.
+constexpr int kCopyAttempts = 3;
+
+/// Whether the staged copy at `path` (with its "-wal" beside it) is a sound
+/// database: it opens read-only and `PRAGMA quick_check` answers "ok". The
+/// check leaves a "-shm" beside the staged file, which the staging folder's
+/// removal takes away.
+bool isSoundDatabase(const QString& path) {
+    const std::shared_ptr<SQLiteConnection> connection = SQLiteConnection::openReadOnly(path);
+    if (!connection)
+        return false;
+    std::optional<SQLiteStatement> check =
+        SQLiteStatement::prepare(*connection, QStringLiteral("PRAGMA quick_check"));
+    return check && check->step() == SQLiteStatement::Step::Row &&
+           check->columnText(0) == QStringLiteral("ok");
+}
+
+/// The outcome of one staged copy: a sound database, a pair that is not one
+/// (torn by a write, or no database at all), or no copy (a missing source, an
+/// unusable staging folder), which is not worth another attempt.
+enum class StagedCopy { Sound, Torn, Failed };
+
+/// Copies `source` and its log into `staged` in a fresh staging folder.
+StagedCopy stageCopy(const QString& source, const QString& staging, const QString& staged) {
+    const QString wal = QStringLiteral("-wal");
+    removeTreeQuietly(staging);
+    if (!makePrivateFolders(staging) || !platform::PrivateFile::copy(source, staged))
+        return StagedCopy::Failed;
+    platform::PrivateFile::copy(source + wal, staged + wal); // no log is fine
+    return isSoundDatabase(staged) ? StagedCopy::Sound : StagedCopy::Torn;
+}
+
 } // namespace
 
 std::optional<QString> historyDatabaseURL(Browser browser) {
@@ -99,9 +134,10 @@ void copyHistorySnapshot(const QString& source, const QString& snapshot) {
     const QString staged = staging + QLatin1Char('/') + snapshotInfo.fileName();
     const QString wal = QStringLiteral("-wal");
 
-    removeTreeQuietly(staging);
-    if (makePrivateFolders(staging) && platform::PrivateFile::copy(source, staged)) {
-        platform::PrivateFile::copy(source + wal, staged + wal); // no log is fine
+    StagedCopy copy = StagedCopy::Torn;
+    for (int attempt = 0; attempt < kCopyAttempts && copy == StagedCopy::Torn; ++attempt)
+        copy = stageCopy(source, staging, staged);
+    if (copy == StagedCopy::Sound) {
         removeQuietly(snapshot);
         removeQuietly(snapshot + wal);
         removeQuietly(snapshot + QStringLiteral("-shm"));

@@ -36,7 +36,12 @@ bool needsHistorySnapshot(Browser browser);
 
 /// Copies `source` (and `source` + "-wal" when there is one) to `snapshot`
 /// through a staging folder ("Staging" beside the snapshot), so a failed copy
-/// leaves the previous snapshot in place. The source's "-shm" file is never
+/// leaves the previous snapshot in place. The browser may write while it is
+/// copied, so the staged pair replaces the snapshot only when it opens
+/// read-only and passes `PRAGMA quick_check`; a torn copy is made again, up to
+/// three times in all, and a copy that stays unsound counts as a failed copy
+/// (a source that is no database at all never replaces anything). The
+/// source's "-shm" file is never
 /// copied. Folders made on the way are private (0700) and the copied files are
 /// readable by their owner only (0600): they hold the user's browsing history.
 /// Failures are not reported; the open that follows tells.

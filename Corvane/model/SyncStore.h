@@ -94,9 +94,11 @@ template <SyncItem Item> nlohmann::ordered_json encodeItemList(const QList<Item>
 /// The store loads its list when it is made, writes the whole list back after
 /// every change, and reloads when another device changes its key (then emits
 /// `storeDidUpdate`). When the key holds nothing, the list is `defaultItems()`
-/// and nothing is written until the first change. When the stored text cannot
-/// be decoded, the list starts empty; the text is kept aside first (see
-/// `keepUnreadableText`). A failed save leaves the change in memory.
+/// and nothing is written until the first change; so it is when the key holds
+/// a value that gives no usable text, which is kept aside first (see
+/// `keepUnusableValue`). When the stored text cannot be decoded, the list
+/// starts empty; the text is kept aside first (see `keepUnreadableText`). A
+/// failed save leaves the change in memory.
 ///
 /// Import and export move items through command exchange files
 /// (`CommandFile`): exported files are pretty-printed with plain slashes;
@@ -208,15 +210,20 @@ public:
 
     /// The list the key-value store holds: `defaultItems()` when the key holds
     /// no text (or text without a UTF-8 form); an empty list when the text is
-    /// no JSON array of items (the text is kept aside first, and nothing is
-    /// written back).
+    /// no JSON array of items. A value that is there but unusable, as text or as
+    /// a list, is kept aside first (`keepUnusableValue`, `keepUnreadableText`),
+    /// since the next save replaces it; nothing is written back here.
     virtual QList<Item> loadItems() {
         const std::optional<QString> text = keyValueStore().string(keyValueStoreKey());
-        if (!text)
+        if (!text) {
+            keepUnusableValue(QStringLiteral("the stored value is no text"));
             return defaultItems();
+        }
         const std::optional<QByteArray> data = syncstore::utf8Data(*text);
-        if (!data)
+        if (!data) {
+            keepUnusableValue(QStringLiteral("the stored text has no UTF-8 form"));
             return defaultItems();
+        }
         QString problem;
         if (std::optional<QList<Item>> decoded = decodeItemList<Item>(*data, &problem))
             return *decoded;

@@ -10,31 +10,10 @@
 #include <QDir>
 #include <QFile>
 #include <QStringList>
-#include <QVariantList>
-#include <QVariantMap>
 #include <optional>
 
 namespace corvane {
 namespace {
-
-// The changed keys of an external change, when the payload has the expected
-// shape: a list of texts (as a QStringList, or a QVariantList of texts only).
-std::optional<QStringList> changedKeys(const QVariant& userInfo) {
-    if (userInfo.typeId() != QMetaType::QVariantMap)
-        return std::nullopt;
-    const QVariant keys = userInfo.toMap().value(platform::SyncedKeyValueStore::changedKeysKey());
-    if (keys.typeId() == QMetaType::QStringList)
-        return keys.toStringList();
-    if (keys.typeId() != QMetaType::QVariantList)
-        return std::nullopt;
-    QStringList result;
-    for (const QVariant& key : keys.toList()) {
-        if (key.typeId() != QMetaType::QString)
-            return std::nullopt;
-        result.append(key.toString());
-    }
-    return result;
-}
 
 // An earlier copy in `folder` that holds exactly `bytes`, else empty.
 QString existingCopy(const QDir& folder, const QString& pattern, const QByteArray& bytes) {
@@ -66,9 +45,8 @@ void SyncStoreBase::startObservingRemoteChanges() {
             &SyncStoreBase::updateFromRemote, Qt::DirectConnection);
 }
 
-void SyncStoreBase::updateFromRemote(const QVariant& userInfo) {
-    const std::optional<QStringList> keys = changedKeys(userInfo);
-    if (!keys || !keys->contains(keyValueStoreKey_))
+void SyncStoreBase::updateFromRemote(const QStringList& changedKeys) {
+    if (!changedKeys.contains(keyValueStoreKey_))
         return;
     // Queued on the store itself: the main queue runs it on a later turn, and
     // drops it if the store is gone by then.
@@ -82,8 +60,18 @@ void SyncStoreBase::updateFromRemote(const QVariant& userInfo) {
 }
 
 void SyncStoreBase::keepUnreadableText(const QString& text, const QString& problem) const {
-    const QString where = QStringLiteral("loadItems() %1: %2; starting with an empty list; ")
-                              .arg(keyValueStoreKey_, problem);
+    keepAside(text.toUtf8(), problem, QStringLiteral("starting with an empty list"));
+}
+
+void SyncStoreBase::keepUnusableValue(const QString& problem) const {
+    if (const std::optional<QByteArray> value = keyValueStore_->valueAsJson(keyValueStoreKey_))
+        keepAside(*value, problem, QStringLiteral("showing the default list"));
+}
+
+void SyncStoreBase::keepAside(const QByteArray& bytes, const QString& problem,
+                              const QString& outcome) const {
+    const QString where =
+        QStringLiteral("loadItems() %1: %2; %3; ").arg(keyValueStoreKey_, problem, outcome);
     const QString folderPath = platform::paths().appDataDirectory();
     if (folderPath.isEmpty()) {
         platform::output().printLine(
@@ -91,7 +79,6 @@ void SyncStoreBase::keepUnreadableText(const QString& text, const QString& probl
         return;
     }
     const QDir folder(folderPath);
-    const QByteArray bytes = text.toUtf8();
     const QString prefix = keyValueStoreKey_ + QStringLiteral(".unreadable-");
     QString copy = existingCopy(folder, prefix + QStringLiteral("*.json"), bytes);
     if (copy.isEmpty()) {

@@ -1,8 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
-#include <QVariant>
+#include <QStringList>
 #include <memory>
 
 namespace corvane::platform {
@@ -28,12 +29,11 @@ public:
     const QString& notification() const { return notification_; }
 
     /// Handler of the key-value store's external-change notification; safe on
-    /// any thread. When `userInfo` is a map whose changed-keys member is a list
-    /// of texts that holds `keyValueStoreKey()` exactly, `reloadFromStore` is
-    /// queued on the main thread; any other payload (none, another shape,
-    /// only other keys) is ignored. A store destroyed before the queued reload
-    /// runs is not reloaded.
-    void updateFromRemote(const QVariant& userInfo);
+    /// any thread. When `changedKeys` holds `keyValueStoreKey()` exactly,
+    /// `reloadFromStore` is queued on the main thread; a change of other keys
+    /// only is ignored. A store destroyed before the queued reload runs is not
+    /// reloaded.
+    void updateFromRemote(const QStringList& changedKeys);
 
     /// Replaces the list with what the key-value store now holds, then emits
     /// `storeDidUpdate`. Main thread only.
@@ -70,7 +70,17 @@ protected:
     /// replaces the stored list, loses nothing without a trace.
     void keepUnreadableText(const QString& text, const QString& problem) const;
 
+    /// Keeps a stored value that is there but gives no usable text (a value of
+    /// another type, text without a UTF-8 form) the same way, in its JSON form
+    /// (`SyncedKeyValueStore::valueAsJson`); the list shown meanwhile is the
+    /// default one. Nothing happens when the key holds nothing.
+    void keepUnusableValue(const QString& problem) const;
+
 private:
+    /// Copies `bytes` aside (see `keepUnreadableText`) and prints one line:
+    /// the problem, what the list starts as (`outcome`) and where the copy is.
+    void keepAside(const QByteArray& bytes, const QString& problem, const QString& outcome) const;
+
     const QString keyValueStoreKey_;
     const QString notification_;
     std::shared_ptr<platform::SyncedKeyValueStore> keyValueStore_;

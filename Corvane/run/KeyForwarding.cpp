@@ -1,7 +1,6 @@
 #include "run/KeyForwarding.h"
 
 #include "base/AppFacts.h"
-#include "menureader/AccessibilityHelper.h"
 #include "platform/CurrentEvent.h"
 #include "platform/KeyEvents.h"
 #include "platform/Queues.h"
@@ -12,12 +11,13 @@ namespace corvane {
 
 namespace Flag = platform::EventFlags;
 
-bool accessibilityIsEnabled() {
-    return menuloom::AccessibilityHelper::shared().isEnabled();
+bool keyPostingIsAvailable() {
+    return platform::keyEvents().canPost();
 }
 
-void postKeyEvent(std::uint32_t keyCode, std::uint64_t flags) {
-    platform::keyEvents().postKeyEvent(keyCode, flags);
+void postKeyEvent(std::uint32_t keyCode, std::uint64_t flags,
+                  platform::KeyEvents::Delivery delivered) {
+    platform::keyEvents().postKeyEvent(keyCode, flags, std::move(delivered));
 }
 
 std::uint64_t cgEventFlags(std::uint64_t modifierFlags) {

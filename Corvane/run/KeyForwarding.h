@@ -1,18 +1,23 @@
 #pragma once
 
+#include "platform/KeyEvents.h"
+
 #include <cstdint>
 #include <functional>
 
 namespace corvane {
 
-/// Whether the process may synthesise keystrokes for other applications: the
-/// shared accessibility-trust monitor's `isEnabled`.
-bool accessibilityIsEnabled();
+/// Whether the process can synthesise keystrokes for other applications
+/// (`KeyEvents::canPost`). On Linux this is XTest, which needs no
+/// accessibility service, so the accessibility switch plays no part.
+bool keyPostingIsAvailable();
 
 /// Posts one press and release of the key `keyCode` (the window system's code,
 /// as in `CurrentEvent::keyCode`) with the modifiers of `flags` held, to the
-/// application that has the keyboard focus.
-void postKeyEvent(std::uint32_t keyCode, std::uint64_t flags);
+/// application that has the keyboard focus. `delivered` (when given) is told
+/// whether it was posted or dropped.
+void postKeyEvent(std::uint32_t keyCode, std::uint64_t flags,
+                  platform::KeyEvents::Delivery delivered = {});
 
 /// Only the caps-lock, shift, control, option, command and function bits of
 /// `modifierFlags` (0x10000, 0x20000, 0x40000, 0x80000, 0x100000, 0x800000);
@@ -22,15 +27,15 @@ std::uint64_t cgEventFlags(std::uint64_t modifierFlags);
 /// Decides whether the key event being handled by the command bar belongs to
 /// the application behind the bar and, when it does, schedules it to be posted
 /// there on a later turn of the main queue (once the bar has given the focus
-/// back) and gives true. Keys stay with the command bar (false) when access is
-/// not granted, there is no current key event, no modifier is held, the
+/// back) and gives true. Keys stay with the command bar (false) when no
+/// keystroke can be posted, there is no current key event, no modifier is held, the
 /// function key is combined with another modifier (arrows), the key is Return,
 /// Command goes with a reserved key, or Control with one of the bar's own
 /// editing keys. Command-comma (also the full-width comma) opens the settings
 /// window and gives false. Main thread only.
 ///
-/// `isTrusted` is asked for the accessibility grant (the shared monitor unless
-/// a test gives another).
-bool forwardKeyEventToFrontmostApp(const std::function<bool()>& isTrusted = accessibilityIsEnabled);
+/// `isTrusted` is asked whether keystrokes can be posted
+/// (`keyPostingIsAvailable` unless a test gives another).
+bool forwardKeyEventToFrontmostApp(const std::function<bool()>& isTrusted = keyPostingIsAvailable);
 
 } // namespace corvane

@@ -36,20 +36,28 @@ AccessibilityElement busDaemon() {
 }
 
 // AT-SPI roles (AtspiRole) and states (AtspiStateType) used here.
+constexpr uint kRoleApplication = 75;
+constexpr uint kRoleCheckMenuItem = 8;
 constexpr uint kRoleDialog = 16;
 constexpr uint kRoleFiller = 20;
 constexpr uint kRoleFrame = 23;
 constexpr uint kRoleGlassPane = 24;
 constexpr uint kRoleInternalFrame = 28;
 constexpr uint kRoleLayeredPane = 30;
+constexpr uint kRoleMenu = 33;
 constexpr uint kRoleMenuBar = 34;
+constexpr uint kRoleMenuItem = 35;
 constexpr uint kRolePanel = 39;
+constexpr uint kRoleRadioMenuItem = 45;
 constexpr uint kRoleRootPane = 46;
+constexpr uint kRoleSeparator = 50;
 constexpr uint kRoleSplitPane = 53;
+constexpr uint kRoleTearoffMenuItem = 59;
 constexpr uint kRoleWindow = 69;
 constexpr int kStateActive = 1;
 constexpr int kStateChecked = 4;
 constexpr int kStateEnabled = 8;
+constexpr int kStateVisible = 30;
 
 // The menu bar sits a few levels below its window; the search looks no deeper
 // and at no more elements than this.
@@ -80,74 +88,86 @@ bool isContainerRole(uint role) {
     }
 }
 
-// What one element request needs from the application.
-enum Fact : unsigned {
-    ChildrenFact = 1u << 0,
-    NameFact = 1u << 1,
-    StatesFact = 1u << 2,
-    AccessibleIdFact = 1u << 3,
-    KeyBindingFact = 1u << 4,
-    ChildCountFact = 1u << 5,
+AccessibilityRole roleOf(uint role) {
+    switch (role) {
+    case kRoleApplication:
+        return AccessibilityRole::Application;
+    case kRoleDialog:
+    case kRoleFrame:
+    case kRoleWindow:
+        return AccessibilityRole::Window;
+    case kRoleMenuBar:
+        return AccessibilityRole::MenuBar;
+    case kRoleMenu:
+        return AccessibilityRole::Menu;
+    case kRoleMenuItem:
+    case kRoleTearoffMenuItem:
+        return AccessibilityRole::MenuItem;
+    case kRoleCheckMenuItem:
+        return AccessibilityRole::CheckMenuItem;
+    case kRoleRadioMenuItem:
+        return AccessibilityRole::RadioMenuItem;
+    case kRoleSeparator:
+        return AccessibilityRole::Separator;
+    default:
+        return AccessibilityRole::Other;
+    }
+}
+
+// Why a request gave no value.
+enum class Failure {
+    /// The answer came, but holds no usable value.
+    NoValue,
+    /// The element does not offer what was asked.
+    Unsupported,
+    /// The element or its application is gone.
+    Gone,
+    /// No answer in time, or the application is held as unresponsive.
+    NoAnswer,
 };
 
-bool isShortcutAttribute(const QString& attribute) {
-    return attribute == QLatin1String("AXMenuItemCmdChar") ||
-           attribute == QLatin1String("AXMenuItemCmdModifiers") ||
-           attribute == QLatin1String("AXMenuItemCmdVirtualKey");
+template <typename T> using Answer = std::variant<Failure, T>;
+
+template <typename T> std::optional<T> valueOf(const Answer<T>& answer) {
+    if (const T* value = std::get_if<T>(&answer))
+        return *value;
+    return std::nullopt;
 }
 
-unsigned factsFor(const QString& attribute) {
-    if (attribute == QLatin1String("AXChildren"))
-        return ChildrenFact;
-    if (attribute == QLatin1String("AXTitle"))
-        return NameFact;
-    if (attribute == QLatin1String("AXEnabled") || attribute == QLatin1String("AXMenuItemMarkChar"))
-        return StatesFact;
-    if (attribute == QLatin1String("AXIdentifier"))
-        return AccessibleIdFact;
-    if (isShortcutAttribute(attribute))
-        return KeyBindingFact | NameFact | ChildCountFact;
-    return 0;
-}
-
-template <typename T> using Answer = std::variant<AccessibilityError, T>;
-
-AccessibilityError errorOf(const QDBusMessage& reply) {
-    const QDBusError error(reply);
-    switch (error.type()) {
+Failure failureOf(const QDBusMessage& reply) {
+    switch (QDBusError(reply).type()) {
     case QDBusError::ServiceUnknown:
     case QDBusError::UnknownObject:
-        return {AccessibilityErrorKind::InvalidElement};
+        return Failure::Gone;
     case QDBusError::UnknownMethod:
     case QDBusError::UnknownInterface:
     case QDBusError::UnknownProperty:
     case QDBusError::InvalidArgs:
     case QDBusError::NotSupported:
-        return {AccessibilityErrorKind::AttributeUnsupported};
+        return Failure::Unsupported;
     default:
-        return {AccessibilityErrorKind::CannotComplete};
+        return Failure::NoAnswer;
     }
 }
 
 bool isAnswerFromApplication(const QDBusMessage& reply) {
     if (reply.type() == QDBusMessage::ReplyMessage)
         return true;
-    const AccessibilityErrorKind kind = errorOf(reply).kind;
-    return kind != AccessibilityErrorKind::InvalidElement &&
-           kind != AccessibilityErrorKind::CannotComplete;
+    const Failure failure = failureOf(reply);
+    return failure != Failure::Gone && failure != Failure::NoAnswer;
 }
 
 // The first argument of a reply, unwrapped from a property's variant.
 Answer<QVariant> firstArgument(const QDBusMessage& reply, bool isProperty) {
     if (reply.type() != QDBusMessage::ReplyMessage)
-        return errorOf(reply);
+        return failureOf(reply);
     const QList<QVariant> arguments = reply.arguments();
     if (arguments.isEmpty())
-        return AccessibilityError{AccessibilityErrorKind::CannotComplete};
+        return Failure::NoValue;
     QVariant value = arguments.constFirst();
     if (isProperty) {
         if (value.metaType() != QMetaType::fromType<QDBusVariant>())
-            return AccessibilityError{AccessibilityErrorKind::CannotComplete};
+            return Failure::NoValue;
         value = value.value<QDBusVariant>().variant();
     }
     return value;
@@ -156,25 +176,25 @@ Answer<QVariant> firstArgument(const QDBusMessage& reply, bool isProperty) {
 // A reply of exactly type T; anything else is no value.
 template <typename T> Answer<T> typedAnswer(const QDBusMessage& reply, bool isProperty = false) {
     const Answer<QVariant> value = firstArgument(reply, isProperty);
-    if (const auto* error = std::get_if<AccessibilityError>(&value))
-        return *error;
+    if (const auto* failure = std::get_if<Failure>(&value))
+        return *failure;
     const QVariant& variant = std::get<QVariant>(value);
     if (variant.metaType() != QMetaType::fromType<T>())
-        return AccessibilityError{AccessibilityErrorKind::NoValue};
+        return Failure::NoValue;
     return variant.value<T>();
 }
 
 // The argument of a reply whose D-Bus signature must be `signature`.
 Answer<QDBusArgument> structuredAnswer(const QDBusMessage& reply, const char* signature) {
     const Answer<QVariant> value = firstArgument(reply, false);
-    if (const auto* error = std::get_if<AccessibilityError>(&value))
-        return *error;
+    if (const auto* failure = std::get_if<Failure>(&value))
+        return *failure;
     const QVariant& variant = std::get<QVariant>(value);
     if (variant.metaType() != QMetaType::fromType<QDBusArgument>())
-        return AccessibilityError{AccessibilityErrorKind::NoValue};
+        return Failure::NoValue;
     QDBusArgument argument = variant.value<QDBusArgument>();
     if (argument.currentSignature() != QLatin1String(signature))
-        return AccessibilityError{AccessibilityErrorKind::NoValue};
+        return Failure::NoValue;
     return argument;
 }
 
@@ -183,8 +203,8 @@ Answer<QDBusArgument> structuredAnswer(const QDBusMessage& reply, const char* si
 Answer<QList<AccessibilityElement>> elementsAnswer(const QDBusMessage& reply,
                                                    const QString& defaultOwner) {
     const Answer<QDBusArgument> answer = structuredAnswer(reply, "a(so)");
-    if (const auto* error = std::get_if<AccessibilityError>(&answer))
-        return *error;
+    if (const auto* failure = std::get_if<Failure>(&answer))
+        return *failure;
     const QDBusArgument& argument = std::get<QDBusArgument>(answer);
     QList<AccessibilityElement> elements;
     argument.beginArray();
@@ -205,8 +225,8 @@ Answer<QList<AccessibilityElement>> elementsAnswer(const QDBusMessage& reply,
 // "au": the state set as 32-bit words.
 Answer<QList<uint>> statesAnswer(const QDBusMessage& reply) {
     const Answer<QDBusArgument> answer = structuredAnswer(reply, "au");
-    if (const auto* error = std::get_if<AccessibilityError>(&answer))
-        return *error;
+    if (const auto* failure = std::get_if<Failure>(&answer))
+        return *failure;
     QList<uint> words;
     std::get<QDBusArgument>(answer) >> words;
     return words;
@@ -226,20 +246,6 @@ QDBusMessage methodCall(const AccessibilityElement& element, const QString& inte
 }
 
 } // namespace
-
-// ---- Facts ------------------------------------------------------------------
-
-struct AtSpiAccessibility::Facts {
-    Answer<QList<AccessibilityElement>> children = AccessibilityError{};
-    Answer<QString> name = AccessibilityError{};
-    Answer<QList<uint>> states = AccessibilityError{};
-    Answer<QString> accessibleId = AccessibilityError{};
-    Answer<QString> keyBinding = AccessibilityError{};
-    Answer<int> childCount = AccessibilityError{};
-    /// Requests were sent, and whether any of them was answered by the application.
-    bool sent = false;
-    bool answered = false;
-};
 
 // ---- Connection -------------------------------------------------------------
 
@@ -271,6 +277,7 @@ std::optional<QDBusConnection> AtSpiAccessibility::accessibilityBus() {
         busConnected_ = false;
         processOfOwner_.clear();
         unresponsive_.clear();
+        ownersWithoutAccessibleId_.clear();
     }
 
     QString address = qEnvironmentVariable("AT_SPI_BUS_ADDRESS");
@@ -396,133 +403,165 @@ AccessibilityElement AtSpiAccessibility::applicationElement(qint64 processIdenti
     return {};
 }
 
-// ---- Attributes -------------------------------------------------------------
+// ---- Facts ------------------------------------------------------------------
 
-AtSpiAccessibility::Facts AtSpiAccessibility::fetch(QDBusConnection& bus,
-                                                    const AccessibilityElement& element,
-                                                    const QStringList& attributes) {
-    unsigned needed = 0;
-    for (const QString& attribute : attributes)
-        needed |= factsFor(attribute);
-    if (needed & ChildrenFact)
-        needed &= ~ChildCountFact; // the children tell the count
+// The requests in flight for one element; each is sent only when a wanted fact needs it.
+struct AtSpiAccessibility::PendingFacts {
+    AccessibilityElement element;
+    std::optional<QDBusPendingCall> role, name, states, accessibleId, keyBinding, children,
+        childCount;
+};
 
+AtSpiAccessibility::PendingFacts
+AtSpiAccessibility::sendFactRequests(QDBusConnection& bus, const AccessibilityElement& element,
+                                     AccessibilityFactSet wanted) {
     // Properties are asked for one by one: Qt 6.4 applications crash on a
     // GetAll of their accessible root.
     auto property = [&](const QString& name) {
         return send(bus, element, propertiesInterface(), QStringLiteral("Get"),
                     {accessibleInterface(), name});
     };
-    // All requests go out before the first answer is awaited.
-    std::optional<QDBusPendingCall> children, name, states, accessibleId, keyBinding, childCount;
-    if (needed & ChildrenFact)
-        children = send(bus, element, accessibleInterface(), QStringLiteral("GetChildren"));
-    if (needed & NameFact)
-        name = property(QStringLiteral("Name"));
-    if (needed & StatesFact)
-        states = send(bus, element, accessibleInterface(), QStringLiteral("GetState"));
-    if (needed & AccessibleIdFact)
-        accessibleId = property(QStringLiteral("AccessibleId"));
-    if (needed & KeyBindingFact)
-        keyBinding = send(bus, element, actionInterface(), QStringLiteral("GetKeyBinding"), {0});
-    if (needed & ChildCountFact)
-        childCount = property(QStringLiteral("ChildCount"));
+    // An item that opens a submenu reports its mnemonic as key binding: the
+    // shortcut needs the name (for Qt's mnemonics) and the number of children.
+    const bool shortcut = wanted.testFlag(AccessibilityFact::Shortcut);
+    PendingFacts pending{element, {}, {}, {}, {}, {}, {}, {}};
+    if (wanted.testFlag(AccessibilityFact::Role))
+        pending.role = send(bus, element, accessibleInterface(), QStringLiteral("GetRole"));
+    if (wanted.testFlag(AccessibilityFact::Title) || shortcut)
+        pending.name = property(QStringLiteral("Name"));
+    if (wanted &
+        (AccessibilityFact::Enabled | AccessibilityFact::Visible | AccessibilityFact::Checked))
+        pending.states = send(bus, element, accessibleInterface(), QStringLiteral("GetState"));
+    // Qt 6.4 has no accessible id: once an application said so, it is not asked again.
+    if (wanted.testFlag(AccessibilityFact::Identifier) &&
+        !ownersWithoutAccessibleId_.contains(element.owner()))
+        pending.accessibleId = property(QStringLiteral("AccessibleId"));
+    if (shortcut)
+        pending.keyBinding =
+            send(bus, element, actionInterface(), QStringLiteral("GetKeyBinding"), {0});
+    if (wanted.testFlag(AccessibilityFact::Children))
+        pending.children = send(bus, element, accessibleInterface(), QStringLiteral("GetChildren"));
+    else if (shortcut)
+        pending.childCount = property(QStringLiteral("ChildCount"));
+    return pending;
+}
 
-    Facts facts;
-    facts.sent = needed != 0;
-    auto collect = [&](std::optional<QDBusPendingCall>& call, auto&& read) {
+std::optional<AccessibilityFacts> AtSpiAccessibility::collectFacts(PendingFacts& pending,
+                                                                   AccessibilityFactSet wanted) {
+    const AccessibilityElement& element = pending.element;
+    bool sent = false;
+    bool answered = false;
+    auto await = [&](std::optional<QDBusPendingCall>& call) -> std::optional<QDBusMessage> {
         if (!call)
-            return;
-        const QDBusMessage reply = await(*call, element.owner());
-        facts.answered = facts.answered || isAnswerFromApplication(reply);
-        read(reply);
+            return std::nullopt;
+        sent = true;
+        QDBusMessage reply = this->await(*call, element.owner());
+        answered = answered || isAnswerFromApplication(reply);
+        return reply;
     };
-    collect(children, [&](const QDBusMessage& reply) {
-        facts.children = elementsAnswer(reply, element.owner());
-    });
-    collect(name,
-            [&](const QDBusMessage& reply) { facts.name = typedAnswer<QString>(reply, true); });
-    collect(states, [&](const QDBusMessage& reply) { facts.states = statesAnswer(reply); });
-    collect(accessibleId, [&](const QDBusMessage& reply) {
-        facts.accessibleId = typedAnswer<QString>(reply, true);
-    });
-    collect(keyBinding,
-            [&](const QDBusMessage& reply) { facts.keyBinding = typedAnswer<QString>(reply); });
-    collect(childCount,
-            [&](const QDBusMessage& reply) { facts.childCount = typedAnswer<int>(reply, true); });
+
+    AccessibilityFacts facts;
+    Answer<QString> name = Failure::NoValue;
+    if (const auto reply = await(pending.role)) {
+        if (const auto role = valueOf(typedAnswer<uint>(*reply)))
+            facts.role = roleOf(*role);
+    }
+    if (const auto reply = await(pending.name))
+        name = typedAnswer<QString>(*reply, true);
+    if (wanted.testFlag(AccessibilityFact::Title))
+        facts.title = valueOf(name);
+    if (const auto reply = await(pending.states)) {
+        if (const auto states = valueOf(statesAnswer(*reply))) {
+            if (wanted.testFlag(AccessibilityFact::Enabled))
+                facts.enabled = hasState(*states, kStateEnabled);
+            if (wanted.testFlag(AccessibilityFact::Visible))
+                facts.visible = hasState(*states, kStateVisible);
+            if (wanted.testFlag(AccessibilityFact::Checked))
+                facts.checked = hasState(*states, kStateChecked);
+        }
+    }
+    if (const auto reply = await(pending.accessibleId)) {
+        const Answer<QString> identifier = typedAnswer<QString>(*reply, true);
+        if (const auto* text = std::get_if<QString>(&identifier); text && !text->isEmpty())
+            facts.identifier = *text;
+        else if (const auto* failure = std::get_if<Failure>(&identifier);
+                 failure && *failure == Failure::Unsupported)
+            ownersWithoutAccessibleId_.insert(element.owner());
+    }
+    std::optional<QString> keyBinding;
+    if (const auto reply = await(pending.keyBinding))
+        keyBinding = valueOf(typedAnswer<QString>(*reply));
+    std::optional<qsizetype> childCount;
+    if (const auto reply = await(pending.children)) {
+        facts.children = valueOf(elementsAnswer(*reply, element.owner()));
+        if (facts.children)
+            childCount = facts.children->size();
+    }
+    if (const auto reply = await(pending.childCount)) {
+        if (const auto count = valueOf(typedAnswer<int>(*reply, true)))
+            childCount = *count;
+    }
+    // What a toolkit reports for an item that opens a submenu is its mnemonic.
+    if (keyBinding && childCount.value_or(0) == 0) {
+        const std::optional<QString> title = valueOf(name);
+        facts.shortcut = AtSpiKeyBinding::parse(*keyBinding, title.value_or(QString()));
+    }
+    if (sent && !answered)
+        return std::nullopt; // the element is gone or its application does not answer
     return facts;
 }
 
-AccessibilityValue AtSpiAccessibility::valueOf(const QString& attribute, const Facts& facts) {
-    const AccessibilityError noValue{AccessibilityErrorKind::NoValue};
-    if (attribute == QLatin1String("AXChildren")) {
-        if (const auto* children = std::get_if<QList<AccessibilityElement>>(&facts.children))
-            return *children;
-        return std::get<AccessibilityError>(facts.children);
+QList<std::optional<AccessibilityFacts>>
+AtSpiAccessibility::readFacts(const QList<AccessibilityElement>& elements,
+                              AccessibilityFactSet wanted) {
+    QList<std::optional<AccessibilityFacts>> answers(elements.size());
+    std::optional<QDBusConnection> bus = accessibilityBus();
+    if (!bus)
+        return answers;
+    // The requests go out ahead of the answers, so the application answers
+    // one after the other without waiting for us in between. At most
+    // `readAheadElements` elements are in flight: each request's timeout runs
+    // from its sending, and a long queue at a busy application must not
+    // outlast it.
+    QList<std::optional<PendingFacts>> pending(elements.size());
+    qsizetype collected = 0;
+    const auto collectNext = [&] {
+        if (pending.at(collected))
+            answers[collected] = collectFacts(*pending[collected], wanted);
+        pending[collected].reset();
+        ++collected;
+    };
+    for (qsizetype index = 0; index < elements.size(); ++index) {
+        while (index - collected >= readAheadElements)
+            collectNext();
+        if (!elements.at(index).isNull())
+            pending[index] = sendFactRequests(*bus, elements.at(index), wanted);
     }
-    if (attribute == QLatin1String("AXTitle")) {
-        if (const auto* name = std::get_if<QString>(&facts.name))
-            return *name;
-        return std::get<AccessibilityError>(facts.name);
-    }
-    if (attribute == QLatin1String("AXEnabled") ||
-        attribute == QLatin1String("AXMenuItemMarkChar")) {
-        const auto* states = std::get_if<QList<uint>>(&facts.states);
-        if (!states)
-            return std::get<AccessibilityError>(facts.states);
-        if (attribute == QLatin1String("AXEnabled"))
-            return hasState(*states, kStateEnabled);
-        if (hasState(*states, kStateChecked))
-            return QStringLiteral("\u2713"); // ✓
-        return noValue;
-    }
-    if (attribute == QLatin1String("AXIdentifier")) {
-        const auto* identifier = std::get_if<QString>(&facts.accessibleId);
-        if (!identifier)
-            return std::get<AccessibilityError>(facts.accessibleId);
-        if (identifier->isEmpty())
-            return noValue;
-        return *identifier;
-    }
-    if (isShortcutAttribute(attribute)) {
-        const auto* text = std::get_if<QString>(&facts.keyBinding);
-        if (!text)
-            return std::get<AccessibilityError>(facts.keyBinding);
-        // What a toolkit reports for an item that opens a submenu is its mnemonic.
-        qsizetype childCount = 0;
-        if (const auto* children = std::get_if<QList<AccessibilityElement>>(&facts.children))
-            childCount = children->size();
-        else if (const auto* count = std::get_if<int>(&facts.childCount))
-            childCount = *count;
-        if (childCount > 0)
-            return noValue;
-        const auto* title = std::get_if<QString>(&facts.name);
-        const std::optional<AtSpiKeyBinding> binding =
-            AtSpiKeyBinding::parse(*text, title ? *title : QString());
-        if (!binding)
-            return noValue;
-        if (attribute == QLatin1String("AXMenuItemCmdChar")) {
-            if (binding->character)
-                return *binding->character;
-            return noValue;
-        }
-        if (attribute == QLatin1String("AXMenuItemCmdModifiers"))
-            return binding->modifiers;
-        if (binding->virtualKey)
-            return *binding->virtualKey;
-        return noValue;
-    }
-    return AccessibilityError{AccessibilityErrorKind::AttributeUnsupported};
+    while (collected < elements.size())
+        collectNext();
+    return answers;
 }
 
-AccessibilityValue AtSpiAccessibility::findMenuBar(QDBusConnection& bus,
-                                                   const AccessibilityElement& application) {
+// ---- Menu bar ---------------------------------------------------------------
+
+std::optional<AccessibilityElement>
+AtSpiAccessibility::menuBar(const AccessibilityElement& application) {
+    if (application.isNull())
+        return std::nullopt;
+    std::optional<QDBusConnection> bus = accessibilityBus();
+    if (!bus)
+        return std::nullopt;
+    return findMenuBar(*bus, application);
+}
+
+std::optional<AccessibilityElement>
+AtSpiAccessibility::findMenuBar(QDBusConnection& bus, const AccessibilityElement& application) {
     QDBusPendingCall windowsCall =
         send(bus, application, accessibleInterface(), QStringLiteral("GetChildren"));
     const Answer<QList<AccessibilityElement>> windowsAnswer =
         elementsAnswer(await(windowsCall, application.owner()), application.owner());
-    if (const auto* error = std::get_if<AccessibilityError>(&windowsAnswer))
-        return *error;
+    if (std::holds_alternative<Failure>(windowsAnswer))
+        return std::nullopt;
     const auto& windows = std::get<QList<AccessibilityElement>>(windowsAnswer);
 
     // The active window's menu bar comes first.
@@ -578,49 +617,13 @@ AccessibilityValue AtSpiAccessibility::findMenuBar(QDBusConnection& bus,
             level = next;
         }
     }
-    return AccessibilityError{AccessibilityErrorKind::NoValue};
-}
-
-AccessibilityValue AtSpiAccessibility::copyAttributeValue(const AccessibilityElement& element,
-                                                          const QString& attribute) {
-    if (element.isNull())
-        return AccessibilityError{AccessibilityErrorKind::InvalidElement};
-    std::optional<QDBusConnection> bus = accessibilityBus();
-    if (!bus)
-        return AccessibilityError{AccessibilityErrorKind::CannotComplete};
-    if (attribute == QLatin1String("AXMenuBar"))
-        return findMenuBar(*bus, element);
-    if (factsFor(attribute) == 0)
-        return AccessibilityError{AccessibilityErrorKind::AttributeUnsupported};
-    return valueOf(attribute, fetch(*bus, element, {attribute}));
-}
-
-std::optional<QList<AccessibilityValue>>
-AtSpiAccessibility::copyMultipleAttributeValues(const AccessibilityElement& element,
-                                                const QStringList& attributes) {
-    if (element.isNull())
-        return std::nullopt;
-    std::optional<QDBusConnection> bus = accessibilityBus();
-    if (!bus)
-        return std::nullopt;
-    const Facts facts = fetch(*bus, element, attributes);
-    if (facts.sent && !facts.answered)
-        return std::nullopt; // the element is gone or its application does not answer
-    QList<AccessibilityValue> values;
-    values.reserve(attributes.size());
-    for (const QString& attribute : attributes) {
-        if (attribute == QLatin1String("AXMenuBar"))
-            values.append(findMenuBar(*bus, element));
-        else
-            values.append(valueOf(attribute, facts));
-    }
-    return values;
+    return std::nullopt;
 }
 
 // ---- Actions ----------------------------------------------------------------
 
-bool AtSpiAccessibility::performAction(const AccessibilityElement& element, const QString& action) {
-    if (element.isNull() || action != QLatin1String("AXPress"))
+bool AtSpiAccessibility::press(const AccessibilityElement& element) {
+    if (element.isNull())
         return false;
     std::optional<QDBusConnection> bus = accessibilityBus();
     if (!bus || isUnresponsive(element.owner()))

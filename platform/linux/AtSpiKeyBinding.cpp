@@ -1,69 +1,72 @@
 #include "AtSpiKeyBinding.h"
 
 #include <QHash>
-#include <QStringList>
 
 namespace corvane::platform::linux_impl {
 namespace {
 
-constexpr qint64 kShift = 0x01;
-constexpr qint64 kOption = 0x02;
-constexpr qint64 kControl = 0x04;
-constexpr qint64 kNoCommand = 0x08;
-
-// Modifiers as flags the way they are collected: Ctrl (the Command key) is
-// tracked apart, since its absence is what sets kNoCommand.
+// The modifiers of one binding, counted as they are read.
 struct Modifiers {
-    bool command = false;
-    qint64 others = 0;
+    Qt::KeyboardModifiers held;
     int count = 0;
-
-    qint64 flags() const { return others | (command ? 0 : kNoCommand); }
-    bool onlyOption() const { return !command && others == kOption; }
 };
 
 // Adds the modifier named `name` (Qt or GTK spelling); false when it is none.
-bool addModifier(const QString& name, Modifiers& modifiers) {
-    static const QHash<QString, qint64> known{
-        {QStringLiteral("ctrl"), -1},        {QStringLiteral("control"), -1},
-        {QStringLiteral("primary"), -1},     {QStringLiteral("shift"), kShift},
-        {QStringLiteral("alt"), kOption},    {QStringLiteral("mod1"), kOption},
-        {QStringLiteral("meta"), kControl},  {QStringLiteral("super"), kControl},
-        {QStringLiteral("hyper"), kControl}, {QStringLiteral("mod4"), kControl},
+bool addModifier(QStringView name, Modifiers& modifiers) {
+    static const QHash<QString, Qt::KeyboardModifier> known{
+        {QStringLiteral("ctrl"), Qt::ControlModifier},
+        {QStringLiteral("control"), Qt::ControlModifier},
+        {QStringLiteral("primary"), Qt::ControlModifier},
+        {QStringLiteral("shift"), Qt::ShiftModifier},
+        {QStringLiteral("alt"), Qt::AltModifier},
+        {QStringLiteral("mod1"), Qt::AltModifier},
+        {QStringLiteral("meta"), Qt::MetaModifier},
+        {QStringLiteral("super"), Qt::MetaModifier},
+        {QStringLiteral("hyper"), Qt::MetaModifier},
+        {QStringLiteral("mod4"), Qt::MetaModifier},
     };
-    const auto found = known.constFind(name.toLower());
+    const auto found = known.constFind(name.toString().toLower());
     if (found == known.cend())
         return false;
-    if (*found < 0)
-        modifiers.command = true;
-    else
-        modifiers.others |= *found;
+    modifiers.held |= *found;
     ++modifiers.count;
     return true;
 }
 
-// Virtual key codes of named keys, by their Qt and X keysym names (lower case).
-const QHash<QString, qint64>& namedKeys() {
-    static const QHash<QString, qint64> keys = [] {
-        QHash<QString, qint64> table{
-            {QStringLiteral("return"), 36},     {QStringLiteral("enter"), 76},
-            {QStringLiteral("kp_enter"), 76},   {QStringLiteral("clear"), 71},
-            {QStringLiteral("tab"), 48},        {QStringLiteral("iso_left_tab"), 48},
-            {QStringLiteral("space"), 49},      {QStringLiteral("backspace"), 51},
-            {QStringLiteral("esc"), 53},        {QStringLiteral("escape"), 53},
-            {QStringLiteral("capslock"), 57},   {QStringLiteral("caps_lock"), 57},
-            {QStringLiteral("home"), 115},      {QStringLiteral("pgup"), 116},
-            {QStringLiteral("page_up"), 116},   {QStringLiteral("prior"), 116},
-            {QStringLiteral("del"), 117},       {QStringLiteral("delete"), 117},
-            {QStringLiteral("end"), 119},       {QStringLiteral("pgdown"), 121},
-            {QStringLiteral("page_down"), 121}, {QStringLiteral("next"), 121},
-            {QStringLiteral("left"), 123},      {QStringLiteral("right"), 124},
-            {QStringLiteral("down"), 125},      {QStringLiteral("up"), 126},
+// Keys without a character, by their Qt and X keysym names (lower case).
+const QHash<QString, Qt::Key>& namedKeys() {
+    static const QHash<QString, Qt::Key> keys = [] {
+        QHash<QString, Qt::Key> table{
+            {QStringLiteral("return"), Qt::Key_Return},
+            {QStringLiteral("enter"), Qt::Key_Enter},
+            {QStringLiteral("kp_enter"), Qt::Key_Enter},
+            {QStringLiteral("clear"), Qt::Key_Clear},
+            {QStringLiteral("tab"), Qt::Key_Tab},
+            {QStringLiteral("iso_left_tab"), Qt::Key_Backtab},
+            {QStringLiteral("backtab"), Qt::Key_Backtab},
+            {QStringLiteral("space"), Qt::Key_Space},
+            {QStringLiteral("backspace"), Qt::Key_Backspace},
+            {QStringLiteral("esc"), Qt::Key_Escape},
+            {QStringLiteral("escape"), Qt::Key_Escape},
+            {QStringLiteral("capslock"), Qt::Key_CapsLock},
+            {QStringLiteral("caps_lock"), Qt::Key_CapsLock},
+            {QStringLiteral("home"), Qt::Key_Home},
+            {QStringLiteral("pgup"), Qt::Key_PageUp},
+            {QStringLiteral("page_up"), Qt::Key_PageUp},
+            {QStringLiteral("prior"), Qt::Key_PageUp},
+            {QStringLiteral("del"), Qt::Key_Delete},
+            {QStringLiteral("delete"), Qt::Key_Delete},
+            {QStringLiteral("end"), Qt::Key_End},
+            {QStringLiteral("pgdown"), Qt::Key_PageDown},
+            {QStringLiteral("page_down"), Qt::Key_PageDown},
+            {QStringLiteral("next"), Qt::Key_PageDown},
+            {QStringLiteral("left"), Qt::Key_Left},
+            {QStringLiteral("right"), Qt::Key_Right},
+            {QStringLiteral("down"), Qt::Key_Down},
+            {QStringLiteral("up"), Qt::Key_Up},
         };
-        const qint64 functionKeys[] = {122, 120, 99,  118, 96,  97,  98, 100, 101, 109,
-                                       103, 111, 105, 107, 113, 106, 64, 79,  80,  90};
         for (int index = 0; index < 20; ++index)
-            table.insert(QStringLiteral("f%1").arg(index + 1), functionKeys[index]);
+            table.insert(QStringLiteral("f%1").arg(index + 1), Qt::Key(Qt::Key_F1 + index));
         return table;
     }();
     return keys;
@@ -112,81 +115,80 @@ const QHash<QString, QString>& keysymCharacters() {
     return characters;
 }
 
-std::optional<AtSpiKeyBinding> makeBinding(const QString& key, const Modifiers& modifiers) {
+std::optional<KeyShortcut> makeShortcut(QStringView key, const Modifiers& modifiers) {
     if (key.isEmpty())
         return std::nullopt;
-    AtSpiKeyBinding binding;
-    binding.modifiers = modifiers.flags();
-    const QString lower = key.toLower();
+    KeyShortcut shortcut;
+    shortcut.modifiers = modifiers.held;
+    const QString lower = key.toString().toLower();
     if (const auto named = namedKeys().constFind(lower); named != namedKeys().cend()) {
-        binding.virtualKey = *named;
+        shortcut.key = *named;
     } else if (const auto symbol = keysymCharacters().constFind(lower);
                key.size() > 1 && symbol != keysymCharacters().cend()) {
-        binding.character = *symbol;
+        shortcut.character = *symbol;
     } else {
-        binding.character = key.size() == 1 ? key.toUpper() : key;
+        shortcut.character = key.size() == 1 ? key.toString().toUpper() : key.toString();
     }
-    return binding;
+    return shortcut;
 }
 
 // GTK: "<Primary><Shift>n".
-std::optional<AtSpiKeyBinding> parseGtkAccelerator(const QString& accelerator) {
+std::optional<KeyShortcut> parseGtkAccelerator(QStringView accelerator) {
     Modifiers modifiers;
     qsizetype position = 0;
-    while (position < accelerator.size() && accelerator.at(position) == QLatin1Char('<')) {
-        const qsizetype close = accelerator.indexOf(QLatin1Char('>'), position);
+    while (position < accelerator.size() && accelerator.at(position) == u'<') {
+        const qsizetype close = accelerator.indexOf(u'>', position);
         if (close < 0)
             return std::nullopt;
-        const QString name = accelerator.mid(position + 1, close - position - 1);
+        const QStringView name = accelerator.sliced(position + 1, close - position - 1);
         if (!addModifier(name, modifiers) &&
             name.compare(QLatin1String("release"), Qt::CaseInsensitive) != 0)
             return std::nullopt;
         position = close + 1;
     }
-    return makeBinding(accelerator.mid(position), modifiers);
+    return makeShortcut(accelerator.sliced(position), modifiers);
 }
 
-// Qt: "Ctrl+Shift+N", "Ctrl++", "F5".
-std::optional<AtSpiKeyBinding> parseQtSequence(const QString& sequence, const QString& title) {
+// Qt: "Ctrl+Shift+N", "Ctrl++", "F5". The text is scanned once from the front.
+std::optional<KeyShortcut> parseQtSequence(QStringView sequence, QStringView title) {
     if (sequence.contains(QLatin1String(", ")))
         return std::nullopt; // several key presses in a row
     Modifiers modifiers;
-    QString rest = sequence;
+    qsizetype start = 0;
     for (;;) {
-        const qsizetype plus = rest.indexOf(QLatin1Char('+'));
-        if (plus <= 0 || plus == rest.size() - 1)
+        const qsizetype plus = sequence.indexOf(u'+', start);
+        if (plus <= start || plus == sequence.size() - 1)
             break; // no modifier left; a lone "+" is the key itself
-        const QString name = rest.left(plus);
-        if (name.compare(QLatin1String("num"), Qt::CaseInsensitive) == 0) {
-            rest = rest.mid(plus + 1);
-            continue; // keypad flag: the key is the same
-        }
-        if (!addModifier(name, modifiers))
-            break;
-        rest = rest.mid(plus + 1);
+        const QStringView name = sequence.sliced(start, plus - start);
+        if (name.compare(QLatin1String("num"), Qt::CaseInsensitive) != 0 &&
+            !addModifier(name, modifiers))
+            break; // "Num" is the keypad flag: the key is the same
+        start = plus + 1;
     }
-    if (rest.size() == 1 && rest.at(0).isLetterOrNumber() && modifiers.onlyOption() &&
-        modifiers.count == 1 && title.contains(rest, Qt::CaseInsensitive))
+    const QStringView key = sequence.sliced(start);
+    if (key.size() == 1 && key.at(0).isLetterOrNumber() && modifiers.held == Qt::AltModifier &&
+        modifiers.count == 1 && title.contains(key, Qt::CaseInsensitive))
         return std::nullopt; // the mnemonic Qt reports when there is no shortcut
-    return makeBinding(rest, modifiers);
+    return makeShortcut(key, modifiers);
 }
 
 } // namespace
 
-std::optional<AtSpiKeyBinding> AtSpiKeyBinding::parse(const QString& binding,
-                                                      const QString& title) {
-    const QString text = binding.trimmed();
+std::optional<KeyShortcut> AtSpiKeyBinding::parse(QStringView binding, QStringView title) {
+    if (binding.size() > maximumLength)
+        return std::nullopt;
+    const QStringView text = binding.trimmed();
     if (text.isEmpty())
         return std::nullopt;
-    // GTK's three fields; a Qt binding holds a semicolon only as its key.
-    const QStringList fields = text.split(QLatin1Char(';'));
+    // ATK's three fields; a Qt binding holds a semicolon only as its key.
+    const QList<QStringView> fields = text.split(u';');
     if (fields.size() == 3) {
-        const QString accelerator = fields.at(2).trimmed();
+        const QStringView accelerator = fields.at(2).trimmed();
         if (accelerator.isEmpty())
             return std::nullopt; // a mnemonic and its path only
         return parseGtkAccelerator(accelerator);
     }
-    if (text.startsWith(QLatin1Char('<')))
+    if (text.startsWith(u'<'))
         return parseGtkAccelerator(text);
     return parseQtSequence(text, title);
 }

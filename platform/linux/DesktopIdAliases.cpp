@@ -10,14 +10,17 @@ struct Alias {
     const char* wmClasses[5];
 };
 
-// Names of the packages the vendors ship (.deb/.rpm) and of Debian's own builds.
+// Names of the packages the vendors ship (.deb/.rpm), of Debian's own builds and
+// of the Flatpak packages (whose desktop id is the application id).
 // Browsers without a Linux build (Safari, Arc, Orion, Chrome and Edge Canary,
 // NetNewsWire, Sidekick) have no row; neither do Chrome's beta and unstable
 // channels, which are not browsers of the catalogue.
 constexpr Alias kAliases[] = {
-    {"com.google.Chrome", {"google-chrome", nullptr}, {"google-chrome", nullptr}},
+    {"com.google.Chrome",
+     {"google-chrome", "com.google.Chrome", nullptr},
+     {"google-chrome", nullptr}},
     {"org.chromium.Chromium",
-     {"chromium", "chromium-browser", nullptr},
+     {"chromium", "chromium-browser", "org.chromium.Chromium", nullptr},
      {"chromium", "chromium-browser", nullptr}},
     {"com.microsoft.edgemac", {"microsoft-edge", nullptr}, {"microsoft-edge", nullptr}},
     {"com.microsoft.edgemac.Dev", {"microsoft-edge-dev", nullptr}, {"microsoft-edge-dev", nullptr}},
@@ -34,7 +37,7 @@ constexpr Alias kAliases[] = {
     // Firefox windows share the instance name "Navigator" with Floorp and Zen, so
     // only the class names identify the browser.
     {"org.mozilla.firefox",
-     {"firefox", "firefox-esr", nullptr},
+     {"firefox", "firefox-esr", "org.mozilla.firefox", nullptr},
      {"firefox", "firefox-esr", nullptr}},
     {"org.mozilla.floorp", {"floorp", nullptr}, {"floorp", nullptr}},
     {"app.zen-browser.zen", {"zen", "zen-browser", nullptr}, {"zen", "zen-browser", nullptr}},

@@ -7,11 +7,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QSet>
 #include <QStringList>
-#include <QVariantMap>
 
 namespace corvane::platform::linux_impl {
 namespace {
@@ -39,21 +39,26 @@ JsonFileKeyValueStore::JsonFileKeyValueStore(QString filePath, std::shared_ptr<O
     case FileState::Read:
     case FileState::Missing:
         break;
-    case FileState::Unreadable: {
-        const QString backup = PrivateFile::moveAside(filePath_, QStringLiteral("json"));
-        report(QStringLiteral("loadSyncedValues() %1: %2; %3; starting with no synced values")
-                   .arg(filePath_, problem,
-                        backup.isEmpty() ? QStringLiteral("no backup could be made")
-                                         : QStringLiteral("moved to %1").arg(backup)));
+    case FileState::Unreadable:
+        moveUnreadableFileAside(QStringLiteral("loadSyncedValues()"), problem,
+                                QStringLiteral("starting with no synced values"));
         break;
     }
-    }
 
-    connect(&watcher_, &QFileSystemWatcher::fileChanged, this,
-            &JsonFileKeyValueStore::takeInOutsideChanges);
+    connect(&watcher_, &QFileSystemWatcher::fileChanged, this, [this] { takeInOutsideChanges(); });
     connect(&watcher_, &QFileSystemWatcher::directoryChanged, this,
-            &JsonFileKeyValueStore::takeInOutsideChanges);
+            [this] { takeInOutsideChanges(); });
     watchFile();
+}
+
+void JsonFileKeyValueStore::moveUnreadableFileAside(const QString& when, const QString& problem,
+                                                    const QString& outcome) {
+    const QString backup = PrivateFile::moveAside(filePath_, QStringLiteral("json"));
+    report(QStringLiteral("%1 %2: %3; %4; %5")
+               .arg(when, filePath_, problem,
+                    backup.isEmpty() ? QStringLiteral("no backup could be made")
+                                     : QStringLiteral("moved to %1").arg(backup),
+                    outcome));
 }
 
 QString JsonFileKeyValueStore::defaultFilePath(const Paths& paths) {
@@ -72,10 +77,23 @@ std::optional<QString> JsonFileKeyValueStore::string(const QString& key) const {
     return value.toString();
 }
 
+std::optional<QByteArray> JsonFileKeyValueStore::valueAsJson(const QString& key) const {
+    QMutexLocker guard(&lock_);
+    if (!values_.contains(key))
+        return std::nullopt;
+    const QByteArray array =
+        QJsonDocument(QJsonArray{values_.value(key)}).toJson(QJsonDocument::Compact);
+    return array.mid(1, array.size() - 2);
+}
+
 void JsonFileKeyValueStore::setString(const QString& key, const QString& value) {
     // Another device may have written since we last looked: take that in first
-    // so the whole-file write below keeps it.
-    takeInOutsideChanges();
+    // so the whole-file write below keeps it. A file a sync tool left unreadable
+    // is kept aside before the write replaces it.
+    QString problem;
+    if (takeInOutsideChanges(&problem) == FileState::Unreadable)
+        moveUnreadableFileAside(QStringLiteral("saveSyncedValues()"), problem,
+                                QStringLiteral("writing the values this program knows"));
 
     QJsonObject values;
     {
@@ -83,7 +101,6 @@ void JsonFileKeyValueStore::setString(const QString& key, const QString& value) 
         values_.insert(key, value);
         values = values_;
     }
-    QString problem;
     if (!writeFile(values, &problem))
         report(QStringLiteral("saveSyncedValues() %1: %2").arg(filePath_, problem));
     watchFile();
@@ -117,22 +134,24 @@ JsonFileKeyValueStore::FileState JsonFileKeyValueStore::readFile(QJsonObject* va
     return FileState::Read;
 }
 
-void JsonFileKeyValueStore::takeInOutsideChanges() {
+JsonFileKeyValueStore::FileState JsonFileKeyValueStore::takeInOutsideChanges(QString* problem) {
     watchFile();
     QJsonObject current;
-    QString problem;
-    if (readFile(&current, &problem) != FileState::Read)
-        return; // mid-replace or half-written by a sync tool: wait for its next change
+    QString ignored;
+    const FileState state = readFile(&current, problem ? problem : &ignored);
+    if (state != FileState::Read)
+        return state; // mid-replace or half-written by a sync tool: wait for its next change
 
     QStringList keys;
     {
         QMutexLocker guard(&lock_);
         keys = changedKeys(values_, current);
         if (keys.isEmpty())
-            return;
+            return state;
         values_ = current;
     }
-    emit didChangeExternally(QVariantMap{{changedKeysKey(), keys}});
+    emit didChangeExternally(keys);
+    return state;
 }
 
 bool JsonFileKeyValueStore::writeFile(const QJsonObject& values, QString* problem) const {

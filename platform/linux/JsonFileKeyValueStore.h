@@ -25,9 +25,9 @@ namespace corvane::platform::linux_impl {
 /// differ from what this store last knew (added, changed or removed). Our own
 /// writes post nothing. A missing or unreadable file seen while watching is
 /// taken as a transient state of the sync tool and ignored until the next
-/// change. A file that is unreadable at start-up is moved aside to a
-/// timestamped copy next to it (one printed line), so no write of ours
-/// destroys it.
+/// change. A file that is unreadable at start-up, or when a write is about to
+/// replace it, is moved aside to a timestamped copy next to it (one printed
+/// line), so no write of ours destroys it.
 ///
 /// Lives on the main thread; `string` is safe from any thread.
 class JsonFileKeyValueStore final : public SyncedKeyValueStore {
@@ -43,14 +43,20 @@ public:
     QString filePath() const { return filePath_; }
 
     std::optional<QString> string(const QString& key) const override;
+    std::optional<QByteArray> valueAsJson(const QString& key) const override;
     void setString(const QString& key, const QString& value) override;
 
 private:
     enum class FileState { Read, Missing, Unreadable };
 
     FileState readFile(QJsonObject* values, QString* problem) const;
-    /// Takes in the file's current values and posts the keys that changed.
-    void takeInOutsideChanges();
+    /// Takes in the file's current values and posts the keys that changed; the
+    /// state in which the file was found.
+    FileState takeInOutsideChanges(QString* problem = nullptr);
+    /// Moves the unreadable file aside and prints one line; `when` names the
+    /// moment ("loadSyncedValues()", "saveSyncedValues()").
+    void moveUnreadableFileAside(const QString& when, const QString& problem,
+                                 const QString& outcome);
     bool writeFile(const QJsonObject& values, QString* problem) const;
     void watchFile();
     void report(const QString& line) const;

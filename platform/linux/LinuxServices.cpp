@@ -35,7 +35,7 @@ Services makeLinuxServices() {
     services.pasteboard = std::make_shared<ClipboardPasteboard>();
     services.clock = std::make_shared<SystemClock>();
     services.browserProfiles = std::make_shared<BrowserProfileLayout>(
-        BrowserProfileLayout::Table::Linux, paths->homeDirectory());
+        BrowserProfileLayout::Table::Linux, paths->homeDirectory(), paths->roots().configHome);
     services.appleScript = std::make_shared<LinuxAppleScriptHost>();
     services.webHandlers =
         std::make_shared<DesktopEntryWebHandlers>(paths->dataSearchDirectories());
@@ -44,7 +44,7 @@ Services makeLinuxServices() {
         QProcessEnvironment::systemEnvironment()
             .value(QStringLiteral("XDG_CURRENT_DESKTOP"))
             .split(QLatin1Char(':'), Qt::SkipEmptyParts));
-    services.keyEvents = std::make_shared<XTestKeyEvents>();
+    services.keyEvents = std::make_shared<XTestKeyEvents>(services.output);
     services.currentEvents = std::make_shared<QtCurrentEventSource>();
     services.syncedKeyValues = std::make_shared<JsonFileKeyValueStore>(
         JsonFileKeyValueStore::defaultFilePath(*paths), services.output);

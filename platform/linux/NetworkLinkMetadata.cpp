@@ -3,12 +3,16 @@
 #include "../Queues.h"
 
 #include <QBuffer>
+#include <QHostAddress>
+#include <QHostInfo>
 #include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QTimer>
+#include <algorithm>
+#include <libpsl.h>
 #include <memory>
 
 namespace corvane::platform::linux_impl {
@@ -44,10 +48,32 @@ QNetworkRequest makeRequest(const QUrl& url, const NetworkLinkMetadata::Limits& 
     return request;
 }
 
-/// One GET of `url` under the caps; `handler` is called once, on the main
-/// thread, from the reply's signals (never inside this call).
-void get(QNetworkAccessManager* manager, const QUrl& url, qint64 maxBytes, Oversize oversize,
-         const NetworkLinkMetadata::Limits& limits, ResponseHandler handler) {
+bool isSameHost(const QUrl& url, const QString& siteHost) {
+    return url.host().compare(siteHost, Qt::CaseInsensitive) == 0;
+}
+
+/// Whether a request may go to `url`: always to the site's own host; to any
+/// other host only when it resolves, and to public addresses only. `then` is
+/// called with the answer, at once for the own host, else once the name is
+/// resolved (not at all when `context` is gone by then).
+void checkReach(const QUrl& url, const QString& siteHost, QObject* context,
+                std::function<void(bool)> then) {
+    if (isSameHost(url, siteHost)) {
+        then(true);
+        return;
+    }
+    QHostInfo::lookupHost(url.host(), context, [then = std::move(then)](const QHostInfo& info) {
+        const QList<QHostAddress> addresses = info.addresses();
+        then(info.error() == QHostInfo::NoError && !addresses.isEmpty() &&
+             std::all_of(addresses.cbegin(), addresses.cend(),
+                         &NetworkLinkMetadata::isPublicAddress));
+    });
+}
+
+/// The GET of `get`, once the host may be reached.
+void startGet(QNetworkAccessManager* manager, const QUrl& url, const QString& siteHost,
+              qint64 maxBytes, Oversize oversize, const NetworkLinkMetadata::Limits& limits,
+              ResponseHandler handler) {
     struct State {
         QByteArray body;
         bool truncated = false;
@@ -68,13 +94,20 @@ void get(QNetworkAccessManager* manager, const QUrl& url, qint64 maxBytes, Overs
 
     // Redirects are counted here, so a chain that is too long ends like any
     // other refused request (Qt's own limit is one higher and never reached).
+    // A redirect to another host is checked like a request to it.
     QObject::connect(
         reply, &QNetworkReply::redirected, reply,
-        [reply, state, refuse, maxRedirects = limits.maxRedirects](const QUrl& target) {
-            if (++state->redirects > maxRedirects || !NetworkLinkMetadata::isWebURL(target))
+        [reply, state, refuse, siteHost, maxRedirects = limits.maxRedirects](const QUrl& target) {
+            if (++state->redirects > maxRedirects || !NetworkLinkMetadata::isWebURL(target)) {
                 refuse();
-            else
-                emit reply->redirectAllowed();
+                return;
+            }
+            checkReach(target, siteHost, reply, [reply, refuse](bool reachable) {
+                if (reachable)
+                    emit reply->redirectAllowed();
+                else
+                    refuse();
+            });
         });
 
     QObject::connect(
@@ -127,6 +160,33 @@ void get(QNetworkAccessManager* manager, const QUrl& url, qint64 maxBytes, Overs
     });
 }
 
+/// One GET of `url` under the caps, made only when `checkReach` allows it;
+/// `handler` is called once, on the main thread, from the reply's signals or
+/// the name lookup (never inside this call).
+void get(QNetworkAccessManager* manager, const QUrl& url, const QString& siteHost, qint64 maxBytes,
+         Oversize oversize, const NetworkLinkMetadata::Limits& limits, ResponseHandler handler) {
+    if (isSameHost(url, siteHost)) {
+        startGet(manager, url, siteHost, maxBytes, oversize, limits, std::move(handler));
+        return;
+    }
+    checkReach(url, siteHost, manager,
+               [manager, url, siteHost, maxBytes, oversize, limits,
+                handler = std::move(handler)](bool reachable) mutable {
+                   if (reachable)
+                       startGet(manager, url, siteHost, maxBytes, oversize, limits,
+                                std::move(handler));
+                   else
+                       handler(std::nullopt);
+               });
+}
+
+/// The public suffix list: the newer of the library's built-in copy and the
+/// system's; none when neither can be had.
+const psl_ctx_t* publicSuffixes() {
+    static const psl_ctx_t* const suffixes = psl_latest(nullptr);
+    return suffixes;
+}
+
 bool looksLikeImage(const QByteArray& bytes) {
     QBuffer buffer;
     buffer.setData(bytes);
@@ -172,16 +232,21 @@ struct IconFetch : std::enable_shared_from_this<IconFetch> {
     NetworkLinkMetadata::Limits limits;
     LinkMetadata::IconFetched completion;
     QList<QUrl> candidates;
+    QString siteHost; ///< the host of the address looked up
 
     void start(const QUrl& root) {
         auto self = shared_from_this();
-        get(manager, root, limits.maxPageBytes, Oversize::Truncate, limits,
+        siteHost = root.host();
+        get(manager, root, siteHost, limits.maxPageBytes, Oversize::Truncate, limits,
             [self, root](std::optional<Response> page) {
                 QUrl base = root;
                 if (page) {
                     base = page->finalURL;
-                    self->candidates = NetworkLinkMetadata::iconLinks(page->body, base)
-                                           .mid(0, self->limits.maxIconLinks);
+                    QList<QUrl> links = NetworkLinkMetadata::iconLinks(page->body, base);
+                    links.removeIf([&root](const QUrl& link) {
+                        return !NetworkLinkMetadata::mayFollowIconLink(link, root);
+                    });
+                    self->candidates = links.mid(0, self->limits.maxIconLinks);
                 }
                 QUrl favicon = base.adjusted(QUrl::RemovePath | QUrl::RemoveQuery |
                                              QUrl::RemoveFragment | QUrl::RemoveUserInfo);
@@ -198,7 +263,7 @@ struct IconFetch : std::enable_shared_from_this<IconFetch> {
             return;
         }
         auto self = shared_from_this();
-        get(manager, candidates.at(index), limits.maxIconBytes, Oversize::Refuse, limits,
+        get(manager, candidates.at(index), siteHost, limits.maxIconBytes, Oversize::Refuse, limits,
             [self, index](std::optional<Response> icon) {
                 if (icon && looksLikeImage(icon->body)) {
                     self->finish(
@@ -233,6 +298,54 @@ bool NetworkLinkMetadata::isWebURL(const QUrl& url) {
     const QString scheme = url.scheme().toLower();
     return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
            !url.host().isEmpty();
+}
+
+QString NetworkLinkMetadata::registrableDomain(const QString& host) {
+    const psl_ctx_t* suffixes = publicSuffixes();
+    if (!suffixes || host.isEmpty() || !QHostAddress(host).isNull())
+        return {};
+    const QByteArray name = host.toLower().toUtf8();
+    const char* domain = psl_registrable_domain(suffixes, name.constData());
+    return domain ? QString::fromUtf8(domain) : QString();
+}
+
+bool NetworkLinkMetadata::mayFollowIconLink(const QUrl& link, const QUrl& siteRoot) {
+    if (!isWebURL(link) || link.hasQuery())
+        return false;
+    const QString host = link.host().toLower();
+    const QString siteHost = siteRoot.host().toLower();
+    if (host == siteHost)
+        return true;
+    const QString domain = registrableDomain(siteHost);
+    return !domain.isEmpty() && (host == domain || host.endsWith(QLatin1Char('.') + domain));
+}
+
+bool NetworkLinkMetadata::isPublicAddress(const QHostAddress& address) {
+    if (address.isNull())
+        return false;
+    bool isV4 = false;
+    const quint32 v4 = address.toIPv4Address(&isV4); // also the IPv4-mapped IPv6 form
+    if (isV4) {
+        auto in = [v4](quint32 network, int bits) {
+            return (v4 >> (32 - bits)) == (network >> (32 - bits));
+        };
+        return !(in(0x00000000, 8) ||  // "this network", unspecified
+                 in(0x0A000000, 8) ||  // private
+                 in(0x64400000, 10) || // shared (carrier-grade NAT)
+                 in(0x7F000000, 8) ||  // loopback
+                 in(0xA9FE0000, 16) || // link-local
+                 in(0xAC100000, 12) || // private
+                 in(0xC0000000, 24) || // protocol assignments
+                 in(0xC0A80000, 16) || // private
+                 in(0xC6120000, 15) || // benchmarking
+                 in(0xE0000000, 4) ||  // multicast
+                 in(0xF0000000, 4));   // reserved, broadcast
+    }
+    const Q_IPV6ADDR v6 = address.toIPv6Address();
+    const bool unspecified = address == QHostAddress(QHostAddress::AnyIPv6);
+    return !(unspecified || address.isLoopback() || address.isLinkLocal() ||
+             address.isSiteLocal() || address.isUniqueLocalUnicast() || address.isMulticast() ||
+             v6[0] == 0xFF);
 }
 
 std::optional<QUrl> NetworkLinkMetadata::siteRoot(const QString& url) {

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QUrl>
 
+class QHostAddress;
 class QNetworkAccessManager;
 
 namespace corvane::platform::linux_impl {
@@ -30,11 +31,17 @@ struct LinkMetadataLimits {
 /// (scheme://host[:port]/) for the page's icon links ("icon", "shortcut icon",
 /// then "apple-touch-icon"), then the linked icons in that order, and last
 /// "/favicon.ico" of the site. The address's own path, query, fragment and user
-/// information are never sent. Every request is http or https, follows
-/// redirects only to http or https (up to `maxRedirects`), sends and keeps no
-/// cookies and no credentials, and is cut off at its size and time caps. A
-/// response counts only with a 2xx status; an icon only when its bytes look
-/// like an image.
+/// information are never sent. A page cannot send the lookup elsewhere: an
+/// icon link is followed only to the address's own host or a host of its
+/// registrable domain (`mayFollowIconLink`), never with a query. Every request
+/// to a host other than the address's own, and every redirect to one, goes
+/// only where the host's resolved addresses are all public
+/// (`isPublicAddress`): no loopback, link-local, private or unspecified
+/// address is reached through a page or a redirect. Every request is http or
+/// https, follows redirects only to http or https (up to `maxRedirects`),
+/// sends and keeps no cookies and no credentials, and is cut off at its size
+/// and time caps. A response counts only with a 2xx status; an icon only when
+/// its bytes look like an image.
 class NetworkLinkMetadata final : public QObject, public LinkMetadata {
     Q_OBJECT
 public:
@@ -57,6 +64,22 @@ public:
 
     /// Whether `url` may be requested: http or https with a host.
     static bool isWebURL(const QUrl& url);
+
+    /// Whether an icon link of the page of `siteRoot` may be requested: a web
+    /// address without a query whose host is the site's own host, or the
+    /// site's registrable domain or a host below it. A site whose host is an
+    /// address, or has no registrable domain, allows its own host only.
+    static bool mayFollowIconLink(const QUrl& link, const QUrl& siteRoot);
+
+    /// The registrable domain of `host` ("example.co.uk" for
+    /// "www.example.co.uk"), from the public suffix list; empty for an address,
+    /// a public suffix itself, or a name the list does not know.
+    static QString registrableDomain(const QString& host);
+
+    /// False for loopback, link-local, private (including unique-local,
+    /// shared and IPv4-mapped forms of these), multicast, broadcast and
+    /// unspecified addresses; true for other addresses.
+    static bool isPublicAddress(const QHostAddress& address);
 
 private:
     Limits limits_;

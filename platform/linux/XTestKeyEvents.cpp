@@ -1,6 +1,7 @@
 #include "XTestKeyEvents.h"
 
 #include "../CurrentEvent.h"
+#include "../OutputSink.h"
 #include "../Queues.h"
 #include "X11Windows.h"
 
@@ -50,31 +51,66 @@ void fake(xcb_connection_t* connection, std::uint8_t type, xcb_keycode_t code) {
         xcb_test_fake_input(connection, type, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
 }
 
-/// Presses the modifiers, presses and releases the key, releases the modifiers.
-void post(std::uint32_t keyCode, std::uint64_t flags) {
+/// The modifier keys that are down now (pressed by the user, or by anyone
+/// through XTest). Keys of the Lock and Mod2 rows (Caps Lock, Num Lock) are
+/// left out: pressing them again would toggle their lock.
+QList<xcb_keycode_t> heldModifierKeys(xcb_connection_t* connection) {
+    std::unique_ptr<xcb_query_keymap_reply_t, decltype(&std::free)> keymap(
+        xcb_query_keymap_reply(connection, xcb_query_keymap(connection), nullptr), &std::free);
+    std::unique_ptr<xcb_get_modifier_mapping_reply_t, decltype(&std::free)> mapping(
+        xcb_get_modifier_mapping_reply(connection, xcb_get_modifier_mapping(connection), nullptr),
+        &std::free);
+    QList<xcb_keycode_t> held;
+    if (!keymap || !mapping)
+        return held;
+    const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(mapping.get());
+    const int perModifier = mapping->keycodes_per_modifier;
+    for (int modifier = 0; modifier < 8; ++modifier) {
+        if (modifier == XCB_MAP_INDEX_LOCK || modifier == XCB_MAP_INDEX_2)
+            continue;
+        for (int i = 0; i < perModifier; ++i) {
+            const xcb_keycode_t code = codes[modifier * perModifier + i];
+            const bool down = code != 0 && (keymap->keys[code / 8] & (1 << (code % 8)));
+            if (down && !held.contains(code))
+                held.append(code);
+        }
+    }
+    return held;
+}
+
+/// Releases the modifiers the user holds, presses the stroke's modifiers,
+/// presses and releases the key, releases the stroke's modifiers and presses
+/// the held ones again. False when nothing could be posted.
+bool post(std::uint32_t keyCode, std::uint64_t flags) {
     xcb_connection_t* connection = X11Windows::connection();
     if (!connection)
-        return;
+        return false;
     const std::unique_ptr<xcb_key_symbols_t, SymbolsDeleter> symbols(
         xcb_key_symbols_alloc(connection));
     if (!symbols)
-        return;
+        return false;
     const xcb_keycode_t key =
         keyCode != 0 ? static_cast<xcb_keycode_t>(keyCode) : keycodeFor(symbols.get(), kLowerV);
     if (key == 0)
-        return;
+        return false;
     QList<xcb_keycode_t> modifiers;
     for (std::uint32_t keysym : XTestKeyEvents::modifierKeysyms(flags)) {
         if (const xcb_keycode_t code = keycodeFor(symbols.get(), keysym))
             modifiers.append(code);
     }
+    const QList<xcb_keycode_t> held = heldModifierKeys(connection);
+    for (xcb_keycode_t code : held)
+        fake(connection, XCB_KEY_RELEASE, code);
     for (xcb_keycode_t code : std::as_const(modifiers))
         fake(connection, XCB_KEY_PRESS, code);
     fake(connection, XCB_KEY_PRESS, key);
     fake(connection, XCB_KEY_RELEASE, key);
     for (auto it = modifiers.crbegin(); it != modifiers.crend(); ++it)
         fake(connection, XCB_KEY_RELEASE, *it);
+    for (xcb_keycode_t code : held)
+        fake(connection, XCB_KEY_PRESS, code);
     xcb_flush(connection);
+    return true;
 }
 
 } // namespace
@@ -92,14 +128,28 @@ QList<std::uint32_t> XTestKeyEvents::modifierKeysyms(std::uint64_t flags) {
     return keysyms;
 }
 
-void XTestKeyEvents::postKeyEvent(std::uint32_t keyCode, std::uint64_t flags) {
-    if (keyCode == 0 || keyCode > 255)
-        return; // no such X key
-    enqueue({keyCode, flags});
+XTestKeyEvents::XTestKeyEvents(std::shared_ptr<OutputSink> output)
+    : output_(std::move(output)) {}
+
+bool XTestKeyEvents::canPost() const {
+    xcb_connection_t* connection = X11Windows::connection();
+    if (!connection)
+        return false;
+    const xcb_query_extension_reply_t* xtest = xcb_get_extension_data(connection, &xcb_test_id);
+    return xtest && xtest->present;
 }
 
-void XTestKeyEvents::postPaste() {
-    enqueue({0, EventFlags::Command});
+void XTestKeyEvents::postKeyEvent(std::uint32_t keyCode, std::uint64_t flags, Delivery delivered) {
+    if (keyCode == 0 || keyCode > 255) { // no such X key
+        if (delivered)
+            runOnMain([delivered] { delivered(false); });
+        return;
+    }
+    enqueue({keyCode, flags, std::move(delivered)});
+}
+
+void XTestKeyEvents::postPaste(Delivery delivered) {
+    enqueue({0, EventFlags::Command, std::move(delivered)});
 }
 
 void XTestKeyEvents::enqueue(Pending stroke) {
@@ -117,8 +167,20 @@ void XTestKeyEvents::deliverWhenFocusReturned() {
     // machine the checks come late, and keys must not arrive long after the
     // palette closed.
     if (waitStarted_.elapsed() > kMaxWaitMs) {
-        pending_.clear(); // the focus never came back: these keys would reach the palette
+        // The focus never came back: these keys would reach the palette.
+        const QList<Pending> dropped = std::exchange(pending_, {});
         waiting_ = false;
+        for (const Pending& stroke : dropped) {
+            if (output_)
+                output_->printLine(
+                    QStringLiteral("%1 the keyboard focus did not leave Corvane within %2 ms; "
+                                   "the keystroke was dropped")
+                        .arg(stroke.keyCode == 0 ? QStringLiteral("postPaste()")
+                                                 : QStringLiteral("postKeyEvent()"))
+                        .arg(kMaxWaitMs));
+            if (stroke.delivered)
+                stroke.delivered(false);
+        }
         return;
     }
     if (focusIsOurs()) {
@@ -131,8 +193,11 @@ void XTestKeyEvents::deliverWhenFocusReturned() {
     }
     const QList<Pending> strokes = std::exchange(pending_, {});
     waiting_ = false;
-    for (const Pending& stroke : strokes)
-        post(stroke.keyCode, stroke.flags);
+    for (const Pending& stroke : strokes) {
+        const bool posted = post(stroke.keyCode, stroke.flags);
+        if (stroke.delivered)
+            stroke.delivered(posted);
+    }
 }
 
 } // namespace corvane::platform::linux_impl

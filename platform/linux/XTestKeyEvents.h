@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <memory>
 
+namespace corvane::platform {
+class OutputSink;
+}
+
 namespace corvane::platform::linux_impl {
 
 /// Synthesised keystrokes through the XTest extension on Qt's X connection.
@@ -15,12 +19,18 @@ namespace corvane::platform::linux_impl {
 /// active window and has no focused window (the command bar has closed and the
 /// window manager has given the focus back), checking every 10 ms for at most
 /// 500 ms by the clock; a keystroke that would still reach our own window, or
-/// whose wait ran out, is dropped.
-/// Keystrokes keep their order. Main thread only.
+/// whose wait ran out, is dropped, with one printed line. Modifier keys the
+/// user still holds (the Shift of Shift-Command-Return) are released for the
+/// synthetic keystroke and pressed again after it, since XTest adds to the
+/// keyboard's real state. Keystrokes keep their order. Main thread only.
 class XTestKeyEvents final : public KeyEvents {
 public:
-    void postKeyEvent(std::uint32_t keyCode, std::uint64_t flags) override;
-    void postPaste() override;
+    /// `output` receives the line about a dropped keystroke (none: not printed).
+    explicit XTestKeyEvents(std::shared_ptr<OutputSink> output = {});
+
+    bool canPost() const override;
+    void postKeyEvent(std::uint32_t keyCode, std::uint64_t flags, Delivery delivered = {}) override;
+    void postPaste(Delivery delivered = {}) override;
 
     /// The X modifier keysyms held for `flags` (Control_L for Command, Super_L
     /// for Control, Alt_L for Option, Shift_L for Shift), in press order.
@@ -30,11 +40,13 @@ private:
     struct Pending {
         std::uint32_t keyCode = 0; ///< 0: the V key, looked up when posted
         std::uint64_t flags = 0;
+        Delivery delivered;
     };
 
     void enqueue(Pending stroke);
     void deliverWhenFocusReturned();
 
+    std::shared_ptr<OutputSink> output_;
     QList<Pending> pending_;
     bool waiting_ = false;
     QElapsedTimer waitStarted_; ///< when the pending keys began to wait

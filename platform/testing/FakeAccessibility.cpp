@@ -2,36 +2,24 @@
 
 namespace corvane::platform::testing {
 
-AccessibilityElement
-FakeAccessibility::makeElement(const QHash<QString, AccessibilityValue>& attributes) {
+AccessibilityElement FakeAccessibility::makeElement(const AccessibilityFacts& facts) {
     AccessibilityElement element(QStringLiteral("fake"),
                                  QStringLiteral("/element/%1").arg(nextElement_++));
-    nodes_[element].attributes = attributes;
+    nodes_[element].facts = facts;
     return element;
 }
 
-void FakeAccessibility::setAttribute(const AccessibilityElement& element, const QString& name,
-                                     const AccessibilityValue& value) {
-    if (Node* found = node(element))
-        found->attributes[name] = value;
-}
-
-void FakeAccessibility::removeAttribute(const AccessibilityElement& element, const QString& name) {
-    if (Node* found = node(element))
-        found->attributes.remove(name);
+AccessibilityFacts& FakeAccessibility::facts(const AccessibilityElement& element) {
+    return nodes_[element].facts;
 }
 
 void FakeAccessibility::appendChild(const AccessibilityElement& parent,
                                     const AccessibilityElement& child) {
-    Node* found = node(parent);
-    if (!found)
-        return;
-    const QString key = QStringLiteral("AXChildren");
-    QList<AccessibilityElement> children;
-    if (const auto* list = std::get_if<QList<AccessibilityElement>>(&found->attributes[key]))
-        children = *list;
-    children.append(child);
-    found->attributes[key] = children;
+    if (Node* found = node(parent)) {
+        if (!found->facts.children)
+            found->facts.children.emplace();
+        found->facts.children->append(child);
+    }
 }
 
 void FakeAccessibility::setApplication(qint64 processIdentifier,
@@ -39,36 +27,33 @@ void FakeAccessibility::setApplication(qint64 processIdentifier,
     applications_[processIdentifier] = element;
 }
 
-void FakeAccessibility::setBatchFault(const AccessibilityElement& element, BatchFault fault) {
+void FakeAccessibility::setMenuBar(const AccessibilityElement& application,
+                                   const AccessibilityElement& menuBar) {
+    if (Node* found = node(application))
+        found->menuBar = menuBar;
+}
+
+void FakeAccessibility::failNextReads(const AccessibilityElement& element, int count) {
     if (Node* found = node(element))
-        found->batchFault = fault;
+        found->failingReads = count;
 }
 
-void FakeAccessibility::setBatchErrorEntry(const AccessibilityElement& element,
-                                           const QString& name) {
-    if (Node* found = node(element))
-        found->batchErrorEntries.insert(name);
-}
-
-int FakeAccessibility::singleRequestCount(const AccessibilityElement& element,
-                                          const QString& name) const {
+QList<AccessibilityFactSet> FakeAccessibility::readsOf(const AccessibilityElement& element) const {
     const Node* found = node(element);
-    return found ? found->singleRequests.value(name) : 0;
+    return found ? found->reads : QList<AccessibilityFactSet>();
 }
 
-int FakeAccessibility::singleRequestCount(const AccessibilityElement& element) const {
-    const Node* found = node(element);
-    int total = 0;
-    if (found) {
-        for (int count : found->singleRequests)
-            total += count;
-    }
-    return total;
+int FakeAccessibility::readCount(const AccessibilityElement& element,
+                                 AccessibilityFact fact) const {
+    int count = 0;
+    for (AccessibilityFactSet wanted : readsOf(element))
+        count += wanted.testFlag(fact) ? 1 : 0;
+    return count;
 }
 
-int FakeAccessibility::batchRequestCount(const AccessibilityElement& element) const {
-    const Node* found = node(element);
-    return found ? found->batchRequests : 0;
+int FakeAccessibility::menuBarRequestCount(const AccessibilityElement& application) const {
+    const Node* found = node(application);
+    return found ? found->menuBarRequests : 0;
 }
 
 bool FakeAccessibility::isProcessTrusted(bool prompt) {
@@ -80,46 +65,59 @@ AccessibilityElement FakeAccessibility::applicationElement(qint64 processIdentif
     return applications_.value(processIdentifier);
 }
 
-AccessibilityValue FakeAccessibility::copyAttributeValue(const AccessibilityElement& element,
-                                                         const QString& attribute) {
+std::optional<AccessibilityElement>
+FakeAccessibility::menuBar(const AccessibilityElement& application) {
     ++requestCount_;
-    Node* found = node(element);
+    Node* found = node(application);
     if (!found)
-        return AccessibilityError{AccessibilityErrorKind::InvalidElement};
-    ++found->singleRequests[attribute];
-    const auto value = found->attributes.constFind(attribute);
-    if (value == found->attributes.cend())
-        return AccessibilityError{AccessibilityErrorKind::NoValue};
-    return *value;
+        return std::nullopt;
+    ++found->menuBarRequests;
+    return found->menuBar;
 }
 
-std::optional<QList<AccessibilityValue>>
-FakeAccessibility::copyMultipleAttributeValues(const AccessibilityElement& element,
-                                               const QStringList& attributes) {
+std::optional<AccessibilityFacts> FakeAccessibility::read(const AccessibilityElement& element,
+                                                          AccessibilityFactSet wanted) {
     ++requestCount_;
-    lastBatchAttributes_ = attributes;
     Node* found = node(element);
     if (!found)
         return std::nullopt;
-    ++found->batchRequests;
-    if (found->batchFault == BatchFault::Fail)
+    found->reads.append(wanted);
+    if (found->failingReads > 0) {
+        --found->failingReads;
         return std::nullopt;
-    QList<AccessibilityValue> values;
-    for (const QString& name : attributes) {
-        const auto value = found->attributes.constFind(name);
-        if (value == found->attributes.cend() || found->batchErrorEntries.contains(name))
-            values.append(AccessibilityError{AccessibilityErrorKind::NoValue});
-        else
-            values.append(*value);
     }
-    if (found->batchFault == BatchFault::Short && !values.isEmpty())
-        values.removeLast();
-    return values;
+    const AccessibilityFacts& held = found->facts;
+    AccessibilityFacts answer;
+    const auto take = [wanted](AccessibilityFact fact, auto& into, const auto& from) {
+        if (wanted.testFlag(fact))
+            into = from;
+    };
+    take(AccessibilityFact::Role, answer.role, held.role);
+    take(AccessibilityFact::Title, answer.title, held.title);
+    take(AccessibilityFact::Enabled, answer.enabled, held.enabled);
+    take(AccessibilityFact::Visible, answer.visible, held.visible);
+    take(AccessibilityFact::Checked, answer.checked, held.checked);
+    take(AccessibilityFact::Identifier, answer.identifier, held.identifier);
+    take(AccessibilityFact::Shortcut, answer.shortcut, held.shortcut);
+    take(AccessibilityFact::Children, answer.children, held.children);
+    take(AccessibilityFact::PrimaryItem, answer.primaryItem, held.primaryItem);
+    return answer;
 }
 
-bool FakeAccessibility::performAction(const AccessibilityElement& element, const QString& action) {
+QList<std::optional<AccessibilityFacts>>
+FakeAccessibility::readFacts(const QList<AccessibilityElement>& elements,
+                             AccessibilityFactSet wanted) {
+    ++rounds_;
+    QList<std::optional<AccessibilityFacts>> answers;
+    answers.reserve(elements.size());
+    for (const AccessibilityElement& element : elements)
+        answers.append(read(element, wanted));
+    return answers;
+}
+
+bool FakeAccessibility::press(const AccessibilityElement& element) {
     ++requestCount_;
-    actions_.append({element, action});
+    pressed_.append(element);
     return node(element) != nullptr;
 }
 

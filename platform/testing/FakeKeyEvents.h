@@ -7,7 +7,9 @@
 
 namespace corvane::platform::testing {
 
-/// Records every synthesised keystroke instead of posting it.
+/// Records every synthesised keystroke instead of posting it, and tells each
+/// that it was delivered (unless `setCanPost(false)`: then nothing is recorded
+/// and each is told it was dropped).
 class FakeKeyEvents final : public KeyEvents {
 public:
     /// One recorded keystroke; `isPaste` marks Command-V.
@@ -18,10 +20,14 @@ public:
         bool operator==(const Stroke&) const = default;
     };
 
-    void postKeyEvent(std::uint32_t keyCode, std::uint64_t flags) override {
-        strokes_.append({keyCode, flags, false});
+    bool canPost() const override { return canPost_; }
+    void setCanPost(bool canPost) { canPost_ = canPost; }
+
+    void postKeyEvent(std::uint32_t keyCode, std::uint64_t flags,
+                      Delivery delivered = {}) override {
+        record({keyCode, flags, false}, delivered);
     }
-    void postPaste() override { strokes_.append({0, 0x100000, true}); }
+    void postPaste(Delivery delivered = {}) override { record({0, 0x100000, true}, delivered); }
 
     QList<Stroke> strokes() const { return strokes_; }
     int pasteCount() const {
@@ -31,7 +37,15 @@ public:
     void clear() { strokes_.clear(); }
 
 private:
+    void record(const Stroke& stroke, const Delivery& delivered) {
+        if (canPost_)
+            strokes_.append(stroke);
+        if (delivered)
+            delivered(canPost_);
+    }
+
     QList<Stroke> strokes_;
+    bool canPost_ = true;
 };
 
 } // namespace corvane::platform::testing

@@ -3,6 +3,9 @@
 #include "../SyncedKeyValueStore.h"
 
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonValue>
 #include <QStringList>
 #include <QVariantMap>
 #include <mutex>
@@ -10,9 +13,9 @@
 
 namespace corvane::platform::testing {
 
-/// An in-memory synced key-value store. It counts the writes per key and can
-/// post any external-change payload, well-formed or not, so tests can check
-/// how observers handle it. Safe from any thread.
+/// An in-memory synced key-value store. It counts the writes per key, holds
+/// values of any type, and posts external changes on request. Safe from any
+/// thread.
 class FakeSyncedKeyValueStore final : public SyncedKeyValueStore {
     Q_OBJECT
 public:
@@ -22,6 +25,16 @@ public:
         if (value.typeId() != QMetaType::QString)
             return std::nullopt;
         return value.toString();
+    }
+
+    std::optional<QByteArray> valueAsJson(const QString& key) const override {
+        std::lock_guard guard(lock_);
+        if (!values_.contains(key))
+            return std::nullopt;
+        const QByteArray array =
+            QJsonDocument(QJsonArray{QJsonValue::fromVariant(values_.value(key))})
+                .toJson(QJsonDocument::Compact);
+        return array.mid(1, array.size() - 2);
     }
 
     void setString(const QString& key, const QString& value) override {
@@ -53,14 +66,14 @@ public:
         return writes_.value(key);
     }
 
-    /// Posts the external-change notification with `userInfo` exactly as given.
-    void postExternalChange(const QVariant& userInfo) { emit didChangeExternally(userInfo); }
+    /// Posts the external-change notification naming `keys`.
+    void postExternalChange(const QStringList& keys) { emit didChangeExternally(keys); }
 
     /// Another device wrote `value` under `key` (none removes it): the value is
-    /// changed, then the well-formed notification naming `key` is posted.
+    /// changed, then the notification naming `key` is posted.
     void changeExternally(const QString& key, const std::optional<QString>& value) {
         setRawValue(key, value ? QVariant(*value) : QVariant());
-        postExternalChange(QVariantMap{{changedKeysKey(), QStringList{key}}});
+        postExternalChange({key});
     }
 
 private:

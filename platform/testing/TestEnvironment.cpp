@@ -22,7 +22,7 @@ TestEnvironment::TestEnvironment(BrowserProfileLayout::Table layout)
     clock = std::make_shared<FakeClock>();
     output = std::make_shared<CapturedOutput>();
     pasteboard = std::make_shared<FakePasteboard>();
-    browserProfiles = std::make_shared<BrowserProfileLayout>(layout, roots.home);
+    browserProfiles = std::make_shared<BrowserProfileLayout>(layout, roots.home, roots.configHome);
     webHandlers = std::make_shared<FakeWebHandlerApplications>();
     accessibility = std::make_shared<FakeAccessibility>();
     appleScript = std::make_shared<FakeAppleScriptHost>();
@@ -43,7 +43,8 @@ TestEnvironment::~TestEnvironment() {
 }
 
 void TestEnvironment::useLayout(BrowserProfileLayout::Table table) {
-    browserProfiles = std::make_shared<BrowserProfileLayout>(table, paths->homeDirectory());
+    browserProfiles = std::make_shared<BrowserProfileLayout>(table, paths->homeDirectory(),
+                                                             paths->roots().configHome);
     reinstall();
 }
 

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
 #include <filesystem>
@@ -246,6 +247,130 @@ private slots:
         // Plain files beside the profiles never qualify.
         touch(QFileInfo(file).path() + QStringLiteral("/../profiles.ini"));
         QCOMPARE(bookmarksFileURL(browser), std::optional(file));
+    }
+
+    void linuxPackageHomesAndTheConfigFolder_data() {
+        QTest::addColumn<QString>("bundleIdentifier");
+        QTest::addColumn<QStringList>("folders"); // made below the home folder
+        QTest::addColumn<QString>("expected");    // "~/" is the home, "$CONFIG/" the config folder
+        const QString chrome = QStringLiteral("com.google.Chrome");
+        const QString chromium = QStringLiteral("org.chromium.Chromium");
+        const QString firefox = QStringLiteral("org.mozilla.firefox");
+        QTest::newRow("Chrome in the config folder")
+            << chrome << QStringList() << QStringLiteral("$CONFIG/google-chrome/Default");
+        QTest::newRow("Opera in the config folder")
+            << QStringLiteral("com.operasoftware.Opera") << QStringList()
+            << QStringLiteral("$CONFIG/opera");
+        QTest::newRow("Firefox ignores the config folder")
+            << firefox << QStringList() << QStringLiteral("~/.mozilla/firefox");
+        QTest::newRow("Firefox from Snap over a leftover native folder")
+            << firefox << QStringList{".mozilla/firefox", "snap/firefox/common/.mozilla/firefox"}
+            << QStringLiteral("~/snap/firefox/common/.mozilla/firefox");
+        QTest::newRow("Firefox from Flatpak")
+            << firefox << QStringList{".var/app/org.mozilla.firefox/.mozilla/firefox"}
+            << QStringLiteral("~/.var/app/org.mozilla.firefox/.mozilla/firefox");
+        QTest::newRow("Chromium: Snap before Flatpak")
+            << chromium
+            << QStringList{".var/app/org.chromium.Chromium/config/chromium/Default",
+                           "snap/chromium/common/chromium/Default"}
+            << QStringLiteral("~/snap/chromium/common/chromium/Default");
+        QTest::newRow("Chrome from Flatpak")
+            << chrome << QStringList{".var/app/com.google.Chrome/config/google-chrome/Default"}
+            << QStringLiteral("~/.var/app/com.google.Chrome/config/google-chrome/Default");
+        QTest::newRow("a package file that is no folder")
+            << chrome << QStringList{".var/app/com.google.Chrome/config/google-chrome/Default="}
+            << QStringLiteral("$CONFIG/google-chrome/Default");
+    }
+    void linuxPackageHomesAndTheConfigFolder() {
+        QFETCH(QString, bundleIdentifier);
+        QFETCH(QStringList, folders);
+        QFETCH(QString, expected);
+        QTemporaryDir root;
+        const QString home = root.path() + QStringLiteral("/home");
+        const QString config = root.path() + QStringLiteral("/elsewhere/config");
+        for (const QString& folder : folders) {
+            if (folder.endsWith(QLatin1Char('=')))
+                touch(home + QLatin1Char('/') + folder.chopped(1));
+            else
+                QVERIFY(QDir().mkpath(home + QLatin1Char('/') + folder));
+        }
+        const BrowserProfileLayout layout(BrowserProfileLayout::Table::Linux, home, config);
+        QString path = expected;
+        path.replace(QStringLiteral("~"), home).replace(QStringLiteral("$CONFIG"), config);
+        QCOMPARE(layout.profileDirectory(bundleIdentifier), std::optional(path));
+    }
+
+    void linuxFirefoxUsesTheProfileItsIniFilesName_data() {
+        // %1 is the named profile, %2 the profile the folder lists first.
+        QTest::addColumn<QString>("installsIni");
+        QTest::addColumn<QString>("profilesIni");
+        QTest::newRow("installs.ini") << "[4F96D1932A9F858E]\nDefault=%1\nLocked=1\n"
+                                      << "[Profile0]\nName=old\nIsRelative=1\nPath=%2\n";
+        QTest::newRow("installs.ini over profiles.ini Default=1")
+            << "[4F96D1932A9F858E]\nDefault=%1\nLocked=1\n"
+            << "[Profile0]\nName=old\nIsRelative=1\nPath=%2\nDefault=1\n";
+        QTest::newRow("Install section of profiles.ini")
+            << QString()
+            << "[Profile0]\nName=old\nIsRelative=1\nPath=%2\nDefault=1\n\n"
+               "[Install4F96D1932A9F858E]\nDefault=%1\nLocked=1\n";
+        QTest::newRow("profiles.ini Default=1")
+            << QString()
+            << "[General]\nStartWithLastProfile=1\n\n[Profile1]\nName=old\nIsRelative=1\n"
+               "Path=%2\n\n[Profile0]\nName=default-release\nIsRelative=1\nPath=%1\n"
+               "Default=1\n";
+        QTest::newRow("an absolute path")
+            << QString() << "[Profile0]\nName=mine\nIsRelative=0\nPath=$FOLDER/%1\nDefault=1\n";
+        QTest::newRow("installs.ini names a gone profile")
+            << "[4F96D1932A9F858E]\nDefault=gone.default\n"
+            << "[Profile0]\nName=mine\nIsRelative=1\nPath=%1\nDefault=1\n";
+    }
+    void linuxFirefoxUsesTheProfileItsIniFilesName() {
+        QFETCH(QString, installsIni);
+        QFETCH(QString, profilesIni);
+        TestEnvironment env(BrowserProfileLayout::Table::Linux);
+        const QString folder = env.home() + QStringLiteral("/.mozilla/firefox");
+        for (int i = 0; i < 6; ++i)
+            touch(folder + QStringLiteral("/p%1.default/places.sqlite").arg(i));
+        // The profile the browser uses is never the one a directory listing
+        // gives first.
+        const QString first = QFileInfo(firstListedProfileWithPlaces(folder)).dir().dirName();
+        const QString named = first == QStringLiteral("p0.default") ? QStringLiteral("p1.default")
+                                                                    : QStringLiteral("p0.default");
+        auto write = [&](const QString& name, QString text) {
+            if (text.isEmpty())
+                return;
+            QFile file(folder + QLatin1Char('/') + name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(text.replace(QStringLiteral("$FOLDER"), folder).arg(named, first).toUtf8());
+        };
+        write(QStringLiteral("installs.ini"), installsIni);
+        write(QStringLiteral("profiles.ini"), profilesIni);
+        QCOMPARE(
+            bookmarksFileURL(Browser::FireFox),
+            std::optional(folder + QLatin1Char('/') + named + QStringLiteral("/places.sqlite")));
+    }
+
+    void linuxFirefoxFollowsAChangeOfDefaultProfile() {
+        TestEnvironment env(BrowserProfileLayout::Table::Linux);
+        const QString folder = env.home() + QStringLiteral("/.mozilla/firefox");
+        touch(folder + QStringLiteral("/old.default/places.sqlite"));
+        touch(folder + QStringLiteral("/new.default/places.sqlite"));
+        auto name = [&](const QString& profile) {
+            QFile file(folder + QStringLiteral("/installs.ini"));
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write("[4F96D1932A9F858E]\nDefault=" + profile.toUtf8() + "\nLocked=1\n");
+        };
+        name(QStringLiteral("old.default"));
+        QCOMPARE(bookmarksFileURL(Browser::FireFox),
+                 std::optional(folder + QStringLiteral("/old.default/places.sqlite")));
+        name(QStringLiteral("new.default"));
+        QCOMPARE(bookmarksFileURL(Browser::FireFox),
+                 std::optional(folder + QStringLiteral("/new.default/places.sqlite")));
+
+        // A named profile without history yet is not replaced by another one.
+        name(QStringLiteral("fresh.default"));
+        QDir().mkpath(folder + QStringLiteral("/fresh.default"));
+        QCOMPARE(bookmarksFileURL(Browser::FireFox), std::nullopt);
     }
 
     void findPlacesDatabaseTakesTheFirstListedEntry() {

@@ -10,7 +10,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
+#include <atomic>
 #include <sqlite3.h>
+#include <thread>
 
 using namespace corvane;
 using corvane::fixtures::HistoryDatabaseBuilder;
@@ -98,6 +100,80 @@ QFileDevice::Permissions modeOf(const QString& path) {
             QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
             QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
 }
+
+/// What a read-only look at the snapshot finds: "ok" and its row count, or the
+/// error that stopped the look.
+struct SnapshotCheck {
+    QString verdict;
+    qint64 rows = -1;
+};
+
+SnapshotCheck checkSnapshot(const QString& path) {
+    SnapshotCheck check;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) !=
+        SQLITE_OK) {
+        check.verdict = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_close(db);
+        return check;
+    }
+    for (const char* sql : {"PRAGMA quick_check", "SELECT count(*) FROM urls"}) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK ||
+            sqlite3_step(statement) != SQLITE_ROW) {
+            check.verdict = QString::fromUtf8(sqlite3_errmsg(db));
+            sqlite3_finalize(statement);
+            break;
+        }
+        if (check.verdict.isEmpty())
+            check.verdict =
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+        else
+            check.rows = sqlite3_column_int64(statement, 0);
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return check;
+}
+
+/// A browser that keeps recording pages: commits one page at a time to its
+/// history in WAL mode and checkpoints after every commit, so the database
+/// file and its log change under any copy being made.
+class BusyBrowser final {
+public:
+    explicit BusyBrowser(const QString& path)
+        : thread_([this, path] { run(path); }) {}
+    ~BusyBrowser() {
+        stop_ = true;
+        thread_.join();
+    }
+    int commits() const { return commits_; }
+
+private:
+    void run(const QString& path) {
+        sqlite3* db = nullptr;
+        if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK)
+            return;
+        sqlite3_busy_timeout(db, 1000);
+        sqlite3_exec(
+            db, "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=1; PRAGMA synchronous=OFF;",
+            nullptr, nullptr, nullptr);
+        const QByteArray title(300, 't');
+        for (int n = 0; !stop_; ++n) {
+            const QByteArray sql = "INSERT INTO urls (url, title, visit_count, typed_count, "
+                                   "last_visit_time, hidden) VALUES ('https://busy.example/" +
+                                   QByteArray::number(n) + "', '" + title + "', 1, 0, " +
+                                   QByteArray::number(13380000000000000LL + n) + ", 0)";
+            if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK)
+                ++commits_;
+        }
+        sqlite3_close(db);
+    }
+
+    std::atomic<bool> stop_{false};
+    std::atomic<int> commits_{0};
+    std::thread thread_;
+};
 
 } // namespace
 
@@ -210,7 +286,14 @@ private slots:
                  (QList<qint64>{9, 1, 2, 3, 5}));
     }
 
+    void failedCopyKeepsThePreviousSnapshot_data() {
+        QTest::addColumn<bool>("garbage");
+        QTest::newRow("source gone") << false;
+        QTest::newRow("source no database") << true;
+    }
+
     void failedCopyKeepsThePreviousSnapshot() {
+        QFETCH(bool, garbage);
         TestEnvironment env;
         const QString source = databasePathFor(Browser::Chrome);
         QVERIFY(HistoryDatabaseBuilder(HistoryDatabaseBuilder::Layout::Chromium)
@@ -225,10 +308,50 @@ private slots:
         QVERIFY(!before.isEmpty());
 
         QVERIFY(QFile::remove(source));
+        if (garbage) {
+            QFile file(source);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(8192, 'x'));
+        }
         copyHistorySnapshot(source, snapshot);
         QFile after(snapshot);
         QVERIFY(after.open(QIODevice::ReadOnly));
         QCOMPARE(after.readAll(), before);
+        QVERIFY(!QFileInfo::exists(QFileInfo(snapshot).path() + "/Staging"));
+    }
+
+    void aCopyTornByTheBrowserNeverReplacesTheSnapshot() {
+        TestEnvironment env;
+        const QString source = databasePathFor(Browser::Chrome);
+        QVERIFY(HistoryDatabaseBuilder(HistoryDatabaseBuilder::Layout::Chromium)
+                    .useWal(true)
+                    .add(fixtures::generatedHistoryEntries(3000))
+                    .write(source));
+        const QString snapshot = *historySnapshotURL(Browser::Chrome);
+        copyHistorySnapshot(source, snapshot);
+        qint64 rows = checkSnapshot(snapshot).rows;
+        QCOMPARE(rows, 3000);
+
+        // Every snapshot taken while the browser writes is sound.
+        QStringList bad;
+        {
+            BusyBrowser browser(source);
+            for (int copy = 0; copy < 60; ++copy) {
+                copyHistorySnapshot(source, snapshot);
+                const SnapshotCheck check = checkSnapshot(snapshot);
+                if (check.verdict != QStringLiteral("ok"))
+                    bad.append(QStringLiteral("%1: %2 (%3 rows)")
+                                   .arg(copy)
+                                   .arg(check.verdict)
+                                   .arg(check.rows));
+                rows = std::max(rows, check.rows);
+            }
+            QVERIFY(browser.commits() > 0);
+        }
+        QVERIFY2(bad.isEmpty(),
+                 qPrintable(QString::number(bad.size()) + QStringLiteral(" bad snapshots, first ") +
+                            bad.value(0)));
+        QVERIFY2(rows > 3000, "snapshots taken while the browser writes still succeed");
         QVERIFY(!QFileInfo::exists(QFileInfo(snapshot).path() + "/Staging"));
     }
 
@@ -254,12 +377,16 @@ private slots:
 
     void garbageDatabasePrintsTheQueryFailure() {
         TestEnvironment env;
+        // A damaged snapshot from before, and a source that is no database
+        // either, so no copy replaces it.
         const QString source = databasePathFor(Browser::Chrome);
-        QDir().mkpath(QFileInfo(source).path());
-        QFile garbage(source);
-        QVERIFY(garbage.open(QIODevice::WriteOnly));
-        garbage.write(QByteArray(8192, 'x'));
-        garbage.close();
+        const QString snapshot = *historySnapshotURL(Browser::Chrome);
+        for (const QString& path : {source, snapshot}) {
+            QDir().mkpath(QFileInfo(path).path());
+            QFile garbage(path);
+            QVERIFY(garbage.open(QIODevice::WriteOnly));
+            garbage.write(QByteArray(8192, 'x'));
+        }
         Settings::visitedHistory().write({{rawValue(Browser::Chrome), {3}}});
 
         QVERIFY(searchHistory(QStringLiteral("git"), 50, Browser::Chrome).isEmpty());

@@ -245,6 +245,22 @@ private slots:
         QVERIFY(env.keyEvents->strokes().isEmpty());
     }
 
+    void keysArePostedWhateverTheAccessibilitySwitch() {
+        TestEnvironment env; // the accessibility service reports no access
+        env.currentEvents->pressKey("r", Flag::Command, 27);
+        QVERIFY(forwardKeyEventToFrontmostApp());
+        QCoreApplication::processEvents();
+        QCOMPARE(env.keyEvents->strokes(),
+                 (QList<FakeKeyEvents::Stroke>{{27, Flag::Command, false}}));
+
+        // Only a window system that takes no keystrokes keeps them.
+        env.keyEvents->clear();
+        env.keyEvents->setCanPost(false);
+        QVERIFY(!forwardKeyEventToFrontmostApp());
+        QCoreApplication::processEvents();
+        QVERIFY(env.keyEvents->strokes().isEmpty());
+    }
+
     // ---- Link action -------------------------------------------------------
 
     void linkAction_data() {

@@ -8,6 +8,7 @@
 #include "commandbar/CommandBarPanel.h"
 #include "commandbar/CommandBarSearchField.h"
 #include "fixtures/CommandBarHarness.h"
+#include "fixtures/DesktopSession.h"
 #include "platform/Services.h"
 #include "platform/linux/LinuxWorkspace.h"
 #include "platform/linux/QtCurrentEventSource.h"
@@ -16,7 +17,6 @@
 #include "platform/linux/XTestKeyEvents.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QProcess>
@@ -173,45 +173,6 @@ private slots:
     }
 };
 
-/// Starts a program and waits until `ready` says it is up; false when it
-/// could not start or ended.
-static bool startAndWait(QProcess& process, const QString& program, const QStringList& arguments,
-                         const std::function<bool()>& ready) {
-    process.setProgram(program);
-    process.setArguments(arguments);
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start();
-    if (!process.waitForStarted(5000))
-        return false;
-    for (int i = 0; i < 200; ++i) {
-        if (ready())
-            return true;
-        if (process.waitForFinished(50))
-            return false;
-    }
-    return false;
-}
-
-static bool windowManagerRuns(const QByteArray& display) {
-    xcb_connection_t* c = xcb_connect(display.constData(), nullptr);
-    bool found = false;
-    if (!xcb_connection_has_error(c)) {
-        const char name[] = "_NET_SUPPORTING_WM_CHECK";
-        xcb_intern_atom_reply_t* atom =
-            xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof name - 1, name), nullptr);
-        if (atom && atom->atom != XCB_ATOM_NONE) {
-            const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-            xcb_get_property_reply_t* property = xcb_get_property_reply(
-                c, xcb_get_property(c, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
-            found = property && xcb_get_property_value_length(property) > 0;
-            std::free(property);
-        }
-        std::free(atom);
-    }
-    xcb_disconnect(c);
-    return found;
-}
-
 int main(int argc, char* argv[]) {
     if (argc > 1 && std::strcmp(argv[1], "--plain-window") == 0)
         return runPlainWindow(argc, argv);
@@ -230,37 +191,9 @@ int main(int argc, char* argv[]) {
         return QProcess::execute(session, arguments);
     }
 
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
-    if (xvfb.isEmpty() || openbox.isEmpty()) {
-        std::printf("FAIL!  : Xvfb or openbox is not installed (scripts/setup installs them)\n");
-        return 1;
-    }
-    QProcess server;
-    QByteArray display;
-    for (int n = 220; n < 280 && display.isEmpty(); ++n) {
-        if (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) ||
-            QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
-            continue;
-        const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(n);
-        if (startAndWait(server, xvfb,
-                         {QStringLiteral(":%1").arg(n), QStringLiteral("-screen"),
-                          QStringLiteral("0"), QStringLiteral("1024x768x24"),
-                          QStringLiteral("-nolisten"), QStringLiteral("tcp")},
-                         [&] { return QFileInfo::exists(socket); }))
-            display = ":" + QByteArray::number(n);
-    }
-    if (display.isEmpty()) {
-        std::printf("FAIL!  : could not start Xvfb\n");
-        return 1;
-    }
-    qputenv("DISPLAY", display);
-    QProcess windowManager;
-    if (!startAndWait(windowManager, openbox, {QStringLiteral("--sm-disable")},
-                      [&] { return windowManagerRuns(display); })) {
-        std::printf("FAIL!  : could not start openbox\n");
-        server.terminate();
-        server.waitForFinished(3000);
+    corvane::fixtures::DesktopSession desktop;
+    if (!desktop.startX() || !desktop.startWindowManager()) {
+        std::printf("FAIL!  : %s\n", qPrintable(desktop.error()));
         return 1;
     }
     qputenv("QT_QPA_PLATFORM", "xcb");
@@ -270,10 +203,6 @@ int main(int argc, char* argv[]) {
         CommandBarX11Test test;
         result = QTest::qExec(&test, argc, argv);
     }
-    windowManager.terminate();
-    windowManager.waitForFinished(3000);
-    server.terminate();
-    server.waitForFinished(3000);
     return result;
 }
 

@@ -12,7 +12,8 @@
 namespace menutest {
 
 using corvane::platform::AccessibilityElement;
-using corvane::platform::AccessibilityValue;
+using corvane::platform::AccessibilityFacts;
+using corvane::platform::KeyShortcut;
 using corvane::platform::testing::FakeAccessibility;
 
 /// One element of a fake menu tree: a menu-bar entry, a menu or an item.
@@ -21,10 +22,10 @@ struct Item {
     std::optional<bool> enabled = true;
     std::optional<QString> identifier;
     QList<Item> children;
-    std::optional<QString> commandChar;
-    std::optional<qint64> modifiers;
-    std::optional<qint64> virtualKey;
-    std::optional<QString> mark;
+    std::optional<KeyShortcut> shortcut;
+    bool checked = false;
+    /// The application hides the element.
+    bool hidden = false;
     /// The item is an alternate of the earlier sibling at this index.
     std::optional<int> alternateOf;
     /// The item names itself as its primary item.
@@ -49,6 +50,15 @@ inline Item withIdentifier(Item made, const QString& identifier) {
     made.identifier = identifier;
     return made;
 }
+inline Item hidden(Item made) {
+    made.hidden = true;
+    return made;
+}
+inline Item withShortcut(Item made, const QString& character,
+                         Qt::KeyboardModifiers modifiers = Qt::ControlModifier) {
+    made.shortcut = KeyShortcut{character, Qt::Key_unknown, modifiers};
+    return made;
+}
 inline Item alternateOf(int sibling, Item made) {
     made.alternateOf = sibling;
     return made;
@@ -56,33 +66,25 @@ inline Item alternateOf(int sibling, Item made) {
 
 /// Makes `made` and everything below it in `fake`; gives its element.
 inline AccessibilityElement build(FakeAccessibility& fake, const Item& made) {
-    const AccessibilityElement element = fake.makeElement();
-    if (made.title)
-        fake.setAttribute(element, QStringLiteral("AXTitle"), *made.title);
-    if (made.enabled)
-        fake.setAttribute(element, QStringLiteral("AXEnabled"), *made.enabled);
-    if (made.identifier)
-        fake.setAttribute(element, QStringLiteral("AXIdentifier"), *made.identifier);
-    if (made.commandChar)
-        fake.setAttribute(element, QStringLiteral("AXMenuItemCmdChar"), *made.commandChar);
-    if (made.modifiers)
-        fake.setAttribute(element, QStringLiteral("AXMenuItemCmdModifiers"), *made.modifiers);
-    if (made.virtualKey)
-        fake.setAttribute(element, QStringLiteral("AXMenuItemCmdVirtualKey"), *made.virtualKey);
-    if (made.mark)
-        fake.setAttribute(element, QStringLiteral("AXMenuItemMarkChar"), *made.mark);
+    AccessibilityFacts facts;
+    facts.title = made.title;
+    facts.enabled = made.enabled;
+    facts.visible = !made.hidden;
+    facts.checked = made.checked;
+    facts.identifier = made.identifier;
+    facts.shortcut = made.shortcut;
+    const AccessibilityElement element = fake.makeElement(facts);
     if (made.primaryIsSelf)
-        fake.setAttribute(element, QStringLiteral("AXMenuItemPrimaryUIElement"), element);
+        fake.facts(element).primaryItem = element;
     QList<AccessibilityElement> built;
     for (const Item& child : made.children) {
         const AccessibilityElement childElement = build(fake, child);
         if (child.alternateOf)
-            fake.setAttribute(childElement, QStringLiteral("AXMenuItemPrimaryUIElement"),
-                              built.at(*child.alternateOf));
+            fake.facts(childElement).primaryItem = built.at(*child.alternateOf);
         built.append(childElement);
     }
     if (!made.children.isEmpty())
-        fake.setAttribute(element, QStringLiteral("AXChildren"), built);
+        fake.facts(element).children = built;
     return element;
 }
 
@@ -91,9 +93,9 @@ inline AccessibilityElement build(FakeAccessibility& fake, const Item& made) {
 inline AccessibilityElement buildApplication(FakeAccessibility& fake, qint64 pid,
                                              const QList<Item>& menus) {
     const AccessibilityElement menuBar = build(fake, menu(QString(), menus));
-    fake.removeAttribute(menuBar, QStringLiteral("AXTitle"));
+    fake.facts(menuBar).title.reset();
     const AccessibilityElement application = fake.makeElement();
-    fake.setAttribute(application, QStringLiteral("AXMenuBar"), menuBar);
+    fake.setMenuBar(application, menuBar);
     fake.setApplication(pid, application);
     return menuBar;
 }

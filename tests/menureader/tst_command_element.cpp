@@ -5,6 +5,9 @@
 #include <QTest>
 
 using corvane::platform::AccessibilityElement;
+using corvane::platform::AccessibilityFact;
+using corvane::platform::AccessibilityFactSet;
+using corvane::platform::KeyShortcut;
 using corvane::platform::testing::FakeAccessibility;
 using corvane::platform::testing::TestEnvironment;
 using menuloom::CommandElement;
@@ -14,9 +17,11 @@ namespace {
 
 const QString kBundle = QStringLiteral("com.example.App");
 
-QString attr(Key key) {
-    return menuloom::rawValue(key);
-}
+// What one batch read asks for.
+const AccessibilityFactSet kBatch = AccessibilityFact::Children | AccessibilityFact::Title |
+                                    AccessibilityFact::Enabled | AccessibilityFact::Visible |
+                                    AccessibilityFact::Checked | AccessibilityFact::Identifier |
+                                    AccessibilityFact::Shortcut | AccessibilityFact::PrimaryItem;
 
 } // namespace
 
@@ -142,6 +147,50 @@ private slots:
             QCOMPARE(names.value(code), text);
     }
 
+    // Shortcuts in Linux words become the flags and codes of the shortcut text.
+    void shortcutFromLinuxWords_data() {
+        QTest::addColumn<KeyShortcut>("shortcut");
+        QTest::addColumn<QString>("shown");
+        const auto key = [](Qt::Key named, Qt::KeyboardModifiers modifiers) {
+            return KeyShortcut{QString(), named, modifiers};
+        };
+        const auto text = [](const QString& character, Qt::KeyboardModifiers modifiers) {
+            return KeyShortcut{character, Qt::Key_unknown, modifiers};
+        };
+        QTest::newRow("Ctrl is Command") << text("N", Qt::ControlModifier) << "⌘ N";
+        QTest::newRow("no Ctrl, no Command") << text("N", Qt::AltModifier) << "⌥ N";
+        QTest::newRow("Meta is Control")
+            << text("K", Qt::MetaModifier | Qt::ControlModifier) << "⌃ ⌘ K";
+        QTest::newRow("all four") << text("Z", Qt::MetaModifier | Qt::AltModifier |
+                                                   Qt::ShiftModifier | Qt::ControlModifier)
+                                  << "⌃ ⌥ ⇧ ⌘ Z";
+        QTest::newRow("keypad flag ignored")
+            << text("5", Qt::KeypadModifier | Qt::ControlModifier) << "⌘ 5";
+        QTest::newRow("return") << key(Qt::Key_Return, Qt::ControlModifier) << "⌘ ↩";
+        QTest::newRow("enter") << key(Qt::Key_Enter, {}) << "⌤";
+        QTest::newRow("backtab is tab") << key(Qt::Key_Backtab, Qt::ShiftModifier) << "⇧ ⇥";
+        QTest::newRow("space") << key(Qt::Key_Space, Qt::ControlModifier) << "⌘ ␣";
+        QTest::newRow("F1") << key(Qt::Key_F1, {}) << "F1";
+        QTest::newRow("F13") << key(Qt::Key_F13, {}) << "F13";
+        QTest::newRow("F20") << key(Qt::Key_F20, Qt::ShiftModifier) << "⇧ F20";
+        QTest::newRow("left arrow")
+            << key(Qt::Key_Left, Qt::MetaModifier | Qt::AltModifier) << "⌃ ⌥ \u25C0\uFE0E";
+        QTest::newRow("page down") << key(Qt::Key_PageDown, Qt::ControlModifier) << "⌘ ⇟";
+        QTest::newRow("delete") << key(Qt::Key_Delete, {}) << "⌦";
+        QTest::newRow("backspace") << key(Qt::Key_Backspace, Qt::ControlModifier) << "⌘ ⌫";
+        QTest::newRow("a key without a code") << key(Qt::Key_Insert, Qt::ControlModifier) << "";
+    }
+
+    void shortcutFromLinuxWords() {
+        QFETCH(KeyShortcut, shortcut);
+        QFETCH(QString, shown);
+        TestEnvironment environment;
+        menutest::Item made = menutest::item(QStringLiteral("Any"));
+        made.shortcut = shortcut;
+        CommandElement element(menutest::build(*environment.accessibility, made), kBundle);
+        QCOMPARE(element.keyboardShortcut(), shown);
+    }
+
     // ---- Attribute keys ------------------------------------------------------
 
     void attributeKeysRoundTrip() {
@@ -197,40 +246,30 @@ private slots:
     void attributesOfAMenuItem() {
         TestEnvironment environment;
         FakeAccessibility& fake = *environment.accessibility;
-        menutest::Item made = menutest::item(QStringLiteral("Save"));
-        made.commandChar = QStringLiteral("S");
-        made.modifiers = 1;
-        made.mark = QString(); // an empty mark still shows one
+        menutest::Item made = menutest::withShortcut(menutest::item(QStringLiteral("Save")), "S",
+                                                     Qt::ControlModifier | Qt::ShiftModifier);
+        made.checked = true;
         made.enabled = false;
         CommandElement element(menutest::build(fake, made), kBundle);
         QCOMPARE(element.title(), QStringLiteral("Save"));
         QCOMPARE(element.isEnabled(), false);
         QVERIFY(element.withCheckmark());
         QCOMPARE(element.keyboardShortcut(), QStringLiteral("⇧ ⌘ S"));
+        QCOMPARE(element.commandChar(), QStringLiteral("S"));
+        QCOMPARE(element.commandModifiers(), qint64(1));
         QCOMPARE(element.commandVirtualKey(), std::nullopt);
         QVERIFY(element.children().isEmpty());
         QCOMPARE(element.primaryMenuItem(), std::nullopt);
     }
 
-    void valuesOfAnotherTypeAreAbsent() {
+    void anUncheckedItemHasNoMark() {
         TestEnvironment environment;
-        FakeAccessibility& fake = *environment.accessibility;
-        const AccessibilityElement made = fake.makeElement({
-            {attr(Key::menuItemTitle), qint64(5)},
-            {attr(Key::menuItemIsEnabled), QStringLiteral("true")},
-            {attr(Key::menuItemIsSelected), true},
-            {attr(Key::menuItemCommandModifiers), QStringLiteral("1")},
-            {attr(Key::menuItemChildren), QStringLiteral("children")},
-            {attr(Key::menuItemPrimaryMenuItem), qint64(3)},
-        });
-        CommandElement element(made, kBundle);
-        QCOMPARE(element.title(), std::nullopt);
-        QCOMPARE(element.isEnabled(), std::nullopt);
+        CommandElement element(
+            menutest::build(*environment.accessibility, menutest::item(QStringLiteral("Ruler"))),
+            kBundle);
         QVERIFY(!element.withCheckmark());
+        QCOMPARE(element.keyboardShortcut(), QString());
         QCOMPARE(element.commandModifiers(), std::nullopt);
-        QVERIFY(element.children().isEmpty());
-        QCOMPARE(element.primaryMenuItem(), std::nullopt);
-        QCOMPARE(element.identifier(), std::nullopt);
     }
 
     void childrenAndMenuBarKeepTheBundleIdentifier() {
@@ -249,9 +288,8 @@ private slots:
         QCOMPARE(bar->children().at(1)->bundleIdentifier(), kBundle);
         // The same wrapper comes back: the menu bar is read once.
         QCOMPARE(application.mainMenu(), bar);
-        QCOMPARE(fake.singleRequestCount(fake.applicationElement(7), QStringLiteral("AXMenuBar")),
-                 1);
-        QCOMPARE(fake.batchRequestCount(fake.applicationElement(7)), 0);
+        QCOMPARE(fake.menuBarRequestCount(fake.applicationElement(7)), 1);
+        QVERIFY(fake.readsOf(fake.applicationElement(7)).isEmpty());
     }
 
     // ---- Batch read ----------------------------------------------------------
@@ -259,8 +297,8 @@ private slots:
     void oneBatchServesEveryAttribute() {
         TestEnvironment environment;
         FakeAccessibility& fake = *environment.accessibility;
-        menutest::Item made = menutest::withIdentifier(menutest::item("Copy"), "copy:");
-        made.commandChar = QStringLiteral("C");
+        const menutest::Item made =
+            menutest::withShortcut(menutest::withIdentifier(menutest::item("Copy"), "copy:"), "C");
         const AccessibilityElement itemElement = menutest::build(fake, made);
         CommandElement element(itemElement, kBundle);
         for (int pass = 0; pass < 2; ++pass) {
@@ -272,70 +310,82 @@ private slots:
             element.primaryMenuItem();
             element.children();
         }
-        QCOMPARE(fake.batchRequestCount(itemElement), 1);
-        QCOMPARE(fake.singleRequestCount(itemElement), 0);
-        QCOMPARE(fake.lastBatchAttributes(),
-                 QStringList({"AXChildren", "AXTitle", "AXEnabled", "AXMenuItemMarkChar",
-                              "AXIdentifier", "AXMenuItemCmdChar", "AXMenuItemCmdModifiers",
-                              "AXMenuItemCmdVirtualKey", "AXMenuItemPrimaryUIElement"}));
+        QCOMPARE(fake.readsOf(itemElement), QList{kBatch});
         QCOMPARE(element.identifier(), QStringLiteral("com.example.App|copy:|Copy"));
         QCOMPARE(element.keyboardShortcut(), QStringLiteral("⌘ C"));
     }
 
-    void unusableBatchFallsBackToSingleReads_data() {
-        QTest::addColumn<FakeAccessibility::BatchFault>("fault");
-        QTest::newRow("failed request") << FakeAccessibility::BatchFault::Fail;
-        QTest::newRow("eight values instead of nine") << FakeAccessibility::BatchFault::Short;
-    }
-
-    void unusableBatchFallsBackToSingleReads() {
-        QFETCH(FakeAccessibility::BatchFault, fault);
+    void failedBatchFallsBackToSingleReads() {
         TestEnvironment environment;
         FakeAccessibility& fake = *environment.accessibility;
         const AccessibilityElement itemElement =
             menutest::build(fake, menutest::withIdentifier(menutest::item("Paste"), "paste:"));
-        fake.setBatchFault(itemElement, fault);
+        fake.failNextReads(itemElement);
         CommandElement element(itemElement, kBundle);
 
         QVERIFY(!element.menuItemValues());
-        // The whole answer is dropped: even the title the short answer held is read again.
         QCOMPARE(element.title(), QStringLiteral("Paste"));
         QCOMPARE(element.rawIdentifier(), QStringLiteral("paste:"));
         QCOMPARE(element.isEnabled(), true);
         QCOMPARE(element.identifier(), QStringLiteral("com.example.App|paste:|Paste"));
         element.title();
         element.rawIdentifier();
-        QCOMPARE(fake.batchRequestCount(itemElement), 1); // never retried
-        QCOMPARE(fake.singleRequestCount(itemElement, "AXTitle"), 1);
-        QCOMPARE(fake.singleRequestCount(itemElement, "AXIdentifier"), 1);
-        QCOMPARE(fake.singleRequestCount(itemElement, "AXEnabled"), 1);
-        QCOMPARE(fake.singleRequestCount(itemElement), 3);
+        // The batch is never retried; each attribute is then read once on its own.
+        QCOMPARE(fake.readsOf(itemElement),
+                 QList<AccessibilityFactSet>({kBatch, AccessibilityFact::Title,
+                                              AccessibilityFact::Identifier,
+                                              AccessibilityFact::Enabled}));
     }
 
-    void errorEntryIsAbsentAndNotAskedAgain() {
+    void attributeMissingFromTheBatchIsNotAskedAgain() {
         TestEnvironment environment;
         FakeAccessibility& fake = *environment.accessibility;
-        const AccessibilityElement itemElement = menutest::build(fake, menutest::item("Cut"));
-        fake.setBatchErrorEntry(itemElement, QStringLiteral("AXTitle"));
+        menutest::Item untitled;
+        const AccessibilityElement itemElement = menutest::build(fake, untitled);
         CommandElement element(itemElement, kBundle);
         QCOMPARE(element.title(), std::nullopt);
         QCOMPARE(element.isEnabled(), true);
-        QCOMPARE(fake.singleRequestCount(itemElement), 0);
+        QCOMPARE(fake.readsOf(itemElement).size(), 1);
     }
 
-    void singleReadsOutsideTheBatch() {
-        // The glyph is no batch key: it is always asked for on its own, and the
-        // batch is not needed for it.
+    void childrenAreReadInOneRound() {
         TestEnvironment environment;
         FakeAccessibility& fake = *environment.accessibility;
-        const AccessibilityElement itemElement =
-            fake.makeElement({{attr(Key::menuItemCommandGlyph), qint64(23)}});
+        const AccessibilityElement menuElement = menutest::build(
+            fake, menutest::menu("Edit", {menutest::item("Undo"), menutest::item("Redo"),
+                                          menutest::menu("Find", {menutest::item("Next")})}));
+        const QList<AccessibilityElement> items = *fake.facts(menuElement).children;
+        fake.failNextReads(items.at(1)); // this one's batch fails: it reads singly
+        CommandElement element(menuElement, kBundle);
+        const QList<std::shared_ptr<CommandElement>>& children = element.children();
+        QCOMPARE(fake.roundCount(), 2); // the menu's own batch, then all its children
+        for (const auto& child : children) {
+            child->title();
+            child->isEnabled();
+        }
+        QCOMPARE(children.at(0)->title(), QStringLiteral("Undo"));
+        QCOMPARE(children.at(1)->title(), QStringLiteral("Redo"));
+        QCOMPARE(fake.readsOf(items.at(0)), QList{kBatch});
+        QCOMPARE(fake.readsOf(items.at(2)), QList{kBatch});
+        QCOMPARE(fake.readsOf(items.at(1)),
+                 QList<AccessibilityFactSet>(
+                     {kBatch, AccessibilityFact::Title, AccessibilityFact::Enabled}));
+        // The submenu's children are read when it is walked, again in one round.
+        QCOMPARE(children.at(2)->children().size(), 1);
+        QCOMPARE(fake.roundCount(), 2 + 2 + 1);
+    }
+
+    void glyphIsNeverAskedFor() {
+        // No Linux toolkit publishes a glyph: it is absent without a request.
+        TestEnvironment environment;
+        FakeAccessibility& fake = *environment.accessibility;
+        const AccessibilityElement itemElement = fake.makeElement();
         CommandElement element(itemElement, kBundle);
-        QCOMPARE(element.readObjectAttribute<qint64>(Key::menuItemCommandGlyph), qint64(23));
-        QCOMPARE(fake.batchRequestCount(itemElement), 0);
-        QCOMPARE(fake.singleRequestCount(itemElement, "AXMenuItemCmdGlyph"), 1);
+        QCOMPARE(element.readObjectAttribute<qint64>(Key::menuItemCommandGlyph), std::nullopt);
+        QCOMPARE(fake.requestCount(), 0);
     }
 };
+
 
 QTEST_GUILESS_MAIN(CommandElementTest)
 #include "tst_command_element.moc"

@@ -308,10 +308,9 @@ private slots:
         FakeAccessibility& fake = *environment.accessibility;
         fake.setTrusted(true);
         Item save = withIdentifier(item("Save"), "saveDocument:");
-        save.commandChar = QStringLiteral("S");
-        save.modifiers = 0;
+        save.shortcut = corvane::platform::KeyShortcut{"S", Qt::Key_unknown, Qt::ControlModifier};
         Item ruler = item("Show Ruler");
-        ruler.mark = QStringLiteral("✓");
+        ruler.checked = true;
         menutest::buildApplication(fake, kPid, {menu("File", {menu("", {save, ruler})})});
         const auto commands = reader(kBundle)->menuCommands();
         QVERIFY(commands);
@@ -331,7 +330,7 @@ private slots:
         QCOMPARE(second.identifier, QStringLiteral("com.example.Editor|Show Ruler"));
     }
 
-    void eachElementCostsOneRequest() {
+    void eachLevelCostsOneRound() {
         TestEnvironment environment;
         FakeAccessibility& fake = *environment.accessibility;
         fake.setTrusted(true);
@@ -342,9 +341,67 @@ private slots:
              menu("Edit", {menu("", {item("Undo"), disabled(item("Redo"))})})});
         const auto commands = reader(kBundle)->menuCommands();
         QVERIFY(commands);
-        // One single request for the menu bar, then one batch for the menu bar and
-        // for each of the nine elements below it.
+        // One request for the menu bar, then one read of the menu bar and of
+        // each of the nine elements below it.
         QCOMPARE(fake.requestCount(), 1 + 1 + 9);
+        // The menu bar, then one round per level: the entries, their menus,
+        // and the items of those menus.
+        QCOMPARE(fake.roundCount(), 1 + 3);
+    }
+
+    void readingAheadSkipsWhatTheWalkSkips() {
+        TestEnvironment environment;
+        FakeAccessibility& fake = *environment.accessibility;
+        fake.setTrusted(true);
+        const AccessibilityElement menuBar = menutest::buildApplication(
+            fake, kPid,
+            {menu("Bookmarks", {item("Site")}),
+             menu("View", {withIdentifier(menu("Encoding", {item("UTF-8")}), "TextEncoding"),
+                           withIdentifier(item("Restore"), "restoreSession:"),
+                           menu("After", {item("Late")})})});
+        QCOMPARE(describe(*reader(QStringLiteral("org.mozilla.firefox"))->menuCommands()),
+                 QStringList());
+        const QList<AccessibilityElement> entries = *fake.facts(menuBar).children;
+        const QList<AccessibilityElement> view = *fake.facts(entries.at(1)).children;
+        // The skipped menus were read as children, but nothing inside them.
+        for (const AccessibilityElement& skipped : {entries.at(0), view.at(0), view.at(2)}) {
+            QCOMPARE(fake.readsOf(skipped).size(), 1);
+            QVERIFY(fake.readsOf(fake.facts(skipped).children->first()).isEmpty());
+        }
+    }
+
+    // An element the application hides is absent, with everything in it. Qt
+    // marks every item of a closed menu as not visible: where no sibling is
+    // marked visible, the mark says nothing.
+    void hiddenElements_data() {
+        QTest::addColumn<QList<Item>>("menus");
+        QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<QStringList>("tree");
+        QTest::newRow("hidden menu-bar entry")
+            << QList<Item>{menu("File", {item("New")}),
+                           menutest::hidden(menu("Debug", {item("Dump")})),
+                           menu("Help", {item("About")})}
+            << QStringList{"File/New", "Help/About"} << QStringList{"File[New]", "Help[About]"};
+        QTest::newRow("hidden item and submenu")
+            << QList<Item>{menu("File",
+                                {item("New"), menutest::hidden(item("Secret")),
+                                 menutest::hidden(menu("Recent", {item("a.txt")})), item("Quit")})}
+            << QStringList{"File/New", "File/Quit"} << QStringList{"File[New,Quit]"};
+        QTest::newRow("no item marked visible: closed menu")
+            << QList<Item>{menu("File",
+                                {menutest::hidden(item("New")), menutest::hidden(item("Quit"))})}
+            << QStringList{"File/New", "File/Quit"} << QStringList{"File[New,Quit]"};
+    }
+
+    void hiddenElements() {
+        QFETCH(QList<Item>, menus);
+        QFETCH(QStringList, listed);
+        QFETCH(QStringList, tree);
+        TestEnvironment environment;
+        environment.accessibility->setTrusted(true);
+        menutest::buildApplication(*environment.accessibility, kPid, menus);
+        QCOMPARE(describe(*reader(kBundle)->menuCommands()), listed);
+        QCOMPARE(describeTree(*reader(kBundle)->menuTree()), tree);
     }
 
     void deepOrCyclicTreeEnds() {
@@ -354,9 +411,7 @@ private slots:
         // A menu that lists itself as its own child, as a broken application might.
         const AccessibilityElement menuBar =
             menutest::buildApplication(fake, kPid, {menu("Loop", {item("Leaf")})});
-        const auto loopMenu =
-            std::get<QList<AccessibilityElement>>(fake.copyAttributeValue(menuBar, "AXChildren"))
-                .first();
+        const AccessibilityElement loopMenu = fake.facts(menuBar).children->first();
         fake.appendChild(loopMenu, loopMenu);
         const auto commands = reader(kBundle)->menuCommands();
         QVERIFY(commands);
@@ -505,9 +560,7 @@ private slots:
         const auto commands = reader(kBundle)->menuCommands();
         QVERIFY(commands);
         commands->at(1).pressMenuItem();
-        QCOMPARE(fake.performedActions().size(), 1);
-        QCOMPARE(fake.performedActions().first().first, commands->at(1).rawValue->element());
-        QCOMPARE(fake.performedActions().first().second, QStringLiteral("AXPress"));
+        QCOMPARE(fake.pressedElements(), QList{commands->at(1).rawValue->element()});
     }
 
     void jsonForm() {
@@ -515,7 +568,7 @@ private slots:
         FakeAccessibility& fake = *environment.accessibility;
         fake.setTrusted(true);
         Item find = withIdentifier(item("Find…"), "find:");
-        find.commandChar = QStringLiteral("F");
+        find = menutest::withShortcut(find, "F");
         menutest::buildApplication(fake, kPid, {menu("Edit", {find, item("Spelling \"Check\"")})});
         const auto commands = reader(kBundle)->menuCommands();
         QVERIFY(commands);

@@ -28,10 +28,6 @@ AppleScriptCommand script(const QString& name, const QString& identifier = {}) {
     return command;
 }
 
-QVariantMap changedKeys(const QVariant& keys) {
-    return {{platform::SyncedKeyValueStore::changedKeysKey(), keys}};
-}
-
 // The copies of unreadable lists in the app's data folder.
 QStringList unreadableCopies(TestEnvironment& env, const QString& key) {
     const QDir folder(env.paths->appDataDirectory());
@@ -66,18 +62,33 @@ private slots:
         QCOMPARE(env_->syncedKeyValues->writeCount(scriptKey), 0);
     }
 
-    void aValueThatIsNoUsableTextCountsAsNothing_data() {
+    void aValueThatIsNoUsableTextIsKeptBeforeTheDefaultsReplaceIt_data() {
         QTest::addColumn<QVariant>("value");
-        QTest::newRow("a number") << QVariant(42);
+        QTest::addColumn<QByteArray>("kept");
+        QTest::newRow("a number") << QVariant(42) << QByteArray("42");
+        QTest::newRow("a list instead of its text")
+            << QVariant(QVariantList{QVariantMap{{"name", "Mine"}}})
+            << QByteArray(R"([{"name":"Mine"}])");
         QTest::newRow("text without a UTF-8 form")
-            << QVariant(QStringLiteral("[") + QChar(0xD800) + QStringLiteral("]"));
+            << QVariant(QStringLiteral("[") + QChar(0xD800) + QStringLiteral("]")) << QByteArray();
     }
-    void aValueThatIsNoUsableTextCountsAsNothing() {
+    void aValueThatIsNoUsableTextIsKeptBeforeTheDefaultsReplaceIt() {
         QFETCH(QVariant, value);
+        QFETCH(QByteArray, kept);
         env_->syncedKeyValues->setRawValue(searchKey, value);
         auto search = SearchCommandStore::create();
         QCOMPARE(search->items(), search->defaultItems());
-        QVERIFY(unreadableCopies(*env_, searchKey).isEmpty());
+        QCOMPARE(env_->syncedKeyValues->writeCount(searchKey), 0);
+
+        // Kept once, with one line, before the first edit replaces it.
+        const QStringList copies = unreadableCopies(*env_, searchKey);
+        QCOMPARE(copies.size(), 1);
+        if (!kept.isEmpty())
+            QCOMPARE(fileContents(copies.first()), kept);
+        QCOMPARE(env_->output->lines().size(), 1);
+        QVERIFY(env_->output->lines().first().contains(copies.first()));
+        QVERIFY(search->removeItem(QStringLiteral("none")));
+        QCOMPARE(unreadableCopies(*env_, searchKey), copies);
     }
 
     void loadingTheStoredText_data() {
@@ -223,36 +234,25 @@ private slots:
     // --- Changes from other devices ---
 
     void externalChanges_data() {
-        QTest::addColumn<QVariant>("userInfo");
+        QTest::addColumn<QStringList>("changedKeys");
         QTest::addColumn<bool>("reloads");
 
         const QString other = QStringLiteral("searchCommands");
-        QTest::newRow("own key") << QVariant(changedKeys(QStringList{scriptKey})) << true;
-        QTest::newRow("own key among others")
-            << QVariant(changedKeys(QStringList{other, scriptKey})) << true;
-        QTest::newRow("own key in a list of variants")
-            << QVariant(changedKeys(QVariantList{other, scriptKey})) << true;
-        QTest::newRow("only another key") << QVariant(changedKeys(QStringList{other})) << false;
-        QTest::newRow("key in other case")
-            << QVariant(changedKeys(QStringList{scriptKey.toLower()})) << false;
-        QTest::newRow("no user information") << QVariant() << false;
-        QTest::newRow("user information of another type")
-            << QVariant(QStringList{scriptKey}) << false;
-        QTest::newRow("no changed keys")
-            << QVariant(QVariantMap{{QStringLiteral("reason"), 1}}) << false;
-        QTest::newRow("changed keys as one text") << QVariant(changedKeys(scriptKey)) << false;
-        QTest::newRow("a changed key that is no text")
-            << QVariant(changedKeys(QVariantList{scriptKey, 5})) << false;
+        QTest::newRow("own key") << QStringList{scriptKey} << true;
+        QTest::newRow("own key among others") << QStringList{other, scriptKey} << true;
+        QTest::newRow("only another key") << QStringList{other} << false;
+        QTest::newRow("key in other case") << QStringList{scriptKey.toLower()} << false;
+        QTest::newRow("no keys") << QStringList() << false;
     }
     void externalChanges() {
-        QFETCH(QVariant, userInfo);
+        QFETCH(QStringList, changedKeys);
         QFETCH(bool, reloads);
         auto store = ScriptCommandStore::create();
         QSignalSpy updated(store.get(), &SyncStoreBase::storeDidUpdate);
         QSignalSpy named(store.get(), &ScriptCommandStore::scriptCommandStoreDidUpdate);
         env_->syncedKeyValues->setRawValue(scriptKey, QStringLiteral(R"([{"name":"Remote"}])"));
 
-        env_->syncedKeyValues->postExternalChange(userInfo);
+        env_->syncedKeyValues->postExternalChange(changedKeys);
         QVERIFY(store->items().isEmpty()); // never reloaded inside the notification
         QCoreApplication::processEvents();
 

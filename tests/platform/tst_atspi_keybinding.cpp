@@ -3,6 +3,7 @@
 
 #include <QTest>
 
+using corvane::platform::KeyShortcut;
 using corvane::platform::linux_impl::AtSpiKeyBinding;
 
 class AtSpiKeyBindingTest : public QObject {
@@ -104,20 +105,39 @@ private slots:
         QTest::newRow("GTK: unclosed modifier") << ";;<Primary q"
                                                 << "Quit"
                                                 << "-";
+        QTest::newRow("GTK: Alt+letter accelerator beside its mnemonic") << "x;<Alt>f:x;<Alt>x"
+                                                                         << "Exit"
+                                                                         << "⌥ X";
+
+        // Texts come from any application on the bus: a long one is refused
+        // unread (and a long run of modifiers is read in one pass).
+        QTest::newRow("at the length cap") // 256 characters
+            << QStringLiteral("Ctrl+").repeated(51) + QStringLiteral("N") << "New"
+            << "⌘ N";
+        QTest::newRow("over the length cap")
+            << QStringLiteral("Ctrl+").repeated(52) + QStringLiteral("N") << "New"
+            << "-";
+        QTest::newRow("fifty thousand modifiers")
+            << QStringLiteral("Ctrl+").repeated(50000) + QStringLiteral("N") << "New"
+            << "-";
     }
 
     void parse() {
         QFETCH(QString, binding);
         QFETCH(QString, title);
         QFETCH(QString, shown);
-        const std::optional<AtSpiKeyBinding> parsed = AtSpiKeyBinding::parse(binding, title);
+        const std::optional<KeyShortcut> parsed = AtSpiKeyBinding::parse(binding, title);
         if (shown == QLatin1String("-")) {
             QVERIFY(!parsed);
             return;
         }
         QVERIFY(parsed);
-        QCOMPARE(menuloom::CommandElement::shortcutText(parsed->character, parsed->modifiers,
-                                                        parsed->virtualKey.value_or(0)),
+        using menuloom::CommandElement;
+        const std::optional<QString> character =
+            parsed->character.isEmpty() ? std::nullopt : std::optional(parsed->character);
+        QCOMPARE(CommandElement::shortcutText(
+                     character, CommandElement::modifierFlags(parsed->modifiers),
+                     CommandElement::virtualKeyCode(parsed->key).value_or(0)),
                  shown);
     }
 };

@@ -1,7 +1,9 @@
 // Reads the menu bar of a real Qt window through AT-SPI: the test starts Xvfb
 // and a private D-Bus session (dbus-run-session) with a small window of its own
-// (this program, started with --menu-window), and skips where they cannot start.
+// (this program, started with --menu-window). Where they cannot start the test
+// skips, and under CI it fails.
 
+#include "fixtures/AtSpiDesktop.h"
 #include "menureader/Menuloom.h"
 #include "platform/Accessibility.h"
 #include "platform/Services.h"
@@ -50,6 +52,7 @@ int runMenuWindow(int argc, char** argv) {
     file->addAction(QStringLiteral("&Open Thing"));
     file->addSeparator();
     file->addAction(QStringLiteral("Unavailable"))->setEnabled(false);
+    file->addAction(QStringLiteral("Secret"))->setVisible(false);
     QMenu* recent = file->addMenu(QStringLiteral("Recent"));
     recent->addAction(QStringLiteral("notes.txt"))->setShortcut(QKeySequence(Qt::Key_F5));
 
@@ -62,6 +65,10 @@ int runMenuWindow(int argc, char** argv) {
         ->setShortcut(QKeySequence(QStringLiteral("Meta+Alt+Left")));
     view->addAction(QStringLiteral("Zoom In"))->setShortcut(QKeySequence(QStringLiteral("Ctrl++")));
 
+    // A menu the application hides: neither it nor its items are listed.
+    QMenu* debug = window.menuBar()->addMenu(QStringLiteral("Debug"));
+    debug->addAction(QStringLiteral("Dump State"));
+    debug->menuAction()->setVisible(false);
     window.menuBar()->addMenu(QStringLiteral("Help"))->addAction(QStringLiteral("About"));
     window.show();
 
@@ -80,37 +87,6 @@ int runMenuWindow(int argc, char** argv) {
 }
 
 // ---- Helpers of the test -------------------------------------------------------
-
-// Children die with the test process, so a crashed run leaves nothing behind.
-void dieWithParent(QProcess& process) {
-    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-}
-
-// Reads lines of `process` until one starts with `prefix`, for at most `timeout` ms.
-QString waitForLine(QProcess& process, QStringList& seen, const QString& prefix, int timeout) {
-    QDeadlineTimer deadline(timeout);
-    for (;;) {
-        while (process.canReadLine()) {
-            const QString line = QString::fromUtf8(process.readLine()).trimmed();
-            seen.append(line);
-            if (line.startsWith(prefix))
-                return line;
-        }
-        if (deadline.hasExpired() || process.state() == QProcess::NotRunning)
-            return {};
-        process.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
-    }
-}
-
-void stop(QProcess& process) {
-    if (process.state() == QProcess::NotRunning)
-        return;
-    process.terminate();
-    if (!process.waitForFinished(3000)) {
-        process.kill();
-        process.waitForFinished(3000);
-    }
-}
 
 QStringList describe(const QList<menuloom::AppCommand>& commands) {
     QStringList lines;
@@ -134,84 +110,24 @@ class AtSpiMenuBarTest : public QObject {
 
 private slots:
     void initTestCase() {
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        const QString runSession =
-            QStandardPaths::findExecutable(QStringLiteral("dbus-run-session"));
-        if (xvfb.isEmpty() || runSession.isEmpty())
-            QSKIP("Xvfb or dbus-run-session is not installed");
-        if (!QFileInfo::exists(QStringLiteral("/usr/libexec/at-spi-bus-launcher")))
-            QSKIP("at-spi2-core (the accessibility bus launcher) is not installed");
-        qunsetenv("AT_SPI_BUS_ADDRESS");
-
-        dieWithParent(xvfb_);
-        xvfb_.setProgram(xvfb);
-        xvfb_.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"),
-                            QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        xvfb_.setProcessChannelMode(QProcess::SeparateChannels);
-        xvfb_.start();
-        QStringList seen;
-        const QString display = waitForLine(xvfb_, seen, QString(), 10000);
-        bool isNumber = false;
-        display.toInt(&isNumber);
-        if (!isNumber)
-            QSKIP(qPrintable(QStringLiteral("Xvfb could not start: ") +
-                             QString::fromLocal8Bit(xvfb_.readAllStandardError()).left(300)));
-
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char* name :
-             {"DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS", "WAYLAND_DISPLAY"})
-            environment.remove(QString::fromLatin1(name));
-        environment.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + display);
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
-        // The accessibility switch must not reach the user's real settings.
-        environment.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
-        dieWithParent(window_);
-        window_.setProcessEnvironment(environment);
-        window_.setProgram(runSession);
-        window_.setArguments({QStringLiteral("--"), QCoreApplication::applicationFilePath(),
-                              QStringLiteral("--menu-window")});
-        window_.start();
-        const QString ready = waitForLine(window_, windowOutput_, QStringLiteral("READY "), 15000);
-        const QStringList fields = ready.split(QLatin1Char(' '));
-        if (fields.size() != 3)
-            QSKIP(qPrintable(
-                QStringLiteral("The test window or its D-Bus session could not start: ") +
-                QString::fromLocal8Bit(window_.readAllStandardError()).left(300)));
-        windowPid_ = fields.at(2).toLongLong();
-
-        const QDBusConnection session =
-            QDBusConnection::connectToBus(fields.at(1), QStringLiteral("atspi-test-session"));
-        if (!session.isConnected())
-            QSKIP("The private D-Bus session cannot be reached");
-        session_ = session;
-        accessibility_ = std::make_shared<AtSpiAccessibility>(session);
+        const QString error = desktop_.start(QCoreApplication::applicationFilePath(),
+                                             {QStringLiteral("--menu-window")});
+        if (!error.isEmpty())
+            CORVANE_SKIP_OR_FAIL(error);
+        windowPid_ = desktop_.windowPid();
+        session_ = desktop_.session();
+        accessibility_ = std::make_shared<AtSpiAccessibility>(session_);
     }
 
     void cleanupTestCase() {
-        if (windowPid_ > 0)
-            ::kill(pid_t(windowPid_), SIGCONT);
         accessibility_.reset();
-        QDBusConnection::disconnectFromBus(QStringLiteral("atspi-test-session"));
-        // Closing its input ends the window, and with it the session.
-        window_.closeWriteChannel();
-        if (window_.state() != QProcess::NotRunning && !window_.waitForFinished(5000) &&
-            windowPid_ > 0)
-            ::kill(pid_t(windowPid_), SIGKILL);
-        stop(window_);
-        stop(xvfb_);
+        desktop_.stop();
     }
 
     void trustFollowsTheDesktopSwitch() {
         QVERIFY(!accessibility_->isProcessTrusted(false));
         QVERIFY(!accessibility_->isProcessTrusted(true)); // asking changes nothing here
-        QDBusMessage set = QDBusMessage::createMethodCall(
-            QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
-            QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"));
-        set.setArguments({QStringLiteral("org.a11y.Status"), QStringLiteral("IsEnabled"),
-                          QVariant::fromValue(QDBusVariant(true))});
-        const QDBusMessage reply = session_.call(set, QDBus::Block, 5000);
-        QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
+        QVERIFY(desktop_.enableAccessibility());
         QTRY_VERIFY_WITH_TIMEOUT(accessibility_->isProcessTrusted(false), 5000);
     }
 
@@ -255,8 +171,47 @@ private slots:
 
         // Pressing runs the item's action in the window.
         commands->first().pressMenuItem();
-        QVERIFY(!waitForLine(window_, windowOutput_, QStringLiteral("TRIGGERED New Window"), 5000)
-                     .isEmpty());
+        QVERIFY(!desktop_.waitForLine(QStringLiteral("TRIGGERED New Window"), 5000).isEmpty());
+    }
+
+    // Reading the facts of many elements together gives what reading each on
+    // its own gives.
+    void readingTogetherGivesTheSameFacts() {
+        using corvane::platform::AccessibilityElement;
+        using corvane::platform::AccessibilityFact;
+        QVERIFY(desktop_.enableAccessibility());
+        QTRY_VERIFY_WITH_TIMEOUT(!accessibility_->applicationElement(windowPid_).isNull(), 10000);
+        const auto menuBar =
+            accessibility_->menuBar(accessibility_->applicationElement(windowPid_));
+        QVERIFY(menuBar);
+        const corvane::platform::AccessibilityFactSet all =
+            AccessibilityFact::Role | AccessibilityFact::Title | AccessibilityFact::Enabled |
+            AccessibilityFact::Visible | AccessibilityFact::Checked |
+            AccessibilityFact::Identifier | AccessibilityFact::Shortcut |
+            AccessibilityFact::Children | AccessibilityFact::PrimaryItem;
+        QList<AccessibilityElement> level{*menuBar};
+        QHash<AccessibilityElement, std::optional<corvane::platform::AccessibilityFacts>> alone;
+        while (!level.isEmpty()) {
+            const auto together = accessibility_->readFacts(level, all);
+            QCOMPARE(together.size(), level.size());
+            QList<AccessibilityElement> next;
+            for (qsizetype index = 0; index < level.size(); ++index) {
+                QVERIFY(together.at(index));
+                alone.insert(level.at(index), accessibility_->readFacts(level.at(index), all));
+                QCOMPARE(together.at(index), alone.value(level.at(index)));
+                next.append(together.at(index)->children.value_or(QList<AccessibilityElement>()));
+            }
+            level = next;
+        }
+        QCOMPARE_GT(alone.size(), 20);
+        // A list longer than the read-ahead window keeps every answer in its place.
+        QList<AccessibilityElement> many;
+        while (many.size() <= 3 * AtSpiAccessibility::readAheadElements)
+            many.append(alone.keys());
+        const auto manyAnswers = accessibility_->readFacts(many, all);
+        QCOMPARE(manyAnswers.size(), many.size());
+        for (qsizetype index = 0; index < many.size(); ++index)
+            QCOMPARE(manyAnswers.at(index), alone.value(many.at(index)));
     }
 
     void hungApplicationDoesNotBlockTheReader() {
@@ -265,20 +220,16 @@ private slots:
             accessibility_->applicationElement(windowPid_);
         QCOMPARE(::kill(pid_t(windowPid_), SIGSTOP), 0);
         // The first request times out; after that the application is not asked.
-        const auto first = accessibility_->copyAttributeValue(application, "AXMenuBar");
-        QVERIFY(corvane::platform::isAccessibilityError(first));
-        QCOMPARE(std::get<corvane::platform::AccessibilityError>(first).kind,
-                 corvane::platform::AccessibilityErrorKind::CannotComplete);
-        QVERIFY(
-            !accessibility_->copyMultipleAttributeValues(application, {"AXTitle", "AXEnabled"}));
-        QVERIFY(!accessibility_->performAction(application, "AXPress"));
+        QVERIFY(!accessibility_->menuBar(application));
+        QVERIFY(!accessibility_->readFacts(application,
+                                           corvane::platform::AccessibilityFact::Title |
+                                               corvane::platform::AccessibilityFact::Enabled));
+        QVERIFY(!accessibility_->press(application));
         QCOMPARE(::kill(pid_t(windowPid_), SIGCONT), 0);
     }
 
 private:
-    QProcess xvfb_;
-    QProcess window_;
-    QStringList windowOutput_;
+    corvane::testing::AtSpiDesktop desktop_;
     qint64 windowPid_ = 0;
     QDBusConnection session_{QString()};
     std::shared_ptr<AtSpiAccessibility> accessibility_;

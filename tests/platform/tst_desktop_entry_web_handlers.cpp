@@ -231,6 +231,9 @@ private slots:
         row("firefox-esr", "org.mozilla.firefox");
         row("floorp", "org.mozilla.floorp");
         row("zen", "app.zen-browser.zen");
+        row("org.mozilla.firefox.desktop", "org.mozilla.firefox"); // Flatpak
+        row("org.chromium.Chromium", "org.chromium.Chromium");
+        row("com.google.Chrome.desktop", "com.google.Chrome");
         row("org.gnome.Epiphany", nullptr);
         row(".desktop", nullptr);
     }
@@ -269,8 +272,8 @@ private slots:
     void desktopIdsOfABundleIdentifier() {
         QCOMPARE(
             DesktopIdAliases::desktopIdsForBundleIdentifier(QStringLiteral("org.mozilla.firefox")),
-            (QStringList{QStringLiteral("firefox.desktop"),
-                         QStringLiteral("firefox-esr.desktop")}));
+            (QStringList{QStringLiteral("firefox.desktop"), QStringLiteral("firefox-esr.desktop"),
+                         QStringLiteral("org.mozilla.firefox.desktop")}));
         QVERIFY(DesktopIdAliases::desktopIdsForBundleIdentifier(QStringLiteral("com.apple.Safari"))
                     .isEmpty());
     }

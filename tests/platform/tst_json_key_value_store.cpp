@@ -41,7 +41,7 @@ QJsonObject readFile(const QString& path) {
 }
 
 QStringList keysOf(const QSignalSpy& spy, int index) {
-    return spy.at(index).at(0).toMap().value(SyncedKeyValueStore::changedKeysKey()).toStringList();
+    return spy.at(index).at(0).toStringList();
 }
 
 } // namespace
@@ -194,12 +194,42 @@ private slots:
         QCOMPARE(readFile(path_), (QJsonObject{{"k", "v"}}));
     }
 
+    void aFileBrokenWhileRunningIsKeptAsideBeforeTheNextWrite() {
+        JsonFileKeyValueStore store(path_, output_);
+        store.setString(QStringLiteral("k"), QStringLiteral("1"));
+        const QByteArray halfMerged("{\"k\": \"1\", <<<<<<< theirs");
+        {
+            QFile file(path_);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(halfMerged);
+        }
+        QTest::qWait(100); // the watcher sees it and waits for the sync tool
+        QVERIFY(output_->lines().isEmpty());
+
+        store.setString(QStringLiteral("k"), QStringLiteral("2"));
+        const QDir folder(QFileInfo(path_).absolutePath());
+        const QStringList copies =
+            folder.entryList({QStringLiteral("synced-values.broken-*.json")}, QDir::Files);
+        QCOMPARE(copies.size(), 1);
+        QFile copy(folder.filePath(copies.first()));
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), halfMerged);
+        QCOMPARE(output_->lines().size(), 1);
+        QVERIFY(output_->lines().first().startsWith(QStringLiteral("saveSyncedValues() ")));
+        QVERIFY(output_->lines().first().contains(copies.first()));
+        QCOMPARE(readFile(path_), (QJsonObject{{"k", "2"}}));
+    }
+
     void aValueThatIsNotTextReadsAsNothing() {
         QVERIFY(QDir().mkpath(QFileInfo(path_).absolutePath()));
         writeFromOutside(path_, {{"n", 3}, {"t", "x"}}, Writer::AtomicReplace);
         JsonFileKeyValueStore store(path_, output_);
         QVERIFY(!store.string(QStringLiteral("n")));
         QCOMPARE(store.string(QStringLiteral("t")), QStringLiteral("x"));
+        // Their JSON form is there to be kept.
+        QCOMPARE(store.valueAsJson(QStringLiteral("n")), QByteArray("3"));
+        QCOMPARE(store.valueAsJson(QStringLiteral("t")), QByteArray("\"x\""));
+        QCOMPARE(store.valueAsJson(QStringLiteral("none")), std::nullopt);
         // Values of other kinds are kept by writes.
         store.setString(QStringLiteral("t"), QStringLiteral("y"));
         QCOMPARE(readFile(path_).value(QStringLiteral("n")).toInt(), 3);

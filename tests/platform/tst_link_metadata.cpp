@@ -32,8 +32,9 @@ QByteArray pngBytes(int side) {
     return bytes;
 }
 
-/// A one-request-per-connection HTTP/1.1 server on 127.0.0.1 answering from a
-/// table of paths (path plus query, as requested). Unknown paths get 404.
+/// A one-request-per-connection HTTP/1.1 server on a loopback address
+/// (127.0.0.1 unless given) answering from a table of paths (path plus query,
+/// as requested). Unknown paths get 404.
 class LoopbackServer {
 public:
     struct Answer {
@@ -47,15 +48,19 @@ public:
         QByteArray headers; // the raw header block
     };
 
-    LoopbackServer() {
-        QVERIFY(server_.listen(QHostAddress::LocalHost, 0));
+    explicit LoopbackServer(const QHostAddress& address = QHostAddress(QHostAddress::LocalHost)) {
+        QVERIFY(server_.listen(address, 0));
         QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
             while (QTcpSocket* socket = server_.nextPendingConnection())
                 serve(socket);
         });
     }
 
-    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort()); }
+    QString base() const {
+        return QStringLiteral("http://%1:%2")
+            .arg(server_.serverAddress().toString())
+            .arg(server_.serverPort());
+    }
 
     void route(const QByteArray& target, Answer answer) {
         routes_.insert(target, std::move(answer));
@@ -177,9 +182,9 @@ private slots:
         LoopbackServer server;
         const QByteArray icon = pngBytes(32);
         server.route("/", {200,
-                           page("<link rel=\"icon\" href=\"/static/icon.png?v=2\">"),
+                           page("<link rel=\"icon\" href=\"/static/icon.png\">"),
                            {{"Content-Type", "text/html"}, {"Set-Cookie", "session=abc; Path=/"}}});
-        server.route("/static/icon.png?v=2", {200, icon, {{"Content-Type", "image/png"}}});
+        server.route("/static/icon.png", {200, icon, {{"Content-Type", "image/png"}}});
         NetworkLinkMetadata metadata;
 
         bool answeredInside = true;
@@ -190,7 +195,7 @@ private slots:
         QVERIFY(result);
         QCOMPARE(result->data, icon);
         QCOMPARE(result->contentType, QStringLiteral("image/png"));
-        QCOMPARE(server.targets(), (QList<QByteArray>{"/", "/static/icon.png?v=2"}));
+        QCOMPARE(server.targets(), (QList<QByteArray>{"/", "/static/icon.png"}));
         // The cookie the root page set is neither kept nor sent.
         QVERIFY(!server.requests.last().headers.toLower().contains("cookie"));
     }
@@ -242,6 +247,110 @@ private slots:
         QCOMPARE(result->sourceURL, server.base() + QStringLiteral("/real.ico"));
         QCOMPARE(server.targets(),
                  (QList<QByteArray>{"/", "/home", "/icon.png", "/favicon.ico", "/real.ico"}));
+    }
+
+    void aPageCannotSendTheLookupElsewhere_data() {
+        QTest::addColumn<QByteArray>("links"); // %1 is the other server's base
+        QTest::addColumn<QList<QByteArray>>("targets");
+        QTest::newRow("another loopback host")
+            << QByteArray("<link rel=icon href='%1/admin/reboot'>")
+            << QList<QByteArray>{"/", "/favicon.ico"};
+        QTest::newRow("a query, even on the own host")
+            << QByteArray("<link rel=icon href='/admin/reboot?confirm=1'>")
+            << QList<QByteArray>{"/", "/favicon.ico"};
+        QTest::newRow("a redirect to another loopback host")
+            << QByteArray("<link rel=icon href='/go.png'>")
+            << QList<QByteArray>{"/", "/go.png", "/favicon.ico"};
+    }
+    void aPageCannotSendTheLookupElsewhere() {
+        QFETCH(QByteArray, links);
+        QFETCH(QList<QByteArray>, targets);
+        LoopbackServer site;
+        LoopbackServer other(QHostAddress(QStringLiteral("127.0.0.2")));
+        const QByteArray icon = pngBytes(16);
+        other.route("/admin/reboot", {200, icon, {}});
+        other.route("/icon.png", {200, icon, {}});
+        site.route("/", {200, page(QString::fromUtf8(links).arg(other.base()).toUtf8()), {}});
+        site.route("/admin/reboot?confirm=1", {200, icon, {}});
+        site.route("/go.png", {302, "", {{"Location", other.base().toUtf8() + "/icon.png"}}});
+        site.route("/favicon.ico", {200, icon, {}});
+        NetworkLinkMetadata metadata;
+        const auto result = fetch(metadata, site.base() + QStringLiteral("/"));
+        QVERIFY(result);
+        QCOMPARE(result->sourceURL, site.base() + QStringLiteral("/favicon.ico"));
+        QCOMPARE(site.targets(), targets);
+        QCOMPARE(other.targets(), QList<QByteArray>());
+    }
+
+    void iconLinksStayOnTheSite_data() {
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("followed");
+        QTest::newRow("same host") << "https://example.com/"
+                                   << "https://example.com/i.png" << true;
+        QTest::newRow("same host, other scheme") << "https://example.com/"
+                                                 << "http://example.com/i.png" << true;
+        QTest::newRow("host of the registrable domain")
+            << "https://www.example.com/"
+            << "https://static.example.com/i.png" << true;
+        QTest::newRow("the registrable domain itself") << "https://www.example.com/"
+                                                       << "https://example.com/i.png" << true;
+        QTest::newRow("under a two-label suffix") << "https://www.example.co.uk/"
+                                                  << "https://cdn.example.co.uk/i.png" << true;
+        QTest::newRow("another site under that suffix") << "https://www.example.co.uk/"
+                                                        << "https://evil.co.uk/i.png" << false;
+        QTest::newRow("a name that only ends alike") << "https://example.com/"
+                                                     << "https://notexample.com/i.png" << false;
+        QTest::newRow("another site") << "https://example.com/"
+                                      << "https://cdn.example.net/i.ico" << false;
+        QTest::newRow("with a query") << "https://example.com/"
+                                      << "https://example.com/i.png?v=1" << false;
+        QTest::newRow("site is an address") << "http://127.0.0.1/"
+                                            << "http://127.0.0.2/i.png" << false;
+        QTest::newRow("own address") << "http://127.0.0.1/"
+                                     << "http://127.0.0.1/i.png" << true;
+        QTest::newRow("a name on an address site") << "http://127.0.0.1/"
+                                                   << "http://localhost/i.png" << false;
+    }
+    void iconLinksStayOnTheSite() {
+        QFETCH(QString, site);
+        QFETCH(QString, link);
+        QFETCH(bool, followed);
+        QCOMPARE(NetworkLinkMetadata::mayFollowIconLink(QUrl(link), QUrl(site)), followed);
+    }
+
+    void publicAddresses_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("isPublic");
+        const char* const notPublic[] = {"127.0.0.1",
+                                         "127.0.0.2",
+                                         "::1",
+                                         "0.0.0.0",
+                                         "::",
+                                         "10.1.2.3",
+                                         "172.16.0.1",
+                                         "172.31.255.255",
+                                         "192.168.1.1",
+                                         "169.254.169.254",
+                                         "100.64.0.1",
+                                         "fe80::1",
+                                         "fc00::1",
+                                         "fd12:3456::1",
+                                         "::ffff:127.0.0.1",
+                                         "::ffff:192.168.0.1",
+                                         "224.0.0.1",
+                                         "255.255.255.255",
+                                         "ff02::1"};
+        for (const char* address : notPublic)
+            QTest::newRow(address) << QString::fromLatin1(address) << false;
+        for (const char* address : {"93.184.216.34", "172.32.0.1", "2606:4700::6810:85e5",
+                                    "::ffff:8.8.8.8", "100.128.0.1"})
+            QTest::newRow(address) << QString::fromLatin1(address) << true;
+    }
+    void publicAddresses() {
+        QFETCH(QString, address);
+        QFETCH(bool, isPublic);
+        QCOMPARE(NetworkLinkMetadata::isPublicAddress(QHostAddress(address)), isPublic);
     }
 
     void capsEndALookupWithoutAnIcon_data() {

@@ -9,6 +9,7 @@
 #include <QThread>
 #include <QThreadPool>
 #include <atomic>
+#include <limits>
 
 using namespace corvane::platform;
 
@@ -61,6 +62,25 @@ private slots:
         for (const Run& run : runs)
             QVERIFY2(run.elapsedNs >= static_cast<qint64>(run.delay * 1e9),
                      qPrintable(QString::number(run.elapsedNs)));
+    }
+
+    void runOnMainAfterAHugeDelayDoesNotRunSoon_data() {
+        QTest::addColumn<double>("seconds");
+        QTest::newRow("forty days") << 40.0 * 24 * 3600;
+        QTest::newRow("just past 2^63 ns") << 9.3e9;
+        QTest::newRow("a trillion seconds") << 1e12;
+        QTest::newRow("1e300 seconds") << 1e300;
+        QTest::newRow("infinity") << std::numeric_limits<double>::infinity();
+        QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN();
+    }
+    void runOnMainAfterAHugeDelayDoesNotRunSoon() {
+        QFETCH(double, seconds);
+        bool ran = false;
+        bool soon = false;
+        runOnMainAfter(seconds, [&] { ran = true; });
+        runOnMainAfter(0.2, [&] { soon = true; });
+        QTRY_VERIFY(soon);
+        QVERIFY(!ran);
     }
 
     void backgroundJobsRunInOrderWithoutOverlap() {

@@ -1,10 +1,12 @@
 // Integration test on a real X server: starts its own Xvfb, reads windows
-// through EWMH and posts keys through XTest. Skipped when Xvfb is missing.
+// through EWMH and posts keys through XTest. Skipped when Xvfb is missing,
+// except under CI, where that is a failure.
 
 #include "platform/CurrentEvent.h"
 #include "platform/linux/LinuxWorkspace.h"
 #include "platform/linux/X11Windows.h"
 #include "platform/linux/XTestKeyEvents.h"
+#include "platform/testing/CapturedOutput.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,6 +21,7 @@
 #include <cstring>
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
+#include <xcb/xtest.h>
 
 using namespace corvane::platform;
 using namespace corvane::platform::linux_impl;
@@ -197,6 +200,78 @@ private slots:
                  XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT);
     }
 
+    void heldModifiersAreReleasedForTheStrokeAndRestored() {
+        drainKeys();
+        makeActive(otherWindow_);
+        // The user still holds Shift (from Shift-Command-Return).
+        xcb_connection_t* c = X11Windows::connection();
+        const xcb_keycode_t shift = keycode(0xffe1);
+        xcb_test_fake_input(other_, XCB_KEY_PRESS, shift, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_flush(other_);
+        QList<KeyRecord> pressed;
+        QTRY_VERIFY((pressed += drainKeys()).size() >= 1);
+
+        XTestKeyEvents keys;
+        keys.postPaste();
+        const xcb_keycode_t v = keycode('v');
+        QList<KeyRecord> received;
+        QTRY_VERIFY((received += drainKeys()).size() >= 6);
+        QTest::qWait(50);
+        received += drainKeys();
+        const auto vPress =
+            std::find_if(received.cbegin(), received.cend(),
+                         [&](const KeyRecord& k) { return k.press && k.code == v; });
+        QVERIFY(vPress != received.cend());
+        QCOMPARE(vPress->state & (XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT),
+                 XCB_MOD_MASK_CONTROL); // Ctrl+V, not Ctrl+Shift+V
+        // Shift is down again afterwards, as the user still holds it.
+        QVERIFY(received.last().press && received.last().code == shift);
+        xcb_query_keymap_reply_t* keymap = xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr);
+        QVERIFY(keymap);
+        const bool shiftDown = keymap->keys[shift / 8] & (1 << (shift % 8));
+        std::free(keymap);
+        QVERIFY(shiftDown);
+
+        xcb_test_fake_input(other_, XCB_KEY_RELEASE, shift, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_flush(other_);
+        QTRY_VERIFY((pressed += drainKeys()).size() >= 2);
+    }
+
+    void aDroppedKeyIsReportedAndPrinted() {
+        drainKeys();
+        QWindow window;
+        window.resize(50, 50);
+        window.create();
+        setCardinals(X11Windows::connection(), static_cast<uint32_t>(window.winId()), "_NET_WM_PID",
+                     XCB_ATOM_CARDINAL,
+                     {static_cast<uint32_t>(QCoreApplication::applicationPid())});
+        makeActive(static_cast<uint32_t>(window.winId())); // the palette never closes
+
+        auto output = std::make_shared<corvane::platform::testing::CapturedOutput>();
+        XTestKeyEvents keys(output);
+        QVERIFY(keys.canPost());
+        QList<bool> outcomes;
+        keys.postPaste([&](bool delivered) { outcomes.append(delivered); });
+        keys.postKeyEvent(keycode('t'), Flag::Command,
+                          [&](bool delivered) { outcomes.append(delivered); });
+        QTRY_COMPARE_WITH_TIMEOUT(outcomes, (QList<bool>{false, false}), 3000);
+        QCOMPARE(output->lines(),
+                 (QStringList{QStringLiteral("postPaste() the keyboard focus did not leave Corvane "
+                                             "within 500 ms; the keystroke was dropped"),
+                              QStringLiteral("postKeyEvent() the keyboard focus did not leave "
+                                             "Corvane within 500 ms; the keystroke was dropped")}));
+        makeActive(otherWindow_);
+        QTest::qWait(50);
+        QVERIFY(drainKeys().isEmpty());
+
+        // Delivered strokes say so.
+        keys.postPaste([&](bool delivered) { outcomes.append(delivered); });
+        QTRY_COMPARE(outcomes.size(), 3);
+        QVERIFY(outcomes.last());
+        QList<KeyRecord> received;
+        QTRY_VERIFY((received += drainKeys()).size() >= 4);
+    }
+
     void keysWaitUntilTheFocusHasLeftUs() {
         drainKeys();
         QWindow window;
@@ -218,8 +293,10 @@ private slots:
 
         // A key that would only ever reach our own window is dropped.
         makeActive(static_cast<uint32_t>(window.winId()));
-        keys.postPaste();
-        QTest::qWait(700);
+        std::optional<bool> delivered;
+        keys.postPaste([&](bool posted) { delivered = posted; });
+        QTRY_VERIFY_WITH_TIMEOUT(delivered.has_value(), 5000); // not a fixed wait: slow under load
+        QCOMPARE(*delivered, false);
         makeActive(otherWindow_);
         QTest::qWait(100);
         QVERIFY(drainKeys().isEmpty());
@@ -229,27 +306,29 @@ private slots:
 int main(int argc, char* argv[]) {
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     if (xvfb.isEmpty()) {
+        if (qEnvironmentVariableIsSet("CI")) {
+            std::printf("FAIL!  : Xvfb is not installed (scripts/setup installs it)\n");
+            return 1;
+        }
         std::printf("SKIP   : Xvfb is not installed\n");
         return 0;
     }
+    // The server picks a free display itself and writes its number on
+    // standard output, so no other test's server is ever taken for ours.
     int display = -1;
     QProcess server;
-    for (int n = 140; n < 200 && display < 0; ++n) {
-        if (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) ||
-            QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
-            continue;
-        server.start(xvfb, {QStringLiteral(":%1").arg(n), QStringLiteral("-screen"),
-                            QStringLiteral("0"), QStringLiteral("640x480x24"),
-                            QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        if (!server.waitForStarted(3000))
-            break;
-        for (int i = 0; i < 100 && !QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n));
-             ++i) {
-            if (server.waitForFinished(50))
-                break;
-        }
-        if (server.state() == QProcess::Running)
-            display = n;
+    server.start(xvfb,
+                 {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                  QStringLiteral("0"), QStringLiteral("640x480x24"), QStringLiteral("-nolisten"),
+                  QStringLiteral("tcp")});
+    if (server.waitForStarted(3000)) {
+        QByteArray announced;
+        while (!announced.contains('\n') && server.waitForReadyRead(10000))
+            announced += server.readAllStandardOutput();
+        bool isNumber = false;
+        const int number = announced.trimmed().toInt(&isNumber);
+        if (isNumber && server.state() == QProcess::Running)
+            display = number;
     }
     if (display < 0) {
         std::printf("FAIL!  : could not start Xvfb\n");
