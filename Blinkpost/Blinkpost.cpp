@@ -2,27 +2,12 @@
 
 #include "platform/Queues.h"
 
-#include <utility>
-
 namespace blinkpost {
-namespace {
 
-Blinkpost::Presenter& installedPresenter() {
-    static Blinkpost::Presenter presenter;
-    return presenter;
-}
-
-} // namespace
-
-void Blinkpost::showNotification(const NotificationConfiguration& configuration) {
-    corvane::platform::assertMainThread("Blinkpost::showNotification");
-    if (const Presenter& presenter = installedPresenter())
+void showNotification(const Presenter& presenter, const NotificationConfiguration& configuration) {
+    corvane::platform::assertMainThread("blinkpost::showNotification");
+    if (presenter)
         presenter(configuration);
-}
-
-Blinkpost::Presenter Blinkpost::setPresenter(Presenter presenter) {
-    corvane::platform::assertMainThread("Blinkpost::setPresenter");
-    return std::exchange(installedPresenter(), std::move(presenter));
 }
 
 } // namespace blinkpost

@@ -7,22 +7,13 @@
 /// Blinkpost: transient notices.
 namespace blinkpost {
 
-/// The entry point of the notice module.
-class Blinkpost final {
-public:
-    /// Puts one notice on screen. The notice panel installs itself as the
-    /// presenter; tests install a recorder.
-    using Presenter = std::function<void(const NotificationConfiguration&)>;
+/// Puts one notice on screen; it closes itself after its timeout. The notice
+/// panel is the application's presenter (held by the application context and
+/// handed to the code that shows notices); a test hands over a recorder. An
+/// empty presenter drops the notice. Main thread only.
+using Presenter = std::function<void(const NotificationConfiguration&)>;
 
-    /// Shows a notice for `configuration` through the installed presenter; it
-    /// closes itself after its timeout. Main thread only. Without a presenter
-    /// the notice is dropped.
-    static void showNotification(const NotificationConfiguration& configuration);
-
-    /// Installs `presenter` and gives back the one it replaces.
-    static Presenter setPresenter(Presenter presenter);
-
-    Blinkpost() = delete;
-};
+/// Shows `configuration` through `presenter`, or drops it when there is none.
+void showNotification(const Presenter& presenter, const NotificationConfiguration& configuration);
 
 } // namespace blinkpost

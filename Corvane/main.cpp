@@ -1,11 +1,10 @@
-#include "base/BundleInfo.h"
 #include "base/Localization.h"
-#include "browser/Browser.h"
 #include "browser/HistoryConnections.h"
 #include "browser/HistoryPageTitles.h"
-#include "platform/Services.h"
+#include "model/Browser.h"
 #include "platform/linux/LinuxAppleScriptHost.h"
 #include "platform/linux/LinuxServices.h"
+#include "shell/AppContext.h"
 
 #include <QApplication>
 #include <QProcessEnvironment>
@@ -24,11 +23,7 @@ int main(int argc, char* argv[]) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Corvane"));
-    QApplication::setApplicationVersion(QStringLiteral(CORVANE_VERSION));
     QApplication::setQuitOnLastWindowClosed(false);
-    corvane::setMainBundleInfo(
-        {{QStringLiteral("CFBundleShortVersionString"), QStringLiteral(CORVANE_VERSION)},
-         {QStringLiteral("CFBundleVersion"), QStringLiteral(CORVANE_BUILD_NUMBER)}});
     corvane::installTranslations(app);
     using namespace corvane;
     platform::Services services = platform::linux_impl::makeLinuxServices();
@@ -46,7 +41,10 @@ int main(int argc, char* argv[]) {
             const std::optional<Browser> browser = fromRawValue<Browser>(bundleIdentifier);
             return browser ? titles.titleFor(*browser, url) : QString();
         });
-    platform::installServices(std::move(services));
+    // The one owner of everything the program shares; it lives until exit.
+    AppContext::Config config(std::move(services));
+    config.version = {QStringLiteral(CORVANE_VERSION), QStringLiteral(CORVANE_BUILD_NUMBER)};
+    AppContext context(std::move(config));
     // User script commands need AppleScript, which this desktop cannot run:
     // say so once, at start.
     corvane::platform::linux_impl::LinuxAppleScriptHost::reportUnavailableOnce();

@@ -1,8 +1,8 @@
 #include "SidebarViewController.h"
 
-#include "Corvane/base/SymbolImages.h"
 #include "FieldEditor.h"
 #include "WindowController.h"
+#include "base/SymbolImages.h"
 
 #include <QListView>
 #include <QPainter>

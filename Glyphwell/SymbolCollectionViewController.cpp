@@ -1,11 +1,11 @@
 #include "SymbolCollectionViewController.h"
 
-#include "Corvane/base/SymbolImages.h"
 #include "FieldEditor.h"
 #include "Sheets.h"
 #include "SymbolCatalogue.h"
 #include "SymbolGridView.h"
 #include "SymbolView.h"
+#include "base/SymbolImages.h"
 
 #include <QAction>
 #include <QColorDialog>

@@ -1,7 +1,7 @@
 #include "SymbolView.h"
 
-#include "Corvane/base/SymbolImages.h"
 #include "SymbolCollectionViewController.h"
+#include "base/SymbolImages.h"
 
 #include <QPainter>
 #include <QWidget>

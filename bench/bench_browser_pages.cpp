@@ -6,7 +6,7 @@
 //
 //   build/release/bench/bench_browser_pages
 
-#include "browser/Browser.h"
+#include "browser/BrowserFiles.h"
 #include "browser/HistoryConnections.h"
 #include "browser/HistoryPageTitles.h"
 #include "fixtures/HistoryDatabaseBuilder.h"
@@ -69,8 +69,8 @@ qint64 prepare(bool titled) {
             for (int e = 0; e < kEntriesPerTab; ++e) {
                 const QString title = e == 1 ? pageTitle(w, t) : QStringLiteral("Other %1").arg(e);
                 log.navigation(tab, e, pageUrl(w, t, e), titled ? title : QString(), 600);
-                history.append(HistoryEntry{0, pageUrl(w, t, e), title,
-                                            QDateTime::currentDateTimeUtc(), 1});
+                history.append(
+                    HistoryEntry{0, pageUrl(w, t, e), title, QDateTime::currentDateTimeUtc(), 1});
             }
             log.selectEntry(tab, 1); // went back once
         }
@@ -112,7 +112,11 @@ void BM_CurrentPageUnchanged(benchmark::State& state) {
     check(state, pages->currentPage(kChrome));
     state.counters["log_bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(BM_CurrentPageUnchanged)->ArgName("titled")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CurrentPageUnchanged)
+    ->ArgName("titled")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_CurrentPageFullRead(benchmark::State& state) {
     const qint64 bytes = prepare(state.range(0) != 0);

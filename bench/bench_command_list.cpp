@@ -8,6 +8,7 @@
 //
 //   build/release/bench/bench_command_list
 
+#include "browser/BrowserFiles.h"
 #include "browser/HistoryConnections.h"
 #include "browser/HistoryRowCache.h"
 #include "commandbar/CommandListBuilder.h"

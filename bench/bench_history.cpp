@@ -3,6 +3,7 @@
 //
 //   build/release/bench/bench_history
 
+#include "browser/BrowserFiles.h"
 #include "browser/HistoryConnections.h"
 #include "browser/HistoryQueries.h"
 #include "browser/HistorySnapshot.h"

@@ -38,10 +38,11 @@ QList<BookmarkCommand> makeBookmarks(int count) {
 
 void BM_jsSearchBookmarks(benchmark::State& state) {
     const QList<BookmarkCommand> bookmarks = makeBookmarks(static_cast<int>(state.range(0)));
-    Search& search = Search::shared(); // made before timing: loading the library is one-off
+    const std::unique_ptr<Search> bundled =
+        Search::bundled(); // made before timing: loading the library is one-off
     qsizetype matches = 0;
     for (auto _ : state) {
-        const QList<BookmarkCommand> found = search.jsSearch(bookmarks, QStringLiteral("gith"));
+        const QList<BookmarkCommand> found = bundled->jsSearch(bookmarks, QStringLiteral("gith"));
         matches = found.size();
         benchmark::DoNotOptimize(found);
     }

@@ -22,13 +22,6 @@ QString AccessibilityHelper::accessibilitySettingsURL() {
         "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility");
 }
 
-AccessibilityHelper& AccessibilityHelper::shared() {
-    corvane::platform::assertMainThread("AccessibilityHelper::shared");
-    // Kept for the life of the process: observers may hold it until the end.
-    static AccessibilityHelper* instance = new AccessibilityHelper();
-    return *instance;
-}
-
 AccessibilityHelper::AccessibilityHelper(std::unique_ptr<RepeatingTimer> timer, QObject* parent)
     : QObject(parent)
     , timer_(std::move(timer)) {

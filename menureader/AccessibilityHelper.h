@@ -30,10 +30,6 @@ public:
     /// The page of the system settings where access is granted.
     static QString accessibilitySettingsURL();
 
-    /// The one shared monitor, made on first use and kept for the life of the
-    /// process.
-    static AccessibilityHelper& shared();
-
     /// A monitor whose re-checks run on `timer` (the event loop's by default).
     /// Checks trust at once, without prompt; schedules the re-checks only when
     /// the process is not trusted.

@@ -28,7 +28,8 @@ public:
 
     /// The menu bar of `application`'s windows, the active window's first;
     /// none when it has none or cannot be read.
-    virtual std::optional<AccessibilityElement> menuBar(const AccessibilityElement& application) = 0;
+    virtual std::optional<AccessibilityElement>
+    menuBar(const AccessibilityElement& application) = 0;
 
     /// The facts `wanted` of each of `elements`. All requests go out before the
     /// first answer is awaited, so reading a whole menu costs one round trip.

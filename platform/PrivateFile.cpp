@@ -19,14 +19,14 @@ fs::path toPath(const QString& path) {
 
 } // namespace
 
-bool PrivateFile::write(const QString& path, const QByteArray& bytes, QString* problem) {
+bool PrivateFile::write(const QString& path, const QByteArray& bytes, QString* error) {
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly) &&
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
         file.write(bytes) == bytes.size() && file.commit())
         return true;
-    if (problem)
-        *problem = file.errorString();
+    if (error)
+        *error = file.errorString();
     file.cancelWriting();
     return false;
 }

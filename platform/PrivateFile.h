@@ -14,8 +14,8 @@ public:
     /// Replaces the file at `path` with `bytes` atomically: they go to a
     /// temporary file beside it, made 0600 before anything is written, flushed
     /// to disk and renamed over `path`. On failure `path` is left as it was,
-    /// `*problem` (when given) holds the reason, and false is returned.
-    static bool write(const QString& path, const QByteArray& bytes, QString* problem = nullptr);
+    /// `*error` (when given) holds the reason, and false is returned.
+    static bool write(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
     /// Copies the regular file `from` to `to`, which must not exist yet, and
     /// makes the copy 0600. On failure no copy is left behind.

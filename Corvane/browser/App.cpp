@@ -1,6 +1,6 @@
 #include "App.h"
 
-#include "base/BundleInfo.h"
+#include "base/AppVersion.h"
 #include "base/Localization.h"
 #include "platform/Services.h"
 #include "platform/Workspace.h"
@@ -67,9 +67,9 @@ std::optional<platform::RunningApplication> App::runningDefaultBrowser() {
 }
 
 QString App::versionText() {
+    const AppVersion version = AppVersion::ofApplication();
     return fillFormat(Corvane::tr("Version %@ (%@)"),
-                      {infoString(QStringLiteral("CFBundleShortVersionString")),
-                       infoString(QStringLiteral("CFBundleVersion"))});
+                      {shownVersionField(version.version), shownVersionField(version.buildNumber)});
 }
 
 } // namespace corvane

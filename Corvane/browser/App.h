@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browser/Browser.h"
+#include "model/Browser.h"
 #include "model/UrlComponents.h"
 #include "platform/Workspace.h"
 
@@ -37,7 +37,8 @@ public:
     static std::optional<platform::RunningApplication> runningDefaultBrowser();
 
     /// The program's version line, "Version 1.4 (27)": the localised format
-    /// "Version %@ (%@)" filled with the short version and the build number.
+    /// "Version %@ (%@)" filled with the application's version and build number
+    /// (`AppVersion::ofApplication`), each "⚠️" when missing.
     static QString versionText();
 };
 

@@ -1,6 +1,7 @@
 #include "browser/BookmarkLists.h"
 
 #include "browser/App.h"
+#include "browser/BrowserFiles.h"
 #include "browser/ChromiumBookmarks.h"
 #include "browser/FirefoxBookmarks.h"
 #include "browser/HistoryConnections.h"

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "browser/Browser.h"
+#include "browser/BrowserFiles.h"
 #include "model/BookmarkCommand.h"
+#include "model/Browser.h"
 
 #include <QList>
 #include <array>

@@ -1,5 +1,6 @@
 #include "BrowserCatalogue.h"
 
+#include "browser/BrowserFiles.h"
 #include "browser/FirefoxProfiles.h"
 #include "browser/InstalledBrowsers.h"
 #include "platform/BrowserProfileLayout.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browser/Browser.h"
+#include "model/Browser.h"
 
 #include <QString>
 #include <optional>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/SQLiteDatabase.h"
-#include "browser/Browser.h"
+#include "model/Browser.h"
 
 #include <array>
 #include <memory>

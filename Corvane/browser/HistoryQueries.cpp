@@ -140,7 +140,7 @@ QList<HistoryCommand> searchHistory(const QString& keyword, qint64 limit, Browse
     const std::shared_ptr<SQLiteConnection> connection = historyConnection(browser);
     if (!connection)
         return {};
-    const QStringList words = Search::shared().queryWords(keyword);
+    const QStringList words = Search::queryWords(keyword);
     const std::optional<QString> excluded =
         keyword.isEmpty() ? visitedHistoryIDList(browser) : std::nullopt;
     SQLiteError error;

@@ -1,6 +1,7 @@
 #include "HistorySnapshot.h"
 
 #include "base/SQLiteDatabase.h"
+#include "browser/BrowserFiles.h"
 #include "platform/Paths.h"
 #include "platform/PrivateFile.h"
 #include "platform/Services.h"

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "browser/Browser.h"
+#include "browser/BrowserFiles.h"
+#include "model/Browser.h"
 
 #include <QString>
 #include <optional>

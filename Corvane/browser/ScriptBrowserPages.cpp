@@ -1,8 +1,8 @@
 #include "ScriptBrowserPages.h"
 
-#include "browser/Browser.h"
 #include "browser/BrowserScripts.h"
 #include "browser/BrowserTabs.h"
+#include "model/Browser.h"
 #include "platform/AppleScriptHost.h"
 #include "platform/OutputSink.h"
 

@@ -10,7 +10,8 @@
 #include "platform/Queues.h"
 #include "run/AppleScriptCommand+Row.h"
 #include "run/SearchCommand+Row.h"
-#include "shell/AppShell.h"
+#include "model/AppURLs.h"
+#include "run/AppShell.h"
 
 namespace corvane {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browser/Browser.h"
+#include "model/Browser.h"
 #include "commandbar/CommandBarSources.h"
 #include "commandbar/CommandListBuilder.h"
 #include "commandbar/CommandListModel.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "browser/Browser.h"
 #include "commandbar/CommandListSources.h"
+#include "model/Browser.h"
 #include "model/BrowserTab.h"
 #include "model/Command.h"
 #include "model/TabCommand.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "browser/Browser.h"
 #include "model/AppleScriptCommand.h"
 #include "model/BookmarkCommand.h"
+#include "model/Browser.h"
 #include "model/Command.h"
 #include "model/HistoryCommand.h"
 #include "model/HistoryVisibility.h"

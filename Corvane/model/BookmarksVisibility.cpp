@@ -2,21 +2,23 @@
 
 namespace corvane {
 
+namespace {
+
+constexpr std::array<RawValueCase<BookmarksVisibility>, 3> kRawValues{{
+    {BookmarksVisibility::Always, "Always"},
+    {BookmarksVisibility::OnlyInBrowsers, "Only in Browsers"},
+    {BookmarksVisibility::Never, "Never"},
+}};
+
+} // namespace
+
 QString rawValue(BookmarksVisibility value) {
-    switch (value) {
-    case BookmarksVisibility::Always:
-        return QStringLiteral("Always");
-    case BookmarksVisibility::OnlyInBrowsers:
-        return QStringLiteral("Only in Browsers");
-    case BookmarksVisibility::Never:
-        return QStringLiteral("Never");
-    }
-    return {};
+    return rawValueIn(kRawValues, value);
 }
 
 template <>
 std::optional<BookmarksVisibility> fromRawValue<BookmarksVisibility>(const QString& text) {
-    return caseWithRawValue(allBookmarksVisibilities, text);
+    return caseIn(kRawValues, text);
 }
 
 } // namespace corvane

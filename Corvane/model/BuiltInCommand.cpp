@@ -4,18 +4,21 @@
 
 namespace corvane {
 
+namespace {
+
+constexpr std::array<RawValueCase<BuiltInCommand>, 2> kRawValues{{
+    {BuiltInCommand::CopyPageURL, "Copy Page URL"},
+    {BuiltInCommand::CopyPageAsMarkdown, "Copy Page As Markdown"},
+}};
+
+} // namespace
+
 QString rawValue(BuiltInCommand command) {
-    switch (command) {
-    case BuiltInCommand::CopyPageURL:
-        return QStringLiteral("Copy Page URL");
-    case BuiltInCommand::CopyPageAsMarkdown:
-        return QStringLiteral("Copy Page As Markdown");
-    }
-    return {};
+    return rawValueIn(kRawValues, command);
 }
 
 template <> std::optional<BuiltInCommand> fromRawValue<BuiltInCommand>(const QString& text) {
-    return caseWithRawValue(allBuiltInCommands, text);
+    return caseIn(kRawValues, text);
 }
 
 QString localizedName(BuiltInCommand command) {

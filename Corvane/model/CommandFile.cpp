@@ -8,7 +8,6 @@
 #include "platform/FilePanels.h"
 #include "platform/Queues.h"
 #include "platform/Services.h"
-#include "shell/AppShell.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -28,9 +27,9 @@ QString CommandFile::listFileName(const QString& baseName, const QDateTime& time
            QStringLiteral(".json");
 }
 
-void CommandFile::offerForSaving(const QString& text, const QString& suggestedFileName) {
+void CommandFile::offerForSaving(const QString& text, const QString& suggestedFileName,
+                                 QWidget* window) {
     platform::assertMainThread("CommandFile::offerForSaving");
-    QWidget* window = appShell().settingsWindow();
     if (!window)
         return;
     platform::filePanels().beginSaveSheet({suggestedFileName}, window,
@@ -65,34 +64,34 @@ void CommandFile::chooseFileToImport(Contents contents, QObject* receiver,
         });
 }
 
-bool CommandFile::writeText(const QString& path, const QString& text, QString* problem) {
+bool CommandFile::writeText(const QString& path, const QString& text, QString* error) {
     const QByteArray bytes = text.toUtf8();
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
         return true;
-    if (problem)
-        *problem = fillFormat(Corvane::tr("The file “%@” couldn’t be saved: %@"),
-                              {QFileInfo(path).fileName(), file.errorString()});
+    if (error)
+        *error = fillFormat(Corvane::tr("The file “%@” couldn’t be saved: %@"),
+                            {QFileInfo(path).fileName(), file.errorString()});
     file.cancelWriting();
     return false;
 }
 
-std::optional<QString> CommandFile::readText(const QString& path, QString* problem) {
+std::optional<QString> CommandFile::readText(const QString& path, QString* error) {
     const QString name = QFileInfo(path).fileName();
     QFile file(path);
     QByteArray bytes;
     if (file.open(QIODevice::ReadOnly))
         bytes = file.readAll();
     if (!file.isOpen() || file.error() != QFileDevice::NoError) {
-        if (problem)
-            *problem = QStringLiteral("The file “%1” couldn’t be opened: %2")
-                           .arg(name, file.errorString());
+        if (error)
+            *error = QStringLiteral("The file “%1” couldn’t be opened: %2")
+                         .arg(name, file.errorString());
         return std::nullopt;
     }
     QString textProblem;
     std::optional<QString> text = syncstore::decodeText(bytes, &textProblem);
-    if (!text && problem)
-        *problem =
+    if (!text && error)
+        *error =
             QStringLiteral("The file “%1” couldn’t be read as text. %2").arg(name, textProblem);
     return text;
 }

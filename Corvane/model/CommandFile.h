@@ -6,6 +6,8 @@
 #include <functional>
 #include <optional>
 
+class QWidget;
+
 namespace corvane {
 
 /// Command exchange files: the JSON files in which user-made commands travel
@@ -38,11 +40,13 @@ public:
                                 const QDateTime& time = QDateTime::currentDateTime());
 
     /// Offers `text` for saving: a save panel named `suggestedFileName` runs as
-    /// a sheet on the settings window (nothing happens when there is none).
+    /// a sheet on `sheetWindow`, the settings window (nothing happens when there
+    /// is none).
     /// When the user confirms, the text is written to the chosen file,
     /// atomically, as UTF-8; a failed write shows "Failed to save" with the
     /// system's description. Cancelling ends silently. Main thread only.
-    static void offerForSaving(const QString& text, const QString& suggestedFileName);
+    static void offerForSaving(const QString& text, const QString& suggestedFileName,
+                               QWidget* sheetWindow);
 
     /// Lets the user choose a JSON file to import and returns at once. When the
     /// panel ends with a file and `receiver` still exists, the file is read as
@@ -53,13 +57,13 @@ public:
                                    std::function<void(const QString& text)> imported);
 
     /// Writes `text` as UTF-8 to `path`, replacing the file whole or leaving it
-    /// as it was. False, with the system's description in `*problem`, on failure.
-    static bool writeText(const QString& path, const QString& text, QString* problem = nullptr);
+    /// as it was. False, with the system's description in `*error`, on failure.
+    static bool writeText(const QString& path, const QString& text, QString* error = nullptr);
 
     /// The whole file at `path` as text: UTF-8, or UTF-16/UTF-32 when it begins
     /// with that encoding's byte-order mark. None, with a description in
-    /// `*problem`, when it cannot be read or is no valid text.
-    static std::optional<QString> readText(const QString& path, QString* problem = nullptr);
+    /// `*error`, when it cannot be read or is no valid text.
+    static std::optional<QString> readText(const QString& path, QString* error = nullptr);
 
     /// Shows a warning alert with `title`, `detail` and one "OK" button that
     /// Return presses, application-modal, on a later turn of the main queue.

@@ -2,20 +2,22 @@
 
 namespace corvane {
 
+namespace {
+
+constexpr std::array<RawValueCase<HistoryVisibility>, 3> kRawValues{{
+    {HistoryVisibility::Always, "Always"},
+    {HistoryVisibility::OnlyInBrowsers, "Only in Browsers"},
+    {HistoryVisibility::Never, "Never"},
+}};
+
+} // namespace
+
 QString rawValue(HistoryVisibility value) {
-    switch (value) {
-    case HistoryVisibility::Always:
-        return QStringLiteral("Always");
-    case HistoryVisibility::OnlyInBrowsers:
-        return QStringLiteral("Only in Browsers");
-    case HistoryVisibility::Never:
-        return QStringLiteral("Never");
-    }
-    return {};
+    return rawValueIn(kRawValues, value);
 }
 
 template <> std::optional<HistoryVisibility> fromRawValue<HistoryVisibility>(const QString& text) {
-    return caseWithRawValue(allHistoryVisibilities, text);
+    return caseIn(kRawValues, text);
 }
 
 } // namespace corvane

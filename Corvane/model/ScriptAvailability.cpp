@@ -5,24 +5,26 @@
 
 namespace corvane {
 
+namespace {
+
+constexpr std::array<RawValueCase<ScriptAvailability>, 3> kRawValues{{
+    {ScriptAvailability::All, "All"},
+    {ScriptAvailability::Browsers, "Browsers"},
+    {ScriptAvailability::App, "App"},
+}};
+
+} // namespace
+
 QString rawValue(ScriptAvailability availability) {
-    switch (availability) {
-    case ScriptAvailability::All:
-        return QStringLiteral("All");
-    case ScriptAvailability::Browsers:
-        return QStringLiteral("Browsers");
-    case ScriptAvailability::App:
-        return QStringLiteral("App");
-    }
-    return {};
+    return rawValueIn(kRawValues, availability);
 }
 
 template <>
 std::optional<ScriptAvailability> fromRawValue<ScriptAvailability>(const QString& text) {
-    return caseWithRawValue(allScriptAvailabilities, text);
+    return caseIn(kRawValues, text);
 }
 
-QString availabilityDescription(ScriptAvailability availability) {
+QString availabilityDescription(ScriptAvailability availability, const SelectApp& chosen) {
     switch (availability) {
     case ScriptAvailability::All:
         return Corvane::tr("The script is available for all apps.");
@@ -30,7 +32,7 @@ QString availabilityDescription(ScriptAvailability availability) {
         return Corvane::tr(
             "The script is only available when the frontmost app is a supported browser.");
     case ScriptAvailability::App:
-        if (const std::optional<QString> name = SelectApp::shared().appName()) {
+        if (const std::optional<QString> name = chosen.appName()) {
             return fillFormat(Corvane::tr("Only available when the frontmost app is “%@”."),
                               {*name});
         }

@@ -8,6 +8,8 @@
 
 namespace corvane {
 
+class SelectApp;
+
 /// Where a script command is offered.
 enum class ScriptAvailability {
     All,      ///< in front of every application
@@ -23,8 +25,8 @@ template <> std::optional<ScriptAvailability> fromRawValue<ScriptAvailability>(c
 
 /// The editor's explanation of `availability`, in the user's language. For
 /// `App` it names the application chosen in the editor's application chooser
-/// (`SelectApp::shared()`), read anew on every call. Main thread only.
-QString availabilityDescription(ScriptAvailability availability);
+/// `chosen`, read anew on every call. Main thread only.
+QString availabilityDescription(ScriptAvailability availability, const SelectApp& chosen);
 
 /// The three cases in order.
 inline constexpr std::array<ScriptAvailability, 3> allScriptAvailabilities{

@@ -16,14 +16,6 @@ ScriptCommandStore::ScriptCommandStore()
             &ScriptCommandStore::scriptCommandStoreDidUpdate);
 }
 
-ScriptCommandStore& ScriptCommandStore::shared() {
-    return SharedSyncStore<ScriptCommandStore>::get("ScriptCommandStore::shared");
-}
-
-void ScriptCommandStore::resetSharedForTesting() {
-    SharedSyncStore<ScriptCommandStore>::reset("ScriptCommandStore::resetSharedForTesting");
-}
-
 std::unique_ptr<ScriptCommandStore> ScriptCommandStore::create() {
     std::unique_ptr<ScriptCommandStore> store(new ScriptCommandStore);
     store->initialize();

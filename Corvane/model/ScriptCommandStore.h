@@ -17,13 +17,7 @@ public:
     /// The store's notification: "scriptCommandStoreDidUpdate".
     static QString notificationName();
 
-    /// The shared store, made (and loaded) on first use and kept. Main thread.
-    static ScriptCommandStore& shared();
-    /// Destroys the shared store, so the next `shared()` makes a fresh one from
-    /// the services installed then. For tests that install new fakes; a
-    /// reference taken before must not be used afterwards.
-    static void resetSharedForTesting();
-    /// A new, loaded store that is not the shared one.
+    /// A new, loaded store (the application context holds the one it uses).
     static std::unique_ptr<ScriptCommandStore> create();
 
     /// None: a new user has no script commands.

@@ -1,8 +1,8 @@
 #include "SearchCommandStore.h"
 
 #include "base/Localization.h"
+#include "model/AppURLs.h"
 #include "model/SearchCommand+BuiltIns.h"
-#include "shell/AppShell.h"
 
 namespace corvane {
 namespace {
@@ -27,14 +27,6 @@ SearchCommandStore::SearchCommandStore()
     , simplifiedChinese_(isSimplifiedChineseLocale(currentLocaleIdentifier())) {
     connect(this, &SyncStoreBase::storeDidUpdate, this,
             &SearchCommandStore::searchCommandStoreDidUpdate);
-}
-
-SearchCommandStore& SearchCommandStore::shared() {
-    return SharedSyncStore<SearchCommandStore>::get("SearchCommandStore::shared");
-}
-
-void SearchCommandStore::resetSharedForTesting() {
-    SharedSyncStore<SearchCommandStore>::reset("SearchCommandStore::resetSharedForTesting");
 }
 
 std::unique_ptr<SearchCommandStore> SearchCommandStore::create() {

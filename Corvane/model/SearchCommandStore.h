@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browser/Browser.h"
+#include "model/Browser.h"
 #include "model/SearchCommand.h"
 #include "model/SyncStore.h"
 
@@ -20,13 +20,7 @@ public:
     /// The store's notification: "searchCommandStoreDidUpdate".
     static QString notificationName();
 
-    /// The shared store, made (and loaded) on first use and kept. Main thread.
-    static SearchCommandStore& shared();
-    /// Destroys the shared store, so the next `shared()` makes a fresh one from
-    /// the services installed then. For tests that install new fakes; a
-    /// reference taken before must not be used afterwards.
-    static void resetSharedForTesting();
-    /// A new, loaded store that is not the shared one.
+    /// A new, loaded store (the application context holds the one it uses).
     static std::unique_ptr<SearchCommandStore> create();
 
     /// The search commands a new user starts with, in this order: "Google

@@ -1,14 +1,6 @@
 #include "model/SelectApp.h"
 
-#include "platform/Queues.h"
-
 namespace corvane {
-
-SelectApp& SelectApp::shared() {
-    platform::assertMainThread("SelectApp::shared");
-    static SelectApp* instance = new SelectApp; // lives for the whole process
-    return *instance;
-}
 
 void SelectApp::setBundleIdentifier(const QString& bundleIdentifier) {
     if (bundleIdentifier_ == bundleIdentifier)

@@ -7,13 +7,13 @@
 namespace corvane {
 
 /// The application chosen in the script command editor for a command that is
-/// offered only in front of one application. One shared instance, made on
-/// first use; observers follow its change signals.
+/// offered only in front of one application. The application context holds
+/// the one the editor uses; observers follow its change signals.
 class SelectApp final : public QObject {
     Q_OBJECT
 public:
-    /// The shared chooser.
-    static SelectApp& shared();
+    explicit SelectApp(QObject* parent = nullptr)
+        : QObject(parent) {}
 
     /// Bundle identifier of the chosen application; empty when none is chosen.
     QString bundleIdentifier() const { return bundleIdentifier_; }
@@ -28,8 +28,6 @@ signals:
     void appNameChanged();
 
 private:
-    SelectApp() = default;
-
     QString bundleIdentifier_;
     std::optional<QString> appName_;
 };

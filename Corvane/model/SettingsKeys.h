@@ -1,7 +1,7 @@
 #pragma once
 
-#include "browser/Browser.h"
 #include "model/BookmarksVisibility.h"
+#include "model/Browser.h"
 #include "model/HistoryVisibility.h"
 #include "model/SettingsKey.h"
 

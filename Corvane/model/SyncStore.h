@@ -170,9 +170,10 @@ public:
 
     /// Offers the whole list for saving as a pretty-printed JSON array, with
     /// `fileName` as the suggested name (see `CommandFile::listFileName`).
-    /// "Failed to Export" when the list has no JSON text.
-    virtual void exportItems(const QString& fileName) {
-        offerForSaving(encodeItemList(items_), fileName);
+    /// "Failed to Export" when the list has no JSON text. The save panel is a
+    /// sheet on `sheetWindow` (the settings window); nothing happens without one.
+    virtual void exportItems(const QString& fileName, QWidget* sheetWindow) {
+        offerForSaving(encodeItemList(items_), fileName, sheetWindow);
     }
 
     /// Lets the user choose a list file and appends its items, in file order
@@ -257,9 +258,9 @@ public:
     }
 
     /// Offers `item` for saving as a pretty-printed JSON object, suggesting
-    /// `CommandFile::itemFileName` of its name.
-    void exportItem(const Item& item) {
-        offerForSaving(item.toJson(), CommandFile::itemFileName(item.name));
+    /// `CommandFile::itemFileName` of its name, as a sheet on `sheetWindow`.
+    void exportItem(const Item& item, QWidget* sheetWindow) {
+        offerForSaving(item.toJson(), CommandFile::itemFileName(item.name), sheetWindow);
     }
 
     void reloadFromStore() override {
@@ -294,48 +295,20 @@ private:
         saveItems();
     }
 
-    static void offerForSaving(const nlohmann::ordered_json& json, const QString& fileName) {
+    static void offerForSaving(const nlohmann::ordered_json& json, const QString& fileName,
+                               QWidget* sheetWindow) {
         QString problem;
         const std::optional<QString> text = syncstore::fileText(json, &problem);
         if (!text) {
             CommandFile::reportFailure(CommandFile::failedToExport(), problem);
             return;
         }
-        CommandFile::offerForSaving(*text, fileName);
+        CommandFile::offerForSaving(*text, fileName, sheetWindow);
     }
 
     QList<Item> items_;
     std::optional<Item> editingWithMenu_;
     std::optional<Item> editingWithToolbar_;
-};
-
-/// The process-wide instance of the store type `Store`: made with
-/// `Store::create()` on first use and kept until `reset`. A store's `shared()`
-/// and `resetSharedForTesting()` forward here. Main thread only; `where` names
-/// the caller in the message that stops the process on another thread.
-template <typename Store> class SharedSyncStore final {
-public:
-    static Store& get(const char* where) {
-        platform::assertMainThread(where);
-        std::unique_ptr<Store>& store = slot();
-        if (!store)
-            store = Store::create();
-        return *store;
-    }
-
-    /// Destroys the instance, so the next `get` makes a fresh one.
-    static void reset(const char* where) {
-        platform::assertMainThread(where);
-        slot().reset();
-    }
-
-    SharedSyncStore() = delete;
-
-private:
-    static std::unique_ptr<Store>& slot() {
-        static std::unique_ptr<Store> store;
-        return store;
-    }
 };
 
 } // namespace corvane

@@ -2,19 +2,22 @@
 
 namespace corvane {
 
+namespace {
+
+constexpr std::array<RawValueCase<TemplateActionType>, 2> kRawValues{{
+    {TemplateActionType::OpenLink, "Open Link"},
+    {TemplateActionType::Copy, "Copy"},
+}};
+
+} // namespace
+
 QString rawValue(TemplateActionType action) {
-    switch (action) {
-    case TemplateActionType::OpenLink:
-        return QStringLiteral("Open Link");
-    case TemplateActionType::Copy:
-        return QStringLiteral("Copy");
-    }
-    return {};
+    return rawValueIn(kRawValues, action);
 }
 
 template <>
 std::optional<TemplateActionType> fromRawValue<TemplateActionType>(const QString& text) {
-    return caseWithRawValue(allTemplateActionTypes, text);
+    return caseIn(kRawValues, text);
 }
 
 } // namespace corvane

@@ -2,28 +2,24 @@
 
 namespace corvane {
 
+namespace {
+
+constexpr std::array<RawValueCase<TemplateChunk>, 9> kRawValues{{
+    {TemplateChunk::Input, "{input}"},
+    {TemplateChunk::Title, "{title}"},
+    {TemplateChunk::URL, "{url}"},
+    {TemplateChunk::URLScheme, "{url_scheme}"},
+    {TemplateChunk::URLHost, "{url_host}"},
+    {TemplateChunk::URLPath, "{url_path}"},
+    {TemplateChunk::URLPort, "{url_port}"},
+    {TemplateChunk::URLFragment, "{url_fragment}"},
+    {TemplateChunk::URLQueryString, "{url_query_string}"},
+}};
+
+} // namespace
+
 QString rawValue(TemplateChunk chunk) {
-    switch (chunk) {
-    case TemplateChunk::Input:
-        return QStringLiteral("{input}");
-    case TemplateChunk::Title:
-        return QStringLiteral("{title}");
-    case TemplateChunk::URL:
-        return QStringLiteral("{url}");
-    case TemplateChunk::URLScheme:
-        return QStringLiteral("{url_scheme}");
-    case TemplateChunk::URLHost:
-        return QStringLiteral("{url_host}");
-    case TemplateChunk::URLPath:
-        return QStringLiteral("{url_path}");
-    case TemplateChunk::URLPort:
-        return QStringLiteral("{url_port}");
-    case TemplateChunk::URLFragment:
-        return QStringLiteral("{url_fragment}");
-    case TemplateChunk::URLQueryString:
-        return QStringLiteral("{url_query_string}");
-    }
-    return {};
+    return rawValueIn(kRawValues, chunk);
 }
 
 QString bareName(TemplateChunk chunk) {
@@ -32,7 +28,7 @@ QString bareName(TemplateChunk chunk) {
 }
 
 template <> std::optional<TemplateChunk> fromRawValue<TemplateChunk>(const QString& text) {
-    return caseWithRawValue(allTemplateChunks, text);
+    return caseIn(kRawValues, text);
 }
 
 } // namespace corvane

@@ -4,16 +4,20 @@
 
 namespace corvane {
 
+namespace {
+
+constexpr std::array<RawValueCase<UtilityCommand>, 1> kRawValues{{
+    {UtilityCommand::InstallUpdate, "Install Update"},
+}};
+
+} // namespace
+
 QString rawValue(UtilityCommand command) {
-    switch (command) {
-    case UtilityCommand::InstallUpdate:
-        return QStringLiteral("Install Update");
-    }
-    return {};
+    return rawValueIn(kRawValues, command);
 }
 
 template <> std::optional<UtilityCommand> fromRawValue<UtilityCommand>(const QString& text) {
-    return caseWithRawValue(allUtilityCommands, text);
+    return caseIn(kRawValues, text);
 }
 
 QString localizedName(UtilityCommand command) {

@@ -37,7 +37,8 @@ void copyPageToPasteboard(const QString& title, const QString& url, BuiltInComma
     pasteboard.setString(pageCopyText(kind, title, url));
 }
 
-void showCopiedNotification(const std::optional<BrowserTab>& page, BuiltInCommand kind) {
+void showCopiedNotification(const std::optional<BrowserTab>& page, BuiltInCommand kind,
+                            const blinkpost::Presenter& presenter) {
     blinkpost::NotificationConfiguration notice;
     switch (kind) {
     case BuiltInCommand::CopyPageURL:
@@ -50,7 +51,7 @@ void showCopiedNotification(const std::optional<BrowserTab>& page, BuiltInComman
     notice.message = page ? pageCopyText(kind, page->title, page->url) : QString();
     notice.icon = blinkpost::NotificationIcon::copied();
     notice.timeout = 4.0;
-    blinkpost::Blinkpost::showNotification(notice);
+    blinkpost::showNotification(presenter, notice);
 }
 
 } // namespace corvane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Blinkpost/Blinkpost.h"
 #include "model/BrowserTab.h"
 #include "model/BuiltInCommand.h"
 #include "model/Command.h"
@@ -25,7 +26,8 @@ void copyPageToPasteboard(const QString& title, const QString& url, BuiltInComma
 /// Shows the 4-second notice confirming a copy made by a hot key, a URL or a
 /// scripting command: titled "Copied Page URL" or "Copied Page As Markdown"
 /// (localised), with the copied text as message (empty without a page) and
-/// the copy icon. Main thread only.
-void showCopiedNotification(const std::optional<BrowserTab>& page, BuiltInCommand kind);
+/// the copy icon, through `presenter`. Main thread only.
+void showCopiedNotification(const std::optional<BrowserTab>& page, BuiltInCommand kind,
+                            const blinkpost::Presenter& presenter);
 
 } // namespace corvane

@@ -3,28 +3,32 @@
 #include "browser/App.h"
 #include "browser/BookmarkLists.h"
 #include "browser/BrowserTabs.h"
+#include "model/AppURLs.h"
 #include "model/Command+Usage.h"
 #include "model/SettingsKeys.h"
 #include "platform/Queues.h"
+#include "run/AppShell.h"
 #include "run/AppleScriptCommand+Row.h"
 #include "run/BuiltInCommand+Page.h"
 #include "run/HistoryAction.h"
-#include "shell/AppShell.h"
 
 namespace corvane {
 
-CommandDispatcher::Actions CommandDispatcher::defaultActions() {
+CommandDispatcher::Actions CommandDispatcher::defaultActions(HistoryRefreshSchedule& refreshes,
+                                                             std::function<bool()> isTrusted) {
     Actions actions;
-    actions.checkForUpdates = [] { appShell().checkForUpdates(); };
     actions.defaultBrowserBundleIdentifier = [] { return App::defaultBrowserBundleIdentifier(); };
     actions.openURLInBrowser = [](const UrlComponents& url, const std::optional<Browser>& browser) {
         App::openURLInBrowser(url, browser);
     };
-    actions.runHistory = [](const HistoryCommand& command, std::optional<Browser> browser) {
-        runHistoryCommand(command, browser);
+    actions.runHistory = [&refreshes, isTrusted](const HistoryCommand& command,
+                                                 std::optional<Browser> browser) {
+        runHistoryCommand(command, browser, refreshes, isTrusted);
     };
-    actions.performLinkAction = [](std::optional<Browser> browser, const QString& name,
-                                   const QString& url) { performLinkAction(browser, name, url); };
+    actions.performLinkAction = [isTrusted](std::optional<Browser> browser, const QString& name,
+                                            const QString& url) {
+        performLinkAction(browser, name, url, isTrusted);
+    };
     actions.bookmarksBrowser = [](std::optional<Browser> active) {
         return bookmarksBrowser(active);
     };
@@ -32,9 +36,10 @@ CommandDispatcher::Actions CommandDispatcher::defaultActions() {
 }
 
 CommandDispatcher::CommandDispatcher(UsageHistory& usage, platform::BrowserPages& pages,
-                                     Actions actions)
+                                     AppShell& shell, Actions actions)
     : usage_(usage)
     , pages_(pages)
+    , shell_(shell)
     , actions_(std::move(actions)) {}
 
 bool CommandDispatcher::runFallbackSearchEngine(const Command& command, RunHost& host) {
@@ -43,8 +48,8 @@ bool CommandDispatcher::runFallbackSearchEngine(const Command& command, RunHost&
     const auto* search = command.representedAs<SearchCommand>();
     if (!search || !search->isFallbackSearchEngine)
         return false;
-    runSearchCommand(*search, host.trimmedInput(), command.description, host.activeBrowser(),
-                     actions_.openURLInBrowser);
+    runSearchCommand(shell_, *search, host.trimmedInput(), command.description,
+                     host.activeBrowser(), actions_.openURLInBrowser);
     return true;
 }
 
@@ -64,7 +69,7 @@ void CommandDispatcher::run(const Command& command, RunHost& host) {
         return;
     case CommandType::Utility:
         if (command.representedAs<UtilityCommand>())
-            actions_.checkForUpdates();
+            shell_.checkForUpdates();
         return;
     case CommandType::MenuItem:
         if (const auto* item = command.representedAs<menuloom::AppCommand>())
@@ -102,7 +107,7 @@ void CommandDispatcher::runSearch(const Command& row, const SearchCommand& searc
         return;
     }
     host.leaveInputMode();
-    runSearchCommand(search, host.trimmedInput(), row.description, host.activeBrowser(),
+    runSearchCommand(shell_, search, host.trimmedInput(), row.description, host.activeBrowser(),
                      actions_.openURLInBrowser);
 }
 

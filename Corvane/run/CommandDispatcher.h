@@ -1,10 +1,12 @@
 #pragma once
 
-#include "browser/Browser.h"
 #include "menureader/AppCommand.h"
+#include "model/Browser.h"
 #include "model/BrowserTab.h"
 #include "model/Command.h"
 #include "platform/BrowserPages.h"
+#include "run/AppShell.h"
+#include "run/HistoryAction.h"
 #include "run/SearchCommand+Row.h"
 #include "run/UsageHistory.h"
 
@@ -42,8 +44,6 @@ class CommandDispatcher final {
 public:
     /// The actions of the rest of the program a run may start.
     struct Actions {
-        /// Asks the software updater to check for updates.
-        std::function<void()> checkForUpdates;
         /// The bundle identifier of the default browser, when there is one.
         std::function<std::optional<QString>()> defaultBrowserBundleIdentifier;
         /// Opens a search command's URL.
@@ -58,11 +58,15 @@ public:
             bookmarksBrowser;
     };
 
-    /// The program's own actions (updater through the shell, `App`, the
-    /// history and bookmark runners).
-    static Actions defaultActions();
+    /// The program's own actions (`App`, the history and bookmark runners),
+    /// with `refreshes` for history snapshots and `isTrusted` for the
+    /// accessibility grant that pasting a copied link needs.
+    static Actions defaultActions(HistoryRefreshSchedule& refreshes,
+                                  std::function<bool()> isTrusted);
 
-    CommandDispatcher(UsageHistory& usage, platform::BrowserPages& pages, Actions actions);
+    /// `shell` checks for updates and routes the program's own URLs.
+    CommandDispatcher(UsageHistory& usage, platform::BrowserPages& pages, AppShell& shell,
+                      Actions actions);
 
     /// Runs `command`: a fallback engine at once with the typed text (no
     /// record); otherwise records the run under its usage key, then acts by kind.
@@ -80,6 +84,7 @@ private:
 
     UsageHistory& usage_;
     platform::BrowserPages& pages_;
+    AppShell& shell_;
     Actions actions_;
 };
 

@@ -15,18 +15,6 @@ namespace {
 
 namespace Flag = platform::EventFlags;
 
-/// The generation of the pending refresh. A scheduled refresh runs only while
-/// it is still the latest one, which is how a newer run cancels an older one.
-quint64& pendingRefreshGeneration() {
-    static quint64 generation = 0;
-    return generation;
-}
-
-double& refreshDelay() {
-    static double seconds = 300.0;
-    return seconds;
-}
-
 /// Visited lists are trimmed once they reach this size before a run...
 constexpr qsizetype kVisitedTrimThreshold = 51;
 /// ...by this many of their oldest ids.
@@ -76,33 +64,32 @@ void performLinkAction(std::optional<Browser> browser, const QString& name, cons
         App::openURLInBrowser(*link, browser);
 }
 
-void runHistoryCommand(const HistoryCommand& command, std::optional<Browser> browser,
-                       const std::function<bool()>& isTrusted) {
-    platform::assertMainThread("runHistoryCommand");
-    const quint64 generation = ++pendingRefreshGeneration();
-    platform::runOnMainAfter(historySnapshotRefreshDelay(), [generation, browser] {
-        if (generation == pendingRefreshGeneration())
-            scheduleHistorySnapshotRefresh(browser);
+HistoryRefreshSchedule::HistoryRefreshSchedule(double delaySeconds)
+    : delaySeconds_(delaySeconds)
+    , generation_(std::make_shared<quint64>(0)) {}
+
+void HistoryRefreshSchedule::requestRefresh(std::optional<Browser> browser) {
+    platform::assertMainThread("HistoryRefreshSchedule::requestRefresh");
+    // A queued refresh runs only while it is still the latest request, which
+    // is how a newer run cancels an older one.
+    const quint64 generation = ++*generation_;
+    std::weak_ptr<quint64> current = generation_;
+    platform::runOnMainAfter(delaySeconds_, [current, generation, browser] {
+        const std::shared_ptr<quint64> latest = current.lock();
+        if (latest && *latest == generation && browser)
+            refreshHistorySnapshot(*browser);
     });
+}
+
+void runHistoryCommand(const HistoryCommand& command, std::optional<Browser> browser,
+                       HistoryRefreshSchedule& refreshes, const std::function<bool()>& isTrusted) {
+    platform::assertMainThread("runHistoryCommand");
+    refreshes.requestRefresh(browser);
 
     performLinkAction(browser, command.name, command.url, isTrusted);
 
     if (browser)
         recordVisited(*browser, command.id);
-}
-
-double historySnapshotRefreshDelay() {
-    return refreshDelay();
-}
-
-void setHistorySnapshotRefreshDelayForTesting(double seconds) {
-    refreshDelay() = seconds;
-}
-
-void scheduleHistorySnapshotRefresh(std::optional<Browser> browser) {
-    platform::assertMainThread("scheduleHistorySnapshotRefresh");
-    if (browser)
-        refreshHistorySnapshot(*browser);
 }
 
 } // namespace corvane

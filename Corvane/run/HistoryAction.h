@@ -1,11 +1,12 @@
 #pragma once
 
-#include "browser/Browser.h"
+#include "model/Browser.h"
 #include "model/HistoryCommand.h"
 #include "run/KeyForwarding.h"
 
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace corvane {
@@ -17,26 +18,41 @@ namespace corvane {
 /// then pasted into the frontmost application with Command-V, and nothing
 /// is opened. Otherwise the address (made a URL by `lenientURL`; nothing
 /// happens when that fails) opens in `browser` (`App::openURLInBrowser`).
-/// Main thread only.
+/// `isTrusted` is asked whether keystrokes can be posted. Main thread only.
 void performLinkAction(std::optional<Browser> browser, const QString& name, const QString& url,
                        const std::function<bool()>& isTrusted = keyPostingIsAvailable);
 
-/// Runs a history row: schedules a refresh of the browser's history snapshot
-/// 300 seconds from now (replacing any refresh still pending, for whichever
-/// browser), runs `performLinkAction`, and with a browser records the row as
-/// visited in "visitedHistory": its id is appended when new, and a list that
-/// held 51 or more ids before this run loses its 25 oldest. Main thread only.
+/// Refreshes a browser's history snapshot a while after one of its rows ran.
+/// A newer request replaces the one still pending, for whichever browser, and
+/// dropping the schedule cancels the pending one. The application context
+/// holds one; tests make their own with a short delay. Main thread only.
+class HistoryRefreshSchedule final {
+public:
+    /// The delay between running a history row and refreshing its snapshot.
+    static constexpr double kDefaultDelaySeconds = 300.0;
+
+    explicit HistoryRefreshSchedule(double delaySeconds = kDefaultDelaySeconds);
+
+    /// Refreshes `browser`'s snapshot (`refreshHistorySnapshot`) after the
+    /// delay, unless another request comes first; nothing without a browser.
+    void requestRefresh(std::optional<Browser> browser);
+
+    double delaySeconds() const { return delaySeconds_; }
+
+private:
+    double delaySeconds_;
+    /// The generation of the pending request, shared with the queued timer so
+    /// a timer that outlives the schedule does nothing.
+    std::shared_ptr<quint64> generation_;
+};
+
+/// Runs a history row: asks `refreshes` to refresh the browser's history
+/// snapshot later, runs `performLinkAction`, and with a browser records the
+/// row as visited in "visitedHistory": its id is appended when new, and a list
+/// that held 51 or more ids before this run loses its 25 oldest. Main thread
+/// only.
 void runHistoryCommand(const HistoryCommand& command, std::optional<Browser> browser,
+                       HistoryRefreshSchedule& refreshes,
                        const std::function<bool()>& isTrusted = keyPostingIsAvailable);
-
-/// The body of the pending refresh: `refreshHistorySnapshot` for the browser;
-/// nothing without one. Main thread only.
-void scheduleHistorySnapshotRefresh(std::optional<Browser> browser);
-
-/// The delay between running a history row and refreshing its snapshot: 300 s.
-double historySnapshotRefreshDelay();
-
-/// Test hook: replaces the refresh delay (seconds) for the rest of the process.
-void setHistorySnapshotRefreshDelayForTesting(double seconds);
 
 } // namespace corvane

@@ -5,7 +5,7 @@
 #include "platform/KeyEvents.h"
 #include "platform/Queues.h"
 #include "platform/Services.h"
-#include "shell/AppShell.h"
+#include "run/AppShell.h"
 
 namespace corvane {
 
@@ -25,7 +25,7 @@ std::uint64_t cgEventFlags(std::uint64_t modifierFlags) {
                             Flag::Command | Flag::Function);
 }
 
-bool forwardKeyEventToFrontmostApp(const std::function<bool()>& isTrusted) {
+bool forwardKeyEventToFrontmostApp(AppShell& shell, const std::function<bool()>& isTrusted) {
     platform::assertMainThread("forwardKeyEventToFrontmostApp");
     if (!isTrusted())
         return false;
@@ -44,7 +44,7 @@ bool forwardKeyEventToFrontmostApp(const std::function<bool()>& isTrusted) {
     if (independent == Flag::Command && commandBarReservedKeys().contains(characters))
         return false;
     if (independent == Flag::Command && settingsShortcutKeys().contains(characters)) {
-        appShell().showSettingsWindow();
+        shell.showSettingsWindow();
         return false;
     }
     if (independent == Flag::Control && commandBarControlKeys().contains(characters))

@@ -11,6 +11,7 @@ namespace corvane {
 /// (`KeyEvents::canPost`). On Linux this is XTest, which needs no
 /// accessibility service, so the accessibility switch plays no part.
 bool keyPostingIsAvailable();
+class AppShell;
 
 /// Posts one press and release of the key `keyCode` (the window system's code,
 /// as in `CurrentEvent::keyCode`) with the modifiers of `flags` held, to the
@@ -35,7 +36,9 @@ std::uint64_t cgEventFlags(std::uint64_t modifierFlags);
 /// window and gives false. Main thread only.
 ///
 /// `isTrusted` is asked whether keystrokes can be posted
-/// (`keyPostingIsAvailable` unless a test gives another).
-bool forwardKeyEventToFrontmostApp(const std::function<bool()>& isTrusted = keyPostingIsAvailable);
+/// (`keyPostingIsAvailable` unless a test gives another); `shell` opens the
+/// settings window.
+bool forwardKeyEventToFrontmostApp(AppShell& shell,
+                                   const std::function<bool()>& isTrusted = keyPostingIsAvailable);
 
 } // namespace corvane

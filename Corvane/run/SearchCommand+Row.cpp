@@ -4,8 +4,8 @@
 #include "platform/Pasteboard.h"
 #include "platform/Queues.h"
 #include "platform/Services.h"
+#include "run/AppShell.h"
 #include "run/SearchCommand+Row.h"
-#include "shell/AppShell.h"
 
 namespace corvane {
 
@@ -29,13 +29,13 @@ std::optional<Command> commandFromSearchCommand(const SearchCommand& command,
     return row;
 }
 
-void runSearchCommand(const SearchCommand& command, const QString& input,
+void runSearchCommand(AppShell& shell, const SearchCommand& command, const QString& input,
                       const QString& templateText, const std::optional<Browser>& browser,
                       const OpenURLInBrowser& openURLInBrowser) {
     platform::assertMainThread("runSearchCommand");
     const QString filled = fillInputPlaceholder(input, templateText);
     const std::optional<UrlComponents> url = lenientURL(filled);
-    if (url && appShell().handleAppURL(filled, *url))
+    if (url && shell.handleAppURL(filled, *url))
         return;
 
     switch (command.actionType) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browser/Browser.h"
+#include "model/Browser.h"
 #include "model/BrowserTab.h"
 #include "model/Command.h"
 #include "model/SearchCommand.h"
@@ -10,6 +10,8 @@
 #include <optional>
 
 namespace corvane {
+
+class AppShell;
 
 /// Opens a URL in a browser (web addresses) or in the URL's own handler.
 using OpenURLInBrowser =
@@ -26,12 +28,12 @@ std::optional<Command> commandFromSearchCommand(const SearchCommand& command,
 /// Runs a search command: fills "{input}" of `templateText` (normally the
 /// row's description) with `input`, then
 /// 1. offers a filled text that makes a URL to the application's router
-///    (`AppShell::handleAppURL`) and stops when the router handled it;
+///    (`shell`'s `handleAppURL`) and stops when the router handled it;
 /// 2. for `Copy`, puts the filled text on the pasteboard (also when it is no URL);
 /// 3. for `OpenLink`, opens the URL with `openURLInBrowser` in `browser`; a
 ///    text that makes no URL does nothing.
 /// Nothing is reported. Main thread only.
-void runSearchCommand(const SearchCommand& command, const QString& input,
+void runSearchCommand(AppShell& shell, const SearchCommand& command, const QString& input,
                       const QString& templateText, const std::optional<Browser>& browser,
                       const OpenURLInBrowser& openURLInBrowser);
 

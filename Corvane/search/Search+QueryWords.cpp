@@ -4,7 +4,7 @@
 
 namespace corvane {
 
-QStringList Search::queryWords(const QString& text) const {
+QStringList Search::queryWords(const QString& text) {
     QStringList words;
     // Words are compared by their composed normal form, so "é" typed as one
     // code point and as "e" plus a combining accent are one word; the word

@@ -92,16 +92,6 @@ private:
     JSStringRef ref_;
 };
 
-std::mutex& resourceNameLock() {
-    static std::mutex lock;
-    return lock;
-}
-
-QString& libraryResourceName() {
-    static QString name = QStringLiteral("fuse");
-    return name;
-}
-
 [[noreturn]] void stop(const QString& message) {
     std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
     std::fflush(stderr);
@@ -110,28 +100,13 @@ QString& libraryResourceName() {
 
 } // namespace
 
-Search& Search::shared() {
-    // Never destroyed: the context lives until the process ends, so nothing
-    // depends on the order of static destruction at exit.
-    static Search* const instance = [] {
-        QString name;
-        {
-            std::lock_guard guard(resourceNameLock());
-            name = libraryResourceName();
-        }
-        const std::optional<QString> library = loadBundledText(name, QStringLiteral("js"));
-        if (!library)
-            stop(QStringLiteral("Search: the bundled resource \"%1\" of type \"js\" is missing, "
-                                "unreadable or not UTF-8")
-                     .arg(name));
-        return new Search(*library);
-    }();
-    return *instance;
-}
-
-void Search::setLibraryResourceNameForTesting(const QString& name) {
-    std::lock_guard guard(resourceNameLock());
-    libraryResourceName() = name;
+std::unique_ptr<Search> Search::bundled(const QString& resourceName) {
+    const std::optional<QString> library = loadBundledText(resourceName, QStringLiteral("js"));
+    if (!library)
+        stop(QStringLiteral("Search: the bundled resource \"%1\" of type \"js\" is missing, "
+                            "unreadable or not UTF-8")
+                 .arg(resourceName));
+    return std::make_unique<Search>(*library);
 }
 
 Search::Search(const QString& libraryText) {

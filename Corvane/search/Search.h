@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -34,19 +35,19 @@ struct Command;
 ///
 /// Threading: the application calls every search from the main thread. The
 /// context is nevertheless guarded by a lock, so JavaScript runs on one thread
-/// at a time whoever calls; `shared()` is safe against concurrent first use.
+/// at a time whoever calls. The application context holds the one instance
+/// made from the bundled library.
 class Search final {
 public:
-    /// The one instance of the process, made on first use and never destroyed.
-    /// Making it reads the bundled library; when that resource is missing,
-    /// unreadable or not UTF-8, or no context can be created, the process stops
-    /// (a missing resource of the application is a programming error).
-    static Search& shared();
+    /// A context over the bundled library, the resource `resourceName` of type
+    /// "js" ("fuse"); when that resource is missing, unreadable or not UTF-8,
+    /// or no context can be created, the process stops (a missing resource of
+    /// the application is a programming error).
+    static std::unique_ptr<Search> bundled(const QString& resourceName = QStringLiteral("fuse"));
 
-    /// A context that evaluates `libraryText` and then the glue script. The
-    /// application uses `shared()`; a separate instance lets a library other
-    /// than the bundled one be exercised. Evaluation errors are printed and the
-    /// context is kept as far as it got.
+    /// A context that evaluates `libraryText` and then the glue script; a
+    /// library other than the bundled one can be exercised this way. Evaluation errors are printed
+    /// and the context is kept as far as it got.
     explicit Search(const QString& libraryText);
     ~Search();
     Search(const Search&) = delete;
@@ -55,9 +56,9 @@ public:
     /// The distinct words of `text`: pieces between single U+0020 spaces, empty
     /// pieces dropped; pieces that are canonically equivalent count once (the
     /// first one is kept, case is kept). Tabs and line breaks do not separate.
-    /// The order is unspecified; callers combine the words with AND. Uses no
-    /// state of the instance and changes no character.
-    QStringList queryWords(const QString& text) const;
+    /// The order is unspecified; callers combine the words with AND. Needs no
+    /// JavaScript context and changes no character.
+    static QStringList queryWords(const QString& text);
 
     /// The records of `list` that "searchBookmarks" matches with `pattern`
     /// (name and url are searched), best match first. `Record` is a link record
@@ -79,11 +80,6 @@ public:
     /// "description", "identifier"): rows of type `MenuItem` with every other
     /// field at its default. Callers trace them to their source by identifier.
     QList<Command> jsSearchMenuItems(const QList<Command>& list, const QString& pattern);
-
-    /// Test hook: the resource name (of type "js") that `shared()` reads the
-    /// library from, "fuse" unless changed. Takes effect only before the shared
-    /// instance is first made.
-    static void setLibraryResourceNameForTesting(const QString& name);
 
 private:
     /// Sends `list` (a JSON array) and `pattern` to the global function

@@ -4,6 +4,7 @@
 
 #include "browser/BookmarkLists.h"
 #include "browser/BrowserCatalogue.h"
+#include "browser/BrowserFiles.h"
 #include "browser/HistoryConnections.h"
 #include "browser/SafariFolderBookmark.h"
 #include "fixtures/BookmarkFileBuilders.h"

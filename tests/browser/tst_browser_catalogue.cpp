@@ -1,5 +1,6 @@
-#include "browser/Browser.h"
 #include "browser/BrowserCatalogue.h"
+#include "browser/BrowserFiles.h"
+#include "model/Browser.h"
 #include "platform/testing/TestEnvironment.h"
 
 #include <QDir>

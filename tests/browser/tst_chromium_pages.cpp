@@ -3,7 +3,7 @@
 // browser's pages through the Linux pages service and brings a tab forward.
 // A missing program is a failure, never a skip.
 
-#include "browser/Browser.h"
+#include "browser/BrowserFiles.h"
 #include "browser/BrowserTabs.h"
 #include "browser/HistoryConnections.h"
 #include "browser/HistoryPageTitles.h"

@@ -1,4 +1,5 @@
 #include "browser/BrowserCatalogue.h"
+#include "browser/BrowserFiles.h"
 #include "browser/HistoryConnections.h"
 #include "browser/HistoryQueries.h"
 #include "browser/HistorySnapshot.h"

@@ -1,6 +1,7 @@
-#include "browser/Browser.h"
 #include "browser/BrowserCatalogue.h"
+#include "browser/BrowserFiles.h"
 #include "browser/InstalledBrowsers.h"
+#include "model/Browser.h"
 #include "platform/testing/TestEnvironment.h"
 
 #include <QTest>

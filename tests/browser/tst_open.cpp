@@ -1,7 +1,8 @@
 #include "base/AppFacts.h"
-#include "base/BundleInfo.h"
+#include "base/AppVersion.h"
 #include "browser/App.h"
 #include "browser/BrowserCatalogue.h"
+#include "browser/BrowserFiles.h"
 #include "browser/HistoryConnections.h"
 #include "browser/HistoryQueries.h"
 #include "fixtures/FakeAppShell.h"
@@ -151,12 +152,12 @@ private slots:
     // ---- App facts ---------------------------------------------------------
 
     void versionText() {
-        const QVariantMap saved = mainBundleInfo();
-        setMainBundleInfo({{"CFBundleShortVersionString", "1.4"}, {"CFBundleVersion", "27"}});
+        const AppVersion saved = AppVersion::ofApplication();
+        AppVersion::setForApplication({"1.4", "27"});
         QCOMPARE(App::versionText(), QStringLiteral("Version 1.4 (27)"));
-        setMainBundleInfo({{"CFBundleShortVersionString", "1.4"}, {"CFBundleVersion", 27}});
+        AppVersion::setForApplication({"1.4", ""});
         QCOMPARE(App::versionText(), QStringLiteral("Version 1.4 (\u26A0\uFE0F)"));
-        setMainBundleInfo(saved);
+        AppVersion::setForApplication(saved);
     }
 
     void fixedKeyLists() {
@@ -222,12 +223,11 @@ private slots:
         QFETCH(bool, forwarded);
         QFETCH(bool, settingsOpened);
         TestEnvironment env;
-        auto shell = std::make_shared<testing::FakeAppShell>();
-        ScopedAppShell installShell(shell);
+        testing::FakeAppShell shell;
         env.currentEvents->pressKey(characters, flags, 38);
 
-        QCOMPARE(forwardKeyEventToFrontmostApp(trusted), forwarded);
-        QCOMPARE(shell->settingsWindowShown, settingsOpened ? 1 : 0);
+        QCOMPARE(forwardKeyEventToFrontmostApp(shell, trusted), forwarded);
+        QCOMPARE(shell.settingsWindowShown, settingsOpened ? 1 : 0);
         QVERIFY2(env.keyEvents->strokes().isEmpty(), "posted on a later turn, never at once");
         QCoreApplication::processEvents();
         const QList<FakeKeyEvents::Stroke> expected =
@@ -238,17 +238,19 @@ private slots:
 
     void nothingIsForwardedWithoutAccessOrEvent() {
         TestEnvironment env;
-        QVERIFY(!forwardKeyEventToFrontmostApp(trusted)); // no current event
+        testing::FakeAppShell shell;
+        QVERIFY(!forwardKeyEventToFrontmostApp(shell, trusted)); // no current event
         env.currentEvents->pressKey("r", Flag::Command, 27);
-        QVERIFY(!forwardKeyEventToFrontmostApp(untrusted));
+        QVERIFY(!forwardKeyEventToFrontmostApp(shell, untrusted));
         QCoreApplication::processEvents();
         QVERIFY(env.keyEvents->strokes().isEmpty());
     }
 
     void keysArePostedWhateverTheAccessibilitySwitch() {
         TestEnvironment env; // the accessibility service reports no access
+        testing::FakeAppShell shell;
         env.currentEvents->pressKey("r", Flag::Command, 27);
-        QVERIFY(forwardKeyEventToFrontmostApp());
+        QVERIFY(forwardKeyEventToFrontmostApp(shell));
         QCoreApplication::processEvents();
         QCOMPARE(env.keyEvents->strokes(),
                  (QList<FakeKeyEvents::Stroke>{{27, Flag::Command, false}}));
@@ -256,7 +258,7 @@ private slots:
         // Only a window system that takes no keystrokes keeps them.
         env.keyEvents->clear();
         env.keyEvents->setCanPost(false);
-        QVERIFY(!forwardKeyEventToFrontmostApp());
+        QVERIFY(!forwardKeyEventToFrontmostApp(shell));
         QCoreApplication::processEvents();
         QVERIFY(env.keyEvents->strokes().isEmpty());
     }
@@ -345,12 +347,13 @@ private slots:
         QFETCH(qint64, run);
         QFETCH(QList<qint64>, after);
         TestEnvironment env;
+        HistoryRefreshSchedule refreshes;
         installDesktop(*env.workspace);
         if (!stored.isEmpty())
             Settings::visitedHistory().write(
                 {{rawValue(Browser::Chrome), stored}, {rawValue(Browser::Brave), {1}}});
         runHistoryCommand(HistoryCommand{run, "Page", "https://example.com/"}, Browser::Chrome,
-                          trusted);
+                          refreshes, trusted);
         QCOMPARE(visitedIds(Browser::Chrome), after);
         QCOMPARE(env.workspace->opened(),
                  (QList<Opened>{{"https://example.com/", "google-chrome.desktop"}}));
@@ -360,12 +363,15 @@ private slots:
 
     void historyRowWithoutBrowser() {
         TestEnvironment env;
+        HistoryRefreshSchedule refreshes;
         installDesktop(*env.workspace);
-        runHistoryCommand(HistoryCommand{4, "Page", "https://example.com/"}, std::nullopt, trusted);
+        runHistoryCommand(HistoryCommand{4, "Page", "https://example.com/"}, std::nullopt,
+                          refreshes, trusted);
         QCOMPARE(env.workspace->opened(), (QList<Opened>{{"https://example.com/", ""}}));
         QVERIFY(Settings::visitedHistory().read().isEmpty());
         // A bad address is neither opened nor reported, but still recorded.
-        runHistoryCommand(HistoryCommand{5, "Bad", "not a url"}, Browser::Chrome, trusted);
+        runHistoryCommand(HistoryCommand{5, "Bad", "not a url"}, Browser::Chrome, refreshes,
+                          trusted);
         QCOMPARE(env.workspace->opened().size(), 1);
         QCOMPARE(visitedIds(Browser::Chrome), QList<qint64>{5});
     }
@@ -374,7 +380,7 @@ private slots:
         TestEnvironment env;
         HistoryConnections::resetForTesting();
         BrowserCatalogue::resetForTesting();
-        setHistorySnapshotRefreshDelayForTesting(0.05);
+        HistoryRefreshSchedule refreshes(0.05);
         const QDateTime now = QDateTime::currentDateTimeUtc();
         const HistoryEntry old{1, "https://old.example/", QStringLiteral("Old page"), now, 1};
         const HistoryEntry fresh{2, "https://fresh.example/", QStringLiteral("Fresh page"), now, 1};
@@ -392,15 +398,14 @@ private slots:
                         .write(path));
 
         runHistoryCommand(HistoryCommand{1, "Old page", "https://old.example/"}, Browser::Chrome,
-                          trusted);
+                          refreshes, trusted);
         runHistoryCommand(HistoryCommand{1, "Old page", "https://old.example/"}, Browser::Brave,
-                          trusted);
+                          refreshes, trusted);
         QCOMPARE(searchHistory("page", 50, Browser::Brave).size(), 1); // not yet
         QTRY_COMPARE(searchHistory("page", 50, Browser::Brave).size(), 2);
         QTest::qWait(200);
         QCOMPARE(searchHistory("page", 50, Browser::Chrome).size(), 1); // cancelled
 
-        setHistorySnapshotRefreshDelayForTesting(300.0);
         HistoryConnections::resetForTesting();
     }
 };

@@ -386,6 +386,5 @@ private slots:
     }
 };
 
-
 QTEST_GUILESS_MAIN(CommandElementTest)
 #include "tst_command_element.moc"

@@ -104,14 +104,12 @@ private slots:
 
     void copyReplacesThePasteboardWithOnePlainText() {
         env_->pasteboard->setString(QStringLiteral("what was there"));
-        NoticeRecorder notices;
         copyPageToPasteboard(QStringLiteral("T [x]"), QStringLiteral("https://e.com/(1)"),
                              BuiltInCommand::CopyPageAsMarkdown);
         QCOMPARE(env_->pasteboard->operations(),
                  QStringList({"set:what was there", "clear", "set:[T [x]](https://e.com/(1))"}));
         QCOMPARE(env_->pasteboard->string(),
                  std::optional(QStringLiteral("[T [x]](https://e.com/(1))")));
-        QVERIFY(notices.notices.isEmpty()); // the command bar's copy shows no notice
     }
 
     void copiedNotice_data() {
@@ -136,7 +134,7 @@ private slots:
             hasPage ? std::optional(
                           BrowserTab{QStringLiteral("Home"), QStringLiteral("https://e.com/")})
                     : std::nullopt;
-        showCopiedNotification(page, kind);
+        showCopiedNotification(page, kind, recorder.presenter());
 
         QCOMPARE(recorder.notices.size(), 1);
         const blinkpost::NotificationConfiguration& notice = recorder.notices.first();

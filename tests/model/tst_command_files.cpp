@@ -40,7 +40,6 @@ private slots:
         shell_ = std::make_shared<FakeAppShell>();
         window_ = std::make_unique<QWidget>();
         shell_->window = window_.get();
-        scopedShell_.emplace(shell_);
         env_->syncedKeyValues->setRawValue(SearchCommandStore::storeKey(), QStringLiteral("[]"));
         store_ = SearchCommandStore::create();
         store_->setItems({search("Google", "https://www.google.com/search?q={input}"),
@@ -49,7 +48,6 @@ private slots:
     }
     void cleanup() {
         store_.reset();
-        scopedShell_.reset();
         window_.reset();
         shell_.reset();
         env_.reset();
@@ -93,7 +91,7 @@ private slots:
 
     void exportingTheListWritesAPrettyArrayWithPlainSlashes() {
         const QString path = QDir(folder_).filePath(QStringLiteral("out.json"));
-        store_->exportItems(QStringLiteral("search-commands-20240305-0907.json"));
+        store_->exportItems(QStringLiteral("search-commands-20240305-0907.json"), shell_->window);
 
         QCOMPARE(env_->filePanels->saveRequests.size(), 1);
         const auto& request = env_->filePanels->saveRequests.first();
@@ -115,7 +113,7 @@ private slots:
     void exportingOneItemWritesAnObjectUnderItsName() {
         const QString path = QDir(folder_).filePath(QStringLiteral("one.json"));
         const SearchCommand item = search("Search: Docs/API", "https://docs.example/{input}");
-        store_->exportItem(item);
+        store_->exportItem(item, shell_->window);
 
         QCOMPARE(env_->filePanels->saveRequests.first().options.suggestedFileName,
                  QStringLiteral("search_-docs_api.json"));
@@ -131,7 +129,7 @@ private slots:
         const QString stored =
             env_->syncedKeyValues->rawValue(SearchCommandStore::storeKey()).toString();
         QVERIFY(stored.contains(QStringLiteral("https:\\/\\/www.google.com")));
-        store_->exportItems(QStringLiteral("list.json"));
+        store_->exportItems(QStringLiteral("list.json"), shell_->window);
         env_->filePanels->answerSave(path);
 
         const auto fromFile = decodeItemList<SearchCommand>(fileContents(path));
@@ -143,13 +141,13 @@ private slots:
 
     void anExportWithoutTheSettingsWindowOffersNothing() {
         shell_->window = nullptr;
-        store_->exportItems(QStringLiteral("x.json"));
-        store_->exportItem(store_->items().first());
+        store_->exportItems(QStringLiteral("x.json"), shell_->window);
+        store_->exportItem(store_->items().first(), shell_->window);
         QVERIFY(env_->filePanels->saveRequests.isEmpty());
     }
 
     void aCancelledExportWritesNothing() {
-        store_->exportItems(QStringLiteral("x.json"));
+        store_->exportItems(QStringLiteral("x.json"), shell_->window);
         env_->filePanels->answerSave(std::nullopt);
         QCoreApplication::processEvents();
         QVERIFY(QDir(folder_).entryList({QStringLiteral("*.json")}).isEmpty());
@@ -161,7 +159,7 @@ private slots:
         const QString notAFolder = write("plain", "x");
         const QString path = QDir(notAFolder).filePath(QStringLiteral("out.json"));
 
-        store_->exportItems(QStringLiteral("x.json"));
+        store_->exportItems(QStringLiteral("x.json"), shell_->window);
         env_->filePanels->answerSave(path);
         QVERIFY(env_->alerts->shown.isEmpty()); // shown on a later turn of the main queue
         QCoreApplication::processEvents();
@@ -355,7 +353,6 @@ private:
     std::optional<TestEnvironment> env_;
     std::shared_ptr<FakeAppShell> shell_;
     std::unique_ptr<QWidget> window_;
-    std::optional<ScopedAppShell> scopedShell_;
     std::unique_ptr<SearchCommandStore> store_;
     QString folder_;
 };

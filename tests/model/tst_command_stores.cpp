@@ -36,19 +36,16 @@ private slots:
     void init() { env_.emplace(); }
     void cleanup() {
         QLocale::setDefault(QLocale::c());
-        SearchCommandStore::resetSharedForTesting();
-        ScriptCommandStore::resetSharedForTesting();
         env_.reset();
     }
 
     void keysAndNotifications() {
-        QCOMPARE(SearchCommandStore::shared().keyValueStoreKey(), QStringLiteral("searchCommands"));
-        QCOMPARE(SearchCommandStore::shared().notification(),
-                 QStringLiteral("searchCommandStoreDidUpdate"));
-        QCOMPARE(ScriptCommandStore::shared().keyValueStoreKey(),
-                 QStringLiteral("AppleScriptCommands"));
-        QCOMPARE(ScriptCommandStore::shared().notification(),
-                 QStringLiteral("scriptCommandStoreDidUpdate"));
+        const auto search = SearchCommandStore::create();
+        const auto scripts = ScriptCommandStore::create();
+        QCOMPARE(search->keyValueStoreKey(), QStringLiteral("searchCommands"));
+        QCOMPARE(search->notification(), QStringLiteral("searchCommandStoreDidUpdate"));
+        QCOMPARE(scripts->keyValueStoreKey(), QStringLiteral("AppleScriptCommands"));
+        QCOMPARE(scripts->notification(), QStringLiteral("scriptCommandStoreDidUpdate"));
     }
 
     void defaultSearchCommandsFollowTheLocale_data() {
@@ -69,7 +66,7 @@ private slots:
         QFETCH(QStringList, expected);
         QLocale::setDefault(QLocale(locale));
 
-        const QList<SearchCommand> items = SearchCommandStore::shared().items();
+        const QList<SearchCommand> items = SearchCommandStore::create()->items();
 
         QCOMPARE(namesOf(items), expected);
         QCOMPARE(env_->syncedKeyValues->writeCount(SearchCommandStore::storeKey()), 0);
@@ -84,7 +81,7 @@ private slots:
     }
 
     void theScriptStoreStartsEmpty() {
-        QVERIFY(ScriptCommandStore::shared().items().isEmpty());
+        QVERIFY(ScriptCommandStore::create()->items().isEmpty());
         QCOMPARE(env_->syncedKeyValues->writeCount(ScriptCommandStore::storeKey()), 0);
     }
 
@@ -103,7 +100,8 @@ private slots:
     void tabSearchIsOfferedOnlyWhereTabsCanBeListed() {
         QFETCH(std::optional<Browser>, browser);
         QFETCH(bool, offered);
-        SearchCommandStore& store = SearchCommandStore::shared();
+        const auto made = SearchCommandStore::create();
+        SearchCommandStore& store = *made;
         store.setItems(
             {withTemplate("A", "https://a.example/{input}"),
              withTemplate("Own tabs", "corvane://tabs"), withTemplate("Prefix only", "cv://tabs?x"),
@@ -119,22 +117,11 @@ private slots:
         QCOMPARE(store.items().size(), 6); // asking changes nothing
     }
 
-    void theSharedStoreIsMadeOnceAndCanBeReset() {
-        SearchCommandStore& first = SearchCommandStore::shared();
-        QCOMPARE(&SearchCommandStore::shared(), &first);
-
-        // A test that installs new fakes gets a store that reads them.
-        env_.reset();
-        env_.emplace();
-        env_->syncedKeyValues->setRawValue(SearchCommandStore::storeKey(),
-                                           QStringLiteral(R"([{"name":"Mine"}])"));
-        SearchCommandStore::resetSharedForTesting();
-        QCOMPARE(namesOf(SearchCommandStore::shared().items()), QStringList{"Mine"});
-    }
-
     void eachStoreReloadsOnlyForItsOwnKey() {
-        SearchCommandStore& search = SearchCommandStore::shared();
-        ScriptCommandStore& scripts = ScriptCommandStore::shared();
+        const auto searchStore = SearchCommandStore::create();
+        const auto scriptStore = ScriptCommandStore::create();
+        SearchCommandStore& search = *searchStore;
+        ScriptCommandStore& scripts = *scriptStore;
         QSignalSpy searchUpdated(&search, &SearchCommandStore::searchCommandStoreDidUpdate);
         QSignalSpy scriptsUpdated(&scripts, &ScriptCommandStore::scriptCommandStoreDidUpdate);
 
@@ -153,7 +140,8 @@ private slots:
 
     void aRemovedKeyBringsTheDefaultsBack() {
         env_->syncedKeyValues->setRawValue(SearchCommandStore::storeKey(), QStringLiteral("[]"));
-        SearchCommandStore& store = SearchCommandStore::shared();
+        const auto made = SearchCommandStore::create();
+        SearchCommandStore& store = *made;
         QVERIFY(store.items().isEmpty());
         env_->syncedKeyValues->changeExternally(SearchCommandStore::storeKey(), std::nullopt);
         QTRY_COMPARE(store.items(), store.defaultItems());

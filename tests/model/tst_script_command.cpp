@@ -1,4 +1,3 @@
-#include "fixtures/NoticeRecorder.h"
 #include "fixtures/TestHelpers.h"
 #include "model/AppleScriptCommand.h"
 #include "model/Command+Usage.h"
@@ -40,11 +39,7 @@ private slots:
         env_.emplace();
         setLastRunDates({});
     }
-    void cleanup() {
-        SelectApp::shared().setAppName(std::nullopt);
-        SelectApp::shared().setBundleIdentifier(QString());
-        env_.reset();
-    }
+    void cleanup() { env_.reset(); }
 
     // --- JSON form ---
 
@@ -202,7 +197,6 @@ private slots:
 
     void handlerReceivesInputLinkAndTitle() {
         const AppleScriptCommand command = scriptCommand(ScriptAvailability::All);
-        corvane::testing::NoticeRecorder notices;
         runScriptHandler(command, QStringLiteral("typed"),
                          BrowserTab{QStringLiteral("Title"), QStringLiteral("https://e.com/")});
         runScriptHandler(command, QStringLiteral("again"), std::nullopt);
@@ -218,31 +212,31 @@ private slots:
         QCOMPARE(env_->appleScript->handlerCalls(), expected);
         // Whatever the handler answers is not used: nothing copied, nothing shown.
         QVERIFY(env_->pasteboard->operations().isEmpty());
-        QVERIFY(notices.notices.isEmpty());
     }
 
     // --- Explanations ---
 
     void availabilityExplanations() {
-        QCOMPARE(availabilityDescription(ScriptAvailability::All),
+        SelectApp chosen;
+        QCOMPARE(availabilityDescription(ScriptAvailability::All, chosen),
                  QStringLiteral("The script is available for all apps."));
-        QCOMPARE(availabilityDescription(ScriptAvailability::Browsers),
+        QCOMPARE(availabilityDescription(ScriptAvailability::Browsers, chosen),
                  QStringLiteral("The script is only available when the frontmost app is a "
                                 "supported browser."));
-        QCOMPARE(availabilityDescription(ScriptAvailability::App),
+        QCOMPARE(availabilityDescription(ScriptAvailability::App, chosen),
                  QStringLiteral("Only available when the frontmost app is the selected one."));
 
-        SelectApp::shared().setAppName(QStringLiteral("Safari"));
-        QCOMPARE(availabilityDescription(ScriptAvailability::App),
+        chosen.setAppName(QStringLiteral("Safari"));
+        QCOMPARE(availabilityDescription(ScriptAvailability::App, chosen),
                  QStringLiteral("Only available when the frontmost app is “Safari”."));
         // Made anew each time, and the name goes in as it is.
-        SelectApp::shared().setAppName(QStringLiteral("100%@ %1 Tool"));
-        QCOMPARE(availabilityDescription(ScriptAvailability::App),
+        chosen.setAppName(QStringLiteral("100%@ %1 Tool"));
+        QCOMPARE(availabilityDescription(ScriptAvailability::App, chosen),
                  QStringLiteral("Only available when the frontmost app is “100%@ %1 Tool”."));
     }
 
     void selectAppAnnouncesChanges() {
-        SelectApp& chooser = SelectApp::shared();
+        SelectApp chooser;
         int names = 0;
         QStringList identifiers;
         const auto a = connect(&chooser, &SelectApp::appNameChanged, this, [&] { ++names; });

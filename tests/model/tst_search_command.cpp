@@ -50,11 +50,9 @@ private slots:
     void init() {
         env_.emplace();
         shell_ = std::make_shared<FakeAppShell>();
-        scopedShell_.emplace(shell_);
         setLastRunDates({});
     }
     void cleanup() {
-        scopedShell_.reset();
         shell_.reset();
         env_.reset();
     }
@@ -396,7 +394,7 @@ private slots:
         std::optional<Browser> openedIn;
         const SearchCommand command =
             searchCommand(templateText, static_cast<TemplateActionType>(action));
-        runSearchCommand(command, input, templateText, Browser::Safari,
+        runSearchCommand(*shell_, command, input, templateText, Browser::Safari,
                          [&](const UrlComponents& url, const std::optional<Browser>& browser) {
                              openedURLs << url.absoluteString();
                              openedIn = browser;
@@ -413,8 +411,9 @@ private slots:
         const SearchCommand command =
             searchCommand(QStringLiteral("cv://open?app=com.apple.Safari&url={input}"));
         bool opened = false;
-        runSearchCommand(command, QStringLiteral("https://e.com/a b"), command.templateText,
-                         std::nullopt, [&](const UrlComponents&, const auto&) { opened = true; });
+        runSearchCommand(*shell_, command, QStringLiteral("https://e.com/a b"),
+                         command.templateText, std::nullopt,
+                         [&](const UrlComponents&, const auto&) { opened = true; });
         QVERIFY(!opened);
         QCOMPARE(shell_->offeredURLs,
                  QStringList{"cv://open?app=com.apple.Safari&url=https://e.com/a b"});
@@ -496,7 +495,6 @@ private slots:
 private:
     std::optional<TestEnvironment> env_;
     std::shared_ptr<FakeAppShell> shell_;
-    std::optional<ScopedAppShell> scopedShell_;
 };
 
 QTEST_MAIN(SearchCommandTest)

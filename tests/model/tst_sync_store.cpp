@@ -44,11 +44,7 @@ class SyncStoreTest : public QObject {
     Q_OBJECT
 private slots:
     void init() { env_.emplace(); }
-    void cleanup() {
-        SearchCommandStore::resetSharedForTesting();
-        ScriptCommandStore::resetSharedForTesting();
-        env_.reset();
-    }
+    void cleanup() { env_.reset(); }
 
     // --- Loading ---
 

@@ -4,6 +4,7 @@
 // skips, and under CI it fails.
 
 #include "fixtures/AtSpiDesktop.h"
+#include "fixtures/TestHelpers.h"
 #include "menureader/Menuloom.h"
 #include "platform/Accessibility.h"
 #include "platform/Services.h"
@@ -113,7 +114,7 @@ private slots:
         const QString error = desktop_.start(QCoreApplication::applicationFilePath(),
                                              {QStringLiteral("--menu-window")});
         if (!error.isEmpty())
-            CORVANE_SKIP_OR_FAIL(error);
+            CORVANE_CANNOT_RUN(qPrintable(error));
         windowPid_ = desktop_.windowPid();
         session_ = desktop_.session();
         accessibility_ = std::make_shared<AtSpiAccessibility>(session_);

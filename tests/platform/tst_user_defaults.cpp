@@ -299,14 +299,16 @@ private slots:
     }
 
     void unreadableFileIsMovedAside() {
-        if (geteuid() == 0)
-            QSKIP("root reads every file");
-        QVERIFY(writeFile(file_, *PropertyList::toXml(QVariantMap{{"a", 1}})));
-        QFile::setPermissions(file_, QFileDevice::Permissions());
+        // A folder where the file should be cannot be read as a file by anyone,
+        // root included.
+        QVERIFY(QDir().mkpath(file_));
         UserDefaults defaults(storage());
         QVERIFY(defaults.persistentDomain().isEmpty());
         QCOMPARE(output_->lines().size(), 1);
-        QCOMPARE(otherFiles(folder_, {}).size(), 1);
+        QVERIFY(!QFileInfo::exists(file_));
+        const QStringList aside =
+            QDir(folder_).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QCOMPARE(aside.size(), 1);
     }
 
     void defaultFileIsInTheConfigFolder() {

@@ -45,7 +45,8 @@ public:
 
 struct Dispatch {
     Dispatch() {
-        CommandDispatcher::Actions actions = CommandDispatcher::defaultActions();
+        CommandDispatcher::Actions actions =
+            CommandDispatcher::defaultActions(refreshes, [] { return false; });
         actions.defaultBrowserBundleIdentifier = [this] { return defaultBrowser; };
         actions.runHistory = [this](const HistoryCommand&, std::optional<Browser> browser) {
             historyBrowsers.append(browser);
@@ -55,13 +56,13 @@ struct Dispatch {
             links.append({browser, url});
         };
         actions.bookmarksBrowser = [](std::optional<Browser> active) { return active; };
-        dispatcher =
-            std::make_unique<CommandDispatcher>(usage, *env.browserPages, std::move(actions));
+        dispatcher = std::make_unique<CommandDispatcher>(usage, *env.browserPages, *shell,
+                                                         std::move(actions));
     }
 
     TestEnvironment env;
     std::shared_ptr<FakeAppShell> shell = std::make_shared<FakeAppShell>();
-    ScopedAppShell scopedShell{shell};
+    HistoryRefreshSchedule refreshes;
     FakeScheduler scheduler;
     UsageHistory usage{scheduler, *env.clock};
     std::optional<QString> defaultBrowser;

@@ -95,7 +95,7 @@ private slots:
     void bookmarksMatchNameAndUrl() {
         QFETCH(QString, pattern);
         QFETCH(QString, best);
-        const QList<BookmarkCommand> found = Search::shared().jsSearch(sampleBookmarks, pattern);
+        const QList<BookmarkCommand> found = search_->jsSearch(sampleBookmarks, pattern);
         QVERIFY2(!found.isEmpty(), qPrintable(pattern));
         QCOMPARE(found.first().name, best);
         // Matches are the records that were sent, unchanged.
@@ -109,7 +109,7 @@ private slots:
             {"Gmail inbox", "https://mail.google.com/"},
             {"Mail", "https://example.com/"},
         };
-        const QList<BookmarkCommand> found = Search::shared().jsSearch(list, "mail");
+        const QList<BookmarkCommand> found = search_->jsSearch(list, "mail");
         QCOMPARE(namesOf(found), (QStringList{"Mail", "Gmail inbox"}));
     }
 
@@ -121,7 +121,7 @@ private slots:
             {3, "Weather", "https://example.org/oslo"},
             {4, "Rust issues", "https://github.com/rust-lang/rust/issues"},
         };
-        const QList<TabCommand> found = Search::shared().jsSearch(tabs, "rust issues");
+        const QList<TabCommand> found = search_->jsSearch(tabs, "rust issues");
         QList<qint64> identifiers;
         for (const TabCommand& tab : found) {
             identifiers.append(tab.identifier);
@@ -130,13 +130,13 @@ private slots:
         std::sort(identifiers.begin(), identifiers.end());
         QCOMPARE(identifiers, (QList<qint64>{2, 4}));
         // Tabs are searched on their addresses too.
-        const QList<TabCommand> byHost = Search::shared().jsSearch(tabs, "mail.example");
+        const QList<TabCommand> byHost = search_->jsSearch(tabs, "mail.example");
         QVERIFY(!byHost.isEmpty());
         QCOMPARE(byHost.first().identifier, 1);
     }
 
     void menuItemsMatchNamesOnly() {
-        Search& search = Search::shared();
+        Search& search = *search_;
         // "Edit" and "File" appear only in descriptions and identifiers.
         QCOMPARE(search.jsSearchMenuItems(sampleMenuItems, "edit"), QList<Command>());
         QCOMPARE(search.jsSearchMenuItems(sampleMenuItems, "file"), QList<Command>());
@@ -146,7 +146,7 @@ private slots:
     }
 
     void menuItemsComeBackWithTheirTextsAndNothingElse() {
-        const QList<Command> found = Search::shared().jsSearchMenuItems(sampleMenuItems, "paste");
+        const QList<Command> found = search_->jsSearchMenuItems(sampleMenuItems, "paste");
         QCOMPARE(found.size(), 1);
         const Command& item = found.first();
         QCOMPARE(item.name, "Paste and Match Style");
@@ -161,14 +161,14 @@ private slots:
         // Two wrong letters in five: close enough for bookmarks, not for menu items.
         const QList<BookmarkCommand> asBookmarks{{"Paste", "x:"}};
         const QList<Command> asMenuItems{menuItem("Paste", "Edit > Paste", "Edit/Paste")};
-        QCOMPARE(Search::shared().jsSearch(asBookmarks, "pxstx"), asBookmarks);
-        QCOMPARE(Search::shared().jsSearchMenuItems(asMenuItems, "pxstx"), QList<Command>());
-        QCOMPARE(identifiersOf(Search::shared().jsSearchMenuItems(asMenuItems, "pxste")),
+        QCOMPARE(search_->jsSearch(asBookmarks, "pxstx"), asBookmarks);
+        QCOMPARE(search_->jsSearchMenuItems(asMenuItems, "pxstx"), QList<Command>());
+        QCOMPARE(identifiersOf(search_->jsSearchMenuItems(asMenuItems, "pxste")),
                  QStringList{"Edit/Paste"});
     }
 
     void nothingToFindGivesEmptyListsSilently() {
-        Search& search = Search::shared();
+        Search& search = *search_;
         QCOMPARE(search.jsSearch(QList<BookmarkCommand>(), "github"), QList<BookmarkCommand>());
         QCOMPARE(search.jsSearchMenuItems(QList<Command>(), "copy"), QList<Command>());
         QCOMPARE(search.jsSearch(sampleBookmarks, "zzqqxxjj"), QList<BookmarkCommand>());
@@ -196,9 +196,9 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, pattern);
         const QList<BookmarkCommand> list{{name, "https://example.com/?q=" + name}};
-        QCOMPARE(Search::shared().jsSearch(list, pattern), list);
+        QCOMPARE(search_->jsSearch(list, pattern), list);
         const QList<Command> items{menuItem(name, "d", "id:" + name)};
-        QCOMPARE(identifiersOf(Search::shared().jsSearchMenuItems(items, pattern)),
+        QCOMPARE(identifiersOf(search_->jsSearchMenuItems(items, pattern)),
                  QStringList{"id:" + name});
         QCOMPARE(environment_.output->lines(), QStringList());
     }
@@ -289,14 +289,15 @@ private slots:
 
 private:
     platform::testing::TestEnvironment environment_;
+    /// The application's search context over the bundled library.
+    std::unique_ptr<Search> search_ = Search::bundled();
 };
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     if (argc == 3 && qstrcmp(argv[1], sharedModeArgument) == 0) {
         platform::testing::TestEnvironment environment;
-        Search::setLibraryResourceNameForTesting(QString::fromLocal8Bit(argv[2]));
-        Search::shared();
+        Search::bundled(QString::fromLocal8Bit(argv[2]));
         return 0;
     }
     JsSearchTest test;

@@ -31,7 +31,7 @@ private slots:
     void splitsAtSpacesOnly() {
         QFETCH(QString, text);
         QFETCH(QStringList, words);
-        QStringList result = Search::shared().queryWords(text);
+        QStringList result = Search::queryWords(text);
         result.sort();
         QCOMPARE(result, words);
     }
@@ -40,7 +40,7 @@ private slots:
         const QString composed = QStringLiteral("caf\u00e9");
         const QString decomposed = QStringLiteral("cafe\u0301");
         const QStringList words =
-            Search::shared().queryWords(decomposed + u' ' + composed + u' ' + decomposed);
+            Search::queryWords(decomposed + u' ' + composed + u' ' + decomposed);
         QCOMPARE(words.size(), 1);
         // The word comes back as typed, not normalised.
         QCOMPARE(words.first(), decomposed);

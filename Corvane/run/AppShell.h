@@ -1,11 +1,8 @@
 #pragma once
 
-#include "model/Command.h"
-#include "model/SearchCommand.h"
 #include "model/UrlComponents.h"
 
 #include <QString>
-#include <memory>
 
 class QWidget;
 
@@ -13,8 +10,8 @@ namespace corvane {
 
 /// What the rest of the program asks of the application shell: the settings
 /// window, the software updater's state and check, and the router of the
-/// program's own URLs. The application installs its implementation once at
-/// start-up; tests install a fake for one scope with `ScopedAppShell`.
+/// program's own URLs. The application context owns the one implementation and
+/// hands it to the code that needs it; tests hand over a fake.
 class AppShell {
 public:
     virtual ~AppShell() = default;
@@ -46,37 +43,5 @@ public:
     /// can be used.
     virtual bool handleAppURL(const QString& text, const UrlComponents& components) = 0;
 };
-
-/// The installed shell. Using it before one is installed is a programming
-/// error that stops the process.
-AppShell& appShell();
-
-/// Installs `shell` (the application does this once, at start-up).
-void installAppShell(std::shared_ptr<AppShell> shell);
-
-/// Installs a shell for the life of the guard and puts the previous one back.
-class ScopedAppShell final {
-public:
-    explicit ScopedAppShell(std::shared_ptr<AppShell> shell);
-    ~ScopedAppShell();
-    ScopedAppShell(const ScopedAppShell&) = delete;
-    ScopedAppShell& operator=(const ScopedAppShell&) = delete;
-
-private:
-    std::shared_ptr<AppShell> previous_;
-};
-
-/// The index of `text` in the fixed list of the program's own URLs, compared
-/// exactly and case-sensitively: 0 "corvane://settings", 1
-/// "corvane://toogle-bookmarks", 2 "corvane://toogle-menu-items", 3
-/// "corvane://tabs", 4 "cv://settings", 5 "cv://toogle-bookmarks", 6
-/// "cv://toogle-menu-items", 7 "cv://tabs"; 8 when it is none of them.
-int appURLKind(const QString& text);
-
-/// Whether the command's template is exactly "corvane://tabs" or "cv://tabs".
-bool isTabsURL(const SearchCommand& command);
-
-/// Whether the row stands for a search command for which `isTabsURL` holds.
-bool isTabsSearchCommand(const Command& command);
 
 } // namespace corvane

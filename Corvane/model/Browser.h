@@ -72,37 +72,4 @@ bool isFirefoxFamily(Browser browser);
 /// Firefox family, nor `NetNewsWire`).
 bool isChromiumLike(Browser browser);
 
-// ---- Files ------------------------------------------------------------------
-
-/// The browser's profile folder: the home folder plus the installed profile
-/// layout's relative folder (for the Firefox family, the folder holding the
-/// profiles). None when the browser has no folder in that layout (always for
-/// `NetNewsWire`). Existence is not checked.
-std::optional<QString> profileDirectory(Browser browser);
-
-/// Where the browser keeps its bookmarks: "Bookmarks.plist" (Safari),
-/// "favourites.plist" (Orion) or "Bookmarks" (Chromium-like) in the profile
-/// folder; for the Firefox family the "places.sqlite" of the first profile that
-/// has one (see `BrowserCatalogue::placesDatabase`, which caches it once found).
-/// None without a profile folder, and for the Firefox family while no profile
-/// holds the file.
-std::optional<QString> bookmarksFileURL(Browser browser);
-
-/// The first "places.sqlite" one level below `profilesFolder`: the folder's
-/// direct entries, hidden ones included, are taken in the order the file system
-/// lists them (unsorted), and the first entry whose "places.sqlite" exists wins.
-/// Entries need not be folders; a plain file simply never qualifies. None when
-/// no entry qualifies or the folder cannot be listed.
-std::optional<QString> findPlacesDatabase(const QString& profilesFolder);
-
-// ---- Installed browsers -----------------------------------------------------
-
-/// The display name the discovery of installed browsers recorded for the
-/// browser, else its bundle identifier (also before the discovery has run).
-QString displayName(Browser browser);
-
-/// The known browsers installed on this machine, sorted by display name. Found
-/// once per process on first call (see `BrowserCatalogue`).
-QList<Browser> installedBrowsers();
-
 } // namespace corvane

@@ -1,23 +1,9 @@
-#include "AppShell.h"
+#include "AppURLs.h"
 
 #include <QStringList>
-#include <cstdio>
-#include <cstdlib>
-#include <mutex>
-#include <utility>
 
 namespace corvane {
 namespace {
-
-std::mutex& shellLock() {
-    static std::mutex lock;
-    return lock;
-}
-
-std::shared_ptr<AppShell>& installed() {
-    static std::shared_ptr<AppShell> shell;
-    return shell;
-}
 
 const QStringList& appURLs() {
     static const QStringList urls{QStringLiteral("corvane://settings"),
@@ -32,30 +18,6 @@ const QStringList& appURLs() {
 }
 
 } // namespace
-
-AppShell& appShell() {
-    std::lock_guard guard(shellLock());
-    AppShell* shell = installed().get();
-    if (!shell) {
-        std::fprintf(stderr, "The application shell is not installed\n");
-        std::abort();
-    }
-    return *shell;
-}
-
-void installAppShell(std::shared_ptr<AppShell> shell) {
-    std::lock_guard guard(shellLock());
-    installed() = std::move(shell);
-}
-
-ScopedAppShell::ScopedAppShell(std::shared_ptr<AppShell> shell) {
-    std::lock_guard guard(shellLock());
-    previous_ = std::exchange(installed(), std::move(shell));
-}
-
-ScopedAppShell::~ScopedAppShell() {
-    installAppShell(std::move(previous_));
-}
 
 int appURLKind(const QString& text) {
     const qsizetype index = appURLs().indexOf(text);

@@ -1,14 +1,10 @@
-#include "Blinkpost/Blinkpost.h"
-#include "fixtures/FakeAppShell.h"
-#include "fixtures/NoticeRecorder.h"
-#include "shell/AppShell.h"
+#include "model/AppURLs.h"
 
 #include <QTest>
 
 using namespace corvane;
-using corvane::testing::FakeAppShell;
 
-class AppShellTest : public QObject {
+class AppURLsTest : public QObject {
     Q_OBJECT
 private slots:
     void appURLKind_data() {
@@ -56,40 +52,7 @@ private slots:
         row.representedObject = script;
         QVERIFY(!isTabsSearchCommand(row)); // another record type
     }
-
-    void scopedShellPutsThePreviousOneBack() {
-        auto outer = std::make_shared<FakeAppShell>();
-        auto inner = std::make_shared<FakeAppShell>();
-        ScopedAppShell outerScope(outer);
-        {
-            ScopedAppShell innerScope(inner);
-            appShell().checkForUpdates();
-        }
-        appShell().checkForUpdates();
-        appShell().checkForUpdates();
-        QCOMPARE(inner->updateChecks, 1);
-        QCOMPARE(outer->updateChecks, 2);
-    }
-
-    void noticesGoToTheInstalledPresenter() {
-        blinkpost::NotificationConfiguration notice;
-        notice.title = QStringLiteral("Title");
-        QCOMPARE(notice.timeout, 4.0); // the usual timeout when none is given
-
-        blinkpost::Blinkpost::showNotification(notice); // no presenter: dropped quietly
-        {
-            corvane::testing::NoticeRecorder outer;
-            {
-                corvane::testing::NoticeRecorder inner;
-                blinkpost::Blinkpost::showNotification(notice);
-                QCOMPARE(inner.notices.size(), 1);
-            }
-            blinkpost::Blinkpost::showNotification(notice);
-            QCOMPARE(outer.notices.size(), 1);
-            QCOMPARE(outer.notices.first().title, QStringLiteral("Title"));
-        }
-    }
 };
 
-QTEST_MAIN(AppShellTest)
-#include "tst_app_shell.moc"
+QTEST_MAIN(AppURLsTest)
+#include "tst_app_urls.moc"

@@ -1,0 +1,44 @@
+#include "shell/AppContext.h"
+
+#include "menureader/AccessibilityHelper.h"
+#include "model/ScriptCommandStore.h"
+#include "model/SearchCommandStore.h"
+#include "model/SelectApp.h"
+#include "platform/Queues.h"
+#include "run/AppShell.h"
+#include "search/Search.h"
+
+namespace corvane {
+
+AppContext::AppContext(Config config)
+    : services_(std::move(config.services))
+    , installed_(services_) {
+    platform::assertMainThread("AppContext");
+    if (!config.version.version.isEmpty())
+        AppVersion::setForApplication(config.version);
+    searchCommands_ = SearchCommandStore::create();
+    scriptCommands_ = ScriptCommandStore::create();
+    search_ = Search::bundled(config.searchLibrary);
+    accessibility_ = std::make_unique<menuloom::AccessibilityHelper>();
+    selectApp_ = std::make_unique<SelectApp>();
+    historyRefreshes_ = std::make_unique<HistoryRefreshSchedule>(config.historyRefreshDelaySeconds);
+}
+
+AppContext::~AppContext() {
+    // The shell first, as it is built on everything else; the rest in the
+    // reverse order of making; the services are uninstalled last.
+    shell_.reset();
+    notices_ = nullptr;
+    historyRefreshes_.reset();
+    selectApp_.reset();
+    accessibility_.reset();
+    search_.reset();
+    scriptCommands_.reset();
+    searchCommands_.reset();
+}
+
+void AppContext::setShell(std::unique_ptr<AppShell> shell) {
+    shell_ = std::move(shell);
+}
+
+} // namespace corvane

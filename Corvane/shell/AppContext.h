@@ -1,0 +1,86 @@
+#pragma once
+
+#include "Blinkpost/Blinkpost.h"
+#include "base/AppVersion.h"
+#include "platform/Services.h"
+#include "run/HistoryAction.h"
+
+#include <QString>
+#include <memory>
+
+namespace menuloom {
+class AccessibilityHelper;
+}
+
+namespace corvane {
+
+class AppShell;
+class ScriptCommandStore;
+class Search;
+class SearchCommandStore;
+class SelectApp;
+
+/// Everything the running application shares, made once by `main` and once
+/// per scope by a test; dropping the context destroys all of it. It installs
+/// its platform services for its own lifetime (and puts back whatever was
+/// installed before), then makes the shared objects from them in layer order:
+/// the two command stores, the JavaScript search, the accessibility-trust
+/// monitor, the editor's application chooser and the history refresh
+/// schedule. The application shell and the notice presenter are handed in, as
+/// they are built on top of the context. Code below the shell never sees the context: it gets the
+/// objects it uses through its constructor or its parameters. Main thread only.
+class AppContext final {
+public:
+    /// What a context is made from. Only `services` is required.
+    struct Config {
+        explicit Config(platform::Services services)
+            : services(std::move(services)) {}
+
+        platform::Services services;
+        /// The application's version and build number, given to the
+        /// application object (`AppVersion::setForApplication`) when set.
+        AppVersion version;
+        /// The bundled JavaScript library of the search ("fuse").
+        QString searchLibrary = QStringLiteral("fuse");
+        /// Seconds between running a history row and refreshing its snapshot.
+        double historyRefreshDelaySeconds = HistoryRefreshSchedule::kDefaultDelaySeconds;
+    };
+
+    explicit AppContext(Config config);
+    ~AppContext();
+    AppContext(const AppContext&) = delete;
+    AppContext& operator=(const AppContext&) = delete;
+
+    const platform::Services& services() const { return services_; }
+
+    SearchCommandStore& searchCommands() { return *searchCommands_; }
+    ScriptCommandStore& scriptCommands() { return *scriptCommands_; }
+    Search& search() { return *search_; }
+    menuloom::AccessibilityHelper& accessibility() { return *accessibility_; }
+    SelectApp& selectApp() { return *selectApp_; }
+    HistoryRefreshSchedule& historyRefreshes() { return *historyRefreshes_; }
+
+    /// The notice presenter (the notice panel); empty, dropping notices, until
+    /// the shell sets one.
+    const blinkpost::Presenter& notices() const { return notices_; }
+    void setNotices(blinkpost::Presenter presenter) { notices_ = std::move(presenter); }
+
+    /// The application shell; null until one is set.
+    AppShell* shell() const { return shell_.get(); }
+    /// Gives the context its shell, which it then owns (and destroys first).
+    void setShell(std::unique_ptr<AppShell> shell);
+
+private:
+    platform::Services services_;
+    platform::ScopedServices installed_;
+    std::unique_ptr<SearchCommandStore> searchCommands_;
+    std::unique_ptr<ScriptCommandStore> scriptCommands_;
+    std::unique_ptr<Search> search_;
+    std::unique_ptr<menuloom::AccessibilityHelper> accessibility_;
+    std::unique_ptr<SelectApp> selectApp_;
+    std::unique_ptr<HistoryRefreshSchedule> historyRefreshes_;
+    blinkpost::Presenter notices_;
+    std::unique_ptr<AppShell> shell_; // last: made on top of everything else
+};
+
+} // namespace corvane
