@@ -17,6 +17,9 @@ struct NotificationIcon {
     /// The icon of copy notices: "doc.on.doc" in the system green, hierarchical.
     /// Made once on first use and shared.
     static const NotificationIcon& copied();
+
+    /// The icon of failure notices: "xmark.circle" in the system red.
+    static const NotificationIcon& error();
 };
 
 } // namespace blinkpost

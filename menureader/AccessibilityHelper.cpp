@@ -50,6 +50,13 @@ void AccessibilityHelper::publish(bool trusted) {
     emit isEnabledChanged(isEnabled_);
 }
 
+void AccessibilityHelper::checkNow() {
+    corvane::platform::assertMainThread("AccessibilityHelper::checkNow");
+    publish(checkTrustWithoutPrompt());
+    if (isEnabled_)
+        timer_->invalidate();
+}
+
 void AccessibilityHelper::openAccessibilitySettings() const {
     const QUrl url(accessibilitySettingsURL(), QUrl::StrictMode);
     if (!url.isValid())

@@ -48,6 +48,11 @@ public:
     /// neither asks for trust nor changes `isEnabled`.
     void openAccessibilitySettings() const;
 
+    /// Checks trust once now and publishes the answer, whether or not the
+    /// timer is still running (after the desktop's switch was turned from
+    /// here). Not counted as a timer check.
+    void checkNow();
+
 signals:
     /// A check has published its answer `isEnabled` (sent on every check).
     void isEnabledChanged(bool isEnabled);

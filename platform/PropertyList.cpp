@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 #include <plist/plist.h>
+#include <string_view>
 #include <vector>
 
 namespace corvane::platform {
@@ -87,11 +88,14 @@ QByteArray bigEndianDouble(double value) {
 // --- Shape check of binary input --------------------------------------------
 
 /// libplist's binary reader recurses once per nesting level (deep nesting
-/// overflows the stack) and expands shared references into copies (a small
-/// file whose arrays each hold the next one twice grows exponentially). This
-/// walk of the object graph, iterative and memoised, accepts the file only
-/// when its nesting and expanded size are within bounds and it has no cycle.
-/// It reads only what it needs: trailer, offset table and container markers.
+/// overflows the stack), expands shared references into copies (a small file
+/// whose arrays each hold the next one twice grows exponentially) and asserts
+/// on a dictionary key holding U+0000. This walk of the object graph,
+/// iterative and memoised, accepts the file only when its nesting, its
+/// expanded number of values and its expanded string and data bytes are within
+/// bounds, it has no cycle, and every dictionary key is a string without NUL.
+/// It reads only what it needs: trailer, offset table, markers, and the bytes
+/// of strings.
 class BinaryShape final {
 public:
     explicit BinaryShape(const QByteArray& bytes)
@@ -117,23 +121,32 @@ public:
             count * offsetSize_ > end - tableOffset_)
             return false;
         count_ = count;
-        state_.assign(count, Unvisited);
-        depth_.assign(count, 0);
-        nodes_.assign(count, 0);
+        objects_.assign(count, Summary{});
         return walk(top);
     }
 
 private:
     enum State : uchar { Unvisited, Visiting, Done };
 
+    /// What the walk knows of one object once it is done.
+    struct Summary {
+        State state = Unvisited;
+        bool usableKey = false; ///< a string without U+0000
+        int depth = 0;          ///< containers nested in it, itself included
+        qint64 nodes = 0;       ///< values it expands to, itself included
+        qint64 textBytes = 0;   ///< string and data bytes it expands to
+    };
+
     struct Frame {
-        quint64 object;
-        quint64 refsAt;   // position of the first child reference
-        quint64 refCount; // number of child references
-        quint64 next = 0; // next child to look at
+        quint64 object = 0;
+        quint64 refsAt = 0;   // position of the first child reference
+        quint64 refCount = 0; // number of child references
+        quint64 keyCount = 0; // the first references of a dictionary are its keys
+        quint64 next = 0;     // next child to look at
         bool container = false;
-        int depth = 0;    // deepest child so far
-        qint64 nodes = 1; // this object and the children seen so far
+        int depth = 0;        // deepest child so far
+        qint64 nodes = 1;     // this object and the children seen so far
+        qint64 textBytes = 0; // string and data bytes of this object and its children so far
     };
 
     bool offsetOf(quint64 object, quint64& offset) const {
@@ -141,43 +154,87 @@ private:
         return offset >= binaryHeaderSize && offset < tableOffset_;
     }
 
-    /// The child references of the object at `offset`: none for scalars.
-    bool childrenOf(quint64 offset, Frame& frame) const {
-        const uchar marker = data_[offset];
-        const int type = marker >> 4;
-        quint64& refsAt = frame.refsAt;
-        refsAt = offset + 1;
-        frame.refCount = 0;
-        frame.container = type == 0xA || type == 0xC || type == 0xD; // array, set, dict
-        if (!frame.container)
-            return true; // scalars and strings have no children
-        quint64 count = marker & 0x0f;
-        if (count == 0x0f) {
-            if (refsAt >= tableOffset_)
-                return false;
-            const uchar intMarker = data_[refsAt];
-            const int width = 1 << (intMarker & 0x0f);
-            if ((intMarker >> 4) != 0x1 || width > 8 || refsAt + 1 + width > tableOffset_)
-                return false;
-            count = readBigEndian(data_ + refsAt + 1, width);
-            refsAt += 1 + width;
-        }
-        if (type == 0xD)
-            count *= 2; // keys, then values
-        if (count > static_cast<quint64>(size_) || refsAt + count * refSize_ > tableOffset_)
+    /// The length that follows the marker at `offset`: its low four bits, or
+    /// the integer object after it when they are all set. `payloadAt` is where
+    /// the object's contents start.
+    bool lengthAt(quint64 offset, quint64& length, quint64& payloadAt) const {
+        length = data_[offset] & 0x0f;
+        payloadAt = offset + 1;
+        if (length != 0x0f)
+            return true;
+        if (payloadAt >= tableOffset_)
             return false;
-        frame.refCount = count;
+        const uchar intMarker = data_[payloadAt];
+        const int width = 1 << (intMarker & 0x0f);
+        if ((intMarker >> 4) != 0x1 || width > 8 || payloadAt + 1 + width > tableOffset_)
+            return false;
+        length = readBigEndian(data_ + payloadAt + 1, width);
+        payloadAt += 1 + width;
         return true;
+    }
+
+    /// Reads the object at `offset` into `frame`: the child references of a
+    /// container, the size of a string or data object.
+    bool readObject(quint64 offset, Frame& frame, Summary& summary) const {
+        const int type = data_[offset] >> 4;
+        switch (type) {
+        case 0x4:   // data
+        case 0x5:   // ASCII string
+        case 0x6:   // UTF-16 string
+        case 0x7: { // UTF-8 string
+            quint64 length = 0;
+            quint64 payloadAt = 0;
+            if (!lengthAt(offset, length, payloadAt))
+                return false;
+            const quint64 unitSize = type == 0x6 ? 2 : 1;
+            if (length > static_cast<quint64>(size_) ||
+                payloadAt + length * unitSize > tableOffset_)
+                return false;
+            frame.textBytes = static_cast<qint64>(length * unitSize);
+            summary.usableKey = type != 0x4 && !payloadHoldsNul(payloadAt, length, unitSize);
+            return true;
+        }
+        case 0xA:   // array
+        case 0xC:   // set
+        case 0xD: { // dictionary
+            frame.container = true;
+            quint64 count = 0;
+            if (!lengthAt(offset, count, frame.refsAt))
+                return false;
+            if (type == 0xD) {
+                frame.keyCount = count;
+                count *= 2; // keys, then values
+            }
+            if (count > static_cast<quint64>(size_) ||
+                frame.refsAt + count * refSize_ > tableOffset_)
+                return false;
+            frame.refCount = count;
+            return true;
+        }
+        default:
+            return true; // other scalars have neither children nor text
+        }
+    }
+
+    bool payloadHoldsNul(quint64 at, quint64 length, quint64 unitSize) const {
+        if (unitSize == 1)
+            return std::memchr(data_ + at, 0, length) != nullptr;
+        for (quint64 i = 0; i < length; ++i)
+            if (data_[at + 2 * i] == 0 && data_[at + 2 * i + 1] == 0)
+                return true;
+        return false;
     }
 
     bool push(std::vector<Frame>& stack, quint64 object) {
         if (static_cast<qsizetype>(stack.size()) > PropertyList::maxDepth)
             return false;
         quint64 offset = 0;
-        Frame frame{object, 0, 0};
-        if (!offsetOf(object, offset) || !childrenOf(offset, frame))
+        Frame frame;
+        frame.object = object;
+        Summary& summary = objects_[object];
+        if (!offsetOf(object, offset) || !readObject(offset, frame, summary))
             return false;
-        state_[object] = Visiting;
+        summary.state = Visiting;
         stack.push_back(frame);
         return true;
     }
@@ -191,27 +248,33 @@ private:
             if (frame.next < frame.refCount) {
                 const quint64 child =
                     readBigEndian(data_ + frame.refsAt + frame.next * refSize_, refSize_);
-                ++frame.next;
-                if (child >= count_ || state_[child] == Visiting)
+                if (child >= count_ || objects_[child].state == Visiting)
                     return false; // dangling reference or cycle
-                if (state_[child] == Unvisited) {
-                    --frame.next; // come back to it once it is done
+                if (objects_[child].state == Unvisited) {
                     if (!push(stack, child))
                         return false;
-                    continue;
+                    continue; // this reference is looked at again once the child is done
                 }
-                frame.depth = std::max(frame.depth, depth_[child]);
-                frame.nodes += nodes_[child];
-                if (frame.nodes > PropertyList::maxNodes)
+                const Summary& done = objects_[child];
+                if (frame.next < frame.keyCount && !done.usableKey)
+                    return false;
+                ++frame.next;
+                frame.depth = std::max(frame.depth, done.depth);
+                frame.nodes += done.nodes;
+                frame.textBytes += done.textBytes;
+                if (frame.nodes > PropertyList::maxNodes ||
+                    frame.textBytes > PropertyList::maxTextBytes)
                     return false;
                 continue;
             }
             const int depth = frame.container ? frame.depth + 1 : 0;
             if (depth > PropertyList::maxDepth)
                 return false;
-            depth_[frame.object] = depth;
-            nodes_[frame.object] = frame.nodes;
-            state_[frame.object] = Done;
+            Summary& summary = objects_[frame.object];
+            summary.depth = depth;
+            summary.nodes = frame.nodes;
+            summary.textBytes = frame.textBytes;
+            summary.state = Done;
             stack.pop_back();
         }
         return true;
@@ -223,10 +286,78 @@ private:
     int refSize_ = 0;
     quint64 count_ = 0;
     quint64 tableOffset_ = 0;
-    std::vector<State> state_;
-    std::vector<int> depth_;
-    std::vector<qint64> nodes_;
+    std::vector<Summary> objects_;
 };
+
+// --- Nesting check of XML input ---------------------------------------------
+
+/// libplist's XML reader builds trees of any depth and frees them (also the
+/// partial tree of a failed read) recursively, so a document of a few hundred
+/// thousand nested arrays overflows the stack. This scan finds, without
+/// recursion, an upper bound of the nesting of <array> and <dict> elements the
+/// library would build, tokenising as it does: comments, CDATA sections,
+/// processing instructions and the doctype hold no elements; an element
+/// written "<array/>" is empty. A closing tag that does not match libplist's
+/// open element ends its read, so counting it as a close cannot hide depth
+/// the library reaches.
+bool xmlNestingWithinLimit(const QByteArray& bytes) {
+    const char* at = bytes.constData();
+    const char* const end = at + bytes.size();
+    auto startsWith = [&](const char* from, std::string_view text) {
+        return static_cast<std::size_t>(end - from) >= text.size() &&
+               std::memcmp(from, text.data(), text.size()) == 0;
+    };
+    // The position after the first `text` from `from`, or the end.
+    auto after = [&](const char* from, std::string_view text) {
+        const std::string_view rest(from, static_cast<std::size_t>(end - from));
+        const std::size_t found = rest.find(text);
+        return found == std::string_view::npos ? end : from + found + text.size();
+    };
+    auto isNameEnd = [](char c) {
+        return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '/' || c == '<' || c == '>';
+    };
+
+    int depth = 0;
+    while (at < end) {
+        at = static_cast<const char*>(std::memchr(at, '<', static_cast<std::size_t>(end - at)));
+        if (!at)
+            break;
+        ++at;
+        if (startsWith(at, "!--")) {
+            at = after(at + 3, "-->");
+        } else if (startsWith(at, "![CDATA[")) {
+            at = after(at + 8, "]]>");
+        } else if (startsWith(at, "?")) {
+            at = after(at + 1, "?>");
+        } else if (startsWith(at, "!")) {
+            // The doctype, with or without an internal subset ("[...]>").
+            const char* close = at;
+            while (close < end && *close != '>' && *close != '[')
+                ++close;
+            at = close < end && *close == '[' ? after(close, "]>") : std::min(close + 1, end);
+        } else {
+            const bool closing = startsWith(at, "/");
+            if (closing)
+                ++at;
+            const char* nameEnd = at;
+            while (nameEnd < end && !isNameEnd(*nameEnd))
+                ++nameEnd;
+            const std::string_view name(at, static_cast<std::size_t>(nameEnd - at));
+            const char* tagEnd = nameEnd;
+            while (tagEnd < end && *tagEnd != '>' && *tagEnd != '<')
+                ++tagEnd;
+            const bool empty = tagEnd < end && *tagEnd == '>' && tagEnd[-1] == '/';
+            at = tagEnd;
+            if (name != "array" && name != "dict")
+                continue;
+            if (closing)
+                depth = std::max(depth - 1, 0);
+            else if (!empty && ++depth > PropertyList::maxDepth)
+                return false;
+        }
+    }
+    return true;
+}
 
 // --- Reading nodes ----------------------------------------------------------
 
@@ -268,11 +399,20 @@ std::optional<QVariant> fromNode(plist_t node, int depth, qint64& budget);
 std::optional<QVariant> arrayValue(plist_t node, int depth, qint64& budget) {
     if (depth >= PropertyList::maxDepth)
         return std::nullopt;
+    // The iterator steps from item to item; reading item i by index would walk
+    // the list from its start each time (binary arrays have no index).
+    plist_array_iter rawIter = nullptr;
+    plist_array_new_iter(node, &rawIter);
+    Malloced<void> iter(rawIter);
+    if (!iter)
+        return std::nullopt;
     const uint32_t size = plist_array_get_size(node);
     QVariantList list;
     list.reserve(static_cast<qsizetype>(std::min<qint64>(size, budget)));
     for (uint32_t i = 0; i < size; ++i) {
-        auto item = fromNode(plist_array_get_item(node, i), depth + 1, budget);
+        plist_t child = nullptr;
+        plist_array_next_item(node, iter.get(), &child);
+        auto item = fromNode(child, depth + 1, budget);
         if (!item)
             return std::nullopt;
         list.append(std::move(*item));
@@ -517,6 +657,8 @@ std::optional<QVariant> PropertyList::parse(const QByteArray& bytes) {
             return std::nullopt;
         plist_from_bin(bytes.constData(), length, &raw);
     } else {
+        if (!xmlNestingWithinLimit(bytes))
+            return std::nullopt;
         plist_from_xml(bytes.constData(), length, &raw);
     }
     Node root(raw);

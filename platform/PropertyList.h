@@ -32,14 +32,19 @@ namespace corvane::platform {
 ///
 /// Malformed input never crashes and gives std::nullopt: bytes that are no
 /// property list, truncated files, a dictionary value without key, nesting
-/// deeper than `maxDepth`, more than `maxNodes` values, reference cycles or
-/// references that expand a small binary file into more than `maxNodes` values.
+/// deeper than `maxDepth`, more than `maxNodes` values or `maxTextBytes` bytes
+/// of text and data (also through shared references of a binary file that
+/// expand a small file), reference cycles, and dictionary keys of a binary
+/// file that are no string or hold U+0000.
 class PropertyList final {
 public:
     /// Deepest nesting of arrays and dictionaries that is read or written.
     static constexpr int maxDepth = 512;
     /// Most values (containers and leaves) one document may expand to.
     static constexpr qint64 maxNodes = qint64(1) << 22;
+    /// Most bytes of strings and data one document may expand to, as the file
+    /// holds them (a string a binary file refers to twice counts twice).
+    static constexpr qint64 maxTextBytes = qint64(64) << 20;
     /// Unix time of the property-list reference date 2001-01-01 00:00:00 UTC.
     static constexpr qint64 referenceDateUnixSeconds = 978307200;
 

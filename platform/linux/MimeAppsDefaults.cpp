@@ -3,6 +3,7 @@
 #include "KeyFileGroup.h"
 
 #include <QDir>
+#include <QSet>
 
 namespace corvane::platform::linux_impl {
 namespace {
@@ -58,11 +59,15 @@ QStringList MimeAppsDefaults::defaultApplications(const QStringList& mimeTypes) 
         for (qsizetype type = 0; type < mimeTypes.size(); ++type)
             idsByType[type] += idsFor(*defaults, mimeTypes.at(type));
     }
+    // A file may list an id many times over; the set keeps this linear.
     QStringList ids;
+    QSet<QString> seen;
     for (const QStringList& listed : std::as_const(idsByType)) {
         for (const QString& id : listed) {
-            if (!ids.contains(id))
+            if (!seen.contains(id)) {
+                seen.insert(id);
                 ids.append(id);
+            }
         }
     }
     return ids;

@@ -166,6 +166,11 @@ private slots:
         QTest::newRow("empty array") << QVariant(QVariantList{});
         QTest::newRow("empty dictionary") << QVariant(QVariantMap{});
         QTest::newRow("nested") << nestedSample();
+        QVariantList longList;
+        for (int i = 0; i < 5000; ++i)
+            longList.append(i % 2 ? QVariant(QStringLiteral("item %1").arg(i))
+                                  : QVariant::fromValue(qint64(i)));
+        QTest::newRow("long array in order") << QVariant(longList);
     }
     void roundTripsEveryType() {
         QFETCH(QVariant, value);
@@ -302,6 +307,12 @@ private slots:
         QTest::newRow("array holding itself") << binaryDocument({QByteArray("\xa1\x00", 2)});
         QTest::newRow("cycle through a dictionary") << binaryDocument(
             {QByteArray("\xa1\x01", 2), QByteArray("\xd1\x02\x00", 3), QByteArray("\x51k", 2)});
+        // libplist asserts on a key holding U+0000 and aborts the process.
+        QTest::newRow("dictionary key holding NUL")
+            << QByteArray::fromHex("62706c6973743030d10102620061000009080b1000000000000001010000000"
+                                   "00000000300000000000000000000000000000011");
+        QTest::newRow("ASCII key holding NUL") << binaryDocument(
+            {QByteArray("\xd1\x01\x02", 3), QByteArray("\x52k\0", 3), QByteArray("\x09", 1)});
     }
     void malformedInputGivesNone() {
         QFETCH(QByteArray, bytes);
@@ -326,6 +337,23 @@ private slots:
         QTest::newRow("xml at the limit") << nestedArraysXml(PropertyList::maxDepth) << true;
         QTest::newRow("xml one deeper") << nestedArraysXml(PropertyList::maxDepth + 1) << false;
         QTest::newRow("xml very deep") << nestedArraysXml(100000) << false;
+        // libplist frees a tree recursively; this deep a tree overflows the stack.
+        QTest::newRow("xml 400,000 levels") << nestedArraysXml(400000) << false;
+        QTest::newRow("xml 400,000 dictionaries")
+            << xmlDocument(QByteArray("<dict><key>k</key>").repeated(400000) + "<true/>" +
+                           QByteArray("</dict>").repeated(400000))
+            << false;
+        // Closing tags inside comments close nothing.
+        QTest::newRow("xml deep behind commented closes")
+            << xmlDocument(QByteArray("<array><!-- </array> -->").repeated(400000) +
+                           QByteArray("</array>").repeated(400000))
+            << false;
+        // What comments, text and empty elements hold opens nothing.
+        QTest::newRow("xml shallow with many commented opens")
+            << xmlDocument("<array>" + QByteArray("<!-- <array> -->").repeated(2000) +
+                           QByteArray("<string><![CDATA[<dict>]]></string>").repeated(2000) +
+                           QByteArray("<array/><dict/>").repeated(2000) + "</array>")
+            << true;
         QTest::newRow("binary at the limit") << deepBinary(PropertyList::maxDepth) << true;
         QTest::newRow("binary one deeper") << deepBinary(PropertyList::maxDepth + 1) << false;
         // libplist's own reader overflows the stack on this one.
@@ -357,6 +385,39 @@ private slots:
             level = level.toList().first();
         }
         QCOMPARE(level, QVariant(QStringLiteral("x")));
+    }
+
+    void expandedTextIsBounded_data() {
+        QTest::addColumn<int>("levels");
+        QTest::addColumn<char>("leafMarker");
+        QTest::addColumn<int>("leafSize");
+        QTest::addColumn<bool>("accepted");
+        // Each level holds the next one twice: 2^levels copies of the leaf.
+        QTest::newRow("32 MiB of text") << 10 << '\x5f' << 32 * 1024 << true;
+        QTest::newRow("128 MiB of text") << 12 << '\x5f' << 32 * 1024 << false;
+        QTest::newRow("128 MiB of data") << 12 << '\x4f' << 32 * 1024 << false;
+        QTest::newRow("128 MiB of UTF-16 text") << 12 << '\x6f' << 16 * 1024 << false;
+        // 1 KiB in the file, over 2 GiB once expanded.
+        QTest::newRow("2 GiB of text") << 21 << '\x5f' << 1024 << false;
+    }
+    void expandedTextIsBounded() {
+        QFETCH(int, levels);
+        QFETCH(char, leafMarker);
+        QFETCH(int, leafSize);
+        QFETCH(bool, accepted);
+        QList<QByteArray> objects;
+        for (int i = 0; i < levels; ++i)
+            objects.append(QByteArray("\xa2") + char(i + 1) + char(i + 1));
+        // A long string or data object: its length as a 2-byte integer.
+        QByteArray leaf(1, leafMarker);
+        leaf += char(0x11);
+        leaf += char(leafSize >> 8);
+        leaf += char(leafSize & 0xff);
+        const int unitSize = leafMarker == '\x6f' ? 2 : 1;
+        leaf += QByteArray(leafSize * unitSize, '\x41');
+        objects.append(leaf);
+        const auto value = PropertyList::parse(binaryDocument(objects));
+        QCOMPARE(value.has_value(), accepted);
     }
 
     void writerRejectsValuesWithoutPropertyListForm_data() {

@@ -256,6 +256,16 @@ private slots:
         QTest::newRow("array root") << *PropertyList::toXml(QVariantList{1, 2});
         QTest::newRow("truncated binary")
             << PropertyList::toBinary(QVariantMap{{"showMenuItems", false}})->chopped(5);
+        // Freeing so deep a tree overflowed the stack on every launch.
+        QTest::newRow("xml nested 400,000 levels")
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist "
+               "version=\"1.0\">\n<dict><key>k</key>" +
+                   QByteArray("<array>").repeated(400000) +
+                   QByteArray("</array>").repeated(400000) + "</dict>\n</plist>\n";
+        // A dictionary whose one key is "a\0" (UTF-16): libplist aborted on it.
+        QTest::newRow("binary key holding NUL")
+            << QByteArray::fromHex("62706c6973743030d10102620061000009080b1000000000000001010000000"
+                                   "00000000300000000000000000000000000000011");
     }
     void brokenFileIsMovedAsideAndReported() {
         QFETCH(QByteArray, contents);

@@ -155,10 +155,11 @@ private slots:
                               desktop.dataDir() + "/applications/unity-mimeapps.list",
                               desktop.dataDir() + "/applications/mimeapps.list"}));
 
-        QVERIFY(writeFile(desktop.configHome() + "/mimeapps.list",
-                          "[Added Associations]\nx-scheme-handler/https=added.desktop;\n"
-                          "[Default Applications]\nx-scheme-handler/https=a.desktop;b.desktop;\n"
-                          "x-scheme-handler/http=b.desktop;h.desktop\n"));
+        QVERIFY(writeFile(
+            desktop.configHome() + "/mimeapps.list",
+            "[Added Associations]\nx-scheme-handler/https=added.desktop;\n"
+            "[Default Applications]\nx-scheme-handler/https=a.desktop;b.desktop;a.desktop;\n"
+            "x-scheme-handler/http=b.desktop;h.desktop\n"));
         QVERIFY(writeFile(desktop.configHome() + "/gnome-mimeapps.list",
                           "[Default Applications]\nx-scheme-handler/https = first.desktop\n"));
         QVERIFY(writeFile(desktop.dataDir() + "/applications/mimeapps.list",

@@ -1,0 +1,50 @@
+#include "settings/AccessibilitySettingView.h"
+
+#include "base/Localization.h"
+#include "menureader/AccessibilityHelper.h"
+#include "platform/AccessibilitySwitch.h"
+
+#include <QHBoxLayout>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace corvane {
+
+QWidget* AccessibilitySettingView::makeMissingElement() {
+    auto* element = new QWidget;
+    auto* row = new QHBoxLayout(element);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(5);
+    auto* busy = new QProgressBar(element);
+    busy->setRange(0, 0); // indeterminate: spins while shown
+    busy->setTextVisible(false);
+    busy->setFixedSize(16, 8);
+    row->addWidget(busy);
+    // "&&" shows the ampersand instead of marking a mnemonic.
+    auto* allow = new QPushButton(
+        Corvane::tr("Allow Access in Privacy & security").replace(u'&', QStringLiteral("&&")),
+        element);
+    allow->setObjectName(QStringLiteral("allowButton"));
+    row->addWidget(allow);
+    return element;
+}
+
+AccessibilitySettingView::AccessibilitySettingView(
+    bool alwaysShowDescription, menuloom::AccessibilityHelper& helper,
+    platform::AccessibilitySwitch& accessibilitySwitch, QWidget* parent)
+    : PermissionRow(Corvane::tr("Accessibility"),
+                    Corvane::tr("For Corvane to search the active app’s menu items, you need to "
+                                "enable “Accessibility” for Corvane."),
+                    alwaysShowDescription, makeMissingElement(), parent)
+    , allow_(findChild<QPushButton*>(QStringLiteral("allowButton"))) {
+    setObjectName(QStringLiteral("accessibilitySettingView"));
+    showGranted(helper.isEnabled());
+    connect(&helper, &menuloom::AccessibilityHelper::isEnabledChanged, this,
+            [this](bool enabled) { showGranted(enabled); });
+    connect(allow_, &QPushButton::clicked, this, [&helper, &accessibilitySwitch] {
+        accessibilitySwitch.enable();
+        helper.checkNow();
+    });
+}
+
+} // namespace corvane

@@ -1,0 +1,85 @@
+#include "settings/AcknowledgmentsWindowController.h"
+
+#include "base/Localization.h"
+
+#include <QHash>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace corvane {
+
+size_t qHash(const RepositoryItem& item, size_t seed) {
+    return qHashMulti(seed, item.name, item.url);
+}
+
+QList<RepositoryItem> acknowledgedRepositories() {
+    const std::pair<const char*, const char*> projects[] = {
+        {"Qt", "https://code.qt.io/cgit/qt/qtbase.git"},
+        {"SQLite", "https://sqlite.org/src"},
+        {"libplist", "https://github.com/libimobiledevice/libplist"},
+        {"uriparser", "https://github.com/uriparser/uriparser"},
+        {"nlohmann/json", "https://github.com/nlohmann/json"},
+        {"JavaScriptCore", "https://github.com/WebKit/WebKit"},
+        {"Fuse.js", "https://github.com/krisk/Fuse"},
+        {"@tabler/icons", "https://github.com/tabler/tabler-icons"},
+        {"ICU", "https://github.com/unicode-org/icu"},
+        {"xcb", "https://gitlab.freedesktop.org/xorg/lib/libxcb"},
+        {"libpsl", "https://github.com/rockdaboot/libpsl"},
+    };
+    QList<RepositoryItem> items;
+    for (const auto& [name, address] : projects) {
+        const QUrl url(QString::fromLatin1(address), QUrl::StrictMode);
+        if (!url.isValid())
+            qFatal("acknowledged repository address does not parse: %s", address);
+        items.append({QString::fromLatin1(name), url});
+    }
+    return items;
+}
+
+AcknowledgmentsWindowController::AcknowledgmentsWindowController(
+    QList<RepositoryItem> repositories, std::function<void(const QUrl&)> openURL, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::CustomizeWindowHint) {
+    setObjectName(QStringLiteral("AcknowledgmentsWindow"));
+    setWindowTitle(Corvane::tr("Acknowledgments"));
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Base);
+    setFixedSize(pageSize());
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 12, 16, 12);
+    column->setSpacing(4);
+    auto* heading =
+        new QLabel(Corvane::tr("Corvane is made possible by the following projects."), this);
+    heading->setObjectName(QStringLiteral("heading"));
+    QFont headline = heading->font();
+    headline.setBold(true);
+    heading->setFont(headline);
+    heading->setWordWrap(true);
+    heading->setAlignment(Qt::AlignCenter);
+    heading->setContentsMargins(0, 0, 0, 10);
+    column->addWidget(heading);
+    for (const RepositoryItem& item : repositories) {
+        auto* link = new QLabel(QStringLiteral("<a href=\"%1\">%2</a>")
+                                    .arg(item.url.toString(QUrl::FullyEncoded).toHtmlEscaped(),
+                                         item.name.toHtmlEscaped()),
+                                this);
+        link->setObjectName(item.name);
+        link->setTextFormat(Qt::RichText);
+        link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+        const QUrl url = item.url;
+        connect(link, &QLabel::linkActivated, this, [openURL, url](const QString&) {
+            if (openURL)
+                openURL(url);
+        });
+        column->addWidget(link);
+    }
+    column->addStretch(1);
+}
+
+void AcknowledgmentsWindowController::showWindow() {
+    show();
+    raise();
+    activateWindow();
+}
+
+} // namespace corvane

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QUrl>
+#include <QWidget>
+#include <functional>
+
+namespace corvane {
+
+/// One project the program is built with, and its public source repository.
+struct RepositoryItem {
+    QString name;
+    QUrl url;
+    bool operator==(const RepositoryItem&) const = default;
+};
+size_t qHash(const RepositoryItem& item, size_t seed = 0);
+
+/// The projects the program is built with, in the order shown.
+QList<RepositoryItem> acknowledgedRepositories();
+
+/// The heading and one link per project on a page of 320 x 280; a link
+/// opens its repository through `openURL`. Project names are shown as they
+/// are, never translated. The window is kept once made; it can be closed but
+/// not minimised or maximised.
+class AcknowledgmentsWindowController final : public QWidget {
+    Q_OBJECT
+public:
+    static QSize pageSize() { return {320, 280}; }
+
+    AcknowledgmentsWindowController(QList<RepositoryItem> repositories,
+                                    std::function<void(const QUrl&)> openURL,
+                                    QWidget* parent = nullptr);
+    void showWindow();
+};
+
+} // namespace corvane

@@ -1,0 +1,129 @@
+#include "settings/TutorialWindowController.h"
+
+#include "base/Localization.h"
+#include "platform/UserDefaults.h"
+#include "settings/AccessibilitySettingView.h"
+#include "settings/SafariFileBookmarkView.h"
+#include "settings/SettingsPanes.h"
+#include "settings/ShortcutRecorder.h"
+#include "settings/TutorialPieces.h"
+
+#include <QKeySequence>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace corvane {
+
+QSize TutorialWindowController::pageSize(TutorialType type) {
+    return type == TutorialType::Tips ? QSize(500, 335) : QSize(500, 504);
+}
+
+QString TutorialWindowController::frameName(TutorialType type) {
+    return type == TutorialType::Tips ? QStringLiteral("tipsWindow")
+                                      : QStringLiteral("quickStartWindow");
+}
+
+TutorialWindowController::TutorialWindowController(TutorialType type, SettingsServices services,
+                                                   QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::CustomizeWindowHint)
+    , type_(type)
+    , services_(std::move(services)) {
+    setObjectName(frameName(type));
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Base); // the text background
+    QWidget* page = type == TutorialType::Tips ? makeTipsPage() : makeQuickStartPage();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(page);
+    setFixedSize(pageSize(type));
+    setWindowTitle(type == TutorialType::Tips ? Corvane::tr("Tips and Tricks")
+                                              : Corvane::tr("Quick Start"));
+
+    // Return answers the default "Done" button, as in a dialog.
+    for (const QKeySequence& key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
+        auto* shortcut = new QShortcut(key, this);
+        connect(shortcut, &QShortcut::activated, this, &QWidget::close);
+    }
+
+    const QVariant saved =
+        services_.defaults ? services_.defaults->value(frameName(type)) : QVariant();
+    const QStringList position = saved.toString().split(u' ');
+    if (position.size() == 2)
+        move(position.at(0).toInt(), position.at(1).toInt());
+}
+
+void TutorialWindowController::showWindow() {
+    show();
+    raise();
+    activateWindow();
+}
+
+void TutorialWindowController::hideEvent(QHideEvent* event) {
+    if (services_.defaults && !isMinimized())
+        services_.defaults->setValue(frameName(type_), QStringLiteral("%1 %2").arg(x()).arg(y()));
+    QWidget::hideEvent(event);
+}
+
+QWidget* TutorialWindowController::makeQuickStartPage() {
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("TutorialView"));
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(tutorialPadding - listItemHang, tutorialPadding, tutorialPadding,
+                               tutorialPadding);
+    column->setSpacing(6);
+    column->addWidget(makeTutorialHeader(page));
+    column->addWidget(makeTutorialSectionTitle(Corvane::tr("What can Corvane do for you?"), page));
+    auto* list = new QVBoxLayout;
+    list->setSpacing(6);
+    list->setContentsMargins(0, 0, 0, 6);
+    for (const QString& line : {Corvane::tr("Add search engines to search the web."),
+                                Corvane::tr("Add Apple Script to automate your tasks."),
+                                Corvane::tr("Search current app’s menu items."),
+                                Corvane::tr("Search browser bookmarks, history, and tabs.")})
+        list->addWidget(makeListItem(line, page));
+    column->addLayout(list);
+    column->addWidget(makeTutorialSectionTitle(Corvane::tr("Quick Start"), page));
+
+    auto* rows = new QVBoxLayout;
+    rows->setSpacing(10);
+    rows->setContentsMargins(listItemHang, 0, 0, 0);
+    rows->addWidget(makeShortcutRow(Corvane::tr("Activate Corvane"),
+                                    shortcutNames::activateCorvane(), *services_.hotKeys, page));
+    rows->addWidget(new AccessibilitySettingView(true, *services_.accessibility,
+                                                 *services_.accessibilitySwitch, page));
+    rows->addWidget(new SafariFileBookmarkView(true, *services_.safariFolder, page));
+    column->addLayout(rows);
+    column->addWidget(makeDoneRow(page, [this] { close(); }));
+    column->addStretch(1);
+    return page;
+}
+
+QWidget* TutorialWindowController::makeTipsPage() {
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("TipsView"));
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(tutorialPadding - listItemHang, tutorialPadding, tutorialPadding,
+                               tutorialPadding);
+    column->setSpacing(6);
+    column->addWidget(makeTutorialHeader(page));
+    column->addWidget(makeTutorialSectionTitle(Corvane::tr("Tips and Tricks"), page));
+    auto* list = new QVBoxLayout;
+    list->setSpacing(6);
+    list->setContentsMargins(0, 0, 0, 6);
+    for (const QString& tip :
+         {Corvane::tr("⌘ + ⏎ to copy and paste URL of history and bookmarks."),
+          Corvane::tr("⇧ + ⌘ + ⏎ to copy and paste history and bookmarks as Markdown."),
+          Corvane::tr("The keyboard shortcuts of menu items are available when you’re in Corvane."),
+          Corvane::tr(
+              "Utilize Corvane’s URL Scheme **cv://open?app={bundle_identifier}&url={url}** "
+              "to open links in other apps.")})
+        list->addWidget(makeListItem(tip, page, true));
+    column->addLayout(list);
+    column->addWidget(makeDoneRow(page, [this] { close(); }));
+    column->addStretch(1);
+    return page;
+}
+
+} // namespace corvane

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "model/UrlComponents.h"
+#include "shell/CommandInstaller.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+namespace corvane::platform {
+class Workspace;
+}
+
+namespace corvane {
+
+/// Decides what one of the program's own URLs ("corvane://" and "cv://") means
+/// and does it. The eight fixed URLs are matched whole and case-sensitively:
+/// "settings" opens the settings window, "toogle-bookmarks" and
+/// "toogle-menu-items" switch bookmark and menu-item rows, "tabs" starts tab
+/// search. "open" and "install" requests are matched as prefixes and read
+/// their query items as sent (first item of a name wins; an item without "="
+/// has no value, which differs from an empty one).
+///
+/// Keeps no state; the two switches write the persisted settings. Main thread.
+class AppURLRouter final {
+public:
+    /// What the router asks of the rest of the application.
+    struct Actions {
+        /// Brings the settings window front.
+        std::function<void()> showSettingsWindow;
+        /// Shows the command bar in tab-search mode without menu items; never
+        /// hides it.
+        std::function<void()> showTabSearch;
+        /// Starts installing the command file at a web address.
+        std::function<void(InstallType, const UrlComponents&)> installCommand;
+    };
+
+    /// `workspace` opens the targets of "open" requests and must outlive the router.
+    AppURLRouter(Actions actions, platform::Workspace& workspace);
+
+    /// The application's entry for URLs handed to it from outside (the
+    /// desktop's URL handler, a second instance): only the first is looked at.
+    /// When it is a URL whose text, lower-cased, begins with "corvane" or "cv",
+    /// that lower-cased text and the URL go to `handleAppURL`; any other URL
+    /// opens the settings window; text that is no URL does nothing.
+    void openURLs(const QStringList& urls);
+
+    /// Acts on `text` when it is one of the program's own URLs and gives true;
+    /// false, doing nothing, for any other text and for requests whose items
+    /// cannot be used. `components` is the URL made of `text`.
+    ///
+    /// "open" (query items "app" and "url"): the application named by "app" (a
+    /// bundle identifier or a desktop-file id; the desktop's default handler
+    /// when no such application is installed) opens the target URL
+    /// (`openTargetURL`). Refused: no "app" item, more than one "app" item (the
+    /// target may carry its own), no target, or a target that is a local file,
+    /// inline data, script, or one of the program's own URLs.
+    ///
+    /// "install" (query items "type", exactly "script" or "search", and "url",
+    /// an http or https address): the download starts and the request is
+    /// handled at once.
+    bool handleAppURL(const QString& text, const UrlComponents& components);
+
+    /// The target of an "open" request. When the first "url" item is not
+    /// followed by an "app" item, the target is everything after the first
+    /// "url=" of the query as sent, its own "&", "=" and query included, plus
+    /// the request's fragment: a page address pasted last, unescaped, arrives
+    /// whole. Otherwise, or when that text makes no URL, the decoded value of
+    /// the first "url" item. None when neither makes a URL.
+    static std::optional<UrlComponents> openTargetURL(const UrlComponents& components);
+
+    /// Whether `url` may be opened as the target of an "open" request: not a
+    /// "file", "data", "javascript", "corvane" or "cv" URL (in any case).
+    static bool isOpenableTarget(const UrlComponents& url);
+
+private:
+    bool open(const UrlComponents& components);
+    bool install(const UrlComponents& components);
+    static void toggleBookmarksVisibility();
+    static void toggleMenuItems();
+
+    Actions actions_;
+    platform::Workspace& workspace_;
+};
+
+} // namespace corvane

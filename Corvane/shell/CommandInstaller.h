@@ -1,0 +1,80 @@
+#pragma once
+
+#include "Blinkpost/Blinkpost.h"
+#include "model/UrlComponents.h"
+#include "shell/Download.h"
+
+#include <QObject>
+#include <QString>
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class QNetworkAccessManager;
+
+namespace corvane {
+
+class ScriptCommandStore;
+class ScriptInstallConfirmation;
+class SearchCommandStore;
+
+/// The kind of command an install link offers: its "type" item.
+enum class InstallType { Script, Search };
+
+/// Installs a shared command from a JSON file on the web: downloads the file,
+/// decodes one command of the kind the link names, appends it to that kind's
+/// store with a fresh identity (the user's own commands are never replaced)
+/// and tells the user with a notice. A script command is appended only after
+/// the user has read and accepted it (`ScriptInstallConfirmation`).
+///
+/// Failures: a download that fails shows the "Installed Error" notice with
+/// its reason; a file that is JSON but no command of the kind shows the
+/// store's "Failed to Decode" alert. Either way the stores are unchanged.
+/// Main thread only.
+class CommandInstaller final : public QObject {
+    Q_OBJECT
+public:
+    /// Everything used is handed in and must outlive the installer; `notices`
+    /// shows the notices (the application's notice panel); `timeout` bounds
+    /// each download.
+    CommandInstaller(QNetworkAccessManager& network, SearchCommandStore& searchCommands,
+                     ScriptCommandStore& scriptCommands, ScriptInstallConfirmation& confirmation,
+                     blinkpost::Presenter notices,
+                     std::chrono::milliseconds timeout = Download::kDefaultTimeout,
+                     QObject* parent = nullptr);
+
+    /// Starts downloading `url` and returns at once; the command is installed
+    /// (or the failure shown) when the download completes.
+    void install(InstallType type, const UrlComponents& url);
+
+    /// What a finished download of a script command gives: with `text`, decodes
+    /// it and asks for confirmation, then appends it and shows "Apple Script
+    /// Command Installed" with its name (and ": " and its description when
+    /// there is one); with only `error`, `showInstallError`.
+    void installScriptCommand(const std::optional<QString>& text,
+                              const std::optional<QString>& error, const QString& sourceHost);
+
+    /// The same for a search command, without confirmation: "Search Command
+    /// Installed" with its name.
+    void installSearchCommand(const std::optional<QString>& text,
+                              const std::optional<QString>& error);
+
+    /// The "Installed Error" notice with `description` as its message.
+    void showInstallError(const QString& description);
+
+    /// The icon of the installed-command notices: "square.and.arrow.down" in
+    /// the accent (highlight) colour, hierarchical.
+    static blinkpost::NotificationIcon installedIcon();
+
+private:
+    void notify(const QString& title, const QString& message,
+                const blinkpost::NotificationIcon& icon);
+
+    Download download_;
+    SearchCommandStore& searchCommands_;
+    ScriptCommandStore& scriptCommands_;
+    ScriptInstallConfirmation& confirmation_;
+    blinkpost::Presenter notices_;
+};
+
+} // namespace corvane

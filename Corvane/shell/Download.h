@@ -1,0 +1,80 @@
+#pragma once
+
+#include "model/UrlComponents.h"
+#include "shell/DownloadError.h"
+
+#include <QObject>
+#include <QString>
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class QNetworkAccessManager;
+class QThreadPool;
+
+namespace corvane {
+
+/// Fetches a shared command file from the web: one GET per call, the answer
+/// read as text and accepted when it holds a JSON object or array.
+///
+/// The transfer runs inside the network access manager; decoding the body and
+/// testing it as JSON run on a worker thread, so a large answer never holds up
+/// the main thread. Each completion runs exactly once, on the main thread,
+/// unless the `Download` is destroyed first (then pending transfers are
+/// aborted and their completions dropped). Main thread only.
+class Download final : public QObject {
+    Q_OBJECT
+public:
+    /// What one download gives: exactly one of the file's text and the
+    /// description of what went wrong.
+    using Completion = std::function<void(const std::optional<QString>& text,
+                                          const std::optional<QString>& error)>;
+
+    /// The largest answer taken; a longer one fails with `FileTooLarge`.
+    static constexpr qint64 kMaximumBytes = 1024 * 1024;
+    /// How long one download may take from start to the last byte.
+    static constexpr std::chrono::milliseconds kDefaultTimeout = std::chrono::seconds(60);
+
+    /// `network` makes the requests and must outlive the download; `workers`
+    /// decode the answers (the global pool when null).
+    explicit Download(QNetworkAccessManager& network,
+                      std::chrono::milliseconds timeout = kDefaultTimeout,
+                      QThreadPool* workers = nullptr, QObject* parent = nullptr);
+    ~Download() override;
+
+    /// Starts fetching `url` and returns at once. The completion gets:
+    /// - the text, when the answer (whatever its HTTP status: a 404 page that
+    ///   holds JSON is taken) is text and `isJSON` holds for it;
+    /// - `InvalidJSON` for other text, or when `url` is not http or https;
+    /// - `UnknownError` for an answer that is no text (see `decodeBody`);
+    /// - `FileTooLarge` for an answer over `kMaximumBytes`;
+    /// - the network's description when no answer came (refused connection,
+    ///   unknown host, TLS failure) and "The request timed out." past the timeout.
+    void downloadJSON(const UrlComponents& url, Completion completion);
+
+    /// The text of a downloaded body: UTF-8 (a leading UTF-8 byte-order mark
+    /// dropped), or UTF-16/UTF-32 when the body starts with that encoding's
+    /// byte-order mark. None when the bytes are not valid in that encoding: a
+    /// malformed or overlong UTF-8 sequence, an encoded surrogate.
+    static std::optional<QString> decodeBody(const QByteArray& body);
+
+    /// Whether `text` is a JSON text whose top-level value is an object or an
+    /// array; false for a bare scalar and for anything that does not parse.
+    static bool isJSON(const QString& text);
+
+    /// The description given when a download passes its timeout.
+    static QString timedOutDescription();
+
+private:
+    struct Transfer;
+
+    void finish(Transfer* transfer);
+    void deliver(const Completion& completion, const std::optional<QString>& text,
+                 const std::optional<QString>& error);
+
+    QNetworkAccessManager& network_;
+    std::chrono::milliseconds timeout_;
+    QThreadPool* workers_;
+};
+
+} // namespace corvane

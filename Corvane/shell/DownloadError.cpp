@@ -1,0 +1,18 @@
+#include "shell/DownloadError.h"
+
+namespace corvane {
+
+QString description(DownloadError error) {
+    switch (error) {
+    case DownloadError::InvalidJSON:
+        return QStringLiteral(
+            "Invalid JSON. The reasons can be either invalid URL or invalid response.");
+    case DownloadError::UnknownError:
+        return QStringLiteral("Can’t download file as JSON.");
+    case DownloadError::FileTooLarge:
+        return QStringLiteral("The file is larger than 1 MB.");
+    }
+    return {};
+}
+
+} // namespace corvane

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QFile>
+#include <QList>
+#include <QString>
+#include <QTemporaryDir>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+/// Helpers the fuzz targets share: turning libFuzzer's bytes into the texts a
+/// reader takes, and a scratch folder for readers that take a file.
+namespace corvane::fuzz {
+
+inline QByteArray bytesOf(const uint8_t* data, size_t size) {
+    return QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+}
+
+/// The input as `count` texts: the bytes split at their first `count - 1` NUL
+/// bytes (missing parts are empty), each read as UTF-8.
+inline QList<QString> textParts(const uint8_t* data, size_t size, int count) {
+    QList<QString> parts;
+    QByteArray rest = bytesOf(data, size);
+    for (int i = 0; i + 1 < count; ++i) {
+        const qsizetype nul = rest.indexOf('\0');
+        parts.append(QString::fromUtf8(nul < 0 ? rest : rest.left(nul)));
+        rest = nul < 0 ? QByteArray() : rest.mid(nul + 1);
+    }
+    parts.append(QString::fromUtf8(rest));
+    return parts;
+}
+
+/// One application object for the whole run (some Qt types need one).
+inline void ensureApplication() {
+    static int argc = 1;
+    static char name[] = "corvane-fuzz";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication* application =
+        QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
+    (void)application;
+}
+
+/// A private folder for the run, removed at exit.
+inline const QTemporaryDir& scratchFolder() {
+    static QTemporaryDir folder;
+    if (!folder.isValid())
+        std::abort();
+    return folder;
+}
+
+/// Replaces the file `name` of the scratch folder with `bytes`; its path.
+inline QString scratchFile(const QString& name, const QByteArray& bytes) {
+    const QString path = scratchFolder().filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        std::abort();
+    return path;
+}
+
+/// Stops the run when an expectation of the reader does not hold: libFuzzer
+/// reports it as a crash with the input that caused it.
+inline void expect(bool condition) {
+    if (!condition)
+        std::abort();
+}
+
+} // namespace corvane::fuzz

@@ -1,0 +1,44 @@
+// The command lists kept in the synced store and imported from exchange files:
+// bytes read as text (UTF-8, or UTF-16/32 with a byte-order mark), then as a
+// list of search commands, a list of script commands, or one of each. A list
+// that decodes is written out in both forms and must decode again.
+
+#include "FuzzInput.h"
+#include "model/AppleScriptCommand.h"
+#include "model/SearchCommand.h"
+#include "model/SyncStore.h"
+
+using namespace corvane;
+
+namespace {
+
+template <typename Item> void readAndWriteBack(const QByteArray& data) {
+    decodeItem<Item>(data);
+    const std::optional<QList<Item>> items = decodeItemList<Item>(data);
+    if (!items)
+        return;
+    const nlohmann::ordered_json json = encodeItemList(*items);
+    for (const std::optional<QString>& text :
+         {syncstore::storedText(json), syncstore::fileText(json)}) {
+        if (!text)
+            continue;
+        const std::optional<QByteArray> utf8 = syncstore::utf8Data(*text);
+        fuzz::expect(utf8.has_value());
+        const std::optional<QList<Item>> again = decodeItemList<Item>(*utf8);
+        fuzz::expect(again && again->size() == items->size());
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::optional<QString> text = syncstore::decodeText(fuzz::bytesOf(data, size));
+    if (!text)
+        return 0;
+    const std::optional<QByteArray> utf8 = syncstore::utf8Data(*text);
+    if (!utf8)
+        return 0;
+    readAndWriteBack<SearchCommand>(*utf8);
+    readAndWriteBack<AppleScriptCommand>(*utf8);
+    return 0;
+}

@@ -1,0 +1,366 @@
+// The settings window over fake platform services: the sidebar and its stored
+// selection, the window title, each pane's controls writing their settings
+// keys (and nothing written by merely showing a pane), and the shortcut
+// recorder's rules.
+#include "fixtures/SettingsHarness.h"
+#include "platform/UserDefaults.h"
+#include "settings/AccessibilitySettingView.h"
+#include "settings/SafariFileBookmarkView.h"
+#include "settings/SettingPane.h"
+#include "settings/SettingsWindowController.h"
+#include "settings/ShortcutRecorder.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace corvane;
+using corvane::testing::SettingsHarness;
+
+namespace {
+
+/// Clicks the sidebar row of `pane` as the user does.
+void pick(SettingsWindowController& window, SettingPane pane) {
+    QListWidget* sidebar = window.sidebar();
+    QListWidgetItem* item = sidebar->item(static_cast<int>(pane));
+    const QRect rect = sidebar->visualItemRect(item);
+    QTest::mouseClick(sidebar->viewport(), Qt::LeftButton, {}, rect.center());
+}
+
+template <typename T> T* control(SettingsWindowController& window, const QString& name) {
+    T* found = window.currentPane()->findChild<T*>(name);
+    if (!found)
+        qFatal("no control %s", qPrintable(name));
+    return found;
+}
+
+} // namespace
+
+class SettingsWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void paneRawValuesAreTheStoredForm() {
+        QStringList raw, titles;
+        for (SettingPane pane : settingPane::allCases()) {
+            raw << settingPane::rawValue(pane);
+            titles << settingPane::title(pane);
+        }
+        QCOMPARE(raw, (QStringList{"General", "CommandBar", "SearchCommands", "ScriptCommands",
+                                   "Actions", "Upgrade", "About"}));
+        QCOMPARE(titles, (QStringList{"General", "Command Bar", "Searches", "Scripts", "Shortcuts",
+                                      "Updates", "About"}));
+        QCOMPARE(settingPane::fromRawValue("Shortcuts"), std::nullopt);
+        QCOMPARE(settingPane::fromRawValue("general"), std::nullopt);
+        QCOMPARE(settingPane::fromRawValue("Upgrade"), SettingPane::Updates);
+    }
+
+    void opensOnTheStoredPane_data() {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("paneName");
+        QTest::newRow("nothing stored") << QVariant() << "General"
+                                        << "GeneralPane";
+        QTest::newRow("Upgrade") << QVariant("Upgrade") << "Updates"
+                                 << "UpdatesPane";
+        QTest::newRow("Actions") << QVariant("Actions") << "Shortcuts"
+                                 << "ShortcutsPane";
+        QTest::newRow("unknown text") << QVariant("Shortcuts") << "General"
+                                      << "GeneralPane";
+        QTest::newRow("not a text") << QVariant(qint64(4)) << "General"
+                                    << "GeneralPane";
+    }
+    void opensOnTheStoredPane() {
+        QFETCH(QVariant, stored);
+        QFETCH(QString, title);
+        QFETCH(QString, paneName);
+        SettingsHarness harness;
+        if (stored.isValid())
+            harness.environment.userDefaults->setValue("selectedSettingPane", stored);
+        QSignalSpy writes(harness.environment.userDefaults.get(),
+                          &platform::UserDefaults::valueChanged);
+        SettingsWindowController window(harness.services);
+        window.show();
+        QCOMPARE(window.windowTitle(), QString::fromUtf8("\u200A\u2002\u200A\u200A") + title);
+        QCOMPARE(window.currentPane()->objectName(), paneName);
+        QCOMPARE(window.sidebar()->count(), 7);
+        QCOMPARE(window.sidebar()->currentItem()->text(), title);
+        QCOMPARE(window.sidebar()->width(), SettingsWindowController::sidebarWidth);
+        QCOMPARE(writes.count(), 0); // opening writes nothing
+    }
+
+    void pickingAPaneStoresItsRawValueAndRetitles() {
+        SettingsHarness harness;
+        SettingsWindowController window(harness.services);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        platform::UserDefaults& defaults = *harness.environment.userDefaults;
+        pick(window, SettingPane::Shortcuts);
+        QCOMPARE(defaults.value("selectedSettingPane"), QVariant("Actions"));
+        QVERIFY(window.windowTitle().endsWith("Shortcuts"));
+        QCOMPARE(window.currentPane()->objectName(), "ShortcutsPane");
+        pick(window, SettingPane::Updates);
+        QCOMPARE(defaults.value("selectedSettingPane"), QVariant("Upgrade"));
+        // A second window (a relaunch) opens where the first one left off.
+        SettingsWindowController reopened(harness.services);
+        QCOMPARE(reopened.currentPane()->objectName(), "UpdatesPane");
+        // A change of the stored value made elsewhere is followed.
+        defaults.setValue("selectedSettingPane", "About");
+        QCOMPARE(window.currentPane()->objectName(), "AboutPane");
+        QVERIFY(window.windowTitle().endsWith("About"));
+    }
+
+    void editorPanesComeFromTheFactories() {
+        SettingsHarness harness;
+        QStringList built;
+        harness.services.makeSearchCommandsPane = [&built](QWidget* parent) {
+            built << "searches";
+            auto* pane = new QWidget(parent);
+            pane->setObjectName("SearchCommandsPane");
+            return pane;
+        };
+        harness.services.makeScriptCommandsPane = [&built](QWidget* parent) {
+            built << "scripts";
+            auto* pane = new QWidget(parent);
+            pane->setObjectName("ScriptCommandsPane");
+            return pane;
+        };
+        harness.environment.userDefaults->setValue("selectedSettingPane", "ScriptCommands");
+        SettingsWindowController window(harness.services);
+        QCOMPARE(window.currentPane()->objectName(), "ScriptCommandsPane");
+        harness.environment.userDefaults->setValue("selectedSettingPane", "SearchCommands");
+        QCOMPARE(window.currentPane()->objectName(), "SearchCommandsPane");
+        QCOMPARE(built, (QStringList{"scripts", "searches"}));
+    }
+
+    void togglesWriteTheirKeys_data() {
+        QTest::addColumn<QString>("pane");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("fresh");
+        QTest::newRow("bottom bar") << "General"
+                                    << "showBottomToolbar" << true;
+        QTest::newRow("auto-action") << "General"
+                                     << "autoActionWithKeyword" << false;
+        QTest::newRow("tracking") << "General"
+                                  << "removeTrackingParameters" << true;
+        QTest::newRow("built-in") << "CommandBar"
+                                  << "showBuildInComands" << true;
+        QTest::newRow("menu items") << "CommandBar"
+                                    << "showMenuItems" << true;
+        QTest::newRow("fuzzy") << "CommandBar"
+                               << "fuzzySearchBookmarks" << true;
+    }
+    void togglesWriteTheirKeys() {
+        QFETCH(QString, pane);
+        QFETCH(QString, key);
+        QFETCH(bool, fresh);
+        SettingsHarness harness;
+        platform::UserDefaults& defaults = *harness.environment.userDefaults;
+        defaults.setValue("selectedSettingPane", pane);
+        SettingsWindowController window(harness.services);
+        window.show();
+        auto* toggle = control<QCheckBox>(window, key);
+        QCOMPARE(toggle->isChecked(), fresh);
+        QVERIFY(!defaults.persistentValue(key).isValid());
+        toggle->click();
+        QCOMPARE(defaults.value(key), QVariant(!fresh));
+        toggle->click();
+        QCOMPARE(defaults.value(key), QVariant(fresh));
+        // The toggle follows a change made elsewhere.
+        defaults.setValue(key, !fresh);
+        QCOMPARE(toggle->isChecked(), !fresh);
+    }
+
+    void pickersWriteRawValues() {
+        SettingsHarness harness;
+        harness.services.installedBrowsers = {{Browser::Chrome, "Google Chrome"},
+                                              {Browser::Safari, "Safari"}};
+        platform::UserDefaults& defaults = *harness.environment.userDefaults;
+        defaults.setValue("selectedSettingPane", "CommandBar");
+        SettingsWindowController window(harness.services);
+        auto* history = control<QComboBox>(window, "historyVisibility");
+        auto* bookmarks = control<QComboBox>(window, "bookmarksVisibility");
+        auto* source = control<QComboBox>(window, "bookmarksSource");
+        QCOMPARE(history->currentText(), "Only in Browsers");
+        QCOMPARE(bookmarks->currentText(), "Always");
+        QCOMPARE(source->currentText(), "Default");
+        QCOMPARE(source->count(), 4); // Default, divider, two browsers
+        QCOMPARE(source->itemText(2), "Google Chrome");
+        QCOMPARE(defaults.persistentDomain().keys(), QStringList{"selectedSettingPane"});
+
+        emit history->activated(history->findText("Never"));
+        QCOMPARE(defaults.value("historyVisibility"), QVariant("Never"));
+        emit bookmarks->activated(bookmarks->findText("Only in Browsers"));
+        QCOMPARE(defaults.value("bookmarksVisibility"), QVariant("Only in Browsers"));
+        emit source->activated(2);
+        QCOMPARE(defaults.value("bookmarksSource"), QVariant(rawValue(Browser::Chrome)));
+        emit source->activated(0);
+        QVERIFY(!defaults.value("bookmarksSource").isValid()); // "Default" stores no browser
+    }
+
+    void unknownStoredSourceIsKept() {
+        SettingsHarness harness;
+        platform::UserDefaults& defaults = *harness.environment.userDefaults;
+        defaults.setValue("bookmarksSource", "org.example.gone");
+        defaults.setValue("selectedSettingPane", "CommandBar");
+        SettingsWindowController window(harness.services);
+        QCOMPARE(control<QComboBox>(window, "bookmarksSource")->currentText(), "Default");
+        QCOMPARE(defaults.value("bookmarksSource"), QVariant("org.example.gone"));
+    }
+
+    void launchAtLoginFollowsTheLoginItem() {
+        SettingsHarness harness;
+        SettingsWindowController window(harness.services);
+        auto* toggle = control<QCheckBox>(window, "launchAtLogin");
+        QVERIFY(!toggle->isChecked());
+        toggle->click();
+        QVERIFY(harness.loginItem.enabled);
+        harness.loginItem.refusal = QStringLiteral("read-only folder");
+        toggle->click();
+        QVERIFY(harness.loginItem.enabled);
+        QVERIFY(toggle->isChecked()); // a refused change goes back to the real state
+        QCOMPARE(toggle->toolTip(), "read-only folder");
+    }
+
+    void updatesPaneActsOnTheUpdater() {
+        SettingsHarness harness;
+        harness.updater.automatic = false;
+        harness.environment.userDefaults->setValue("selectedSettingPane", "Upgrade");
+        SettingsWindowController window(harness.services);
+        auto* automatic = control<QCheckBox>(window, "automaticallyCheckForUpdates");
+        QVERIFY(!automatic->isChecked());
+        QVERIFY(harness.updater.automaticWrites.isEmpty()); // showing writes nothing
+        automatic->click();
+        automatic->click();
+        QCOMPARE(harness.updater.automaticWrites, (QList<bool>{true, false}));
+        control<QPushButton>(window, "checkForUpdates")->click();
+        QCOMPARE(harness.updater.checks, 1);
+        QCOMPARE(control<QLabel>(window, "versionText")->text(), "Version 1.2.0 (120)");
+    }
+
+    void aboutPaneLinksAndTutorials() {
+        SettingsHarness harness;
+        harness.environment.userDefaults->setValue("selectedSettingPane", "About");
+        SettingsWindowController window(harness.services);
+        auto* schemes = control<QLabel>(window, "URL Schemes");
+        emit schemes->linkActivated(QString());
+        QCOMPARE(harness.openedURLs.value(0).path(), "/corvane/url-schemes");
+        control<QPushButton>(window, "quickStart")->click();
+        control<QPushButton>(window, "tipsAndTricks")->click();
+        QCOMPARE(harness.quickStarts, 1);
+        QCOMPARE(harness.tipShows, 1);
+    }
+
+    void permissionRowsFollowTheirMonitors() {
+        SettingsHarness harness;
+        SettingsWindowController window(harness.services);
+        window.show();
+        auto* accessibility = window.currentPane()->findChild<AccessibilitySettingView*>();
+        auto* safari = window.currentPane()->findChild<SafariFileBookmarkView*>();
+        QVERIFY(accessibility && safari);
+        QVERIFY(!accessibility->isGranted());
+        QVERIFY(accessibility->isDescriptionShown());
+        QVERIFY(accessibility->allowButton()->isVisible());
+        QVERIFY(!safari->isGranted());
+        QVERIFY(safari->isDescriptionShown());
+
+        // The button turns the desktop's switch on and the monitor checks at once.
+        harness.environment.accessibility->setTrusted(true);
+        accessibility->allowButton()->click();
+        QCOMPARE(harness.accessibilitySwitch.enables, 1);
+        QVERIFY(accessibility->isGranted());
+        QVERIFY(!accessibility->isDescriptionShown()); // the General pane hides it once granted
+
+        // Built for the quick-start page, the explanation stays.
+        AccessibilitySettingView always(true, harness.accessibility, harness.accessibilitySwitch);
+        QVERIFY(always.isGranted());
+        QVERIFY(always.isDescriptionShown());
+    }
+
+    void recorderRules_data() {
+        QTest::addColumn<QKeyCombination>("chord");
+        QTest::addColumn<int>("verdict");
+        using Kind = ShortcutVerdict::Kind;
+        QTest::newRow("ctrl+alt+space")
+            << QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_Space)
+            << int(Kind::Accept);
+        QTest::newRow("meta+k") << QKeyCombination(Qt::MetaModifier, Qt::Key_K)
+                                << int(Kind::Accept);
+        QTest::newRow("plain letter")
+            << QKeyCombination(Qt::NoModifier, Qt::Key_K) << int(Kind::Refuse);
+        QTest::newRow("shift+letter")
+            << QKeyCombination(Qt::ShiftModifier, Qt::Key_K) << int(Kind::Refuse);
+        QTest::newRow("F5 alone") << QKeyCombination(Qt::NoModifier, Qt::Key_F5)
+                                  << int(Kind::Accept);
+        QTest::newRow("shift+F12")
+            << QKeyCombination(Qt::ShiftModifier, Qt::Key_F12) << int(Kind::Accept);
+        QTest::newRow("modifier alone")
+            << QKeyCombination(Qt::ControlModifier, Qt::Key_Control) << int(Kind::Ignore);
+        QTest::newRow("held by another name")
+            << QKeyCombination(Qt::ControlModifier, Qt::Key_U) << int(Kind::Refuse);
+    }
+    void recorderRules() {
+        QFETCH(QKeyCombination, chord);
+        QFETCH(int, verdict);
+        platform::testing::FakeHotKeys hotKeys;
+        hotKeys.shortcuts.insert(shortcutNames::copyPageURL(), QKeySequence(Qt::CTRL | Qt::Key_U));
+        const ShortcutVerdict judged =
+            judgeShortcut(chord, shortcutNames::activateCorvane(), hotKeys, shortcutNames::all());
+        QCOMPARE(int(judged.kind), verdict);
+        QCOMPARE(judged.reason.isEmpty(), judged.kind != ShortcutVerdict::Kind::Refuse);
+    }
+
+    void recorderRecordsOneChord() {
+        SettingsHarness harness;
+        harness.environment.userDefaults->setValue("selectedSettingPane", "Actions");
+        SettingsWindowController window(harness.services);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* recorder =
+            window.currentPane()->findChild<ShortcutRecorder*>("shortcutRecorder_copyPageURL");
+        QVERIFY(recorder);
+        recorder->startRecording();
+        QTest::keyClick(recorder, Qt::Key_K); // no modifier: refused, still listening
+        QVERIFY(recorder->isRecording());
+        QVERIFY(!recorder->message().isEmpty());
+        QTest::keyClick(recorder, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(!recorder->isRecording());
+        QCOMPARE(harness.hotKeys.shortcut("copyPageURL"), QKeySequence("Ctrl+Shift+K"));
+
+        // The same chord for another name is refused and leaves that name empty.
+        auto* tabs = window.currentPane()->findChild<ShortcutRecorder*>(
+            "shortcutRecorder_activateSearchForTabs");
+        tabs->startRecording();
+        QTest::keyClick(tabs, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(tabs->message().contains("Copy Page URL"));
+        QVERIFY(!harness.hotKeys.hasShortcut("activateSearchForTabs"));
+        QTest::keyClick(tabs, Qt::Key_Escape);
+        QVERIFY(!tabs->isRecording());
+
+        // Backspace while listening clears the shortcut.
+        recorder->startRecording();
+        QTest::keyClick(recorder, Qt::Key_Backspace);
+        QVERIFY(!harness.hotKeys.hasShortcut("copyPageURL"));
+    }
+
+    void chordHeldByAnotherProgramIsRefused() {
+        SettingsHarness harness;
+        harness.hotKeys.shortcuts.insert("copyPageAsMarkdown", QKeySequence("Ctrl+Alt+M"));
+        harness.environment.userDefaults->setValue("selectedSettingPane", "Actions");
+        SettingsWindowController window(harness.services);
+        auto* recorder = window.currentPane()->findChild<ShortcutRecorder*>(
+            "shortcutRecorder_copyPageAsMarkdown");
+        harness.hotKeys.refusal = QStringLiteral("already taken by another program");
+        recorder->startRecording();
+        QTest::keyClick(recorder, Qt::Key_P, Qt::ControlModifier | Qt::AltModifier);
+        QCOMPARE(recorder->message(), "already taken by another program");
+        QCOMPARE(harness.hotKeys.shortcut("copyPageAsMarkdown"), QKeySequence("Ctrl+Alt+M"));
+    }
+};
+
+QTEST_MAIN(SettingsWindowTest)
+#include "tst_settings_window.moc"

@@ -1,0 +1,161 @@
+// The quick-start, tips, acknowledgments and diagnostics windows: fixed page
+// sizes, Return closing a tutorial window, the acknowledged projects, and the
+// diagnostics panel's real memory figure and thresholds.
+#include "fixtures/SettingsHarness.h"
+#include "platform/UserDefaults.h"
+#include "settings/AccessibilitySettingView.h"
+#include "settings/AcknowledgmentsWindowController.h"
+#include "settings/PerformanceWindowController.h"
+#include "settings/SafariFileBookmarkView.h"
+#include "settings/TutorialWindowController.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QSet>
+#include <QTest>
+#include <unistd.h>
+
+using namespace corvane;
+using corvane::testing::SettingsHarness;
+
+class SmallWindowsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void tutorialPagesHaveFixedSizesAndReturnCloses_data() {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("quick start") << int(TutorialType::Tutorial) << QSize(500, 504);
+        QTest::newRow("tips") << int(TutorialType::Tips) << QSize(500, 335);
+    }
+    void tutorialPagesHaveFixedSizesAndReturnCloses() {
+        QFETCH(int, type);
+        QFETCH(QSize, size);
+        SettingsHarness harness;
+        TutorialWindowController window(TutorialType(type), harness.services);
+        window.showWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.size(), size);
+        QVERIFY(!(window.windowFlags() & Qt::WindowMinimizeButtonHint));
+        QVERIFY(!(window.windowFlags() & Qt::WindowMaximizeButtonHint));
+        QTest::keyClick(&window, Qt::Key_Return);
+        QVERIFY(!window.isVisible());
+        // Showing it again brings back the same window, where it was.
+        window.move(40, 50);
+        window.showWindow();
+        QVERIFY(window.isVisible());
+        window.close();
+        const QString saved = harness.environment.userDefaults
+                                  ->value(TutorialWindowController::frameName(TutorialType(type)))
+                                  .toString();
+        QCOMPARE(saved, QString("%1 %2").arg(window.x()).arg(window.y()));
+    }
+
+    void quickStartRowsAlwaysExplain() {
+        SettingsHarness harness;
+        harness.environment.accessibility->setTrusted(true);
+        harness.accessibility.checkNow();
+        TutorialWindowController window(TutorialType::Tutorial, harness.services);
+        auto* accessibility = window.findChild<AccessibilitySettingView*>();
+        auto* safari = window.findChild<SafariFileBookmarkView*>();
+        QVERIFY(accessibility->isGranted());
+        QVERIFY(accessibility->isDescriptionShown());
+        QVERIFY(safari->isDescriptionShown());
+    }
+
+    void tipsShowTheSchemeInBold() {
+        SettingsHarness harness;
+        TutorialWindowController window(TutorialType::Tips, harness.services);
+        QStringList texts;
+        for (QLabel* label : window.findChildren<QLabel*>("listItemText"))
+            texts << label->text();
+        QCOMPARE(texts.size(), 4);
+        QVERIFY(texts.last().contains("**cv://open?app={bundle_identifier}&url={url}**"));
+        QCOMPARE(window.findChildren<QLabel*>("listItemText").last()->textFormat(),
+                 Qt::MarkdownText);
+    }
+
+    void acknowledgmentsNameWhatIsUsed() {
+        const QList<RepositoryItem> items = acknowledgedRepositories();
+        QStringList names;
+        for (const RepositoryItem& item : items) {
+            names << item.name;
+            QCOMPARE(item.url.scheme(), "https");
+        }
+        QCOMPARE(names, (QStringList{"Qt", "SQLite", "libplist", "uriparser", "nlohmann/json",
+                                     "JavaScriptCore", "Fuse.js", "@tabler/icons", "ICU", "xcb",
+                                     "libpsl"}));
+        QCOMPARE(QSet<RepositoryItem>(items.begin(), items.end()).size(), items.size());
+
+        QList<QUrl> opened;
+        AcknowledgmentsWindowController window(items,
+                                               [&opened](const QUrl& url) { opened << url; });
+        QCOMPARE(window.size(), AcknowledgmentsWindowController::pageSize());
+        emit window.findChild<QLabel*>("Fuse.js")->linkActivated({});
+        QCOMPARE(opened, QList<QUrl>{QUrl("https://github.com/krisk/Fuse")});
+    }
+
+    void diagnosticsShowTheRealMemoryFigure() {
+        QFile statm("/proc/self/statm");
+        QVERIFY(statm.open(QIODevice::ReadOnly));
+        const qint64 resident = statm.readAll().split(' ').value(1).toLongLong();
+        const std::optional<qint64> bytes = PerformanceWindowController::memoryFootprint();
+        QVERIFY(bytes);
+        // Same source, read a moment later: within a few megabytes.
+        QVERIFY(qAbs(*bytes - resident * sysconf(_SC_PAGESIZE)) < 8'000'000);
+
+        SettingsHarness harness;
+        PerformanceWindowController panel(*harness.environment.userDefaults, "Version 1.2.0 (120)");
+        QCOMPARE(panel.memoryLabel()->text().isEmpty(), false);
+        QVERIFY(panel.memoryLabel()->text().endsWith(" MB"));
+        QCOMPARE(panel.versionLabel()->text(), "Version 1.2.0 (120)");
+        QVERIFY(panel.uptimeLabel()->text().isEmpty()); // no launch time recorded
+        QVERIFY(panel.testAttribute(Qt::WA_ShowWithoutActivating));
+
+        harness.environment.userDefaults->setValue(
+            "lastStartupTime", QDateTime::currentDateTimeUtc().addSecs(-(3600 * 26 + 120)));
+        panel.updateUptimeLabel();
+        QCOMPARE(panel.uptimeLabel()->text(), "1 day, 2 hr, 2 min");
+    }
+
+    void failedMemoryReadKeepsTheLastFigure() {
+        SettingsHarness harness;
+        std::optional<qint64> next = 150'000'000;
+        PerformanceWindowController panel(*harness.environment.userDefaults, "v",
+                                          [&next] { return next; });
+        QCOMPARE(panel.memoryLabel()->text(), "150.0 MB");
+        panel.show();
+        QCOMPARE(panel.memoryLabel()->property("valueColor").value<QColor>().name(), "#ff9500");
+        next.reset();
+        panel.updateMemoryLabel();
+        QCOMPARE(panel.memoryLabel()->text(), "150.0 MB");
+    }
+
+    void memoryThresholds_data() {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<QString>("color");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("small") << qint64(999) << "#34c759"
+                               << "999 bytes";
+        QTest::newRow("at 100 MB") << qint64(100'000'000) << "#34c759"
+                                   << "100.0 MB";
+        QTest::newRow("just above") << qint64(100'000'001) << "#ff9500"
+                                    << "100.0 MB";
+        QTest::newRow("at 200 MB") << qint64(200'000'000) << "#ff9500"
+                                   << "200.0 MB";
+        QTest::newRow("above") << qint64(200'000'001) << "#ff3b30"
+                               << "200.0 MB";
+        QTest::newRow("gigabytes") << qint64(1'234'000'000) << "#ff3b30"
+                                   << "1.23 GB";
+    }
+    void memoryThresholds() {
+        QFETCH(qint64, bytes);
+        QFETCH(QString, color);
+        QFETCH(QString, text);
+        QCOMPARE(PerformanceWindowController::memoryColor(bytes).name(), color);
+        QCOMPARE(PerformanceWindowController::formatBytes(bytes), text);
+    }
+};
+
+QTEST_MAIN(SmallWindowsTest)
+#include "tst_small_windows.moc"

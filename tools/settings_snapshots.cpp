@@ -1,0 +1,132 @@
+// Renders every settings pane and the quick-start, tips, acknowledgments and
+// diagnostics windows to PNG files, in light and dark appearance, over
+// in-memory services (a few shortcuts recorded, one permission granted).
+// Usage: settings_snapshots [output folder]   (QT_QPA_PLATFORM=offscreen)
+#include "base/SymbolImages.h"
+#include "browser/SafariFolderBookmark.h"
+#include "menureader/AccessibilityHelper.h"
+#include "platform/AccessibilitySwitch.h"
+#include "platform/UserDefaults.h"
+#include "platform/testing/FakeHotKeys.h"
+#include "platform/testing/FakeLoginItem.h"
+#include "platform/testing/FakeUpdater.h"
+#include "platform/testing/TestEnvironment.h"
+#include "settings/AcknowledgmentsWindowController.h"
+#include "settings/PerformanceWindowController.h"
+#include "settings/SettingPane.h"
+#include "settings/SettingsWindowController.h"
+#include "settings/TutorialWindowController.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QStyle>
+#include <QStyleFactory>
+#include <cstdio>
+
+using namespace corvane;
+
+namespace {
+
+QPalette appearance(bool dark) {
+    if (!dark)
+        return QStyleFactory::create(QStringLiteral("Fusion"))->standardPalette();
+    QPalette p;
+    p.setColor(QPalette::Window, QColor(0x26, 0x26, 0x28));
+    p.setColor(QPalette::WindowText, QColor(0xEC, 0xEC, 0xEE));
+    p.setColor(QPalette::Base, QColor(0x1E, 0x1E, 0x20));
+    p.setColor(QPalette::AlternateBase, QColor(0x2A, 0x2A, 0x2D));
+    p.setColor(QPalette::Text, QColor(0xEC, 0xEC, 0xEE));
+    p.setColor(QPalette::PlaceholderText, QColor(0x8E, 0x8E, 0x93));
+    p.setColor(QPalette::Button, QColor(0x33, 0x33, 0x36));
+    p.setColor(QPalette::ButtonText, QColor(0xEC, 0xEC, 0xEE));
+    p.setColor(QPalette::Highlight, QColor(0x0A, 0x84, 0xFF));
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::Link, QColor(0x4D, 0xA3, 0xFF));
+    p.setColor(QPalette::Mid, QColor(0x48, 0x48, 0x4A));
+    p.setColor(QPalette::Dark, QColor(0x18, 0x18, 0x1A));
+    p.setColor(QPalette::Light, QColor(0x5A, 0x5A, 0x5E));
+    return p;
+}
+
+void settle() {
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+}
+
+bool save(QWidget& window, const QString& folder, const QString& name) {
+    window.show();
+    settle();
+    const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
+    if (!window.grab().save(path)) {
+        std::fprintf(stderr, "could not write %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(path));
+    window.hide();
+    return true;
+}
+
+class NoSwitch final : public platform::AccessibilitySwitch {
+public:
+    bool enable() override { return false; }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+    QDir().mkpath(folder);
+
+    platform::testing::TestEnvironment environment;
+    environment.accessibility->setTrusted(false);
+    platform::testing::FakeHotKeys hotKeys;
+    hotKeys.shortcuts.insert(QStringLiteral("activateCorvane"), QKeySequence("Ctrl+Alt+Space"));
+    hotKeys.shortcuts.insert(QStringLiteral("copyPageURL"), QKeySequence("Ctrl+Shift+C"));
+    platform::testing::FakeLoginItem loginItem;
+    loginItem.enabled = true;
+    platform::testing::FakeUpdater updater;
+    menuloom::AccessibilityHelper accessibility;
+    NoSwitch accessibilitySwitch;
+    SafariFolderBookmark safariFolder;
+    SymbolImages symbols;
+
+    SettingsServices services;
+    services.defaults = environment.userDefaults.get();
+    services.hotKeys = &hotKeys;
+    services.loginItem = &loginItem;
+    services.updater = &updater;
+    services.accessibility = &accessibility;
+    services.accessibilitySwitch = &accessibilitySwitch;
+    services.safariFolder = &safariFolder;
+    services.symbols = &symbols;
+    services.versionText = QStringLiteral("Version 0.1.0 (1)");
+    services.installedBrowsers = {{Browser::Chrome, QStringLiteral("Google Chrome")},
+                                  {Browser::Brave, QStringLiteral("Brave Browser")}};
+    environment.userDefaults->setValue(QStringLiteral("lastStartupTime"),
+                                       QDateTime::currentDateTimeUtc().addSecs(-5400));
+
+    bool ok = true;
+    for (bool dark : {false, true}) {
+        QApplication::setPalette(appearance(dark));
+        const QString suffix = dark ? QStringLiteral("-dark") : QStringLiteral("-light");
+        for (SettingPane pane : settingPane::allCases()) {
+            environment.userDefaults->setValue(settingPane::storageKey(),
+                                               settingPane::rawValue(pane));
+            SettingsWindowController window(services);
+            ok &= save(window, folder,
+                       QStringLiteral("settings-") + settingPane::rawValue(pane) + suffix);
+        }
+        TutorialWindowController quickStart(TutorialType::Tutorial, services);
+        ok &= save(quickStart, folder, QStringLiteral("quick-start") + suffix);
+        TutorialWindowController tips(TutorialType::Tips, services);
+        ok &= save(tips, folder, QStringLiteral("tips") + suffix);
+        AcknowledgmentsWindowController acknowledgments(acknowledgedRepositories(), {});
+        ok &= save(acknowledgments, folder, QStringLiteral("acknowledgments") + suffix);
+        PerformanceWindowController diagnostics(*environment.userDefaults, services.versionText);
+        diagnostics.adjustSize();
+        ok &= save(diagnostics, folder, QStringLiteral("diagnostics") + suffix);
+    }
+    return ok ? 0 : 1;
+}
