@@ -4,14 +4,14 @@
 #include "base/AppFacts.h"
 #include "commandbar/CommandBarView.h"
 #include "commandbar/CommandBarWindowController.h"
+#include "model/AppURLs.h"
 #include "model/ScriptCommandStore.h"
 #include "model/SearchCommandStore.h"
 #include "model/SettingsKeys.h"
 #include "platform/Queues.h"
+#include "run/AppShell.h"
 #include "run/AppleScriptCommand+Row.h"
 #include "run/SearchCommand+Row.h"
-#include "model/AppURLs.h"
-#include "run/AppShell.h"
 
 namespace corvane {
 namespace {

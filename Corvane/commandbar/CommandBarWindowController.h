@@ -1,12 +1,12 @@
 #pragma once
 
-#include "model/Browser.h"
 #include "commandbar/CommandBarSources.h"
 #include "commandbar/CommandListBuilder.h"
 #include "commandbar/CommandListModel.h"
 #include "commandbar/MouseSelectionDelegate.h"
 #include "commandbar/SearchFieldCommand.h"
 #include "menureader/AppCommand.h"
+#include "model/Browser.h"
 #include "model/BrowserTab.h"
 #include "model/Command.h"
 #include "model/TabCommand.h"
