@@ -9,6 +9,7 @@
 //
 // Targets: show under 25 ms, rebuild under 16 ms, memory under 120 MB.
 
+#include "base/SymbolImages.h"
 #include "browser/BrowserCatalogue.h"
 #include "commandbar/CommandBarPanel.h"
 #include "fixtures/CommandBarHarness.h"
@@ -59,7 +60,7 @@ struct DemoPalette {
     explicit DemoPalette(int bookmarks)
         : harness(CommandBarHarness::Options{
               .realScheduler = true, .cachedHistory = true, .indexedSearch = true})
-        , panel(*harness.controller, *harness.env.currentEvents, nullptr, true) {
+        , panel(*harness.controller, *harness.env.currentEvents, nullptr, true, {symbols}) {
         const QString history = *profileDirectory(Browser::Chrome) + QStringLiteral("/History");
         HistoryDatabaseBuilder(HistoryDatabaseBuilder::Layout::Chromium)
             .add(fixtures::generatedHistoryEntries(3000, 7, QDateTime::currentDateTimeUtc()))
@@ -93,6 +94,7 @@ struct DemoPalette {
     }
 
     CommandBarHarness harness;
+    SymbolImages symbols;
     CommandBarPanel panel;
 };
 

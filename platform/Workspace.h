@@ -55,6 +55,11 @@ public:
     virtual std::optional<QString>
     bundleIdentifierOfApplication(const QString& desktopId) const = 0;
 
+    /// The icon name of the application with this desktop-file id, as its
+    /// desktop entry gives it (a theme icon name or an absolute file path);
+    /// empty when it is not installed or names no icon.
+    virtual QString applicationIconName(const QString& desktopId) const = 0;
+
     /// Starts the application with this desktop-file id on `url` (an absolute
     /// URL, handed over as one argument). False when it could not be started.
     virtual bool openURL(const QString& url, const QString& desktopId) = 0;

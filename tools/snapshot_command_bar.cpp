@@ -1,14 +1,21 @@
 // Renders the command bar's panel with demo data to PNG files, in the light
-// and the dark look, for a person to look at:
+// and the dark look, at scale 1 and 2, for a person to look at:
 //
 //   build/default/tools/snapshot_command_bar /tmp/command-bar
 //
 // Scenes: the empty query over Chrome with its page and menu items, a typed
-// query, input mode of Google Search, tab search, and the fallback engines.
+// query, input mode of Google Search, tab search, the fallback engines, and
+// one row of every kind (with favicons, an application icon, a checked menu
+// item and a selected row). Files: command_bar_<scene>_<light|dark>.png at
+// scale 1 and command_bar_<scene>_<light|dark>@2x.png at scale 2.
 // Everything runs on Qt's offscreen platform in a throw-away home.
 
+#include "base/SymbolImages.h"
 #include "commandbar/CommandBarPanel.h"
+#include "commandbar/CommandCellDelegate.h"
+#include "commandbar/CommandCellIcons.h"
 #include "fixtures/CommandBarHarness.h"
+#include "model/CommandIconColor.h"
 #include "model/SettingsKeys.h"
 
 #include <QApplication>
@@ -67,6 +74,119 @@ QString writeBrowserIcon(const QString& folder) {
     const QString path = folder + QStringLiteral("/chrome.png");
     image.save(path);
     return path;
+}
+
+/// A favicon stand-in: a coloured square with a letter, 30 pixels as the
+/// favicon finder delivers them.
+QImage favicon(const QColor& colour, const QString& letter) {
+    QImage image(30, 30, QImage::Format_ARGB32_Premultiplied);
+    image.fill(colour);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QFont font;
+    font.setPixelSize(18);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(image.rect(), Qt::AlignCenter, letter);
+    return image;
+}
+
+/// Favicons of a few demo sites (the rest never arrive), and a notes
+/// application for "notes:" addresses.
+class DemoCellIcons final : public CommandCellIcons {
+public:
+    std::optional<QImage> cachedFavicon(const QString& identifier) override {
+        if (identifier == QLatin1String("doc.qt.io"))
+            return favicon(QColor(0x41, 0xcd, 0x52), QStringLiteral("Q"));
+        if (identifier == QLatin1String("www.debian.org"))
+            return favicon(QColor(0xd7, 0x07, 0x51), QStringLiteral("D"));
+        if (identifier == QLatin1String("duckduckgo.com"))
+            return favicon(QColor(0xde, 0x58, 0x33), QStringLiteral("d"));
+        return std::nullopt;
+    }
+    void downloadFavicon(const QString&, const QString&, FaviconCompletion) override {}
+    std::optional<QIcon> applicationIconForURL(const QString& url) override {
+        if (url.startsWith(QLatin1String("notes:")))
+            return QIcon(
+                QPixmap::fromImage(favicon(QColor(0x7c, 0x3a, 0xed), QStringLiteral("N"))));
+        return std::nullopt;
+    }
+};
+
+Command row(CommandType type, const QString& name, const QString& description,
+            RepresentedObject object, const QString& keyword = QString()) {
+    Command command;
+    command.type = type;
+    command.name = name;
+    command.description = description;
+    command.representedObject = std::move(object);
+    command.keyword = keyword;
+    command.identifier = name;
+    return command;
+}
+
+menuloom::AppCommand menuItem(const QString& title, const QString& menu, const QString& shortcut);
+
+/// One row of every kind, as the list builder would make them.
+QList<Command> everyKind() {
+    SearchCommand google;
+    google.name = QStringLiteral("Google Search");
+    google.templateText = QStringLiteral("https://www.google.com/search?q={input}");
+    google.icon = QStringLiteral("g.circle.fill");
+    google.iconColor = CommandIconColor::Blue;
+    SearchCommand duck = google;
+    duck.name = QStringLiteral("DuckDuckGo");
+    duck.templateText = QStringLiteral("https://duckduckgo.com/?q={input}");
+    duck.icon = QStringLiteral("magnifyingglass");
+    duck.iconColor = CommandIconColor::Orange;
+    AppleScriptCommand script;
+    script.name = QStringLiteral("Open in Reader View");
+    script.icon = QStringLiteral("doc.on.doc");
+    script.iconColor = CommandIconColor::Teal;
+    menuloom::AppCommand bookmarksBar = menuItem(QStringLiteral("Always Show Bookmarks Bar"),
+                                                 QStringLiteral("View"), QStringLiteral("⇧ ⌘ B"));
+    bookmarksBar.withCheckmark = true;
+    Command checked = row(CommandType::MenuItem, bookmarksBar.title, QStringLiteral("View"),
+                          bookmarksBar, bookmarksBar.keyboardShortcut);
+    const QString longURL = QStringLiteral(
+        "https://packages.debian.org/bookworm/amd64/openbox/filelist?arch=amd64&section=x11"
+        "&long=parameters-that-go-on-and-on#end");
+    return {
+        row(CommandType::BuiltIn, QStringLiteral("Copy Page URL"),
+            QStringLiteral("https://doc.qt.io/qt-6/qtwidgets-index.html"),
+            BuiltInCommand::CopyPageURL),
+        row(CommandType::BuiltIn, QStringLiteral("Copy Page as Markdown Link"),
+            QStringLiteral("[Qt Widgets](https://doc.qt.io/qt-6/qtwidgets-index.html)"),
+            BuiltInCommand::CopyPageAsMarkdown),
+        row(CommandType::Utility, QStringLiteral("Install Update"), QStringLiteral("Version 2.1"),
+            UtilityCommand::InstallUpdate),
+        row(CommandType::Search, google.name, google.templateText, google, QStringLiteral("gg")),
+        row(CommandType::Search, duck.name, duck.templateText, duck),
+        row(CommandType::AppleScript, script.name, QStringLiteral("Runs a script on the page"),
+            script, QStringLiteral("rv")),
+        checked,
+        row(CommandType::History,
+            QStringLiteral("An extremely long page title that cannot fit "
+                           "the width of the command bar at all, really"),
+            longURL, HistoryCommand{1, QStringLiteral("openbox"), longURL}),
+        row(CommandType::Bookmark, QStringLiteral("Debian News"),
+            QStringLiteral("https://www.debian.org/News/"),
+            BookmarkCommand{QStringLiteral("Debian News"),
+                            QStringLiteral("https://www.debian.org/News/")}),
+        row(CommandType::Bookmark, QStringLiteral("Project notes"),
+            QStringLiteral("notes://open/project"),
+            BookmarkCommand{QStringLiteral("Project notes"),
+                            QStringLiteral("notes://open/project")}),
+        row(CommandType::Tab, QStringLiteral("Qt Widgets Documentation"),
+            QStringLiteral("https://doc.qt.io/qt-6/qtwidgets-index.html"),
+            TabCommand{1, QStringLiteral("Qt Widgets Documentation"),
+                       QStringLiteral("https://doc.qt.io/qt-6/qtwidgets-index.html")}),
+        row(CommandType::Tab, QStringLiteral("Inbox (3)"),
+            QStringLiteral("https://mail.example.com/inbox"),
+            TabCommand{2, QStringLiteral("Inbox (3)"),
+                       QStringLiteral("https://mail.example.com/inbox")}),
+    };
 }
 
 menuloom::AppCommand menuItem(const QString& title, const QString& menu, const QString& shortcut) {
@@ -128,18 +248,27 @@ bool render(const Scene& scene, bool dark, const QString& iconPath, const QStrin
         {QStringLiteral("Debian News"), QStringLiteral("https://www.debian.org/News/")},
         {QStringLiteral("SQLite Docs"), QStringLiteral("https://sqlite.org/docs.html")}};
 
-    CommandBarPanel panel(*harness.controller, *harness.env.currentEvents, nullptr, true);
+    const SymbolImages symbols;
+    DemoCellIcons icons;
+    CommandBarPanel panel(*harness.controller, *harness.env.currentEvents, nullptr, true,
+                          {symbols, &icons});
     scene.act(harness, panel);
     QCoreApplication::processEvents();
-    const QPixmap pixmap = panel.grab();
-    const QString path =
-        QStringLiteral("%1/command_bar_%2_%3.png")
-            .arg(outDir, scene.name, dark ? QStringLiteral("dark") : QStringLiteral("light"));
-    if (!pixmap.save(path)) {
-        std::fprintf(stderr, "snapshot_command_bar: could not write %s\n", qPrintable(path));
-        return false;
+    for (int scale : {1, 2}) {
+        QImage image(panel.size() * scale, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(scale);
+        image.fill(Qt::transparent);
+        panel.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        const QString path =
+            QStringLiteral("%1/command_bar_%2_%3%4.png")
+                .arg(outDir, scene.name, dark ? QStringLiteral("dark") : QStringLiteral("light"),
+                     scale == 2 ? QStringLiteral("@2x") : QString());
+        if (!image.save(path)) {
+            std::fprintf(stderr, "snapshot_command_bar: could not write %s\n", qPrintable(path));
+            return false;
+        }
+        QTextStream(stdout) << path << "\n";
     }
-    QTextStream(stdout) << path << "\n";
     harness.controller->closeWindow();
     harness.controller->resetCommandBar();
     return true;
@@ -183,6 +312,16 @@ int main(int argc, char* argv[]) {
          }},
         {QStringLiteral("tab_search"),
          [](CommandBarHarness& h, CommandBarPanel&) { h.controller->showTabSearch(); }},
+        {QStringLiteral("every_kind"),
+         [](CommandBarHarness& h, CommandBarPanel& p) {
+             h.controller->showCommandBar();
+             const QList<Command> rows = everyKind();
+             h.controller->model().setCommands(rows);
+             h.controller->selectRow(3);
+             // Tall enough for every row.
+             p.setFixedHeight(p.height() + int(rows.size() - CommandBarPanel::visibleRows) *
+                                               CommandCellDelegate::rowHeight);
+         }},
         {QStringLiteral("fallback_engines"),
          [](CommandBarHarness& h, CommandBarPanel& p) {
              h.controller->showCommandBar();

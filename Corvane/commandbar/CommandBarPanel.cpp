@@ -3,8 +3,9 @@
 #include "base/AppFacts.h"
 #include "base/Localization.h"
 #include "commandbar/CommandBarSearchField.h"
+#include "commandbar/CommandBarTableView.h"
 #include "commandbar/CommandBarWindowController.h"
-#include "commandbar/CommandRowDelegate.h"
+#include "commandbar/CommandCellDelegate.h"
 #include "platform/CurrentEvent.h"
 #include "platform/WindowFocus.h"
 
@@ -48,7 +49,8 @@ QPixmap magnifyingGlass(const QColor& color, int size, qreal ratio) {
 
 CommandBarPanel::CommandBarPanel(CommandBarWindowController& controller,
                                  platform::CurrentEventSource& currentEvents,
-                                 platform::WindowFocus* focus, bool translucent, QWidget* parent)
+                                 platform::WindowFocus* focus, bool translucent,
+                                 CellImages cellImages, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
     , controller_(controller)
     , currentEvents_(currentEvents)
@@ -81,15 +83,22 @@ CommandBarPanel::CommandBarPanel(CommandBarWindowController& controller,
     searchRow->addWidget(searchField_, 1);
     layout->addLayout(searchRow);
 
-    tableView_ = new QListView(this);
+    tableView_ = new CommandBarTableView(this); // takes no focus: typing stays in the field
     tableView_->setObjectName(QStringLiteral("tableView"));
-    tableView_->setFocusPolicy(Qt::NoFocus); // typing stays in the field
     tableView_->setFrameShape(QFrame::NoFrame);
     tableView_->setUniformItemSizes(true);
-    tableView_->setSelectionMode(QAbstractItemView::SingleSelection);
     tableView_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     tableView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    tableView_->setItemDelegate(new CommandRowDelegate(tableView_));
+    auto* cells = new CommandCellDelegate(
+        cellImages.symbols, cellImages.icons,
+        [this] {
+            return CommandCellContext{controller_.isAcceptingInput(), controller_.searchText(),
+                                      controller_.frontmostAppIcon(), controller_.showMenuItems()};
+        },
+        tableView_);
+    connect(cells, &CommandCellDelegate::cellNeedsDisplay, tableView_->viewport(),
+            qOverload<>(&QWidget::update));
+    tableView_->setItemDelegate(cells);
     tableView_->setModel(&controller_.model());
     QItemSelectionModel* own = tableView_->selectionModel();
     tableView_->setSelectionModel(&controller_.selectionModel());
@@ -106,12 +115,7 @@ CommandBarPanel::CommandBarPanel(CommandBarWindowController& controller,
         "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
     layout->addSpacing(4);
     layout->addWidget(tableView_, 1);
-    connect(tableView_, &QListView::clicked, this, [this](const QModelIndex& index) {
-        if (controller_.runRow(index.row())) {
-            controller_.closeWindow();
-            controller_.resetCommandBar();
-        }
-    });
+    tableView_->setMouseSelectionDelegate(&controller_);
 
     bottomBar_ = new QFrame(this);
     bottomBar_->setObjectName(QStringLiteral("bottomBar"));
@@ -305,7 +309,7 @@ void CommandBarPanel::placeOnScreen() {
 }
 
 void CommandBarPanel::updateHeight() {
-    setFixedHeight(searchHeight + visibleRows * CommandRowDelegate::rowHeight + 8 +
+    setFixedHeight(searchHeight + visibleRows * CommandCellDelegate::rowHeight + 8 +
                    (bottomBarVisible_ ? bottomBarHeight : 0));
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "commandbar/CommandBarTableView.h"
 #include "commandbar/CommandBarView.h"
 
 #include <QWidget>
 
 class QLabel;
-class QListView;
 class QPushButton;
 class QFrame;
 
@@ -13,6 +13,8 @@ namespace corvane {
 
 class CommandBarSearchField;
 class CommandBarWindowController;
+class CommandCellIcons;
+class SymbolImages;
 namespace platform {
 class CurrentEventSource;
 class WindowFocus;
@@ -35,11 +37,18 @@ public:
     static constexpr int visibleRows = 8;
     static constexpr int bottomBarHeight = 43;
 
+    /// What the rows draw their icons with.
+    struct CellImages {
+        const SymbolImages& symbols;
+        /// Favicons and application icons; null shows symbols only.
+        CommandCellIcons* icons = nullptr;
+    };
+
     /// `translucent`: the desktop composites windows. `focus` (may be null)
     /// tells on which screen the window the bar opens over lies.
     CommandBarPanel(CommandBarWindowController& controller,
                     platform::CurrentEventSource& currentEvents, platform::WindowFocus* focus,
-                    bool translucent, QWidget* parent = nullptr);
+                    bool translucent, CellImages cellImages, QWidget* parent = nullptr);
     ~CommandBarPanel() override;
 
     // CommandBarView
@@ -53,7 +62,7 @@ public:
     void setBottomBarVisible(bool visible) override;
 
     CommandBarSearchField* searchField() const { return searchField_; }
-    QListView* tableView() const { return tableView_; }
+    CommandBarTableView* tableView() const { return tableView_; }
     QLabel* frontmostAppNameLabel() const { return frontmostAppNameLabel_; }
     QWidget* frontmostAppInfoView() const { return frontmostAppInfoView_; }
     QPushButton* settingsButton() const { return settingsButton_; }
@@ -82,7 +91,7 @@ private:
     bool bottomBarVisible_ = true;
     QLabel* searchImageView_ = nullptr;
     CommandBarSearchField* searchField_ = nullptr;
-    QListView* tableView_ = nullptr;
+    CommandBarTableView* tableView_ = nullptr;
     QFrame* bottomBar_ = nullptr;
     QWidget* frontmostAppInfoView_ = nullptr;
     QLabel* frontmostAppIconImageView_ = nullptr;

@@ -5,7 +5,7 @@
 namespace corvane {
 
 CommandBarSearchField::CommandBarSearchField(QWidget* parent)
-    : QLineEdit(parent) {
+    : CustomCursorFieldEditor(parent) {
     setFrame(false);
     setAttribute(Qt::WA_MacShowFocusRect, false);
     connect(this, &QLineEdit::textEdited, this, &CommandBarSearchField::userTextChanged);

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "commandbar/CustomCursorFieldEditor.h"
 #include "commandbar/SearchFieldCommand.h"
 
-#include <QLineEdit>
 #include <functional>
 
 namespace corvane {
@@ -15,7 +15,7 @@ namespace corvane {
 ///    the field's usual edit;
 /// 3. for keys that stand for no command, the line edit's own typing.
 /// `userTextChanged` is emitted for the user's edits only, never for `setText`.
-class CommandBarSearchField final : public QLineEdit {
+class CommandBarSearchField final : public CustomCursorFieldEditor {
     Q_OBJECT
 public:
     explicit CommandBarSearchField(QWidget* parent = nullptr);

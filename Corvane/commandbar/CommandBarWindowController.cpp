@@ -3,30 +3,13 @@
 #include "base/Localization.h"
 #include "browser/BrowserTabs.h"
 #include "commandbar/CommandBarView.h"
+#include "commandbar/CommandCellIcons.h"
 #include "commandbar/MenuItemRows.h"
 #include "model/SettingsKeys.h"
 #include "platform/Queues.h"
 #include "platform/WindowFocus.h"
 
-#include <QFileInfo>
-
 namespace corvane {
-namespace {
-
-/// The icon of an application from its desktop entry's icon name (a theme
-/// name or a file); the generic application icon when it names none.
-QIcon applicationIcon(const QString& iconName) {
-    QIcon icon;
-    if (QFileInfo(iconName).isAbsolute())
-        icon = QIcon(iconName);
-    else if (!iconName.isEmpty())
-        icon = QIcon::fromTheme(iconName);
-    if (icon.isNull())
-        icon = QIcon::fromTheme(QStringLiteral("application-x-executable"));
-    return icon;
-}
-
-} // namespace
 
 CommandBarWindowController::CommandBarWindowController(Dependencies dependencies, QObject* parent)
     : QObject(parent)

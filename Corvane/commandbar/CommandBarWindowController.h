@@ -3,6 +3,7 @@
 #include "commandbar/CommandBarSources.h"
 #include "commandbar/CommandListBuilder.h"
 #include "commandbar/CommandListModel.h"
+#include "commandbar/MouseSelectionDelegate.h"
 #include "commandbar/SearchFieldCommand.h"
 #include "menureader/AppCommand.h"
 #include "model/Browser.h"
@@ -46,7 +47,9 @@ class WindowFocus;
 ///
 /// The window is a `CommandBarView` attached after construction; without one
 /// the controller still keeps its state (tests drive it with a fake view).
-class CommandBarWindowController final : public QObject, private RunHost {
+class CommandBarWindowController final : public QObject,
+                                         public MouseSelectionDelegate,
+                                         private RunHost {
     Q_OBJECT
 public:
     /// What the controller uses; every reference must outlive it.
@@ -100,7 +103,7 @@ public:
     /// page until the deadline and builds the list.
     void showCommandBar();
     /// Clears one showing's state (after the window has been closed).
-    void resetCommandBar();
+    void resetCommandBar() override;
     /// Enters tab-search mode, showing the bar first when it is hidden.
     void showTabSearch();
     /// Sets the placeholder "Search for tabs…".
@@ -109,7 +112,7 @@ public:
     void updateSearchPlaceholder();
     /// Closes the window; a key panel resigns key on the way (see
     /// `windowDidResignKey`).
-    void closeWindow();
+    void closeWindow() override;
     /// The late-page rebuild for the showing numbered `showCount`.
     void reloadIfTabArrived(int showCount);
     /// Rebuilds the list from the current state and applies it.
@@ -137,7 +140,7 @@ public:
     // --- running ------------------------------------------------------------
 
     /// Runs the row at `row`; true when the bar should now close and reset.
-    bool runRow(int row);
+    bool runRow(int row) override;
     /// Runs `command` through the dispatcher.
     void runCommand(const Command& command);
 

@@ -177,6 +177,11 @@ LinuxWorkspace::bundleIdentifierOfApplication(const QString& desktopId) const {
     return DesktopIdAliases::withoutDesktopSuffix(desktopId);
 }
 
+QString LinuxWorkspace::applicationIconName(const QString& desktopId) const {
+    const std::optional<DesktopEntry> entry = entries_.applicationEntry(desktopId);
+    return entry ? entry->icon : QString();
+}
+
 bool LinuxWorkspace::openURL(const QString& url, const QString& desktopId) {
     if (!urlScheme(url))
         return false; // only absolute URLs, so the argument can never read as an option

@@ -29,6 +29,7 @@ public:
     applicationForBundleIdentifier(const QString& bundleIdentifier) const override;
     std::optional<QString> defaultApplicationForURL(const QString& url) const override;
     std::optional<QString> bundleIdentifierOfApplication(const QString& desktopId) const override;
+    QString applicationIconName(const QString& desktopId) const override;
     bool openURL(const QString& url, const QString& desktopId) override;
     bool openURL(const QString& url) override;
 

@@ -60,6 +60,14 @@ public:
         return *found;
     }
 
+    /// Gives the installed application `desktopId` the icon `iconName`.
+    void setIconName(const QString& desktopId, const QString& iconName) {
+        iconNames_.insert(desktopId, iconName);
+    }
+    QString applicationIconName(const QString& desktopId) const override {
+        return installed_.contains(desktopId) ? iconNames_.value(desktopId) : QString();
+    }
+
     bool openURL(const QString& url, const QString& desktopId) override {
         opened_.append({url, desktopId});
         return opensSucceed;
@@ -76,6 +84,7 @@ public:
 private:
     QHash<QString, QString> installed_; // desktop id -> bundle identifier
     QHash<QString, QString> handlers_;  // scheme -> desktop id
+    QHash<QString, QString> iconNames_; // desktop id -> icon name
     QList<OpenedURL> opened_;
 };
 

@@ -2,6 +2,7 @@
 // clicks through whole flows: typing, keywords into input mode, Return,
 // Escape, Command-digit on the fallback engines, and Shift and Alt text.
 
+#include "base/SymbolImages.h"
 #include "commandbar/CommandBarPanel.h"
 #include "commandbar/CommandBarSearchField.h"
 #include "fixtures/CommandBarHarness.h"
@@ -39,7 +40,7 @@ struct Palette {
         : events(std::make_shared<platform::linux_impl::QtCurrentEventSource>())
         , harness(CommandBarHarness::Options{.currentEvents = events.get()})
         , services(withEvents(events))
-        , panel(*harness.controller, *events, nullptr, true) {
+        , panel(*harness.controller, *events, nullptr, true, {symbols}) {
         harness.searchStore->setItems(
             {engine(QStringLiteral("Google"), QStringLiteral("g"),
                     QStringLiteral("https://www.google.com/search?q={input}")),
@@ -82,6 +83,7 @@ struct Palette {
     CommandBarHarness harness;
     /// The environment's fakes, with the real current-event source.
     platform::ScopedServices services;
+    SymbolImages symbols;
     CommandBarPanel panel;
 };
 
@@ -277,6 +279,19 @@ private slots:
         QVERIFY(!p.panel.isVisible());
         p.harness.fakeScheduler.runMain();
         QCOMPARE(p.harness.menus.pressed, QStringList{QStringLiteral("Reload Page")});
+    }
+
+    void clickingARowThatTakesInputKeepsTheBarOpen() {
+        Palette p;
+        p.show();
+        p.typeAndSettle(QStringLiteral("duckduckgo"));
+        QCOMPARE(p.rows().value(0), QStringLiteral("DuckDuckGo"));
+        const QRect rect = p.panel.tableView()->visualRect(p.bar().model().index(0));
+        QTest::mouseClick(p.panel.tableView()->viewport(), Qt::LeftButton, {}, rect.center());
+        QVERIFY(p.panel.isVisible());
+        QVERIFY(p.bar().isAcceptingInput());
+        QCOMPARE(QApplication::focusWidget(), &p.field());
+        QVERIFY(p.harness.env.workspace->opened().isEmpty());
     }
 
     void losingActivationClosesTheBar() {

@@ -4,6 +4,7 @@
 // focus, Escape closes it and the focus is back on that window; a key the
 // palette forwards arrives in that window.
 
+#include "base/SymbolImages.h"
 #include "commandbar/CommandBarPanel.h"
 #include "commandbar/CommandBarSearchField.h"
 #include "fixtures/CommandBarHarness.h"
@@ -135,8 +136,9 @@ private slots:
         real.currentEvents = events;
         real.keyEvents = std::make_shared<XTestKeyEvents>();
         platform::ScopedServices services(real);
+        const SymbolImages symbols;
         CommandBarPanel panel(*harness.controller, *events, &focus,
-                              X11WindowFocus::hasCompositingManager());
+                              X11WindowFocus::hasCompositingManager(), {symbols});
 
         // Shown over the other application: the palette has the focus.
         harness.controller->showCommandBar();
