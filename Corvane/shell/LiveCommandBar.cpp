@@ -1,9 +1,11 @@
 #include "shell/LiveCommandBar.h"
 
+#include "base/SymbolImages.h"
 #include "browser/BookmarkLists.h"
 #include "browser/HistoryRowCache.h"
 #include "commandbar/CommandBarPanel.h"
 #include "commandbar/CommandBarWindowController.h"
+#include "commandbar/CommandCellIcons.h"
 #include "commandbar/CommandListBuilder.h"
 #include "commandbar/LiveCommandListSources.h"
 #include "menureader/AccessibilityHelper.h"
@@ -71,15 +73,14 @@ struct LiveCommandBar::Parts {
             .ownProcessIdentifier = QCoreApplication::applicationPid(),
             .showSettingsWindow = [&shell] { shell.showSettingsWindow(); },
             .reloadBookmarks = [] { reloadBookmarks(); },
-            .forwardKeyEvent =
-                [&shell, &accessibility = context.accessibility()] {
-                    return forwardKeyEventToFrontmostApp(
-                        shell, [&accessibility] { return accessibility.isEnabled(); });
-                },
+            // Key posting needs only the window system, never the accessibility switch.
+            .forwardKeyEvent = [&shell] { return forwardKeyEventToFrontmostApp(shell); },
         };
         controller = std::make_unique<CommandBarWindowController>(std::move(deps));
-        panel = std::make_unique<CommandBarPanel>(*controller, *services.currentEvents, &focus,
-                                                  translucent);
+        cellIcons = std::make_unique<LiveCommandCellIcons>(*services.workspace);
+        panel = std::make_unique<CommandBarPanel>(
+            *controller, *services.currentEvents, &focus, translucent,
+            CommandBarPanel::CellImages{symbols, cellIcons.get()});
     }
 
     ~Parts() {
@@ -101,6 +102,8 @@ struct LiveCommandBar::Parts {
     MenuloomMenuItems menus;
     CommandDispatcher dispatcher;
     std::unique_ptr<CommandBarWindowController> controller;
+    SymbolImages symbols;
+    std::unique_ptr<LiveCommandCellIcons> cellIcons;
     std::unique_ptr<CommandBarPanel> panel;
 };
 
