@@ -2,8 +2,8 @@
 // panes, both forms (new and update), the keyword editor open in a table, and
 // the help popovers with the search command guide, in light and dark.
 // Usage: editor_snapshots <output folder>   (QT_QPA_PLATFORM=offscreen works)
-#include "Corvane/base/SymbolImages.h"
 #include "Glyphwell/SymbolCatalogue.h"
+#include "base/SymbolImages.h"
 #include "editors/ApplicationChooser.h"
 #include "editors/CommandPanes.h"
 #include "editors/EditorServices.h"
@@ -16,6 +16,7 @@
 #include "platform/Services.h"
 #include "platform/linux/JsonFileKeyValueStore.h"
 #include "platform/linux/LinuxServices.h"
+#include "tools/SnapshotAppearance.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -32,30 +33,8 @@ using namespace corvane;
 
 namespace {
 
-QPalette appearance(bool dark) {
-    if (!dark)
-        return QStyleFactory::create(QStringLiteral("Fusion"))->standardPalette();
-    QPalette p;
-    p.setColor(QPalette::Window, QColor(0x26, 0x26, 0x28));
-    p.setColor(QPalette::WindowText, QColor(0xEC, 0xEC, 0xEE));
-    p.setColor(QPalette::Base, QColor(0x1E, 0x1E, 0x20));
-    p.setColor(QPalette::AlternateBase, QColor(0x2A, 0x2A, 0x2D));
-    p.setColor(QPalette::Text, QColor(0xEC, 0xEC, 0xEE));
-    p.setColor(QPalette::PlaceholderText, QColor(0x8E, 0x8E, 0x93));
-    p.setColor(QPalette::Button, QColor(0x33, 0x33, 0x36));
-    p.setColor(QPalette::ButtonText, QColor(0xEC, 0xEC, 0xEE));
-    p.setColor(QPalette::Highlight, QColor(0x0A, 0x84, 0xFF));
-    p.setColor(QPalette::HighlightedText, Qt::white);
-    p.setColor(QPalette::Mid, QColor(0x48, 0x48, 0x4A));
-    p.setColor(QPalette::Light, QColor(0x48, 0x48, 0x4A));
-    p.setColor(QPalette::Dark, QColor(0x10, 0x10, 0x12));
-    return p;
-}
-
-void settle() {
-    for (int i = 0; i < 5; ++i)
-        QApplication::processEvents();
-}
+using corvane::snapshots::appearance;
+using corvane::snapshots::settle;
 
 class Snapshots {
 public:

@@ -2,11 +2,12 @@
 // category with the current symbol selected, one other category, and a
 // search, each in light and dark appearance at scale 1 and 2.
 // Usage: glyphwell_snapshots <output folder>   (QT_QPA_PLATFORM=offscreen works)
-#include "Corvane/base/SymbolImages.h"
 #include "Glyphwell/FieldEditor.h"
 #include "Glyphwell/SidebarViewController.h"
 #include "Glyphwell/SymbolCatalogue.h"
 #include "Glyphwell/WindowController.h"
+#include "base/SymbolImages.h"
+#include "tools/SnapshotAppearance.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,30 +20,8 @@ using namespace glyphwell;
 
 namespace {
 
-QPalette appearance(bool dark) {
-    if (!dark)
-        return QStyleFactory::create(QStringLiteral("Fusion"))->standardPalette();
-    QPalette p;
-    p.setColor(QPalette::Window, QColor(0x26, 0x26, 0x28));
-    p.setColor(QPalette::WindowText, QColor(0xEC, 0xEC, 0xEE));
-    p.setColor(QPalette::Base, QColor(0x1E, 0x1E, 0x20));
-    p.setColor(QPalette::AlternateBase, QColor(0x2A, 0x2A, 0x2D));
-    p.setColor(QPalette::Text, QColor(0xEC, 0xEC, 0xEE));
-    p.setColor(QPalette::PlaceholderText, QColor(0x8E, 0x8E, 0x93));
-    p.setColor(QPalette::Button, QColor(0x33, 0x33, 0x36));
-    p.setColor(QPalette::ButtonText, QColor(0xEC, 0xEC, 0xEE));
-    p.setColor(QPalette::Highlight, QColor(0x0A, 0x84, 0xFF));
-    p.setColor(QPalette::HighlightedText, Qt::white);
-    p.setColor(QPalette::ToolTipBase, QColor(0x33, 0x33, 0x36));
-    p.setColor(QPalette::ToolTipText, QColor(0xEC, 0xEC, 0xEE));
-    p.setColor(QPalette::Mid, QColor(0x48, 0x48, 0x4A));
-    return p;
-}
-
-void settle() {
-    for (int i = 0; i < 5; ++i)
-        QApplication::processEvents();
-}
+using corvane::snapshots::appearance;
+using corvane::snapshots::settle;
 
 struct Shot {
     QString name;
