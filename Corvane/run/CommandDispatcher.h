@@ -59,8 +59,8 @@ public:
     };
 
     /// The program's own actions (`App`, the history and bookmark runners),
-    /// with `refreshes` for history snapshots and `isTrusted` for the
-    /// accessibility grant that pasting a copied link needs.
+    /// with `refreshes` for history snapshots and `isTrusted` for whether the
+    /// copied link can be pasted with a posted keystroke (`keyPostingIsAvailable`).
     static Actions defaultActions(HistoryRefreshSchedule& refreshes,
                                   std::function<bool()> isTrusted);
 

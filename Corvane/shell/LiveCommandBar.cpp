@@ -55,9 +55,7 @@ struct LiveCommandBar::Parts {
         , usage(scheduler, *context.services().clock)
         , dispatcher(usage, *context.services().browserPages, shell,
                      CommandDispatcher::defaultActions(context.historyRefreshes(),
-                                                       [&accessibility = context.accessibility()] {
-                                                           return accessibility.isEnabled();
-                                                       })) {
+                                                       keyPostingIsAvailable)) {
         const platform::Services& services = context.services();
         CommandBarWindowController::Dependencies deps{
             .scheduler = scheduler,
