@@ -3,6 +3,7 @@
 #include "platform/OutputSink.h"
 #include "platform/Queues.h"
 #include "platform/Services.h"
+#include "search/ScriptContext.h"
 
 #include <JavaScriptCore/JavaScript.h>
 #include <QStringEncoder>
@@ -105,7 +106,7 @@ const char* keyOf(int kind) {
 class FuseContext final {
 public:
     explicit FuseContext(const QString& libraryText)
-        : context_(JSGlobalContextCreate(nullptr)) {
+        : context_(createScriptContext()) {
         evaluate(libraryText, "fuse.js");
         evaluate(QString::fromUtf16(indexedGlueScript), "indexed-search.js");
     }
@@ -132,13 +133,13 @@ public:
         const ScriptText patternText(pattern);
         const JSValueRef answer =
             call("searchIndexed", key, JSValueMakeString(context_, patternText.get()), nullptr);
-        if (!answer || JSValueGetTypedArrayType(context_, answer, nullptr) !=
-                           kJSTypedArrayTypeFloat64Array)
+        if (!answer ||
+            JSValueGetTypedArrayType(context_, answer, nullptr) != kJSTypedArrayTypeFloat64Array)
             return std::nullopt;
         const JSObjectRef array = JSValueToObject(context_, answer, nullptr);
         JSValueRef exception = nullptr;
-        const auto* bytes = static_cast<const char*>(
-            JSObjectGetTypedArrayBytesPtr(context_, array, &exception));
+        const auto* bytes =
+            static_cast<const char*>(JSObjectGetTypedArrayBytesPtr(context_, array, &exception));
         const std::size_t offset = JSObjectGetTypedArrayByteOffset(context_, array, &exception);
         const std::size_t length = JSObjectGetTypedArrayLength(context_, array, &exception);
         if (exception || !bytes || length % 2 != 0)

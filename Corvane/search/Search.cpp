@@ -1,6 +1,7 @@
 #include "Search.h"
 
 #include "BundledText.h"
+#include "ScriptContext.h"
 #include "model/Command.h"
 #include "platform/OutputSink.h"
 #include "platform/Services.h"
@@ -138,7 +139,7 @@ std::unique_ptr<Search> Search::bundled(const QString& resourceName) {
 }
 
 Search::Search(const QString& libraryText) {
-    context = JSGlobalContextCreate(nullptr);
+    context = createScriptContext();
     if (!context)
         stop(QStringLiteral("Search: no JavaScript context could be created"));
     std::lock_guard guard(lock_);
