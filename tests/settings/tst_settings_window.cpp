@@ -268,7 +268,19 @@ private slots:
         QVERIFY(!safari->isGranted());
         QVERIFY(safari->isDescriptionShown());
 
-        // The button turns the desktop's switch on and the monitor checks at once.
+        // Where the desktop has its own accessibility settings, the button
+        // starts them and leaves the switch alone.
+        harness.environment.workspace->install(
+            QStringLiteral("gnome-universal-access-panel.desktop"), QStringLiteral("gnome"));
+        accessibility->allowButton()->click();
+        QCOMPARE(harness.environment.workspace->launched,
+                 QStringList{QStringLiteral("gnome-universal-access-panel.desktop")});
+        QCOMPARE(harness.accessibilitySwitch.enables, 0);
+        QVERIFY(!accessibility->isGranted());
+
+        // Where it has none, the button turns the desktop's switch on, and the
+        // monitor checks at once.
+        harness.environment.workspace->opensSucceed = false;
         harness.environment.accessibility->setTrusted(true);
         accessibility->allowButton()->click();
         QCOMPARE(harness.accessibilitySwitch.enables, 1);
