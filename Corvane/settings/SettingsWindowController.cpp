@@ -137,6 +137,9 @@ void SettingsWindowController::configureWindow() {
     toolbar_->setContextMenuPolicy(Qt::PreventContextMenu);
     toolbar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
     toolbar_->toggleViewAction()->setVisible(false);
+    // No frame: the spacer row reads as the window's top margin, as a title
+    // bar merged with its toolbar does.
+    toolbar_->setStyleSheet(QStringLiteral("QToolBar { border: none; }"));
     for (const QString& identifier : toolbarDefaultItemIdentifiers())
         toolbar_->addWidget(toolbarItem(identifier).view);
     addToolBar(Qt::TopToolBarArea, toolbar_);

@@ -155,9 +155,28 @@ void AppDelegate::openURLs(const QStringList& urls) {
 SettingsWindowController& AppDelegate::settingsWindowController() {
     if (!settingsWindow_) {
         settingsWindow_ = std::make_unique<SettingsWindowController>(deps_.settings);
-        fillMainMenu(*settingsWindow_->menuBar(), *this);
+        fillMainMenu(*settingsWindow_->menuBar(), mainMenuActions());
     }
     return *settingsWindow_;
+}
+
+MainMenuActions AppDelegate::mainMenuActions() {
+    using Page = MakerPage;
+    const auto page = [this](Page page) { return [this, page] { openMakerPage(page); }; };
+    return MainMenuActions{
+        .showAcknowledgments = [this] { showAcknowledgments(); },
+        .orderFrontSettings = [this] { orderFrontSettings(); },
+        .checkForUpdates = [this] { checkForUpdates(); },
+        .validateCheckForUpdates = [this] { return validateCheckForUpdates(); },
+        .quit = [] { QApplication::quit(); },
+        .openURLSchemes = page(Page::URLSchemes),
+        .openAppleScriptCommands = page(Page::AppleScriptCommands),
+        .openMoreApps = page(Page::MoreApps),
+        .openTwitter = page(Page::Twitter),
+        .emailUs = page(Page::EmailUs),
+        .openPrivacyPolicy = page(Page::PrivacyPolicy),
+        .openTermsOfServices = page(Page::TermsOfServices),
+    };
 }
 
 TutorialWindowController& AppDelegate::quickStartWindowController() {

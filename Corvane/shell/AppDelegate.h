@@ -9,6 +9,7 @@
 #include "run/AppShell.h"
 #include "settings/SettingsServices.h"
 #include "shell/AppURLRouter.h"
+#include "shell/MainMenu.h"
 
 #include <QObject>
 #include <QPointer>
@@ -167,6 +168,8 @@ public:
     bool isNotificationAdded() const { return isNotificationAdded_; }
 
 private:
+    /// The main menu's items, answered by this delegate.
+    MainMenuActions mainMenuActions();
     bool eventFilter(QObject* watched, QEvent* event) override;
     static void showWindow(QWidget* window);
     void copyPage(bool asMarkdown);

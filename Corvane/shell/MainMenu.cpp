@@ -1,49 +1,39 @@
 #include "shell/MainMenu.h"
 
 #include "base/Localization.h"
-#include "shell/AppDelegate.h"
 
-#include <QApplication>
 #include <QMenuBar>
 
 namespace corvane {
 
-void fillMainMenu(QMenuBar& bar, AppDelegate& delegate) {
+void fillMainMenu(QMenuBar& bar, MainMenuActions actions) {
     QMenu* app = bar.addMenu(QStringLiteral("Corvane"));
     app->setObjectName(QStringLiteral("applicationMenu"));
-    app->addAction(Corvane::tr("Acknowledgments"), &delegate, &AppDelegate::showAcknowledgments);
+    app->addAction(Corvane::tr("Acknowledgments"), app, actions.showAcknowledgments);
     app->addSeparator();
-    QAction* settings =
-        app->addAction(Corvane::tr("Settings…"), &delegate, &AppDelegate::orderFrontSettings);
-    settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    app->addAction(Corvane::tr("Settings…"), app, actions.orderFrontSettings)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
     QAction* updates =
-        app->addAction(Corvane::tr("Check for Updates…"), &delegate, &AppDelegate::checkForUpdates);
-    updates->setObjectName(QStringLiteral("checkForUpdates"));
-    QObject::connect(app, &QMenu::aboutToShow, updates, [&delegate, updates] {
-        updates->setEnabled(delegate.validateCheckForUpdates());
-    });
+        app->addAction(Corvane::tr("Check for Updates…"), app, actions.checkForUpdates);
+    QObject::connect(app, &QMenu::aboutToShow, updates,
+                     [updates, validate = actions.validateCheckForUpdates] {
+                         updates->setEnabled(!validate || validate());
+                     });
     app->addSeparator();
-    QAction* quit = app->addAction(Corvane::tr("Quit Corvane"), qApp, &QApplication::quit);
-    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    app->addAction(Corvane::tr("Quit Corvane"), app, actions.quit)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     QMenu* help = bar.addMenu(Corvane::tr("Help"));
     help->setObjectName(QStringLiteral("helpMenu"));
-    using Page = AppDelegate::MakerPage;
-    const std::pair<QString, Page> pages[] = {
-        {Corvane::tr("URL Schemes"), Page::URLSchemes},
-        {Corvane::tr("Apple Script Commands"), Page::AppleScriptCommands},
-        {Corvane::tr("More Apps by Us"), Page::MoreApps},
-        {Corvane::tr("Follow Us on X"), Page::Twitter},
-        {Corvane::tr("Email Us"), Page::EmailUs},
-        {Corvane::tr("Privacy Policy"), Page::PrivacyPolicy},
-        {Corvane::tr("Terms of Service"), Page::TermsOfServices},
-    };
-    for (const auto& [title, page] : pages) {
-        if (page == Page::MoreApps || page == Page::EmailUs)
-            help->addSeparator();
-        help->addAction(title, &delegate,
-                        [&delegate, page = page] { delegate.openMakerPage(page); });
-    }
+    help->addAction(Corvane::tr("URL Schemes"), help, actions.openURLSchemes);
+    help->addAction(Corvane::tr("Apple Script Commands"), help, actions.openAppleScriptCommands);
+    help->addSeparator();
+    help->addAction(Corvane::tr("More Apps by Us"), help, actions.openMoreApps);
+    help->addAction(Corvane::tr("Follow Us on X"), help, actions.openTwitter);
+    help->addSeparator();
+    help->addAction(Corvane::tr("Email Us"), help, actions.emailUs);
+    help->addAction(Corvane::tr("Privacy Policy"), help, actions.openPrivacyPolicy);
+    help->addAction(Corvane::tr("Terms of Service"), help, actions.openTermsOfServices);
 }
 
 } // namespace corvane
