@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolBar>
 
 using namespace corvane;
 using corvane::testing::SettingsHarness;
@@ -291,6 +292,35 @@ private slots:
         AccessibilitySettingView always(true, harness.accessibility, harness.accessibilitySwitch);
         QVERIFY(always.isGranted());
         QVERIFY(always.isDescriptionShown());
+    }
+
+    void toolbarHoldsOnlyTheSpacer() {
+        for (const QString& asked :
+             {QStringLiteral("windowTitleSpacerItem"), QStringLiteral("x")}) {
+            const SettingsWindowController::ToolbarItem item =
+                SettingsWindowController::toolbarItem(asked);
+            std::unique_ptr<QWidget> view(item.view);
+            QCOMPARE(item.identifier, QStringLiteral("windowTitleSpacerItem"));
+            QVERIFY(item.navigational);
+            QCOMPARE(view->size(), QSize(10, 10));
+            QVERIFY(view->children().isEmpty());
+        }
+        QCOMPARE(SettingsWindowController::toolbarDefaultItemIdentifiers(),
+                 QStringList{QStringLiteral("windowTitleSpacerItem")});
+        QCOMPARE(SettingsWindowController::toolbarAllowedItemIdentifiers(),
+                 QStringList{QStringLiteral("windowTitleSpacerItem")});
+
+        SettingsHarness harness;
+        SettingsWindowController window(harness.services);
+        QToolBar* toolbar = window.toolbar();
+        QCOMPARE(toolbar->actions().size(), 1);
+        QVERIFY(!toolbar->isMovable());
+        QVERIFY(!toolbar->isFloatable());
+        QCOMPARE(toolbar->toolButtonStyle(), Qt::ToolButtonIconOnly);
+        QCOMPARE(toolbar->contextMenuPolicy(), Qt::PreventContextMenu);
+        // Nothing offers to hide or customise it.
+        QCOMPARE(window.contextMenuPolicy(), Qt::NoContextMenu);
+        QVERIFY(!toolbar->toggleViewAction()->isVisible());
     }
 
     void recorderRules_data() {
