@@ -42,7 +42,8 @@ AccessibilitySettingView::AccessibilitySettingView(
     connect(&helper, &menuloom::AccessibilityHelper::isEnabledChanged, this,
             [this](bool enabled) { showGranted(enabled); });
     connect(allow_, &QPushButton::clicked, this, [&helper, &accessibilitySwitch] {
-        accessibilitySwitch.enable();
+        if (!helper.openAccessibilitySettings())
+            accessibilitySwitch.enable();
         helper.checkNow();
     });
 }
