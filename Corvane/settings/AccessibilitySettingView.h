@@ -3,7 +3,6 @@
 #include "settings/PermissionRow.h"
 
 class QPushButton;
-class QProgressBar;
 
 namespace menuloom {
 class AccessibilityHelper;
