@@ -84,5 +84,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         expectOutcome(handled, effects, environment->workspace->opened());
         AppURLRouter::openTargetURL(*url);
     }
+
+    // A target the router opened, pasted again last into a request, arrives
+    // unchanged: what the router hands on is already in its final form.
+    const QList<platform::testing::FakeWorkspace::OpenedURL> opened =
+        environment->workspace->opened();
+    if (!opened.isEmpty()) {
+        const QString again = QStringLiteral("cv://open?app=com.apple.Safari&url=") + opened[0].url;
+        environment->workspace->clearOpened();
+        if (const std::optional<UrlComponents> url = lenientURL(again);
+            url && router.handleAppURL(again, *url)) {
+            fuzz::expect(environment->workspace->opened().size() == 1);
+            fuzz::expect(environment->workspace->opened()[0].url == opened[0].url);
+        }
+    }
     return 0;
 }
