@@ -4,6 +4,7 @@
 // search-command runner offers it.
 
 #include "FuzzInput.h"
+#include "model/SettingsKeys.h"
 #include "model/URLHelpers.h"
 #include "model/UrlComponents.h"
 #include "platform/testing/TestEnvironment.h"
@@ -80,8 +81,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     effects = Effects();
     environment->workspace->clearOpened();
     if (const std::optional<UrlComponents> url = lenientURL(parts[1])) {
+        const auto bookmarks = Settings::bookmarksVisibility().read();
+        const bool menuItems = Settings::showMenuItems().read();
         const bool handled = router.handleAppURL(parts[1], *url);
         expectOutcome(handled, effects, environment->workspace->opened());
+        if (!handled) {
+            fuzz::expect(Settings::bookmarksVisibility().read() == bookmarks);
+            fuzz::expect(Settings::showMenuItems().read() == menuItems);
+        }
         AppURLRouter::openTargetURL(*url);
     }
 
