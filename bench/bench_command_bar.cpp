@@ -157,6 +157,7 @@ void BM_HundredShowsAndSearchesMemory(benchmark::State& state) {
             palette.hide();
         }
         state.counters["resident_MB"] = residentMegabytes();
+        state.counters["index_builds"] = palette.harness.indexedSearch->indexBuilds();
     }
 }
 BENCHMARK(BM_HundredShowsAndSearchesMemory)

@@ -3,11 +3,14 @@
 #include "platform/OutputSink.h"
 #include "platform/Queues.h"
 #include "platform/Services.h"
+#include "search/ScriptContext.h"
 
 #include <JavaScriptCore/JavaScript.h>
 #include <QStringEncoder>
 #include <QThreadPool>
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <latch>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -17,9 +20,10 @@ namespace {
 
 /// Our side of the indexed search: one Fuse instance per list kind, made by
 /// "indexList" and searched by "searchIndexed", which answers with each
-/// match's position and score. The options are those of `Search`'s own
-/// "searchBookmarks" and "searchMenuItems", member for member, plus
-/// "includeScore", which only adds the score to each answer.
+/// match's position and score, in Fuse's order, as the pairs of one
+/// Float64Array (read in place: no text to format or parse). The options are
+/// those of `Search`'s own "searchBookmarks" and "searchMenuItems", member for
+/// member, plus "includeScore", which only adds the score to each answer.
 constexpr char16_t indexedGlueScript[] = uR"JS(
 var indexedLists = Object.create(null);
 
@@ -46,8 +50,13 @@ function indexList(key, string, kind) {
 }
 
 function searchIndexed(key, pattern) {
-    const fuse = indexedLists[key];
-    return JSON.stringify(fuse.search(pattern).map(val => [val.refIndex, val.score]));
+    const found = indexedLists[key].search(pattern);
+    const pairs = new Float64Array(found.length * 2);
+    for (let i = 0; i < found.length; ++i) {
+        pairs[2 * i] = found[i].refIndex;
+        pairs[2 * i + 1] = found[i].score;
+    }
+    return pairs;
 }
 )JS";
 
@@ -97,7 +106,7 @@ const char* keyOf(int kind) {
 class FuseContext final {
 public:
     explicit FuseContext(const QString& libraryText)
-        : context_(JSGlobalContextCreate(nullptr)) {
+        : context_(createScriptContext()) {
         evaluate(libraryText, "fuse.js");
         evaluate(QString::fromUtf16(indexedGlueScript), "indexed-search.js");
     }
@@ -110,10 +119,9 @@ public:
         const ScriptText list(json.c_str());
         const ScriptText kindText(kind);
         const bool indexed = call("indexList", key, JSValueMakeString(context_, list.get()),
-                                  JSValueMakeString(context_, kindText.get()))
-                                 .has_value();
-        // The list's text and the replaced index are garbage now; collect them
-        // so a kept index costs only itself.
+                                  JSValueMakeString(context_, kindText.get())) != nullptr;
+        // The list's text and the replaced index are garbage now; hint the
+        // collector so a kept index costs only itself.
         JSGarbageCollect(context_);
         return indexed;
     }
@@ -123,60 +131,57 @@ public:
     std::optional<std::vector<std::pair<qsizetype, double>>> search(const char* key,
                                                                     const QString& pattern) {
         const ScriptText patternText(pattern);
-        const std::optional<QByteArray> answer =
+        const JSValueRef answer =
             call("searchIndexed", key, JSValueMakeString(context_, patternText.get()), nullptr);
-        if (!answer)
+        if (!answer ||
+            JSValueGetTypedArrayType(context_, answer, nullptr) != kJSTypedArrayTypeFloat64Array)
             return std::nullopt;
-        const nlohmann::json parsed =
-            nlohmann::json::parse(answer->cbegin(), answer->cend(), nullptr, false);
-        if (!parsed.is_array())
+        const JSObjectRef array = JSValueToObject(context_, answer, nullptr);
+        JSValueRef exception = nullptr;
+        const auto* bytes =
+            static_cast<const char*>(JSObjectGetTypedArrayBytesPtr(context_, array, &exception));
+        const std::size_t offset = JSObjectGetTypedArrayByteOffset(context_, array, &exception);
+        const std::size_t length = JSObjectGetTypedArrayLength(context_, array, &exception);
+        if (exception || !bytes || length % 2 != 0)
             return std::nullopt;
+        // Read in place, before any other call into the engine.
+        std::vector<double> pairs(length);
+        std::memcpy(pairs.data(), bytes + offset, length * sizeof(double));
         std::vector<std::pair<qsizetype, double>> matches;
-        matches.reserve(parsed.size());
-        for (const nlohmann::json& match : parsed) {
-            if (!match.is_array() || match.size() != 2 || !match[0].is_number_integer() ||
-                !match[1].is_number())
+        matches.reserve(length / 2);
+        for (std::size_t i = 0; i < length; i += 2) {
+            const double position = pairs[i];
+            if (!(position >= 0 && position < 9.0e15) || position != std::floor(position))
                 return std::nullopt;
-            matches.emplace_back(match[0].get<qsizetype>(), match[1].get<double>());
+            matches.emplace_back(static_cast<qsizetype>(position), pairs[i + 1]);
         }
         return matches;
     }
 
 private:
     /// Calls the global `function` with the key and up to two more arguments;
-    /// the result's string form as UTF-8, or none when the call failed.
-    std::optional<QByteArray> call(const char* function, const char* key, JSValueRef second,
-                                   JSValueRef third) {
+    /// its result, or null when the call failed (an exception is printed).
+    JSValueRef call(const char* function, const char* key, JSValueRef second, JSValueRef third) {
         JSValueRef exception = nullptr;
         const ScriptText name(function);
         const JSValueRef value = JSObjectGetProperty(context_, JSContextGetGlobalObject(context_),
                                                      name.get(), &exception);
         if (exception || !value || !JSValueIsObject(context_, value)) {
             report(exception);
-            return std::nullopt;
+            return nullptr;
         }
         const JSObjectRef object = JSValueToObject(context_, value, nullptr);
         if (!object || !JSObjectIsFunction(context_, object))
-            return std::nullopt;
+            return nullptr;
         const ScriptText keyText(key);
         const JSValueRef arguments[] = {JSValueMakeString(context_, keyText.get()), second, third};
         const JSValueRef result =
             JSObjectCallAsFunction(context_, object, nullptr, third ? 3 : 2, arguments, &exception);
         if (exception || !result) {
             report(exception);
-            return std::nullopt;
+            return nullptr;
         }
-        JSStringRef text = JSValueToStringCopy(context_, result, &exception);
-        if (exception || !text) {
-            if (text)
-                JSStringRelease(text);
-            report(exception);
-            return std::nullopt;
-        }
-        const QString copy(reinterpret_cast<const QChar*>(JSStringGetCharactersPtr(text)),
-                           static_cast<qsizetype>(JSStringGetLength(text)));
-        JSStringRelease(text);
-        return copy.toUtf8();
+        return result;
     }
 
     void evaluate(const QString& script, const char* sourceName) {

@@ -1,12 +1,15 @@
 #include "Search.h"
 
 #include "BundledText.h"
+#include "ScriptContext.h"
 #include "model/Command.h"
 #include "platform/OutputSink.h"
 #include "platform/Services.h"
 
 #include <JavaScriptCore/JavaScript.h>
 #include <QStringEncoder>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -92,6 +95,32 @@ private:
     JSStringRef ref_;
 };
 
+/// Gives back their integer form to numbers the reader turned into floats.
+/// The engine writes every integral number below 2^53 as plain digits, which
+/// read as an integer; but the JSON reader tells an integer by `errno` after
+/// `strtoull`, and the engine's collector suspends every thread that ever ran
+/// script with a signal whose handler can overwrite `errno`, so under load
+/// such a number now and then comes out as a float of the same value. The
+/// engine never writes an integral float below 2^53 any other way, so this
+/// restores exactly what the text says.
+void restoreIntegers(nlohmann::ordered_json& value) {
+    if (value.is_structured()) {
+        for (nlohmann::ordered_json& element : value)
+            restoreIntegers(element);
+        return;
+    }
+    if (!value.is_number_float())
+        return;
+    const double number = value.get<double>();
+    constexpr double exactLimit = 9007199254740992.0; // 2^53
+    if (number != std::floor(number) || std::fabs(number) >= exactLimit)
+        return;
+    if (number >= 0)
+        value = static_cast<std::uint64_t>(number);
+    else
+        value = static_cast<std::int64_t>(number);
+}
+
 [[noreturn]] void stop(const QString& message) {
     std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
     std::fflush(stderr);
@@ -110,7 +139,7 @@ std::unique_ptr<Search> Search::bundled(const QString& resourceName) {
 }
 
 Search::Search(const QString& libraryText) {
-    context = JSGlobalContextCreate(nullptr);
+    context = createScriptContext();
     if (!context)
         stop(QStringLiteral("Search: no JavaScript context could be created"));
     std::lock_guard guard(lock_);
@@ -223,6 +252,7 @@ std::optional<nlohmann::ordered_json> Search::runSearch(const char* functionName
         answer->cbegin(), answer->cend(), /*callback=*/nullptr, /*allow_exceptions=*/false);
     if (!parsed.is_array())
         return std::nullopt; // also a parse failure, which gives a discarded value
+    restoreIntegers(parsed);
     return parsed;
 }
 
