@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QNetworkAccessManager>
 #include <QProcessEnvironment>
+#include <atomic>
 #include <cstdio>
 
 namespace {
@@ -110,7 +111,9 @@ int main(int argc, char* argv[]) {
     installTranslations(app);
     platform::Services services = makeLinuxServices();
     // Browser pages come from the Chromium-like browsers' session files here;
-    // untitled entries take their title from the history snapshot.
+    // untitled entries take their title from the history snapshot, read on
+    // the context's connections (made just below, with the context).
+    std::atomic<HistoryConnections*> historyConnections = nullptr;
     QSet<QString> chromiumLike;
     for (Browser browser : allBrowsers()) {
         if (isChromiumLike(browser))
@@ -118,15 +121,17 @@ int main(int argc, char* argv[]) {
     }
     services.browserPages = makeSessionBrowserPages(
         services, chromiumLike,
-        [titles = HistoryPageTitles(HistoryConnections::shared())](const QString& bundleIdentifier,
-                                                                   const QString& url) {
+        [&historyConnections](const QString& bundleIdentifier, const QString& url) {
             const std::optional<Browser> browser = fromRawValue<Browser>(bundleIdentifier);
-            return browser ? titles.titleFor(*browser, url) : QString();
+            HistoryConnections* connections = historyConnections.load();
+            return browser && connections ? HistoryPageTitles(*connections).titleFor(*browser, url)
+                                          : QString();
         });
     // The one owner of everything the program shares; it lives until exit.
     AppContext::Config config(std::move(services));
     config.version = {QStringLiteral(CORVANE_VERSION), QStringLiteral(CORVANE_BUILD_NUMBER)};
     AppContext context(std::move(config));
+    historyConnections = &context.historyConnections();
     // User script commands need AppleScript, which this desktop cannot run:
     // say so once, at start.
     LinuxAppleScriptHost::reportUnavailableOnce();
@@ -189,5 +194,6 @@ int main(int argc, char* argv[]) {
     const int result = app.exec();
     delegate = nullptr;
     context.setShell(nullptr); // before the services it was built on go
+    historyConnections = nullptr;
     return result;
 }

@@ -1,5 +1,10 @@
 #include "shell/AppContext.h"
 
+#include "browser/BookmarkLists.h"
+#include "browser/BrowserCatalogue.h"
+#include "browser/FaviconFinder.h"
+#include "browser/HistoryConnections.h"
+#include "browser/SafariFolderBookmark.h"
 #include "menureader/AccessibilityHelper.h"
 #include "model/ScriptCommandStore.h"
 #include "model/SearchCommandStore.h"
@@ -21,7 +26,13 @@ AppContext::AppContext(Config config)
     search_ = Search::bundled(config.searchLibrary);
     accessibility_ = std::make_unique<menuloom::AccessibilityHelper>();
     selectApp_ = std::make_unique<SelectApp>();
-    historyRefreshes_ = std::make_unique<HistoryRefreshSchedule>(config.historyRefreshDelaySeconds);
+    browsers_ = std::make_unique<BrowserCatalogue>();
+    historyConnections_ = std::make_unique<HistoryConnections>(*browsers_);
+    safariFolder_ = SafariFolderBookmark::fromStoredGrant();
+    bookmarks_ = std::make_unique<BookmarkLists>(*historyConnections_, *safariFolder_);
+    favicons_ = std::make_unique<FaviconFinder>();
+    historyRefreshes_ = std::make_unique<HistoryRefreshSchedule>(*historyConnections_,
+                                                                 config.historyRefreshDelaySeconds);
 }
 
 AppContext::~AppContext() {
@@ -30,6 +41,11 @@ AppContext::~AppContext() {
     shell_.reset();
     notices_ = nullptr;
     historyRefreshes_.reset();
+    favicons_.reset();
+    bookmarks_.reset();
+    safariFolder_.reset();
+    historyConnections_.reset();
+    browsers_.reset();
     selectApp_.reset();
     accessibility_.reset();
     search_.reset();

@@ -15,6 +15,11 @@ class AccessibilityHelper;
 namespace corvane {
 
 class AppShell;
+class BookmarkLists;
+class BrowserCatalogue;
+class FaviconFinder;
+class HistoryConnections;
+class SafariFolderBookmark;
 class ScriptCommandStore;
 class Search;
 class SearchCommandStore;
@@ -25,10 +30,12 @@ class SelectApp;
 /// its platform services for its own lifetime (and puts back whatever was
 /// installed before), then makes the shared objects from them in layer order:
 /// the two command stores, the JavaScript search, the accessibility-trust
-/// monitor, the editor's application chooser and the history refresh
-/// schedule. The application shell and the notice presenter are handed in, as
-/// they are built on top of the context. Code below the shell never sees the context: it gets the
-/// objects it uses through its constructor or its parameters. Main thread only.
+/// monitor, the editor's application chooser, the browser catalogue, the
+/// history connections, the Safari folder grant, the kept bookmark lists, the
+/// favicon finder and the history refresh schedule. The application shell and the notice presenter
+/// are handed in, as they are built on top of the context. Code below the shell never sees the
+/// context: it gets the objects it uses through its constructor or its parameters. Main thread
+/// only.
 class AppContext final {
 public:
     /// What a context is made from. Only `services` is required.
@@ -58,6 +65,11 @@ public:
     Search& search() { return *search_; }
     menuloom::AccessibilityHelper& accessibility() { return *accessibility_; }
     SelectApp& selectApp() { return *selectApp_; }
+    BrowserCatalogue& browsers() { return *browsers_; }
+    HistoryConnections& historyConnections() { return *historyConnections_; }
+    SafariFolderBookmark& safariFolder() { return *safariFolder_; }
+    BookmarkLists& bookmarks() { return *bookmarks_; }
+    FaviconFinder& favicons() { return *favicons_; }
     HistoryRefreshSchedule& historyRefreshes() { return *historyRefreshes_; }
 
     /// The notice presenter (the notice panel); empty, dropping notices, until
@@ -78,6 +90,11 @@ private:
     std::unique_ptr<Search> search_;
     std::unique_ptr<menuloom::AccessibilityHelper> accessibility_;
     std::unique_ptr<SelectApp> selectApp_;
+    std::unique_ptr<BrowserCatalogue> browsers_;
+    std::unique_ptr<HistoryConnections> historyConnections_;
+    std::unique_ptr<SafariFolderBookmark> safariFolder_;
+    std::unique_ptr<BookmarkLists> bookmarks_;
+    std::unique_ptr<FaviconFinder> favicons_;
     std::unique_ptr<HistoryRefreshSchedule> historyRefreshes_;
     blinkpost::Presenter notices_;
     std::unique_ptr<AppShell> shell_; // last: made on top of everything else

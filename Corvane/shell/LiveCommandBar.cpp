@@ -44,9 +44,9 @@ private:
 struct LiveCommandBar::Parts {
     Parts(AppContext& context, AppShell& shell, platform::WindowFocus& focus, bool translucent)
         : stores(context.searchCommands(), context.scriptCommands())
-        , historyCaches(context.search())
-        , history(&historyCaches)
-        , bookmarks(BookmarkLists::shared())
+        , historyCaches(context.historyConnections(), context.search())
+        , history(context.historyConnections(), &historyCaches)
+        , bookmarks(context.bookmarks())
         , linkSearch(*loadBundledText(QStringLiteral("fuse"), QStringLiteral("js")))
         , search(context.search(), &linkSearch)
         , update(shell)
@@ -70,12 +70,12 @@ struct LiveCommandBar::Parts {
             .focus = &focus,
             .ownProcessIdentifier = QCoreApplication::applicationPid(),
             .showSettingsWindow = [&shell] { shell.showSettingsWindow(); },
-            .reloadBookmarks = [] { reloadBookmarks(); },
+            .reloadBookmarks = [&context] { context.bookmarks().reloadBookmarks(); },
             // Key posting needs only the window system, never the accessibility switch.
             .forwardKeyEvent = [&shell] { return forwardKeyEventToFrontmostApp(shell); },
         };
         controller = std::make_unique<CommandBarWindowController>(std::move(deps));
-        cellIcons = std::make_unique<LiveCommandCellIcons>(*services.workspace);
+        cellIcons = std::make_unique<LiveCommandCellIcons>(context.favicons(), *services.workspace);
         panel = std::make_unique<CommandBarPanel>(
             *controller, *services.currentEvents, &focus, translucent,
             CommandBarPanel::CellImages{symbols, cellIcons.get()});
