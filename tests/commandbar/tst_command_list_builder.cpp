@@ -1,9 +1,8 @@
-#include "browser/BrowserCatalogue.h"
-#include "browser/HistoryConnections.h"
 #include "browser/HistoryRowCache.h"
 #include "commandbar/CommandListBuilder.h"
 #include "commandbar/LiveCommandListSources.h"
 #include "commandbar/MenuItemRows.h"
+#include "fixtures/BrowserObjects.h"
 #include "fixtures/HistoryDatabaseBuilder.h"
 #include "model/Command+Usage.h"
 #include "model/SettingsKeys.h"
@@ -556,27 +555,25 @@ private slots:
 
     /// History rows from a real Chromium database through the live source.
     void historyFromARealDatabase() {
-        HistoryConnections::resetForTesting();
-        BrowserCatalogue::resetForTesting();
+        fixtures::BrowserObjects browsers;
         const QDateTime now(QDate(2025, 3, 1), QTime(12, 0), Qt::UTC);
         QVERIFY(HistoryDatabaseBuilder(HistoryDatabaseBuilder::Layout::Chromium)
                     .add({{1, "https://github.com/qt", QString("GitHub - qt"), now.addSecs(-60)},
                           {2, "https://hub.docker.com/", QString("Docker Hub"), now.addSecs(-30)},
                           {3, "https://example.org/", QString(""), now}})
                     .write(*profileDirectory(Browser::Chrome) + "/History"));
-        DatabaseHistorySource database;
+        DatabaseHistorySource database(browsers.connections);
         CommandListSources sources{&stores_,          &settings_, &database,        &bookmarks_,
                                    linkSearch_.get(), &update_,   env_->clock.get()};
         input_.searchText = "HUB";
         QCOMPARE(namesOf(CommandListBuilder(sources).build(input_).rows),
                  (QStringList{"Docker Hub", "GitHub - qt"}));
-        HistoryConnections::resetForTesting();
     }
 
     /// A whole build with the kept Fuse indexes and the in-memory history
     /// lists what the literal sources list, in the same order.
     void fastSourcesBuildTheSameList() {
-        HistoryConnections::resetForTesting();
+        fixtures::BrowserObjects browsers;
         QVERIFY(HistoryDatabaseBuilder(HistoryDatabaseBuilder::Layout::Chromium)
                     .add(fixtures::generatedHistoryEntries(3000, 3))
                     .write(*profileDirectory(Browser::Chrome) + "/History"));
@@ -588,9 +585,9 @@ private slots:
         stores_.search = {searchCommand("Google", "g"), searchCommand("Docs", "d")};
         setPage(input_, BrowserTab{"Page", "https://page.example/"});
 
-        DatabaseHistorySource literalHistory;
-        HistoryRowCaches caches(*search_);
-        DatabaseHistorySource fastHistory(&caches);
+        DatabaseHistorySource literalHistory(browsers.connections);
+        HistoryRowCaches caches(browsers.connections, *search_);
+        DatabaseHistorySource fastHistory(browsers.connections, &caches);
         LinkSearch indexed(*loadBundledText("fuse", "js"), 4);
         JavaScriptLinkSearchSource fastSearch(*search_, &indexed);
         CommandListBuilder literal({&stores_, &settings_, &literalHistory, &bookmarks_,
@@ -608,7 +605,6 @@ private slots:
         }
         // Both kept lists (bookmarks, menu items) were indexed once and used.
         QCOMPARE(indexed.indexBuilds(), 2);
-        HistoryConnections::resetForTesting();
     }
 };
 

@@ -3,6 +3,7 @@
 // without a browser, and the usage record (none for the update row and the
 // fallback engines).
 
+#include "fixtures/BrowserObjects.h"
 #include "fixtures/CommandBarFakes.h"
 #include "fixtures/FakeAppShell.h"
 #include "model/SettingsKeys.h"
@@ -62,7 +63,8 @@ struct Dispatch {
 
     TestEnvironment env;
     std::shared_ptr<FakeAppShell> shell = std::make_shared<FakeAppShell>();
-    HistoryRefreshSchedule refreshes;
+    fixtures::BrowserObjects browsers;
+    HistoryRefreshSchedule refreshes{browsers.connections};
     FakeScheduler scheduler;
     UsageHistory usage{scheduler, *env.clock};
     std::optional<QString> defaultBrowser;
