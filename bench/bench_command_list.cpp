@@ -9,11 +9,11 @@
 //   build/release/bench/bench_command_list
 
 #include "browser/BrowserFiles.h"
-#include "browser/HistoryConnections.h"
 #include "browser/HistoryRowCache.h"
 #include "commandbar/CommandListBuilder.h"
 #include "commandbar/LiveCommandListSources.h"
 #include "commandbar/MenuItemRows.h"
+#include "fixtures/BrowserObjects.h"
 #include "fixtures/HistoryDatabaseBuilder.h"
 #include "platform/testing/TestEnvironment.h"
 #include "search/BundledText.h"
@@ -89,13 +89,14 @@ struct World {
     QString library = *loadBundledText("fuse", "js");
     Search search{library};
     LinkSearch linkSearch{library, 4};
-    HistoryRowCaches historyCaches{search};
+    fixtures::BrowserObjects browsers;
+    HistoryRowCaches historyCaches{browsers.connections, search};
     ListedStores stores;
     FixedSettings settings;
     KeptBookmarks bookmarks;
     NoUpdate update;
-    DatabaseHistorySource literalHistory;
-    DatabaseHistorySource fastHistory{&historyCaches};
+    DatabaseHistorySource literalHistory{browsers.connections};
+    DatabaseHistorySource fastHistory{browsers.connections, &historyCaches};
     JavaScriptLinkSearchSource literalSearch{search};
     JavaScriptLinkSearchSource fastSearch{search, &linkSearch};
     CommandListInput input;
@@ -168,7 +169,7 @@ void makeWorld() {
     fixtures::HistoryDatabaseBuilder(fixtures::HistoryDatabaseBuilder::Layout::Chromium)
         .add(fixtures::generatedHistoryEntries(100000, 42))
         .write(*profileDirectory(Browser::Chrome) + QStringLiteral("/History"));
-    historyConnection(Browser::Chrome); // copies and opens, outside the timed loops
+    world.browsers.connections.historyConnection(Browser::Chrome); // copied and opened untimed
 }
 
 /// arg 0: fast (1) or literal (0); arg 1: fuzzy bookmark search on (1) or off.
@@ -332,7 +333,6 @@ int main(int argc, char** argv) {
         benchmark::Shutdown();
     }
     gWorld.reset();
-    HistoryConnections::resetForTesting();
     gEnvironment.reset();
     return status;
 }
