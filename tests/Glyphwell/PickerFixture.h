@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Corvane/base/SymbolImages.h"
 #include "Glyphwell/GlyphwellDelegate.h"
 #include "Glyphwell/PickerServices.h"
 #include "Glyphwell/SymbolCatalogue.h"
+#include "base/SymbolImages.h"
 
 #include <QFile>
 #include <QListView>

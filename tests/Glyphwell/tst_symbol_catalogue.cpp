@@ -1,5 +1,5 @@
-#include "Corvane/base/SymbolImages.h"
 #include "Glyphwell/SymbolCatalogue.h"
+#include "base/SymbolImages.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,4 +1,4 @@
-#include "Corvane/base/SymbolImages.h"
+#include "base/SymbolImages.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

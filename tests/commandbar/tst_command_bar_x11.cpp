@@ -177,19 +177,8 @@ int main(int argc, char* argv[]) {
     if (argc > 1 && std::strcmp(argv[1], "--plain-window") == 0)
         return runPlainWindow(argc, argv);
 
-    // First run: go again inside a private D-Bus session.
-    if (qEnvironmentVariableIsEmpty("CORVANE_TEST_DBUS_SESSION")) {
-        const QString session = QStandardPaths::findExecutable(QStringLiteral("dbus-run-session"));
-        if (session.isEmpty()) {
-            std::printf("FAIL!  : dbus-run-session is not installed (scripts/setup installs it)\n");
-            return 1;
-        }
-        qputenv("CORVANE_TEST_DBUS_SESSION", "1");
-        QStringList arguments{QStringLiteral("--"), QString::fromLocal8Bit(argv[0])};
-        for (int i = 1; i < argc; ++i)
-            arguments.append(QString::fromLocal8Bit(argv[i]));
-        return QProcess::execute(session, arguments);
-    }
+    if (const std::optional<int> exitCode = corvane::fixtures::rerunInPrivateSessionBus(argc, argv))
+        return *exitCode;
 
     corvane::fixtures::DesktopSession desktop;
     if (!desktop.startX() || !desktop.startWindowManager()) {

@@ -8,6 +8,7 @@
 // reach the running program over the bus, and a second `corvane` hands its URL
 // over and ends.
 
+#include "fixtures/DesktopSession.h"
 #include "platform/linux/DBusApplication.h"
 #include "platform/linux/X11Windows.h"
 
@@ -329,111 +330,19 @@ private slots:
     }
 };
 
-static bool startAndWait(QProcess& process, const QString& program, const QStringList& arguments,
-                         const std::function<bool()>& ready) {
-    process.setProgram(program);
-    process.setArguments(arguments);
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start();
-    if (!process.waitForStarted(5000))
-        return false;
-    for (int i = 0; i < 200; ++i) {
-        if (ready())
-            return true;
-        if (process.waitForFinished(50))
-            return false;
-    }
-    return false;
-}
-
-static bool windowManagerRuns(const QByteArray& display) {
-    xcb_connection_t* c = xcb_connect(display.constData(), nullptr);
-    bool found = false;
-    if (!xcb_connection_has_error(c)) {
-        const char name[] = "_NET_SUPPORTING_WM_CHECK";
-        xcb_intern_atom_reply_t* atom =
-            xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof name - 1, name), nullptr);
-        if (atom && atom->atom != XCB_ATOM_NONE) {
-            const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-            xcb_get_property_reply_t* property = xcb_get_property_reply(
-                c, xcb_get_property(c, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
-            found = property && xcb_get_property_value_length(property) > 0;
-            std::free(property);
-        }
-        std::free(atom);
-    }
-    xcb_disconnect(c);
-    return found;
-}
-
 int main(int argc, char* argv[]) {
-    // First run: go again inside a private D-Bus session.
-    if (qEnvironmentVariableIsEmpty("CORVANE_TEST_DBUS_SESSION")) {
-        const QString session = QStandardPaths::findExecutable(QStringLiteral("dbus-run-session"));
-        if (session.isEmpty()) {
-            std::printf("FAIL!  : dbus-run-session is not installed (scripts/setup installs it)\n");
-            return 1;
-        }
-        qputenv("CORVANE_TEST_DBUS_SESSION", "1");
-        QStringList arguments{QStringLiteral("--"), QString::fromLocal8Bit(argv[0])};
-        for (int i = 1; i < argc; ++i)
-            arguments.append(QString::fromLocal8Bit(argv[i]));
-        return QProcess::execute(session, arguments);
-    }
+    if (const std::optional<int> exitCode = corvane::fixtures::rerunInPrivateSessionBus(argc, argv))
+        return *exitCode;
 
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
-    if (xvfb.isEmpty() || openbox.isEmpty()) {
-        std::printf("FAIL!  : Xvfb or openbox is not installed (scripts/setup installs them)\n");
-        return 1;
-    }
-    QProcess server;
-    QByteArray display;
-    for (int n = 300; n < 360 && display.isEmpty(); ++n) {
-        if (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) ||
-            QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
-            continue;
-        const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(n);
-        if (startAndWait(server, xvfb,
-                         {QStringLiteral(":%1").arg(n), QStringLiteral("-screen"),
-                          QStringLiteral("0"), QStringLiteral("1280x800x24"),
-                          QStringLiteral("-nolisten"), QStringLiteral("tcp")},
-                         [&] { return QFileInfo::exists(socket); }))
-            display = ":" + QByteArray::number(n);
-    }
-    if (display.isEmpty()) {
-        std::printf("FAIL!  : could not start Xvfb\n");
-        return 1;
-    }
-    qputenv("DISPLAY", display);
-    QProcess windowManager;
-    // A server that has just made its socket may still turn a client away:
-    // the window manager gets a few tries.
-    bool managed = false;
-    for (int attempt = 0; attempt < 5 && !managed; ++attempt) {
-        managed = startAndWait(windowManager, openbox, {QStringLiteral("--sm-disable")},
-                               [&] { return windowManagerRuns(display); });
-        if (!managed)
-            QThread::msleep(200);
-    }
-    if (!managed) {
-        std::printf("FAIL!  : could not start openbox\n");
-        server.terminate();
-        server.waitForFinished(3000);
+    corvane::fixtures::DesktopSession desktop;
+    if (!desktop.startX() || !desktop.startWindowManager()) {
+        std::printf("FAIL!  : %s\n", qPrintable(desktop.error()));
         return 1;
     }
     qputenv("QT_QPA_PLATFORM", "xcb");
-    int result = 0;
-    {
-        QGuiApplication app(argc, argv);
-        PaletteDesktopTest test;
-        result = QTest::qExec(&test, argc, argv);
-    }
-    windowManager.terminate();
-    windowManager.waitForFinished(3000);
-    server.terminate();
-    server.waitForFinished(3000);
-    return result;
+    QGuiApplication app(argc, argv);
+    PaletteDesktopTest test;
+    return QTest::qExec(&test, argc, argv);
 }
 
 #include "tst_palette_desktop.moc"
