@@ -31,11 +31,12 @@ class SelectApp;
 /// installed before), then makes the shared objects from them in layer order:
 /// the two command stores, the JavaScript search, the accessibility-trust
 /// monitor, the editor's application chooser, the browser catalogue, the
-/// history connections, the Safari folder grant, the kept bookmark lists, the
-/// favicon finder and the history refresh schedule. The application shell and the notice presenter
-/// are handed in, as they are built on top of the context. Code below the shell never sees the
-/// context: it gets the objects it uses through its constructor or its parameters. Main thread
-/// only.
+/// history connections, the Safari folder grant (resolved from the stored one
+/// as at launch), the kept bookmark lists, the favicon finder and the history
+/// refresh schedule. The application shell and the notice presenter are
+/// handed in, as they are built on top of the context. Code below the shell
+/// never sees the context: it gets the objects it uses through its
+/// constructor or its parameters. Main thread only.
 class AppContext final {
 public:
     /// What a context is made from. Only `services` is required.
