@@ -15,6 +15,7 @@
 #include "commandbar/MenuItemRows.h"
 #include "fixtures/BrowserObjects.h"
 #include "fixtures/HistoryDatabaseBuilder.h"
+#include "model/Command+Usage.h"
 #include "platform/testing/TestEnvironment.h"
 #include "search/BundledText.h"
 #include "search/LinkSearch.h"
@@ -90,6 +91,7 @@ struct World {
     Search search{library};
     LinkSearch linkSearch{library, 4};
     fixtures::BrowserObjects browsers;
+    LastRunDates lastRun;
     HistoryRowCaches historyCaches{browsers.connections, search};
     ListedStores stores;
     FixedSettings settings;
@@ -104,8 +106,8 @@ struct World {
 
     CommandListBuilder builder(bool fast) {
         return CommandListBuilder({&stores, &settings, fast ? &fastHistory : &literalHistory,
-                                   &bookmarks, fast ? &fastSearch : &literalSearch, &update,
-                                   clock});
+                                   &bookmarks, fast ? &fastSearch : &literalSearch, &update, clock,
+                                   &lastRun});
     }
 };
 
@@ -157,7 +159,7 @@ void makeWorld() {
         item.identifier = QStringLiteral("menu-%1").arg(i);
         items.append(item);
     }
-    world.input.frontmostMenuloom = menuItemCommands(items);
+    world.input.frontmostMenuloom = menuItemCommands(items, world.lastRun);
     world.input.activeBrowser = Browser::Chrome;
     world.input.frontmostBundleIdentifier = rawValue(Browser::Chrome);
     world.input.currentTab = [] {

@@ -6,6 +6,7 @@
 #include "browser/HistoryConnections.h"
 #include "browser/SafariFolderBookmark.h"
 #include "menureader/AccessibilityHelper.h"
+#include "model/Command+Usage.h"
 #include "model/ScriptCommandStore.h"
 #include "model/SearchCommandStore.h"
 #include "model/SelectApp.h"
@@ -23,6 +24,7 @@ AppContext::AppContext(Config config)
         AppVersion::setForApplication(config.version);
     searchCommands_ = SearchCommandStore::create();
     scriptCommands_ = ScriptCommandStore::create();
+    lastRunDates_ = std::make_unique<LastRunDates>();
     search_ = Search::bundled(config.searchLibrary);
     accessibility_ = std::make_unique<menuloom::AccessibilityHelper>();
     selectApp_ = std::make_unique<SelectApp>();
@@ -49,6 +51,7 @@ AppContext::~AppContext() {
     selectApp_.reset();
     accessibility_.reset();
     search_.reset();
+    lastRunDates_.reset();
     scriptCommands_.reset();
     searchCommands_.reset();
 }

@@ -19,6 +19,7 @@ class BookmarkLists;
 class BrowserCatalogue;
 class FaviconFinder;
 class HistoryConnections;
+class LastRunDates;
 class SafariFolderBookmark;
 class ScriptCommandStore;
 class Search;
@@ -29,7 +30,7 @@ class SelectApp;
 /// per scope by a test; dropping the context destroys all of it. It installs
 /// its platform services for its own lifetime (and puts back whatever was
 /// installed before), then makes the shared objects from them in layer order:
-/// the two command stores, the JavaScript search, the accessibility-trust
+/// the two command stores, the rows' last-run times, the JavaScript search, the accessibility-trust
 /// monitor, the editor's application chooser, the browser catalogue, the
 /// history connections, the Safari folder grant (resolved from the stored one
 /// as at launch), the kept bookmark lists, the favicon finder and the history
@@ -63,6 +64,7 @@ public:
 
     SearchCommandStore& searchCommands() { return *searchCommands_; }
     ScriptCommandStore& scriptCommands() { return *scriptCommands_; }
+    LastRunDates& lastRunDates() { return *lastRunDates_; }
     Search& search() { return *search_; }
     menuloom::AccessibilityHelper& accessibility() { return *accessibility_; }
     SelectApp& selectApp() { return *selectApp_; }
@@ -88,6 +90,7 @@ private:
     platform::ScopedServices installed_;
     std::unique_ptr<SearchCommandStore> searchCommands_;
     std::unique_ptr<ScriptCommandStore> scriptCommands_;
+    std::unique_ptr<LastRunDates> lastRunDates_;
     std::unique_ptr<Search> search_;
     std::unique_ptr<menuloom::AccessibilityHelper> accessibility_;
     std::unique_ptr<SelectApp> selectApp_;

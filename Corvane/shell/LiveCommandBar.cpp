@@ -51,8 +51,8 @@ struct LiveCommandBar::Parts {
         , search(context.search(), &linkSearch)
         , update(shell)
         , builder(CommandListSources{&stores, &settings, &history, &bookmarks, &search, &update,
-                                     context.services().clock.get()})
-        , usage(scheduler, *context.services().clock)
+                                     context.services().clock.get(), &context.lastRunDates()})
+        , usage(scheduler, *context.services().clock, context.lastRunDates())
         , dispatcher(usage, *context.services().browserPages, shell,
                      CommandDispatcher::defaultActions(context.historyRefreshes(),
                                                        keyPostingIsAvailable)) {
@@ -67,6 +67,7 @@ struct LiveCommandBar::Parts {
             .dispatcher = dispatcher,
             .searchCommands = context.searchCommands(),
             .scriptCommands = context.scriptCommands(),
+            .lastRun = context.lastRunDates(),
             .focus = &focus,
             .ownProcessIdentifier = QCoreApplication::applicationPid(),
             .showSettingsWindow = [&shell] { shell.showSettingsWindow(); },

@@ -6,6 +6,7 @@
 #include "fixtures/BrowserObjects.h"
 #include "fixtures/CommandBarFakes.h"
 #include "fixtures/FakeAppShell.h"
+#include "model/Command+Usage.h"
 #include "model/SettingsKeys.h"
 #include "platform/testing/TestEnvironment.h"
 #include "run/CommandDispatcher.h"
@@ -66,7 +67,8 @@ struct Dispatch {
     fixtures::BrowserObjects browsers;
     HistoryRefreshSchedule refreshes{browsers.connections};
     FakeScheduler scheduler;
-    UsageHistory usage{scheduler, *env.clock};
+    LastRunDates lastRun;
+    UsageHistory usage{scheduler, *env.clock, lastRun};
     std::optional<QString> defaultBrowser;
     QList<std::optional<Browser>> historyBrowsers;
     QList<std::pair<std::optional<Browser>, QString>> links;
