@@ -1,12 +1,20 @@
+#include "Glyphwell/SymbolCatalogue.h"
 #include "base/Localization.h"
+#include "base/SymbolImages.h"
 #include "browser/App.h"
+#include "browser/BrowserFiles.h"
 #include "browser/BrowserTabs.h"
 #include "browser/HistoryConnections.h"
 #include "browser/HistoryPageTitles.h"
+#include "browser/SafariFolderBookmark.h"
+#include "editors/ApplicationChooser.h"
+#include "editors/CommandPanes.h"
+#include "editors/EditorServices.h"
 #include "model/Browser.h"
 #include "model/URLHelpers.h"
 #include "platform/Paths.h"
 #include "platform/UserDefaults.h"
+#include "platform/linux/A11yStatusSwitch.h"
 #include "platform/linux/DBusApplication.h"
 #include "platform/linux/FeedUpdater.h"
 #include "platform/linux/LinuxActivation.h"
@@ -15,15 +23,16 @@
 #include "platform/linux/LocalCrashReporter.h"
 #include "platform/linux/X11HotKeys.h"
 #include "platform/linux/X11WindowFocus.h"
+#include "platform/linux/XdgAutostart.h"
 #include "shell/AppContext.h"
 #include "shell/AppDelegate.h"
 #include "shell/CommandInstaller.h"
 #include "shell/LiveCommandBar.h"
 #include "shell/NoticePresenter.h"
 #include "shell/ScriptInstallDialog.h"
-#include "shell/ShellWindows.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QNetworkAccessManager>
 #include <QProcessEnvironment>
 #include <atomic>
@@ -42,6 +51,42 @@ public:
         return QStringLiteral("not available in a Wayland session");
     }
 };
+
+/// What the settings window builds on besides the context: the symbol images,
+/// the command editors with their application chooser, launching at login
+/// through an XDG autostart entry and the accessibility bus's switch. Made
+/// once, kept until exit.
+struct SettingsParts {
+    explicit SettingsParts(corvane::AppContext& context)
+        : directory(*context.services().workspace,
+                    context.services().paths->dataSearchDirectories(), QLocale().name())
+        , chooser(context.selectApp(), directory)
+        , editors{context.searchCommands(),
+                  context.scriptCommands(),
+                  chooser,
+                  *context.services().appleScript,
+                  *context.services().pasteboard,
+                  symbols,
+                  {symbols, catalogue}}
+        , loginItem(corvane::platform::linux_impl::XdgAutostart::defaultFolder(),
+                    QCoreApplication::applicationFilePath(), {}) {}
+
+    corvane::SymbolImages symbols;
+    glyphwell::SymbolCatalogue catalogue;
+    corvane::DesktopApplicationDirectory directory;
+    corvane::ApplicationChooser chooser;
+    corvane::EditorServices editors;
+    corvane::platform::linux_impl::XdgAutostart loginItem;
+    corvane::platform::linux_impl::A11yStatusSwitch accessibilitySwitch;
+};
+
+/// The known browsers installed here, as the bookmark-source picker offers them.
+QList<corvane::BrowserChoice> installedBrowserChoices() {
+    QList<corvane::BrowserChoice> choices;
+    for (corvane::Browser browser : corvane::installedBrowsers())
+        choices.append({browser, corvane::displayName(browser)});
+    return choices;
+}
 
 /// The URLs among the command-line arguments (what the desktop entry's %U gives).
 QStringList urlArguments(const QStringList& arguments) {
@@ -152,6 +197,32 @@ int main(int argc, char* argv[]) {
     const bool translucent = X11WindowFocus::hasCompositingManager();
 
     context.setNotices(makeNoticePresenter());
+
+    SettingsParts settingsParts(context);
+    SettingsServices settings;
+    settings.defaults = context.services().userDefaults.get();
+    settings.hotKeys = hotKeys.get();
+    settings.loginItem = &settingsParts.loginItem;
+    settings.updater = &updater;
+    settings.accessibility = &context.accessibility();
+    settings.accessibilitySwitch = &settingsParts.accessibilitySwitch;
+    settings.safariFolder = &SafariFolderBookmark::shared();
+    settings.symbols = &settingsParts.symbols;
+    settings.translucentWindows = translucent;
+    settings.versionText = App::versionText();
+    settings.installedBrowsers = installedBrowserChoices();
+    // Links open in the default browser; mailto: and the like with their own application.
+    const auto openURL = [](const QString& text) {
+        if (const std::optional<UrlComponents> url = lenientURL(text))
+            App::openURLInBrowser(*url, std::nullopt);
+    };
+    settings.openURL = [openURL](const QUrl& url) { openURL(url.toString(QUrl::FullyEncoded)); };
+    settings.makeSearchCommandsPane = [&settingsParts](QWidget* parent) {
+        return makeSearchCommandsPane(settingsParts.editors, parent);
+    };
+    settings.makeScriptCommandsPane = [&settingsParts](QWidget* parent) {
+        return makeScriptCommandsPane(settingsParts.editors, parent);
+    };
     // Install links ("corvane://install?...") download shared commands.
     QNetworkAccessManager network;
     DialogScriptInstallConfirmation installConfirmation;
@@ -167,20 +238,13 @@ int main(int argc, char* argv[]) {
             [&](AppShell& shell) {
                 return std::make_unique<LiveCommandBar>(context, shell, focus, translucent);
             },
-        .makeSettingsWindow = makeSettingsWindow,
-        .makeQuickStartWindow = makeQuickStartWindow,
-        .makeTipsWindow = {},
-        .makeAcknowledgmentsWindow = {},
+        .settings = std::move(settings),
         .currentBrowserTab =
             [&context] {
                 return currentBrowserTab(*context.services().workspace,
                                          *context.services().browserPages);
             },
-        .openURL =
-            [](const QString& text) {
-                if (const std::optional<UrlComponents> url = lenientURL(text))
-                    App::openURLInBrowser(*url, std::nullopt);
-            },
+        .openURL = openURL,
         .installCommand = [&installer](InstallType type,
                                        const UrlComponents& url) { installer.install(type, url); },
     };

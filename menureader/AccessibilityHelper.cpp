@@ -5,7 +5,6 @@
 #include "platform/Services.h"
 #include "platform/Workspace.h"
 
-#include <QUrl>
 #include <utility>
 
 namespace menuloom {
@@ -17,9 +16,30 @@ bool checkTrustWithoutPrompt() {
 
 } // namespace
 
-QString AccessibilityHelper::accessibilitySettingsURL() {
-    return QStringLiteral(
-        "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility");
+QStringList
+AccessibilityHelper::accessibilitySettingsApplications(const QStringList& desktopNames) {
+    // Each desktop's accessibility page, by the names $XDG_CURRENT_DESKTOP uses.
+    static const QList<std::pair<QString, QString>> pages{
+        {QStringLiteral("GNOME"), QStringLiteral("gnome-universal-access-panel.desktop")},
+        {QStringLiteral("KDE"), QStringLiteral("kcm_access.desktop")},
+        {QStringLiteral("XFCE"), QStringLiteral("xfce4-accessibility-settings.desktop")},
+        {QStringLiteral("MATE"), QStringLiteral("mate-at-properties.desktop")},
+        {QStringLiteral("X-Cinnamon"),
+         QStringLiteral("cinnamon-settings-universal-access.desktop")},
+        {QStringLiteral("Unity"), QStringLiteral("unity-universal-access-panel.desktop")},
+    };
+    QStringList ordered;
+    for (const QString& desktop : desktopNames) {
+        for (const auto& [name, entry] : pages) {
+            if (name.compare(desktop, Qt::CaseInsensitive) == 0 && !ordered.contains(entry))
+                ordered.append(entry);
+        }
+    }
+    for (const auto& page : pages) {
+        if (!ordered.contains(page.second))
+            ordered.append(page.second);
+    }
+    return ordered;
 }
 
 AccessibilityHelper::AccessibilityHelper(std::unique_ptr<RepeatingTimer> timer, QObject* parent)
@@ -57,11 +77,15 @@ void AccessibilityHelper::checkNow() {
         timer_->invalidate();
 }
 
-void AccessibilityHelper::openAccessibilitySettings() const {
-    const QUrl url(accessibilitySettingsURL(), QUrl::StrictMode);
-    if (!url.isValid())
-        return;
-    corvane::platform::workspace().openURL(url.toString());
+bool AccessibilityHelper::openAccessibilitySettings() const {
+    const QStringList desktopNames =
+        qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    corvane::platform::Workspace& workspace = corvane::platform::workspace();
+    for (const QString& entry : accessibilitySettingsApplications(desktopNames)) {
+        if (workspace.launchApplication(entry))
+            return true;
+    }
+    return false;
 }
 
 } // namespace menuloom

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <chrono>
 #include <memory>
 
@@ -27,8 +28,10 @@ public:
     static constexpr std::chrono::milliseconds checkInterval{4000};
     /// The checks stop once more than this many have been made.
     static constexpr qint64 maximumQueryCount = 60;
-    /// The page of the system settings where access is granted.
-    static QString accessibilitySettingsURL();
+    /// The desktop entries of the desktops' own accessibility settings, those
+    /// of the running desktop (`desktopNames`, as $XDG_CURRENT_DESKTOP names
+    /// it: "GNOME", "KDE", ...) first, then every other one in a fixed order.
+    static QStringList accessibilitySettingsApplications(const QStringList& desktopNames);
 
     /// A monitor whose re-checks run on `timer` (the event loop's by default).
     /// Checks trust at once, without prompt; schedules the re-checks only when
@@ -42,11 +45,12 @@ public:
     /// The number of timer checks made so far (the first check is not counted).
     qint64 queryCount() const { return queryCount_; }
 
-    /// Opens the accessibility page of the system settings
-    /// (`accessibilitySettingsURL`) with the workspace's default handler.
-    /// Nothing happens when the text makes no URL or no handler takes it. It
-    /// neither asks for trust nor changes `isEnabled`.
-    void openAccessibilitySettings() const;
+    /// Starts the desktop's own accessibility settings: the first of
+    /// `accessibilitySettingsApplications` for the running desktop that the
+    /// workspace can start. False when none is installed; the caller then
+    /// offers the desktop's accessibility switch instead. It neither asks for
+    /// trust nor changes `isEnabled`.
+    bool openAccessibilitySettings() const;
 
     /// Checks trust once now and publishes the answer, whether or not the
     /// timer is still running (after the desktop's switch was turned from

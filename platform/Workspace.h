@@ -67,6 +67,11 @@ public:
     /// Opens `url` with the desktop's default handler. False when nothing
     /// could be started.
     virtual bool openURL(const QString& url) = 0;
+
+    /// Starts the application with this desktop-file id on nothing: the
+    /// program and arguments of its Exec line, without a shell. False when it
+    /// is not installed or could not be started.
+    virtual bool launchApplication(const QString& desktopId) = 0;
 };
 
 } // namespace corvane::platform

@@ -1,10 +1,20 @@
-// Renders every settings pane and the quick-start, tips, acknowledgments and
-// diagnostics windows to PNG files, in light and dark appearance, over
-// in-memory services (a few shortcuts recorded, one permission granted).
+// Renders every settings pane (the Searches and Scripts panes with the real
+// command editors over their stores) and the quick-start, tips,
+// acknowledgments and diagnostics windows to PNG files, in light and dark
+// appearance, over in-memory services (a few shortcuts recorded, one
+// permission granted). The quick-start window is also rendered as a desktop
+// that composites windows shows it, see-through.
 // Usage: settings_snapshots [output folder]   (QT_QPA_PLATFORM=offscreen)
+#include "Glyphwell/SymbolCatalogue.h"
 #include "base/SymbolImages.h"
 #include "browser/SafariFolderBookmark.h"
+#include "editors/ApplicationChooser.h"
+#include "editors/CommandPanes.h"
+#include "editors/EditorServices.h"
 #include "menureader/AccessibilityHelper.h"
+#include "model/ScriptCommandStore.h"
+#include "model/SearchCommandStore.h"
+#include "model/SelectApp.h"
 #include "platform/AccessibilitySwitch.h"
 #include "platform/UserDefaults.h"
 #include "platform/testing/FakeHotKeys.h"
@@ -16,6 +26,7 @@
 #include "settings/SettingPane.h"
 #include "settings/SettingsWindowController.h"
 #include "settings/TutorialWindowController.h"
+#include "shell/MainMenu.h"
 #include "tools/SnapshotAppearance.h"
 
 #include <QApplication>
@@ -82,6 +93,34 @@ int main(int argc, char** argv) {
     services.versionText = QStringLiteral("Version 0.1.0 (1)");
     services.installedBrowsers = {{Browser::Chrome, QStringLiteral("Google Chrome")},
                                   {Browser::Brave, QStringLiteral("Brave Browser")}};
+    // The command editors over the two stores (the built-in searches and one script).
+    std::unique_ptr<SearchCommandStore> searches = SearchCommandStore::create();
+    std::unique_ptr<ScriptCommandStore> scripts = ScriptCommandStore::create();
+    AppleScriptCommand script;
+    script.name = QStringLiteral("Open in Editor");
+    script.icon = QStringLiteral("applescript.fill");
+    script.keyword = QStringLiteral("ED");
+    script.script = QStringLiteral("on CorvaneScript(input, link, title)\n\nend CorvaneScript");
+    script.assignNewIdentity();
+    scripts->setItems({script});
+    glyphwell::SymbolCatalogue catalogue;
+    SelectApp chosen;
+    DesktopApplicationDirectory applications(*environment.workspace, {}, QStringLiteral("en"));
+    ApplicationChooser chooser(chosen, applications);
+    EditorServices editors{*searches,
+                           *scripts,
+                           chooser,
+                           *environment.appleScript,
+                           *environment.pasteboard,
+                           symbols,
+                           {symbols, catalogue}};
+    services.makeSearchCommandsPane = [&editors](QWidget* parent) {
+        return makeSearchCommandsPane(editors, parent);
+    };
+    services.makeScriptCommandsPane = [&editors](QWidget* parent) {
+        return makeScriptCommandsPane(editors, parent);
+    };
+
     environment.userDefaults->setValue(QStringLiteral("lastStartupTime"),
                                        QDateTime::currentDateTimeUtc().addSecs(-5400));
 
@@ -93,11 +132,16 @@ int main(int argc, char** argv) {
             environment.userDefaults->setValue(settingPane::storageKey(),
                                                settingPane::rawValue(pane));
             SettingsWindowController window(services);
+            fillMainMenu(*window.menuBar(), {}); // as the program shows it
             ok &= save(window, folder,
                        QStringLiteral("settings-") + settingPane::rawValue(pane) + suffix);
         }
         TutorialWindowController quickStart(TutorialType::Tutorial, services);
         ok &= save(quickStart, folder, QStringLiteral("quick-start") + suffix);
+        SettingsServices composited = services;
+        composited.translucentWindows = true;
+        TutorialWindowController translucent(TutorialType::Tutorial, composited);
+        ok &= save(translucent, folder, QStringLiteral("quick-start-translucent") + suffix);
         TutorialWindowController tips(TutorialType::Tips, services);
         ok &= save(tips, folder, QStringLiteral("tips") + suffix);
         AcknowledgmentsWindowController acknowledgments(acknowledgedRepositories(), {});

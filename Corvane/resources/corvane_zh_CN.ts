@@ -183,5 +183,53 @@
         <source>Orange</source>
         <translation>橙色</translation>
     </message>
+    <message>
+        <source>Acknowledgments</source>
+        <translation>致谢</translation>
+    </message>
+    <message>
+        <source>Settings…</source>
+        <translation>设置…</translation>
+    </message>
+    <message>
+        <source>Check for Updates…</source>
+        <translation>检查更新…</translation>
+    </message>
+    <message>
+        <source>Quit Corvane</source>
+        <translation>退出 Corvane</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>帮助</translation>
+    </message>
+    <message>
+        <source>URL Schemes</source>
+        <translation>URL 协议</translation>
+    </message>
+    <message>
+        <source>Apple Script Commands</source>
+        <translation>Apple Script 命令</translation>
+    </message>
+    <message>
+        <source>More Apps by Us</source>
+        <translation>我们的更多应用</translation>
+    </message>
+    <message>
+        <source>Follow Us on X</source>
+        <translation>在 X 上关注我们</translation>
+    </message>
+    <message>
+        <source>Email Us</source>
+        <translation>给我们发邮件</translation>
+    </message>
+    <message>
+        <source>Privacy Policy</source>
+        <translation>隐私政策</translation>
+    </message>
+    <message>
+        <source>Terms of Service</source>
+        <translation>服务条款</translation>
+    </message>
 </context>
 </TS>

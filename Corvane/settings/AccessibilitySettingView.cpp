@@ -3,9 +3,9 @@
 #include "base/Localization.h"
 #include "menureader/AccessibilityHelper.h"
 #include "platform/AccessibilitySwitch.h"
+#include "settings/BusyIndicator.h"
 
 #include <QHBoxLayout>
-#include <QProgressBar>
 #include <QPushButton>
 
 namespace corvane {
@@ -15,11 +15,7 @@ QWidget* AccessibilitySettingView::makeMissingElement() {
     auto* row = new QHBoxLayout(element);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(5);
-    auto* busy = new QProgressBar(element);
-    busy->setRange(0, 0); // indeterminate: spins while shown
-    busy->setTextVisible(false);
-    busy->setFixedSize(16, 8);
-    row->addWidget(busy);
+    row->addWidget(new BusyIndicator(element)); // spins while the row waits for access
     // "&&" shows the ampersand instead of marking a mnemonic.
     auto* allow = new QPushButton(
         Corvane::tr("Allow Access in Privacy & security").replace(u'&', QStringLiteral("&&")),
@@ -42,7 +38,8 @@ AccessibilitySettingView::AccessibilitySettingView(
     connect(&helper, &menuloom::AccessibilityHelper::isEnabledChanged, this,
             [this](bool enabled) { showGranted(enabled); });
     connect(allow_, &QPushButton::clicked, this, [&helper, &accessibilitySwitch] {
-        accessibilitySwitch.enable();
+        if (!helper.openAccessibilitySettings())
+            accessibilitySwitch.enable();
         helper.checkNow();
     });
 }

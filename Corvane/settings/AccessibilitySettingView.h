@@ -3,7 +3,6 @@
 #include "settings/PermissionRow.h"
 
 class QPushButton;
-class QProgressBar;
 
 namespace menuloom {
 class AccessibilityHelper;
@@ -18,8 +17,9 @@ class AccessibilitySwitch;
 /// Whether the program may read other programs' menus through the desktop's
 /// accessibility interface, following the shared trust monitor. While it may
 /// not, a busy indicator and "Allow Access in Privacy & security" show; the
-/// button turns the desktop's accessibility switch on and asks the monitor to
-/// check at once.
+/// button opens the desktop's own accessibility settings, and where the
+/// desktop has none it turns the desktop's accessibility switch on itself
+/// (the button is then that offer). Either way the monitor checks at once.
 class AccessibilitySettingView final : public PermissionRow {
     Q_OBJECT
 public:

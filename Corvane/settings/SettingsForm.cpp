@@ -35,6 +35,17 @@ QVBoxLayout* SettingsForm::addSection(const QString& header, QWidget* footer) {
     frame->setAutoFillBackground(true);
     frame->setBackgroundRole(QPalette::Base);
     frame->setFrameShape(QFrame::StyledPanel);
+    // Fusion outlines a section and its check boxes with the window colour
+    // darkened, which vanishes on a dark section: there the section lends its
+    // children a lighter window colour to outline with.
+    QPalette sectionPalette = frame->palette();
+    const QColor base = sectionPalette.color(QPalette::Base);
+    if (base.lightness() < 128) {
+        sectionPalette.setColor(
+            QPalette::Window,
+            QColor::fromHsl(base.hslHue(), base.hslSaturation(), base.lightness() + 100));
+        frame->setPalette(sectionPalette);
+    }
     auto* rows = new QVBoxLayout(frame);
     rows->setContentsMargins(12, 10, 12, 10);
     rows->setSpacing(10);

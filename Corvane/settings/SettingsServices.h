@@ -50,6 +50,10 @@ struct SettingsServices {
     SafariFolderBookmark* safariFolder = nullptr;
     const SymbolImages* symbols = nullptr;
 
+    /// The desktop composites windows: the tutorial windows draw their
+    /// background see-through.
+    bool translucentWindows = false;
+
     /// "Version 1.2 (12)" as the About and Updates texts show it.
     QString versionText;
     /// The browsers offered as bookmark sources, with the names shown for

@@ -1,9 +1,11 @@
 #include "settings/SettingsWindowController.h"
 
 #include "base/SymbolImages.h"
+#include "platform/Queues.h"
 #include "platform/UserDefaults.h"
 #include "settings/SettingsPanes.h"
 
+#include <QAction>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLinearGradient>
@@ -11,6 +13,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QToolBar>
 
 namespace corvane {
 
@@ -46,14 +49,37 @@ QIcon settingPaneIcon(SettingPane pane, const SymbolImages* symbols, qreal devic
     return QIcon(pixmap);
 }
 
+QString SettingsWindowController::windowTitleSpacerItem() {
+    return QStringLiteral("windowTitleSpacerItem");
+}
+
+QStringList SettingsWindowController::toolbarDefaultItemIdentifiers() {
+    return {windowTitleSpacerItem()};
+}
+
+QStringList SettingsWindowController::toolbarAllowedItemIdentifiers() {
+    return {windowTitleSpacerItem()};
+}
+
+SettingsWindowController::ToolbarItem SettingsWindowController::toolbarItem(const QString&) {
+    platform::assertMainThread("SettingsWindowController::toolbarItem");
+    auto* view = new QWidget;
+    view->setObjectName(windowTitleSpacerItem());
+    view->setGeometry(0, 0, 10, 10);
+    view->setFixedSize(10, 10);
+    return {windowTitleSpacerItem(), view, true};
+}
+
 SettingsWindowController::SettingsWindowController(SettingsServices services, QWidget* parent)
-    : QWidget(parent, Qt::Window)
+    : QMainWindow(parent)
     , services_(std::move(services))
-    , sidebar_(new QListWidget(this))
-    , detail_(new QScrollArea(this)) {
+    , sidebar_(new QListWidget)
+    , detail_(new QScrollArea) {
+    platform::assertMainThread("SettingsWindowController");
     Q_ASSERT(services_.defaults);
     setObjectName(QStringLiteral("SettingsWindow"));
     resize(720, 560);
+    configureWindow();
 
     const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
     sidebar_->setObjectName(QStringLiteral("settingsSidebar"));
@@ -71,11 +97,14 @@ SettingsWindowController::SettingsWindowController(SettingsServices services, QW
     detail_->setWidgetResizable(true);
     detail_->setFrameShape(QFrame::NoFrame);
 
-    auto* layout = new QHBoxLayout(this);
+    auto* content = new QWidget(this);
+    content->setObjectName(QStringLiteral("contentView"));
+    auto* layout = new QHBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(sidebar_);
     layout->addWidget(detail_, 1);
+    setCentralWidget(content);
 
     // Only the user's pick writes; showing the stored pane below does not.
     connect(sidebar_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
@@ -93,6 +122,27 @@ SettingsWindowController::SettingsWindowController(SettingsServices services, QW
                     settingPaneDidChange();
             });
     settingPaneDidChange();
+}
+
+void SettingsWindowController::configureWindow() {
+    // A unified toolbar of icons only that the user cannot move, hide or
+    // customise (no context menu offers to), holding the items the toolbar
+    // answers above, and nothing asks it for more later.
+    setUnifiedTitleAndToolBarOnMac(true);
+    setContextMenuPolicy(Qt::NoContextMenu);
+    toolbar_ = new QToolBar(this);
+    toolbar_->setObjectName(QStringLiteral("settingsToolbar"));
+    toolbar_->setMovable(false);
+    toolbar_->setFloatable(false);
+    toolbar_->setContextMenuPolicy(Qt::PreventContextMenu);
+    toolbar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    toolbar_->toggleViewAction()->setVisible(false);
+    // No frame: the spacer row reads as the window's top margin, as a title
+    // bar merged with its toolbar does.
+    toolbar_->setStyleSheet(QStringLiteral("QToolBar { border: none; }"));
+    for (const QString& identifier : toolbarDefaultItemIdentifiers())
+        toolbar_->addWidget(toolbarItem(identifier).view);
+    addToolBar(Qt::TopToolBarArea, toolbar_);
 }
 
 SettingPane SettingsWindowController::settingPane() const {

@@ -3,10 +3,12 @@
 #include "settings/SettingPane.h"
 #include "settings/SettingsServices.h"
 
-#include <QWidget>
+#include <QMainWindow>
+#include <QStringList>
 
 class QListWidget;
 class QScrollArea;
+class QToolBar;
 
 namespace corvane {
 
@@ -19,14 +21,31 @@ namespace corvane {
 /// spaces. Opening the window writes nothing.
 ///
 /// The Searches and Scripts panes come from the factories in the services;
-/// the window owns whatever they build.
-class SettingsWindowController final : public QWidget {
+/// the window owns whatever they build. Its toolbar holds only a small
+/// navigational spacer and cannot be customised; its menu bar is left empty
+/// for whoever shows the window (the application's main menu).
+class SettingsWindowController final : public QMainWindow {
     Q_OBJECT
 public:
     /// The characters before the pane's title in the window title.
     static QString titlePrefix();
     /// The width of the sidebar column.
     static constexpr int sidebarWidth = 200;
+
+    /// One item of the window's toolbar.
+    struct ToolbarItem {
+        QString identifier;
+        QWidget* view = nullptr; ///< new, owned by the caller until placed
+        bool navigational = false;
+    };
+    /// The identifier of the toolbar's only item.
+    static QString windowTitleSpacerItem();
+    /// The toolbar's items, by default and at most: the spacer alone.
+    static QStringList toolbarDefaultItemIdentifiers();
+    static QStringList toolbarAllowedItemIdentifiers();
+    /// A new spacer item whatever `identifier` asks for: a navigational item
+    /// named "windowTitleSpacerItem" whose view is an empty 10 x 10 widget.
+    static ToolbarItem toolbarItem(const QString& identifier);
 
     explicit SettingsWindowController(SettingsServices services, QWidget* parent = nullptr);
 
@@ -35,15 +54,18 @@ public:
     /// The page of the pane shown now.
     QWidget* currentPane() const { return current_; }
     QListWidget* sidebar() const { return sidebar_; }
+    QToolBar* toolbar() const { return toolbar_; }
 
     /// Shows the window, raised and active.
     void showWindow();
 
 private:
+    void configureWindow();
     void settingPaneDidChange();
     QWidget* makePane(SettingPane pane);
 
     SettingsServices services_;
+    QToolBar* toolbar_ = nullptr;
     QListWidget* sidebar_;
     QScrollArea* detail_;
     QWidget* current_ = nullptr;

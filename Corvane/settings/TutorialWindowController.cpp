@@ -29,14 +29,23 @@ TutorialWindowController::TutorialWindowController(TutorialType type, SettingsSe
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                           Qt::CustomizeWindowHint)
     , type_(type)
-    , services_(std::move(services)) {
+    , services_(std::move(services))
+    , visualEffectView_(new VisualEffectView(services_.translucentWindows, this)) {
     setObjectName(frameName(type));
-    setAutoFillBackground(true);
-    setBackgroundRole(QPalette::Base); // the text background
-    QWidget* page = type == TutorialType::Tips ? makeTipsPage() : makeQuickStartPage();
+    if (services_.translucentWindows) {
+        setAttribute(Qt::WA_TranslucentBackground);
+    } else {
+        setAutoFillBackground(true);
+        setBackgroundRole(QPalette::Base); // the text background
+    }
+    visualEffectView_->setEmphasized(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(page);
+    layout->addWidget(visualEffectView_);
+    QWidget* page = type == TutorialType::Tips ? makeTipsPage() : makeQuickStartPage();
+    auto* pinned = new QVBoxLayout(visualEffectView_);
+    pinned->setContentsMargins(0, 0, 0, 0);
+    pinned->addWidget(page);
     setFixedSize(pageSize(type));
     setWindowTitle(type == TutorialType::Tips ? Corvane::tr("Tips and Tricks")
                                               : Corvane::tr("Quick Start"));

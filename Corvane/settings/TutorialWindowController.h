@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings/SettingsServices.h"
+#include "settings/VisualEffectView.h"
 
 #include <QSize>
 #include <QWidget>
@@ -15,7 +16,8 @@ enum class TutorialType { Tutorial, Tips };
 /// Return presses the page's "Done" button, which closes the window; the
 /// window is kept, and showing it again brings back the same one. Each type
 /// remembers its position in the user defaults under its own name
-/// ("quickStartWindow", "tipsWindow").
+/// ("quickStartWindow", "tipsWindow"). The page lies on an emphasised
+/// visual-effect view, see-through where the desktop composites windows.
 class TutorialWindowController final : public QWidget {
     Q_OBJECT
 public:
@@ -31,6 +33,9 @@ public:
     /// Shows the window, raised and active.
     void showWindow();
 
+    /// The view behind the page, filling the window.
+    VisualEffectView* visualEffectView() const { return visualEffectView_; }
+
 protected:
     void hideEvent(QHideEvent* event) override;
 
@@ -40,6 +45,7 @@ private:
 
     TutorialType type_;
     SettingsServices services_;
+    VisualEffectView* visualEffectView_;
 };
 
 } // namespace corvane

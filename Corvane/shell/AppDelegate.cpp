@@ -8,29 +8,38 @@
 #include "platform/Clock.h"
 #include "platform/Queues.h"
 #include "run/BuiltInCommand+Page.h"
+#include "settings/AcknowledgmentsWindowController.h"
+#include "settings/PerformanceWindowController.h"
+#include "settings/SettingsPanes.h"
+#include "settings/SettingsWindowController.h"
+#include "settings/TutorialWindowController.h"
 #include "shell/AppContext.h"
+#include "shell/MainMenu.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QMenuBar>
 
 namespace corvane {
 
 QString AppDelegate::makerPageURL(MakerPage page) {
+    // The About pane links to the same pages; one set of addresses serves both.
+    const QString home = aboutLinks::homePage().toString();
     switch (page) {
     case MakerPage::MoreApps:
-        return QStringLiteral("https://corvane.io");
+        return home;
     case MakerPage::URLSchemes:
-        return QStringLiteral("https://corvane.io/corvane/url-schemes");
+        return aboutLinks::urlSchemesPage().toString();
     case MakerPage::AppleScriptCommands:
-        return QStringLiteral("https://corvane.io/corvane/scripts");
+        return aboutLinks::scriptsPage().toString();
     case MakerPage::Twitter:
-        return QStringLiteral("https://x.com/corvaneapp");
+        return aboutLinks::profileOnX().toString();
     case MakerPage::EmailUs:
-        return QStringLiteral("mailto:support@corvane.io");
+        return QStringLiteral("mailto:support@") + aboutLinks::homePage().host();
     case MakerPage::PrivacyPolicy:
-        return QStringLiteral("https://corvane.io/privacy-policy");
+        return home + QStringLiteral("/privacy-policy");
     case MakerPage::TermsOfServices:
-        return QStringLiteral("https://corvane.io/terms-of-service");
+        return home + QStringLiteral("/terms-of-service");
     }
     return {};
 }
@@ -61,6 +70,8 @@ AppDelegate::AppDelegate(Dependencies dependencies)
               },
               *deps_.context.services().workspace) {
     platform::assertMainThread("AppDelegate");
+    deps_.settings.showQuickStart = [this] { showQuickStart(); };
+    deps_.settings.showTips = [this] { showTips(); };
     commandBar_ = deps_.makeCommandBar(*this);
 }
 
@@ -70,6 +81,7 @@ AppDelegate::~AppDelegate() {
     quickStartWindow_.reset();
     tipsWindow_.reset();
     acknowledgmentsWindow_.reset();
+    performanceWindow_.reset();
     commandBar_.reset();
 }
 
@@ -140,15 +152,62 @@ void AppDelegate::openURLs(const QStringList& urls) {
 
 // ---- windows ----------------------------------------------------------------
 
-QWidget* AppDelegate::window(std::unique_ptr<QWidget>& slot, const WindowFactory& factory) {
-    if (!slot && factory)
-        slot = factory(*this);
-    return slot.get();
+SettingsWindowController& AppDelegate::settingsWindowController() {
+    if (!settingsWindow_) {
+        settingsWindow_ = std::make_unique<SettingsWindowController>(deps_.settings);
+        fillMainMenu(*settingsWindow_->menuBar(), mainMenuActions());
+    }
+    return *settingsWindow_;
+}
+
+MainMenuActions AppDelegate::mainMenuActions() {
+    using Page = MakerPage;
+    const auto page = [this](Page page) { return [this, page] { openMakerPage(page); }; };
+    return MainMenuActions{
+        .showAcknowledgments = [this] { showAcknowledgments(); },
+        .orderFrontSettings = [this] { orderFrontSettings(); },
+        .checkForUpdates = [this] { checkForUpdates(); },
+        .validateCheckForUpdates = [this] { return validateCheckForUpdates(); },
+        .quit = [] { QApplication::quit(); },
+        .openURLSchemes = page(Page::URLSchemes),
+        .openAppleScriptCommands = page(Page::AppleScriptCommands),
+        .openMoreApps = page(Page::MoreApps),
+        .openTwitter = page(Page::Twitter),
+        .emailUs = page(Page::EmailUs),
+        .openPrivacyPolicy = page(Page::PrivacyPolicy),
+        .openTermsOfServices = page(Page::TermsOfServices),
+    };
+}
+
+TutorialWindowController& AppDelegate::quickStartWindowController() {
+    if (!quickStartWindow_)
+        quickStartWindow_ =
+            std::make_unique<TutorialWindowController>(TutorialType::Tutorial, deps_.settings);
+    return *quickStartWindow_;
+}
+
+TutorialWindowController& AppDelegate::tipsWindowController() {
+    if (!tipsWindow_)
+        tipsWindow_ =
+            std::make_unique<TutorialWindowController>(TutorialType::Tips, deps_.settings);
+    return *tipsWindow_;
+}
+
+AcknowledgmentsWindowController& AppDelegate::acknowledgmentsWindowController() {
+    if (!acknowledgmentsWindow_)
+        acknowledgmentsWindow_ = std::make_unique<AcknowledgmentsWindowController>(
+            acknowledgedRepositories(), deps_.settings.openURL);
+    return *acknowledgmentsWindow_;
+}
+
+PerformanceWindowController& AppDelegate::performanceWindowController() {
+    if (!performanceWindow_)
+        performanceWindow_ = std::make_unique<PerformanceWindowController>(
+            *deps_.settings.defaults, deps_.settings.versionText);
+    return *performanceWindow_;
 }
 
 void AppDelegate::showWindow(QWidget* window) {
-    if (!window)
-        return;
     window->show();
     window->raise();
     window->activateWindow();
@@ -157,17 +216,17 @@ void AppDelegate::showWindow(QWidget* window) {
 void AppDelegate::showSettingsWindow() {
     platform::assertMainThread("AppDelegate::showSettingsWindow");
     deps_.activation.setPolicy(platform::ActivationPolicy::Regular);
-    QWidget* settings = window(settingsWindow_, deps_.makeSettingsWindow);
+    SettingsWindowController& settings = settingsWindowController();
     deps_.activation.activateIgnoringOtherApps();
-    showWindow(settings);
-    if (!isNotificationAdded_ && settings) {
-        settings->installEventFilter(this);
+    showWindow(&settings);
+    if (!isNotificationAdded_) {
+        settings.installEventFilter(this);
         isNotificationAdded_ = true;
     }
 }
 
 QWidget* AppDelegate::settingsWindow() {
-    return window(settingsWindow_, deps_.makeSettingsWindow);
+    return &settingsWindowController();
 }
 
 bool AppDelegate::eventFilter(QObject* watched, QEvent* event) {
@@ -182,16 +241,18 @@ void AppDelegate::settingsWindowWillClose() {
 }
 
 void AppDelegate::showQuickStart() {
-    showWindow(window(quickStartWindow_, deps_.makeQuickStartWindow));
+    platform::assertMainThread("AppDelegate::showQuickStart");
+    showWindow(&quickStartWindowController());
 }
 
 void AppDelegate::showTips() {
-    showWindow(window(tipsWindow_, deps_.makeTipsWindow));
+    platform::assertMainThread("AppDelegate::showTips");
+    showWindow(&tipsWindowController());
 }
 
 void AppDelegate::showAcknowledgments() {
     platform::assertMainThread("AppDelegate::showAcknowledgments");
-    showWindow(window(acknowledgmentsWindow_, deps_.makeAcknowledgmentsWindow));
+    showWindow(&acknowledgmentsWindowController());
 }
 
 void AppDelegate::openMakerPage(MakerPage page) {

@@ -7,7 +7,9 @@
 #include "platform/HotKeys.h"
 #include "platform/Updater.h"
 #include "run/AppShell.h"
+#include "settings/SettingsServices.h"
 #include "shell/AppURLRouter.h"
+#include "shell/MainMenu.h"
 
 #include <QObject>
 #include <QPointer>
@@ -19,8 +21,12 @@
 
 namespace corvane {
 
+class AcknowledgmentsWindowController;
 class AppContext;
 class CommandBarWindowController;
+class PerformanceWindowController;
+class SettingsWindowController;
+class TutorialWindowController;
 
 /// What owns the command bar of the process: its controller and whatever the
 /// controller is built from (list sources, dispatcher, panel).
@@ -35,14 +41,12 @@ public:
 /// hot keys and the scripting commands, records the updater's answers, keeps
 /// the settings, quick-start, tips and acknowledgments windows (each made on
 /// first use and kept), and switches between an accessory and a regular
-/// application around the settings window. Main thread only.
+/// application around the settings window. A Linux desktop has no menu bar
+/// of the application's own: the settings window carries the main menu.
+/// Main thread only.
 class AppDelegate final : public QObject, public AppShell {
     Q_OBJECT
 public:
-    /// Makes a window on first use; a factory that gives null leaves the
-    /// window out.
-    using WindowFactory = std::function<std::unique_ptr<QWidget>(AppDelegate&)>;
-
     /// What the delegate is built from; every reference must outlive it.
     struct Dependencies {
         AppContext& context;
@@ -52,10 +56,9 @@ public:
         platform::CrashReporter& crashReporter;
         /// Makes the command bar; the shell it gets is this delegate.
         std::function<std::unique_ptr<CommandBarParts>(AppShell&)> makeCommandBar;
-        WindowFactory makeSettingsWindow;
-        WindowFactory makeQuickStartWindow;
-        WindowFactory makeTipsWindow;
-        WindowFactory makeAcknowledgmentsWindow;
+        /// What the settings and tutorial windows are built from; the
+        /// delegate fills in `showQuickStart` and `showTips` itself.
+        SettingsServices settings;
         /// The current page of the front or default browser (`currentBrowserTab`).
         std::function<std::optional<BrowserTab>()> currentBrowserTab;
         /// Opens a maker page: a web URL in the default browser, another one
@@ -144,16 +147,31 @@ public:
     QString newVersion() const override { return newVersion_; }
     bool handleAppURL(const QString& text, const UrlComponents& components) override;
 
+    // --- the window controllers, each made on first use and kept ----------
+
+    SettingsWindowController& settingsWindowController();
+    TutorialWindowController& quickStartWindowController();
+    TutorialWindowController& tipsWindowController();
+    AcknowledgmentsWindowController& acknowledgmentsWindowController();
+    /// The diagnostics panel has its place here, but nothing in the program
+    /// asks for it.
+    PerformanceWindowController& performanceWindowController();
+
     /// The kept windows; null until made.
-    QWidget* quickStartWindow() const { return quickStartWindow_.get(); }
-    QWidget* tipsWindow() const { return tipsWindow_.get(); }
-    QWidget* acknowledgmentsWindow() const { return acknowledgmentsWindow_.get(); }
+    SettingsWindowController* settingsWindowIfMade() const { return settingsWindow_.get(); }
+    TutorialWindowController* quickStartWindow() const { return quickStartWindow_.get(); }
+    TutorialWindowController* tipsWindow() const { return tipsWindow_.get(); }
+    AcknowledgmentsWindowController* acknowledgmentsWindow() const {
+        return acknowledgmentsWindow_.get();
+    }
+    PerformanceWindowController* performanceWindow() const { return performanceWindow_.get(); }
     bool isNotificationAdded() const { return isNotificationAdded_; }
 
 private:
+    /// The main menu's items, answered by this delegate.
+    MainMenuActions mainMenuActions();
     bool eventFilter(QObject* watched, QEvent* event) override;
-    QWidget* window(std::unique_ptr<QWidget>& slot, const WindowFactory& factory);
-    void showWindow(QWidget* window);
+    static void showWindow(QWidget* window);
     void copyPage(bool asMarkdown);
     const blinkpost::Presenter& notices() const;
 
@@ -163,10 +181,11 @@ private:
     bool isUpdateAvailable_ = false;
     QString newVersion_;
     bool updaterStarted_ = false;
-    std::unique_ptr<QWidget> settingsWindow_;
-    std::unique_ptr<QWidget> quickStartWindow_;
-    std::unique_ptr<QWidget> acknowledgmentsWindow_;
-    std::unique_ptr<QWidget> tipsWindow_;
+    std::unique_ptr<SettingsWindowController> settingsWindow_;
+    std::unique_ptr<TutorialWindowController> quickStartWindow_;
+    std::unique_ptr<AcknowledgmentsWindowController> acknowledgmentsWindow_;
+    std::unique_ptr<TutorialWindowController> tipsWindow_;
+    std::unique_ptr<PerformanceWindowController> performanceWindow_;
     bool isNotificationAdded_ = false;
 };
 

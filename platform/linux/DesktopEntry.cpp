@@ -202,7 +202,8 @@ std::optional<QStringList> DesktopEntry::commandLine(const QString& exec, const 
             if (code == QLatin1Char('%')) {
                 expanded += QLatin1Char('%');
                 onlyDroppedCodes = false;
-            } else if (!quoted && (code == QLatin1Char('u') || code == QLatin1Char('U'))) {
+            } else if (!quoted && !url.isEmpty() &&
+                       (code == QLatin1Char('u') || code == QLatin1Char('U'))) {
                 expanded += url;
                 onlyDroppedCodes = false;
             }

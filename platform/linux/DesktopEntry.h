@@ -38,7 +38,8 @@ struct DesktopEntry {
     /// escapes inside them). Field codes are filled in as whole arguments:
     /// "%u" and "%U" become `url`, one argument however many characters it has;
     /// "%%" a percent sign; every other field code is dropped, and an argument
-    /// that held only a dropped code goes away. None when the line is empty or
+    /// that held only a dropped code goes away. An empty `url` (starting the
+    /// application on nothing) drops "%u" and "%U" too. None when the line is empty or
     /// its quoting is broken. Nothing here runs through a shell.
     static std::optional<QStringList> commandLine(const QString& exec, const QString& url);
 };

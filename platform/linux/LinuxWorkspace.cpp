@@ -24,7 +24,7 @@ bool startDetached(const QStringList& argv) {
     return QProcess::startDetached(argv.first(), argv.mid(1));
 }
 
-/// Starts the application of `entry` on `url` from its Exec line.
+/// Starts the application of `entry` on `url` (none when empty) from its Exec line.
 bool startWith(const DesktopEntry& entry, const QString& url) {
     const std::optional<QStringList> argv = DesktopEntry::commandLine(entry.exec, url);
     return argv && startDetached(*argv);
@@ -198,6 +198,11 @@ bool LinuxWorkspace::openURL(const QString& url) {
     if (!xdgOpen.isEmpty())
         return startDetached({xdgOpen, url});
     return QDesktopServices::openUrl(QUrl::fromEncoded(url.toUtf8()));
+}
+
+bool LinuxWorkspace::launchApplication(const QString& desktopId) {
+    const std::optional<DesktopEntry> entry = entries_.applicationEntry(desktopId);
+    return entry && startWith(*entry, QString());
 }
 
 } // namespace corvane::platform::linux_impl

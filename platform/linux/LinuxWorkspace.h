@@ -32,6 +32,7 @@ public:
     QString applicationIconName(const QString& desktopId) const override;
     bool openURL(const QString& url, const QString& desktopId) override;
     bool openURL(const QString& url) override;
+    bool launchApplication(const QString& desktopId) override;
 
     /// The application a window belongs to: its desktop entry is found from the
     /// window's application id, desktop-file hint or WM_CLASS, its bundle

@@ -56,7 +56,11 @@ X11HotKeys::~X11HotKeys() {
 void X11HotKeys::onKeyUp(const QString& name, std::function<void()> action) {
     assertMainThread("X11HotKeys::onKeyUp");
     actions_.insert(name, std::move(action));
-    if (const std::optional<QString> failure = regrab(name))
+    report(name, regrab(name));
+}
+
+void X11HotKeys::report(const QString& name, const std::optional<QString>& failure) const {
+    if (failure)
         std::fprintf(stderr, "corvane: the shortcut %s of \"%s\" is %s\n",
                      qPrintable(shortcut(name).toString()), qPrintable(name), qPrintable(*failure));
 }
@@ -79,7 +83,9 @@ std::optional<QString> X11HotKeys::setShortcut(const QString& name, const QKeySe
     else
         defaults_.setValue(keyPrefix() + name, shortcut.toString(QKeySequence::PortableText));
     // The change signal re-grabs a registered name; grab here for the answer.
-    return regrab(name);
+    std::optional<QString> failure = regrab(name);
+    report(name, failure);
+    return failure;
 }
 
 quint32 X11HotKeys::keysymForQtKey(int key) {

@@ -48,6 +48,8 @@ private:
     /// Grabs the recorded shortcut of `name` (ungrabbing the previous one);
     /// the reason when the server refused it.
     std::optional<QString> regrab(const QString& name);
+    /// Prints a grab failure of `name` on the standard error.
+    void report(const QString& name, const std::optional<QString>& failure) const;
     void ungrab(Grab& grab);
     void regrabAll();
     bool isGrabbed(quint8 keycode, quint16 state) const;

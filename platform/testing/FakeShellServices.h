@@ -2,7 +2,7 @@
 
 #include "platform/ActivationPolicy.h"
 #include "platform/CrashReporter.h"
-#include "platform/Updater.h"
+#include "platform/testing/FakeUpdater.h"
 
 #include <QStringList>
 #include <optional>
@@ -22,28 +22,6 @@ public:
     ActivationPolicy current = ActivationPolicy::Accessory;
     QList<ActivationPolicy> switches;
     int activations = 0;
-};
-
-/// An updater the test answers for.
-class FakeUpdater final : public Updater {
-public:
-    void start(UpdaterDelegate value) override {
-        delegate = std::move(value);
-        ++starts;
-        if (log)
-            log->append(QStringLiteral("updater"));
-    }
-    void checkForUpdates() override { ++checks; }
-    bool canCheckForUpdates() const override { return canCheck; }
-    bool automaticallyChecksForUpdates() const override { return automatic; }
-    void setAutomaticallyChecksForUpdates(bool value) override { automatic = value; }
-
-    UpdaterDelegate delegate;
-    int starts = 0;
-    int checks = 0;
-    bool canCheck = true;
-    bool automatic = true;
-    QStringList* log = nullptr;
 };
 
 /// A crash reporter that keeps the options it was started with.

@@ -3,24 +3,34 @@
 #include "platform/Updater.h"
 
 #include <QList>
+#include <QStringList>
 
 namespace corvane::platform::testing {
 
-/// An updater that records what it is asked.
+/// An updater the test answers for, recording what it is asked.
 class FakeUpdater final : public Updater {
 public:
-    void start(UpdaterDelegate) override { ++starts; }
+    void start(UpdaterDelegate value) override {
+        delegate = std::move(value);
+        ++starts;
+        if (log)
+            log->append(QStringLiteral("updater"));
+    }
     void checkForUpdates() override { ++checks; }
-    bool canCheckForUpdates() const override { return true; }
+    bool canCheckForUpdates() const override { return canCheck; }
     bool automaticallyChecksForUpdates() const override { return automatic; }
     void setAutomaticallyChecksForUpdates(bool value) override {
         automatic = value;
         automaticWrites.append(value);
     }
+
+    UpdaterDelegate delegate;
     int starts = 0;
     int checks = 0;
+    bool canCheck = true;
     bool automatic = true;
     QList<bool> automaticWrites;
+    QStringList* log = nullptr;
 };
 
 } // namespace corvane::platform::testing

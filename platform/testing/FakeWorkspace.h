@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QStringList>
 
 namespace corvane::platform::testing {
 
@@ -76,6 +77,17 @@ public:
         opened_.append({url, QString()});
         return opensSucceed;
     }
+
+    /// Starts an installed application (recorded in `launched`); an unknown
+    /// id, or any id while `opensSucceed` is false, starts nothing.
+    bool launchApplication(const QString& desktopId) override {
+        if (!installed_.contains(desktopId) || !opensSucceed)
+            return false;
+        launched.append(desktopId);
+        return true;
+    }
+    /// The applications started on nothing, in order.
+    QStringList launched;
 
     /// Every open, in order.
     QList<OpenedURL> opened() const { return opened_; }

@@ -99,19 +99,41 @@ private slots:
         QCOMPARE(environment.accessibility->trustChecks().size(), 2);
     }
 
+    void openAccessibilitySettings_data() {
+        QTest::addColumn<QString>("desktop");
+        QTest::addColumn<QStringList>("installed");
+        QTest::addColumn<QStringList>("launched");
+        const QString gnome = QStringLiteral("gnome-universal-access-panel.desktop");
+        const QString kde = QStringLiteral("kcm_access.desktop");
+        const QString xfce = QStringLiteral("xfce4-accessibility-settings.desktop");
+        QTest::newRow("the running desktop's own page")
+            << QStringLiteral("ubuntu:GNOME") << QStringList{kde, gnome} << QStringList{gnome};
+        QTest::newRow("the running desktop first, whatever the fixed order")
+            << QStringLiteral("XFCE") << QStringList{gnome, xfce} << QStringList{xfce};
+        QTest::newRow("another desktop's page when its own is missing")
+            << QStringLiteral("KDE") << QStringList{xfce} << QStringList{xfce};
+        QTest::newRow("no desktop named") << QString() << QStringList{kde} << QStringList{kde};
+        QTest::newRow("none installed")
+            << QStringLiteral("GNOME") << QStringList{} << QStringList{};
+    }
+
     void openAccessibilitySettings() {
+        QFETCH(QString, desktop);
+        QFETCH(QStringList, installed);
+        QFETCH(QStringList, launched);
         TestEnvironment environment;
-        environment.accessibility->setTrusted(true);
+        for (const QString& entry : installed)
+            environment.workspace->install(entry, entry);
+        const QByteArray before = qgetenv("XDG_CURRENT_DESKTOP");
+        qputenv("XDG_CURRENT_DESKTOP", desktop.toUtf8());
         AccessibilityHelper helper(
             std::make_unique<ManualTimer>(std::make_shared<ManualTimer::State>()));
-        helper.openAccessibilitySettings();
-        // Opened with the desktop's default handler for its scheme.
-        using Opened = corvane::platform::testing::FakeWorkspace::OpenedURL;
-        const QList<Opened> expected{
-            {QStringLiteral(
-                 "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility"),
-             QString()}};
-        QCOMPARE(environment.workspace->opened(), expected);
+        const bool opened = helper.openAccessibilitySettings();
+        qputenv("XDG_CURRENT_DESKTOP", before);
+
+        QCOMPARE(opened, !launched.isEmpty());
+        QCOMPARE(environment.workspace->launched, launched);
+        QVERIFY(environment.workspace->opened().isEmpty());           // started, no URL opened
         QCOMPARE(environment.accessibility->trustChecks().size(), 1); // it asks for nothing
     }
 };

@@ -77,6 +77,11 @@ private slots:
             << "app \"unterminated %u" << url << std::optional<QStringList>();
         QTest::newRow("empty") << "   " << url << std::optional<QStringList>();
         QTest::newRow("program is only a code") << "%u" << url << std::optional(QStringList{url});
+        QTest::newRow("no URL: its codes are dropped")
+            << "gnome-control-center universal-access %U" << QString()
+            << std::optional(QStringList{"gnome-control-center", "universal-access"});
+        QTest::newRow("no URL, code inside an argument")
+            << "app --url=%u" << QString() << std::optional(QStringList{"app", "--url="});
     }
 
     void commandLine() {
@@ -241,6 +246,16 @@ private slots:
         QVERIFY(!workspace.openURL(url, "nothing.desktop"));
         QVERIFY(!workspace.openURL("--help", "recorder.desktop"));
         QVERIFY(!workspace.openURL("relative/path"));
+
+        // Started on nothing: the Exec line's own arguments only.
+        QFile::remove(record);
+        QVERIFY(workspace.launchApplication("recorder.desktop"));
+        QTRY_VERIFY(QFileInfo::exists(record));
+        QFile launched(record);
+        QVERIFY(launched.open(QIODevice::ReadOnly));
+        QCOMPARE(launched.readAll(), QByteArray("--open\0", 7));
+        QVERIFY(!workspace.launchApplication("nothing.desktop"));
+        QVERIFY(!workspace.launchApplication("../recorder.desktop"));
     }
 
     void noWindowSystemMeansNoApplications() {

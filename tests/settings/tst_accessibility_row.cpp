@@ -7,6 +7,7 @@
 #include "platform/linux/AtSpiAccessibility.h"
 #include "platform/testing/TestEnvironment.h"
 #include "settings/AccessibilitySettingView.h"
+#include "settings/BusyIndicator.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -68,12 +69,18 @@ private slots:
         QVERIFY(!row.isGranted());
         QVERIFY(row.isDescriptionShown());
         QVERIFY(row.allowButton()->isVisible());
+        auto* busy = row.findChild<BusyIndicator*>();
+        QVERIFY(busy && busy->isVisible());
+        QTRY_VERIFY(busy->step() != 0); // it turns while the row waits
 
         row.allowButton()->click();
         QCOMPARE(busIsEnabled(), true);
         QVERIFY(row.isGranted());
         QVERIFY(!row.isDescriptionShown());
         QVERIFY(!row.allowButton()->isVisible());
+        const int stoppedAt = busy->step();
+        QTest::qWait(300);
+        QCOMPARE(busy->step(), stoppedAt); // hidden with the button: no more ticks
     }
 };
 

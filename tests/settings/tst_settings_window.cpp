@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolBar>
 
 using namespace corvane;
 using corvane::testing::SettingsHarness;
@@ -268,7 +269,19 @@ private slots:
         QVERIFY(!safari->isGranted());
         QVERIFY(safari->isDescriptionShown());
 
-        // The button turns the desktop's switch on and the monitor checks at once.
+        // Where the desktop has its own accessibility settings, the button
+        // starts them and leaves the switch alone.
+        harness.environment.workspace->install(
+            QStringLiteral("gnome-universal-access-panel.desktop"), QStringLiteral("gnome"));
+        accessibility->allowButton()->click();
+        QCOMPARE(harness.environment.workspace->launched,
+                 QStringList{QStringLiteral("gnome-universal-access-panel.desktop")});
+        QCOMPARE(harness.accessibilitySwitch.enables, 0);
+        QVERIFY(!accessibility->isGranted());
+
+        // Where it has none, the button turns the desktop's switch on, and the
+        // monitor checks at once.
+        harness.environment.workspace->opensSucceed = false;
         harness.environment.accessibility->setTrusted(true);
         accessibility->allowButton()->click();
         QCOMPARE(harness.accessibilitySwitch.enables, 1);
@@ -279,6 +292,35 @@ private slots:
         AccessibilitySettingView always(true, harness.accessibility, harness.accessibilitySwitch);
         QVERIFY(always.isGranted());
         QVERIFY(always.isDescriptionShown());
+    }
+
+    void toolbarHoldsOnlyTheSpacer() {
+        for (const QString& asked :
+             {QStringLiteral("windowTitleSpacerItem"), QStringLiteral("x")}) {
+            const SettingsWindowController::ToolbarItem item =
+                SettingsWindowController::toolbarItem(asked);
+            std::unique_ptr<QWidget> view(item.view);
+            QCOMPARE(item.identifier, QStringLiteral("windowTitleSpacerItem"));
+            QVERIFY(item.navigational);
+            QCOMPARE(view->size(), QSize(10, 10));
+            QVERIFY(view->children().isEmpty());
+        }
+        QCOMPARE(SettingsWindowController::toolbarDefaultItemIdentifiers(),
+                 QStringList{QStringLiteral("windowTitleSpacerItem")});
+        QCOMPARE(SettingsWindowController::toolbarAllowedItemIdentifiers(),
+                 QStringList{QStringLiteral("windowTitleSpacerItem")});
+
+        SettingsHarness harness;
+        SettingsWindowController window(harness.services);
+        QToolBar* toolbar = window.toolbar();
+        QCOMPARE(toolbar->actions().size(), 1);
+        QVERIFY(!toolbar->isMovable());
+        QVERIFY(!toolbar->isFloatable());
+        QCOMPARE(toolbar->toolButtonStyle(), Qt::ToolButtonIconOnly);
+        QCOMPARE(toolbar->contextMenuPolicy(), Qt::PreventContextMenu);
+        // Nothing offers to hide or customise it.
+        QCOMPARE(window.contextMenuPolicy(), Qt::NoContextMenu);
+        QVERIFY(!toolbar->toggleViewAction()->isVisible());
     }
 
     void recorderRules_data() {

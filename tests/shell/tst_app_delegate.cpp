@@ -1,18 +1,31 @@
 // The application delegate over fakes: the launch sequence and its order, the
 // quick-start rules, the hot-key and scripting actions on a real command bar
-// controller, the settings window's activation policy, reopen, the updater's
-// answers and the routing of the program's own URLs.
+// controller, the real settings and tutorial windows it keeps (with their main
+// menu and the services wired through), the settings window's activation
+// policy, reopen, the updater's answers and the routing of the program's own
+// URLs.
 
+#include "browser/SafariFolderBookmark.h"
 #include "fixtures/CommandBarHarness.h"
 #include "fixtures/NoticeRecorder.h"
+#include "fixtures/SettingsHarness.h"
 #include "model/SettingsKeys.h"
 #include "platform/UserDefaults.h"
 #include "platform/testing/FakeHotKeys.h"
+#include "platform/testing/FakeLoginItem.h"
 #include "platform/testing/FakeShellServices.h"
+#include "settings/AcknowledgmentsWindowController.h"
+#include "settings/PerformanceWindowController.h"
+#include "settings/SettingPane.h"
+#include "settings/SettingsWindowController.h"
+#include "settings/TutorialWindowController.h"
 #include "shell/AppContext.h"
 #include "shell/AppDelegate.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
 #include <QTest>
 
 using namespace corvane;
@@ -33,8 +46,26 @@ private:
     CommandBarWindowController& controller_;
 };
 
-/// A delegate over fakes, with the command bar of a harness and a log of the
-/// launch steps.
+/// Logs "quickStart" each time the quick-start window is shown.
+class ShowLog final : public QObject {
+public:
+    explicit ShowLog(QStringList& log)
+        : log_(log) {
+        qApp->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show &&
+            watched->objectName() == TutorialWindowController::frameName(TutorialType::Tutorial))
+            log_.append(QStringLiteral("quickStart"));
+        return false;
+    }
+
+private:
+    QStringList& log_;
+};
+
+/// A delegate over fakes, with the command bar of a harness, the settings
+/// windows' services over fakes, and a log of the launch steps.
 struct Shell {
     Shell() {
         harness.controller->setView(&view);
@@ -45,6 +76,20 @@ struct Shell {
         QObject::connect(
             harness.env.userDefaults.get(), &platform::UserDefaults::valueChanged,
             [this](const QString& key) { log.append(QStringLiteral("write ") + key); });
+        SettingsServices settings;
+        settings.defaults = harness.env.userDefaults.get();
+        settings.hotKeys = &hotKeys;
+        settings.loginItem = &loginItem;
+        settings.updater = &updater;
+        settings.accessibility = &context.accessibility();
+        settings.accessibilitySwitch = &accessibilitySwitch;
+        settings.safariFolder = &safariFolder;
+        settings.versionText = QStringLiteral("Version 1.2.0 (120)");
+        settings.openURL = [this](const QUrl& url) { opened.append(url.toString()); };
+        settings.makeSearchCommandsPane = [this](QWidget* parent) {
+            ++searchPanesMade;
+            return new QLabel(QStringLiteral("searches"), parent);
+        };
         AppDelegate::Dependencies deps{
             .context = context,
             .hotKeys = hotKeys,
@@ -53,22 +98,7 @@ struct Shell {
             .crashReporter = crashReporter,
             .makeCommandBar =
                 [this](AppShell&) { return std::make_unique<LentCommandBar>(*harness.controller); },
-            .makeSettingsWindow =
-                [this](AppDelegate&) {
-                    ++settingsMade;
-                    auto window = std::make_unique<QWidget>();
-                    window->setAttribute(Qt::WA_DontShowOnScreen);
-                    return window;
-                },
-            .makeQuickStartWindow =
-                [this](AppDelegate&) {
-                    log.append(QStringLiteral("quickStart"));
-                    auto window = std::make_unique<QWidget>();
-                    window->setAttribute(Qt::WA_DontShowOnScreen);
-                    return window;
-                },
-            .makeTipsWindow = {},
-            .makeAcknowledgmentsWindow = {},
+            .settings = std::move(settings),
             .currentBrowserTab = [this] { return page; },
             .openURL = [this](const QString& url) { opened.append(url); },
             .installCommand = {},
@@ -81,15 +111,30 @@ struct Shell {
     AppContext context{AppContext::Config(platform::currentServices())};
     NoticeRecorder notices;
     FakeHotKeys hotKeys;
+    FakeLoginItem loginItem;
     FakeActivation activation;
     FakeUpdater updater;
     FakeCrashReporter crashReporter;
+    CountingSwitch accessibilitySwitch;
+    SafariFolderBookmark safariFolder;
     QStringList log;
-    int settingsMade = 0;
+    ShowLog shows{log};
+    int searchPanesMade = 0;
     std::optional<BrowserTab> page;
     QStringList opened;
     std::unique_ptr<AppDelegate> delegate;
 };
+
+/// The action titled `title` in the menus of `bar`.
+QAction* menuAction(QMenuBar* bar, const QString& title) {
+    for (QAction* menu : bar->actions()) {
+        for (QAction* action : menu->menu()->actions()) {
+            if (action->text() == title)
+                return action;
+        }
+    }
+    qFatal("no menu item %s", qPrintable(title));
+}
 
 } // namespace
 
@@ -242,8 +287,11 @@ private slots:
     void settingsWindowSwitchesThePolicy() {
         Shell shell;
         shell.delegate->showSettingsWindow();
+        SettingsWindowController* window = shell.delegate->settingsWindowIfMade();
+        QVERIFY(window);
         shell.delegate->showSettingsWindow();
-        QCOMPARE(shell.settingsMade, 1);
+        QCOMPARE(shell.delegate->settingsWindowIfMade(), window); // the same one, kept
+        QVERIFY(window->isVisible());
         QCOMPARE(shell.activation.current, ActivationPolicy::Regular);
         QVERIFY(shell.delegate->isNotificationAdded());
         shell.delegate->settingsWindow()->close();
@@ -259,9 +307,9 @@ private slots:
     void reopenShowsTheSettingsOnlyWithoutAVisibleWindow() {
         Shell shell;
         QVERIFY(shell.delegate->applicationShouldHandleReopen(true));
-        QCOMPARE(shell.settingsMade, 0);
+        QVERIFY(!shell.delegate->settingsWindowIfMade());
         QVERIFY(shell.delegate->applicationShouldHandleReopen(false));
-        QCOMPARE(shell.settingsMade, 1);
+        QVERIFY(shell.delegate->settingsWindowIfMade()->isVisible());
         QCOMPARE(shell.activation.current, ActivationPolicy::Regular);
     }
 
@@ -295,7 +343,7 @@ private slots:
         shell.delegate->openURLs({QStringLiteral("CV://TABS"), QStringLiteral("cv://settings")});
         QVERIFY(bar.isVisible());
         QVERIFY(bar.isSearchingForTabs());
-        QCOMPARE(shell.settingsMade, 0); // only the first URL counts
+        QVERIFY(!shell.delegate->settingsWindowIfMade()); // only the first URL counts
 
         const bool before = Settings::showMenuItems().read();
         shell.delegate->openURLs({QStringLiteral("corvane://toogle-menu-items")});
@@ -311,7 +359,7 @@ private slots:
 
         // Another scheme opens the settings.
         shell.delegate->openURLs({QStringLiteral("mailto:someone@example.com")});
-        QCOMPARE(shell.settingsMade, 1);
+        QVERIFY(shell.delegate->settingsWindowIfMade());
     }
 
     void makerPagesKeepTheirPaths() {
@@ -326,6 +374,80 @@ private slots:
         QVERIFY(shell.opened.at(4).startsWith(QStringLiteral("mailto:")));
         QVERIFY(shell.opened.at(5).endsWith(QStringLiteral("/privacy-policy")));
         QVERIFY(shell.opened.at(6).endsWith(QStringLiteral("/terms-of-service")));
+    }
+
+    void theRealWindowsWithTheirServices() {
+        Shell shell;
+        Settings::isFirstLaunch().write(true);
+        shell.delegate->applicationDidFinishLaunching();
+        TutorialWindowController* quickStart = shell.delegate->quickStartWindow();
+        QVERIFY(quickStart);
+        QCOMPARE(quickStart->tutorialType(), TutorialType::Tutorial);
+        QVERIFY(quickStart->isVisible());
+        QVERIFY(quickStart->visualEffectView()->isEmphasized());
+
+        // The settings window over the delegate's services: it opens on the
+        // stored pane, builds the Searches pane from the factory, and its
+        // About pane reaches the delegate's tutorial windows.
+        shell.harness.env.userDefaults->setValue(settingPane::storageKey(),
+                                                 QStringLiteral("SearchCommands"));
+        shell.delegate->showSettingsWindow();
+        SettingsWindowController& settings = *shell.delegate->settingsWindowIfMade();
+        QCOMPARE(settings.settingPane(), SettingPane::SearchCommands);
+        QCOMPARE(shell.searchPanesMade, 1);
+        shell.harness.env.userDefaults->setValue(settingPane::storageKey(),
+                                                 QStringLiteral("About"));
+        quickStart->close();
+        settings.currentPane()->findChild<QPushButton*>(QStringLiteral("quickStart"))->click();
+        QCOMPARE(shell.delegate->quickStartWindow(), quickStart); // the same one again
+        QVERIFY(quickStart->isVisible());
+        settings.currentPane()->findChild<QPushButton*>(QStringLiteral("tipsAndTricks"))->click();
+        QVERIFY(shell.delegate->tipsWindow());
+        QCOMPARE(shell.delegate->tipsWindow()->tutorialType(), TutorialType::Tips);
+        QVERIFY(shell.delegate->tipsWindow()->isVisible());
+
+        // The General pane's recorder writes through the delegate's hot keys.
+        shell.harness.env.userDefaults->setValue(settingPane::storageKey(),
+                                                 QStringLiteral("General"));
+        QVERIFY(settings.currentPane()->findChild<QWidget*>(
+            QStringLiteral("shortcutRecorder_activateCorvane")));
+    }
+
+    void theSettingsWindowCarriesTheMainMenu() {
+        Shell shell;
+        shell.delegate->showSettingsWindow();
+        QMenuBar* bar = shell.delegate->settingsWindowIfMade()->menuBar();
+
+        menuAction(bar, QStringLiteral("Acknowledgments"))->trigger();
+        AcknowledgmentsWindowController* acknowledgments = shell.delegate->acknowledgmentsWindow();
+        QVERIFY(acknowledgments && acknowledgments->isVisible());
+        menuAction(bar, QStringLiteral("Acknowledgments"))->trigger();
+        QCOMPARE(shell.delegate->acknowledgmentsWindow(), acknowledgments);
+
+        QAction* check = menuAction(bar, QStringLiteral("Check for Updates…"));
+        check->trigger();
+        QCOMPARE(shell.updater.checks, 1);
+        // Enabled only while the updater can check, decided as the menu opens.
+        shell.updater.canCheck = false;
+        QMenu* appMenu = bar->findChild<QMenu*>(QStringLiteral("applicationMenu"));
+        emit appMenu->aboutToShow();
+        QVERIFY(!check->isEnabled());
+        shell.updater.canCheck = true;
+        emit appMenu->aboutToShow();
+        QVERIFY(check->isEnabled());
+
+        menuAction(bar, QStringLiteral("URL Schemes"))->trigger();
+        menuAction(bar, QStringLiteral("Email Us"))->trigger();
+        QCOMPARE(shell.opened,
+                 (QStringList{AppDelegate::makerPageURL(AppDelegate::MakerPage::URLSchemes),
+                              AppDelegate::makerPageURL(AppDelegate::MakerPage::EmailUs)}));
+
+        // Nothing in the program opens the diagnostics panel.
+        shell.delegate->applicationDidFinishLaunching();
+        shell.delegate->openURLs({QStringLiteral("cv://settings")});
+        QVERIFY(!shell.delegate->performanceWindow());
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            QVERIFY(!qobject_cast<PerformanceWindowController*>(widget));
     }
 };
 

@@ -26,6 +26,7 @@
 #include <QTest>
 #include <QThread>
 #include <cstdio>
+#include <cstring>
 #include <sqlite3.h>
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
@@ -112,6 +113,27 @@ QString newestTypableAddress(const QString& database) {
     return found;
 }
 
+/// The window's title as the window manager shows it (_NET_WM_NAME).
+QString windowTitle(uint32_t window) {
+    xcb_connection_t* c = X11Windows::connection();
+    const auto atom = [c](const char* name) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t found = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return found;
+    };
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, window, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 0, 1024),
+        nullptr);
+    QString title;
+    if (reply)
+        title = QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(reply)),
+                                  xcb_get_property_value_length(reply));
+    std::free(reply);
+    return title;
+}
+
 bool writeFile(const QString& path, const QByteArray& text, bool executable = false) {
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
@@ -167,6 +189,16 @@ class PaletteDesktopTest : public QObject {
                 return true;
         }
         return false;
+    }
+
+    /// The titles of the program's windows on screen.
+    QStringList shownTitles() const {
+        QStringList titles;
+        for (const auto& window : X11Windows::clientWindows()) {
+            if (window.processIdentifier == corvanePid_ && isViewable(window.window))
+                titles.append(windowTitle(window.window));
+        }
+        return titles;
     }
 
     /// A window of the program has the focus (the palette, or the settings).
@@ -326,7 +358,11 @@ private slots:
         const QDBusMessage activate = callProgram(QStringLiteral("org.freedesktop.Application"),
                                                   QStringLiteral("Activate"), {QVariantMap()});
         QCOMPARE(activate.type(), QDBusMessage::ReplyMessage);
-        QTRY_VERIFY_WITH_TIMEOUT(programWindowShown(), 10000); // the settings window
+        // The settings window, on its first pane, titled after it.
+        QTRY_VERIFY_WITH_TIMEOUT(programWindowShown(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(shownTitles().size() == 1 &&
+                                     shownTitles().first().endsWith(QStringLiteral("General")),
+                                 5000);
     }
 };
 
