@@ -2,11 +2,10 @@
 #include "base/Localization.h"
 #include "base/SymbolImages.h"
 #include "browser/App.h"
-#include "browser/BrowserFiles.h"
+#include "browser/BrowserCatalogue.h"
 #include "browser/BrowserTabs.h"
 #include "browser/HistoryConnections.h"
 #include "browser/HistoryPageTitles.h"
-#include "browser/SafariFolderBookmark.h"
 #include "editors/ApplicationChooser.h"
 #include "editors/CommandPanes.h"
 #include "editors/EditorServices.h"
@@ -81,10 +80,10 @@ struct SettingsParts {
 };
 
 /// The known browsers installed here, as the bookmark-source picker offers them.
-QList<corvane::BrowserChoice> installedBrowserChoices() {
+QList<corvane::BrowserChoice> installedBrowserChoices(corvane::BrowserCatalogue& catalogue) {
     QList<corvane::BrowserChoice> choices;
-    for (corvane::Browser browser : corvane::installedBrowsers())
-        choices.append({browser, corvane::displayName(browser)});
+    for (corvane::Browser browser : catalogue.installedBrowsers())
+        choices.append({browser, catalogue.displayName(browser)});
     return choices;
 }
 
@@ -206,11 +205,11 @@ int main(int argc, char* argv[]) {
     settings.updater = &updater;
     settings.accessibility = &context.accessibility();
     settings.accessibilitySwitch = &settingsParts.accessibilitySwitch;
-    settings.safariFolder = &SafariFolderBookmark::shared();
+    settings.safariFolder = &context.safariFolder();
     settings.symbols = &settingsParts.symbols;
     settings.translucentWindows = translucent;
     settings.versionText = App::versionText();
-    settings.installedBrowsers = installedBrowserChoices();
+    settings.installedBrowsers = installedBrowserChoices(context.browsers());
     // Links open in the default browser; mailto: and the like with their own application.
     const auto openURL = [](const QString& text) {
         if (const std::optional<UrlComponents> url = lenientURL(text))
