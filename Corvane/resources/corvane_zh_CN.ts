@@ -231,5 +231,33 @@
         <source>Terms of Service</source>
         <translation>服务条款</translation>
     </message>
+    <message>
+        <source>Install Script Command?</source>
+        <translation>安装脚本命令？</translation>
+    </message>
+    <message>
+        <source>A script command from “%@” asks to be installed. Its script runs with your permissions: install it only when you trust it.</source>
+        <translation>来自“%@”的脚本命令请求安装。它的脚本将以你的权限运行：仅在你信任它时才安装。</translation>
+    </message>
+    <message>
+        <source>From:</source>
+        <translation>来源：</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>名称：</translation>
+    </message>
+    <message>
+        <source>Keyword:</source>
+        <translation>关键词：</translation>
+    </message>
+    <message>
+        <source>Availability:</source>
+        <translation>可用范围：</translation>
+    </message>
+    <message>
+        <source>Install</source>
+        <translation>安装</translation>
+    </message>
 </context>
 </TS>

@@ -1,6 +1,8 @@
+#include "base/Localization.h"
 #include "shell/ScriptInstallDialog.h"
 
 #include <QApplication>
+#include <QFormLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -67,6 +69,37 @@ private slots:
         QVERIFY(cancel && install);
         QVERIFY(cancel->isDefault());
         QVERIFY(!install->isDefault());
+    }
+
+    // Every text the dialog itself writes has its Simplified Chinese form; the
+    // downloaded texts stay as they are.
+    void simplifiedChinese() {
+        QVERIFY(installTranslations(*QCoreApplication::instance(),
+                                    QLocale(QLocale::Chinese, QLocale::China)));
+        ScriptInstallDialog dialog(downloadedScript(), QStringLiteral("files.example"));
+        installTranslations(*QCoreApplication::instance(),
+                            QLocale(QLocale::English, QLocale::UnitedStates));
+
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("安装脚本命令？"));
+        auto* intro = dialog.findChild<QLabel*>(QStringLiteral("intro"));
+        QVERIFY(intro);
+        QCOMPARE(intro->text(),
+                 QStringLiteral("来自“files.example”的脚本命令请求安装。它的脚本将以你的权限运行："
+                                "仅在你信任它时才安装。"));
+        QStringList rowLabels;
+        auto* form = dialog.findChild<QFormLayout*>();
+        QVERIFY(form);
+        for (int row = 0; row < form->rowCount(); ++row) {
+            auto* label =
+                qobject_cast<QLabel*>(form->itemAt(row, QFormLayout::LabelRole)->widget());
+            rowLabels.append(label ? label->text() : QString());
+        }
+        QCOMPARE(rowLabels, (QStringList{"来源：", "名称：", "关键词：", "可用范围："}));
+        auto* install = dialog.findChild<QPushButton*>(QStringLiteral("install"));
+        QVERIFY(install);
+        QCOMPARE(install->text(), QStringLiteral("安装"));
+        QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("name"))->text(),
+                 QStringLiteral("<b>Greet</b>"));
     }
 
     void answers_data() {

@@ -1,0 +1,109 @@
+// The program's own URLs from web pages, other programs and search templates:
+// the router with recorded effects on a fake desktop. Input: a URL as the
+// desktop delivers it, then (after a NUL byte) a filled template as the
+// search-command runner offers it.
+
+#include "FuzzInput.h"
+#include "model/SettingsKeys.h"
+#include "model/URLHelpers.h"
+#include "model/UrlComponents.h"
+#include "platform/testing/TestEnvironment.h"
+#include "shell/AppURLRouter.h"
+
+#include <memory>
+
+using namespace corvane;
+
+namespace {
+
+/// What the router asked for during one request.
+struct Effects {
+    int settings = 0;
+    int tabs = 0;
+    QList<UrlComponents> installs;
+};
+
+/// A target the router hands to an application: an absolute URL of none of
+/// the refused schemes, in a form the desktop can take as one argument.
+void expectOpenable(const QString& address) {
+    const std::optional<UrlComponents> url = UrlComponents::parse(address);
+    fuzz::expect(url.has_value() && url->hasScheme());
+    fuzz::expect(AppURLRouter::isOpenableTarget(*url));
+    fuzz::expect(!address.contains(QLatin1Char('\n')) && !address.contains(QChar(0)));
+}
+
+/// Each handled request did one thing; one not handled did nothing. Every
+/// opened target and every install link is one the router may hand on.
+void expectOutcome(bool handled, const Effects& effects,
+                   const QList<platform::testing::FakeWorkspace::OpenedURL>& opened) {
+    const qsizetype count =
+        effects.settings + effects.tabs + effects.installs.size() + opened.size();
+    fuzz::expect(count <= 1);
+    if (!handled)
+        fuzz::expect(count == 0);
+    for (const UrlComponents& link : effects.installs) {
+        const QString scheme = link.scheme().value_or(QString()).toLower();
+        fuzz::expect(scheme == QLatin1String("https") || scheme == QLatin1String("http"));
+    }
+    for (const auto& target : opened)
+        expectOpenable(target.url);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // The two switches write the user defaults of a (throw-away) home.
+    fuzz::ensureApplication();
+    static const auto environment = [] {
+        auto made = std::make_unique<platform::testing::TestEnvironment>();
+        made->workspace->install(QStringLiteral("safari.desktop"),
+                                 QStringLiteral("com.apple.Safari"));
+        return made;
+    }();
+    const QList<QString> parts = fuzz::textParts(data, size, 2);
+
+    Effects effects;
+    AppURLRouter::Actions actions;
+    actions.showSettingsWindow = [&effects] { ++effects.settings; };
+    actions.showTabSearch = [&effects] { ++effects.tabs; };
+    actions.installCommand = [&effects](InstallType, const UrlComponents& url) {
+        effects.installs.append(url);
+    };
+    AppURLRouter router(std::move(actions), *environment->workspace);
+
+    // The desktop's road: openURLs reports nothing, so "handled" is whether
+    // anything happened at all.
+    environment->workspace->clearOpened();
+    router.openURLs({parts[0]});
+    expectOutcome(true, effects, environment->workspace->opened());
+
+    // The search-command runner's road.
+    effects = Effects();
+    environment->workspace->clearOpened();
+    if (const std::optional<UrlComponents> url = lenientURL(parts[1])) {
+        const auto bookmarks = Settings::bookmarksVisibility().read();
+        const bool menuItems = Settings::showMenuItems().read();
+        const bool handled = router.handleAppURL(parts[1], *url);
+        expectOutcome(handled, effects, environment->workspace->opened());
+        if (!handled) {
+            fuzz::expect(Settings::bookmarksVisibility().read() == bookmarks);
+            fuzz::expect(Settings::showMenuItems().read() == menuItems);
+        }
+        AppURLRouter::openTargetURL(*url);
+    }
+
+    // A target the router opened, pasted again last into a request, arrives
+    // unchanged: what the router hands on is already in its final form.
+    const QList<platform::testing::FakeWorkspace::OpenedURL> opened =
+        environment->workspace->opened();
+    if (!opened.isEmpty()) {
+        const QString again = QStringLiteral("cv://open?app=com.apple.Safari&url=") + opened[0].url;
+        environment->workspace->clearOpened();
+        if (const std::optional<UrlComponents> url = lenientURL(again);
+            url && router.handleAppURL(again, *url)) {
+            fuzz::expect(environment->workspace->opened().size() == 1);
+            fuzz::expect(environment->workspace->opened()[0].url == opened[0].url);
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,331 @@
+// The program's URL schemes on a real desktop with no desktop environment:
+// the test starts Xvfb, openbox and a D-Bus session itself, installs the
+// program's own desktop entry into a private data folder, makes it the
+// handler of "corvane" and "cv" with `xdg-mime default`, and starts the real
+// `corvane` program. Each link is then opened with `xdg-open`, whose generic
+// path starts `corvane <url>` from the desktop entry; that second program
+// hands the URL to the running one over the bus and ends, and the test sees
+// the running program act: a stub browser gets an "open" link's target whole,
+// the settings window comes up, an install link downloads from a loopback
+// server into the synced store, or asks first for a script.
+
+#include "fixtures/DesktopSession.h"
+#include "fixtures/LoopbackHttpServer.h"
+#include "platform/linux/DBusApplication.h"
+#include "platform/linux/X11Windows.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstdio>
+#include <xcb/xcb.h>
+
+using corvane::fixtures::DesktopSession;
+using corvane::platform::linux_impl::DBusApplication;
+using corvane::platform::linux_impl::X11Windows;
+using corvane::testing::LoopbackHttpServer;
+
+namespace {
+
+const QString kEntryId = QStringLiteral("io.corvane.Corvane.desktop");
+
+bool writeFile(const QString& path, const QByteArray& text, bool executable = false) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size())
+        return false;
+    if (executable)
+        file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+    return true;
+}
+
+QString fileText(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+bool isViewable(uint32_t window) {
+    xcb_connection_t* c = X11Windows::connection();
+    xcb_get_window_attributes_reply_t* attributes =
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
+    const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(attributes);
+    return viewable;
+}
+
+/// The result of one run of a desktop tool.
+struct ToolRun {
+    int exitCode = -1;
+    QString output;
+    QString errors;
+};
+
+} // namespace
+
+class UrlSchemeDesktopTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir root_;
+    QString home_;
+    QString browserLog_;
+    QProcess corvane_;
+    qint64 corvanePid_ = 0;
+    LoopbackHttpServer server_;
+
+    /// A plain X session: the private folders, the folder holding `corvane`
+    /// first on the path, and none of the variables by which xdg-utils
+    /// recognise a desktop environment, so `xdg-open` takes its generic path.
+    /// Should the handler not be found, its browser fallback fails instead of
+    /// starting some browser with the link.
+    QProcessEnvironment sessionEnvironment() const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home_);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home_ + QStringLiteral("/.config"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home_ + QStringLiteral("/.local/share"));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), home_ + QStringLiteral("/.cache"));
+        env.insert(QStringLiteral("PATH"), root_.filePath(QStringLiteral("bin")) +
+                                               QLatin1Char(':') +
+                                               env.value(QStringLiteral("PATH")));
+        for (const char* name :
+             {"XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
+              "KDE_SESSION_VERSION", "GNOME_DESKTOP_SESSION_ID", "MATE_DESKTOP_SESSION_ID",
+              "LXQT_SESSION_CONFIG", "DESKTOP", "XDG_MENU_PREFIX"})
+            env.remove(QString::fromLatin1(name));
+        env.insert(QStringLiteral("BROWSER"), QStringLiteral("false"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        return env;
+    }
+
+    ToolRun runTool(const QString& program, const QStringList& arguments,
+                    const QProcessEnvironment& env) const {
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.start(program, arguments);
+        ToolRun run;
+        if (!process.waitForFinished(30000)) {
+            process.kill();
+            process.waitForFinished(3000);
+            run.errors = QStringLiteral("did not finish in 30 s");
+            return run;
+        }
+        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        run.output = QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+        run.errors = QString::fromUtf8(process.readAllStandardError());
+        return run;
+    }
+
+    /// `xdg-open url` as a user's other program runs it; its trace tells the
+    /// path it took.
+    ToolRun xdgOpen(const QString& url) const {
+        QProcessEnvironment env = sessionEnvironment();
+        env.insert(QStringLiteral("XDG_UTILS_DEBUG_LEVEL"), QStringLiteral("2"));
+        return runTool(QStringLiteral("xdg-open"), {url}, env);
+    }
+
+    QStringList browserArguments() const {
+        return fileText(browserLog_).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    /// The titles of the program's windows on screen.
+    QStringList programWindowTitles() const {
+        QStringList titles;
+        for (const auto& window : X11Windows::clientWindows()) {
+            if (window.processIdentifier == corvanePid_ && isViewable(window.window))
+                titles.append(X11Windows::title(window.window));
+        }
+        return titles;
+    }
+
+    /// The process that owns the program's bus name.
+    qint64 busNameOwner() const {
+        const QDBusReply<uint> pid =
+            QDBusConnection::sessionBus().interface()->servicePid(DBusApplication::serviceName());
+        return pid.isValid() ? qint64(pid.value()) : 0;
+    }
+
+    QString syncedValues() const {
+        return fileText(home_ + QStringLiteral("/.local/share/Corvane/synced-values.json"));
+    }
+
+    /// Opens `url` with xdg-open and checks that it went the generic way and
+    /// that the program it started handed the URL over and ended.
+    void openThroughTheDesktop(const QString& url) {
+        const ToolRun run = xdgOpen(url);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+        QVERIFY2(run.errors.contains(QStringLiteral("Selected DE generic")),
+                 qPrintable(run.errors));
+        // The running program still holds the bus: the new one did not take over.
+        QCOMPARE(busNameOwner(), corvanePid_);
+        QCOMPARE(corvane_.state(), QProcess::Running);
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(root_.isValid());
+        QVERIFY(server_.isListening());
+        home_ = root_.filePath(QStringLiteral("home"));
+        const QString applications = home_ + QStringLiteral("/.local/share/applications/");
+
+        // `corvane` on the path, as an installed program is, and its own
+        // desktop entry in the private data folder.
+        QVERIFY(QDir().mkpath(root_.filePath(QStringLiteral("bin"))));
+        QVERIFY(QFile::link(QStringLiteral(CORVANE_BINARY),
+                            root_.filePath(QStringLiteral("bin/corvane"))));
+        QVERIFY(QDir().mkpath(applications));
+        QVERIFY(QFile::copy(QStringLiteral(CORVANE_DESKTOP_ENTRY), applications + kEntryId));
+
+        // The entry becomes the handler of both schemes the way a user (or a
+        // package's install script) makes it one.
+        const ToolRun registered = runTool(QStringLiteral("xdg-mime"),
+                                           {QStringLiteral("default"), kEntryId,
+                                            QStringLiteral("x-scheme-handler/corvane"),
+                                            QStringLiteral("x-scheme-handler/cv")},
+                                           sessionEnvironment());
+        QVERIFY2(registered.exitCode == 0, qPrintable(registered.errors));
+        QVERIFY(fileText(home_ + QStringLiteral("/.config/mimeapps.list"))
+                    .contains(QStringLiteral("x-scheme-handler/cv=") + kEntryId));
+        for (const char* scheme : {"corvane", "cv"}) {
+            const ToolRun query =
+                runTool(QStringLiteral("xdg-mime"),
+                        {QStringLiteral("query"), QStringLiteral("default"),
+                         QStringLiteral("x-scheme-handler/") + QLatin1String(scheme)},
+                        sessionEnvironment());
+            QCOMPARE(query.output, kEntryId);
+        }
+
+        // A browser that writes each argument it is started with on a line.
+        browserLog_ = home_ + QStringLiteral("/browser-arguments.txt");
+        const QString stub = home_ + QStringLiteral("/stub-browser");
+        QVERIFY(writeFile(stub,
+                          "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> \"" +
+                              browserLog_.toUtf8() + "\"; done\n",
+                          true));
+        QVERIFY(writeFile(applications + QStringLiteral("google-chrome.desktop"),
+                          "[Desktop Entry]\nType=Application\nName=Google Chrome (stub)\n"
+                          "Exec=" +
+                              stub.toUtf8() + " %U\n"));
+
+        // A recorded activation shortcut and no first launch: no window of the
+        // program is up before a link asks for one.
+        QVERIFY(writeFile(home_ + QStringLiteral("/.config/Corvane/defaults.plist"),
+                          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                          "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                          "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                          "<plist version=\"1.0\"><dict>\n"
+                          "<key>KeyboardShortcuts_activateCorvane</key>"
+                          "<string>Ctrl+Alt+K</string>\n"
+                          "<key>isFirstLaunch</key><false/>\n"
+                          "</dict></plist>\n"));
+
+        corvane_.setProgram(QStringLiteral(CORVANE_BINARY));
+        corvane_.setProcessEnvironment(sessionEnvironment());
+        corvane_.setProcessChannelMode(QProcess::ForwardedChannels);
+        corvane_.start();
+        QVERIFY(corvane_.waitForStarted(5000));
+        corvanePid_ = corvane_.processId();
+        QTRY_VERIFY_WITH_TIMEOUT(busNameOwner() == corvanePid_, 20000);
+    }
+
+    void cleanupTestCase() {
+        corvane_.terminate();
+        if (!corvane_.waitForFinished(5000))
+            corvane_.kill();
+    }
+
+    // A page address with its own query and fragment, pasted unescaped last
+    // in the link, passes the shell, xdg-open and the hand-over whole.
+    void openLinkReachesTheBrowserWhole() {
+        openThroughTheDesktop(
+            QStringLiteral("cv://open?app=com.google.Chrome&url=https://x.example/a?b=1&c=2#frag"));
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_COMPARE_WITH_TIMEOUT(browserArguments(),
+                                  QStringList{QStringLiteral("https://x.example/a?b=1&c=2#frag")},
+                                  15000);
+
+        // A local file is no target: nothing is started.
+        openThroughTheDesktop(
+            QStringLiteral("corvane://open?app=com.google.Chrome&url=file:///etc/passwd"));
+        if (QTest::currentTestFailed())
+            return;
+        QTest::qWait(1500);
+        QCOMPARE(browserArguments().size(), 1);
+    }
+
+    void settingsLinkShowsTheSettingsWindow() {
+        QCOMPARE(programWindowTitles(), QStringList());
+        openThroughTheDesktop(QStringLiteral("corvane://settings"));
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY_WITH_TIMEOUT(!programWindowTitles().isEmpty(), 10000);
+    }
+
+    void searchInstallLinkAddsTheCommand() {
+        LoopbackHttpServer::Response shared;
+        shared.body = "{\"name\":\"Shared Desktop Lookup\","
+                      "\"template\":\"https://lookup.example/?q={input}\",\"keyword\":\"sdl\"}";
+        server_.serve(QStringLiteral("/lookup.json"), shared);
+        QVERIFY(!syncedValues().contains(QStringLiteral("Shared Desktop Lookup")));
+
+        openThroughTheDesktop(QStringLiteral("cv://install?type=search&url=") +
+                              server_.url(QStringLiteral("/lookup.json")));
+        if (QTest::currentTestFailed())
+
+            return;
+        QTRY_VERIFY_WITH_TIMEOUT(syncedValues().contains(QStringLiteral("Shared Desktop Lookup")),
+                                 15000);
+        QCOMPARE(server_.requests(QStringLiteral("/lookup.json")), 1);
+    }
+
+    // A script is not installed before the user has read it: the link brings
+    // up the confirmation, and the store stays as it was.
+    void scriptInstallLinkAsksFirst() {
+        LoopbackHttpServer::Response shared;
+        shared.body = "{\"name\":\"Shared Desktop Greeting\",\"script\":\"return 2\"}";
+        server_.serve(QStringLiteral("/greeting.json"), shared);
+
+        openThroughTheDesktop(QStringLiteral("corvane://install?type=script&url=") +
+                              server_.url(QStringLiteral("/greeting.json")));
+        if (QTest::currentTestFailed())
+
+            return;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            programWindowTitles().contains(QStringLiteral("Install Script Command?")), 15000);
+        QCOMPARE(server_.requests(QStringLiteral("/greeting.json")), 1);
+        QVERIFY(!syncedValues().contains(QStringLiteral("Shared Desktop Greeting")));
+    }
+};
+
+int main(int argc, char* argv[]) {
+    if (const std::optional<int> exitCode = corvane::fixtures::rerunInPrivateSessionBus(argc, argv))
+        return *exitCode;
+    for (const char* tool : {"xdg-open", "xdg-mime"}) {
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
+            std::printf("FAIL!  : %s is not installed (scripts/setup installs xdg-utils)\n", tool);
+            return 1;
+        }
+    }
+
+    DesktopSession desktop;
+    if (!desktop.startX() || !desktop.startWindowManager()) {
+        std::printf("FAIL!  : %s\n", qPrintable(desktop.error()));
+        return 1;
+    }
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    int result = 0;
+    {
+        QGuiApplication app(argc, argv);
+        UrlSchemeDesktopTest test;
+        result = QTest::qExec(&test, argc, argv);
+    }
+    return result;
+}
+
+#include "tst_url_scheme_desktop.moc"
