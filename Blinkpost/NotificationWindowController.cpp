@@ -85,9 +85,11 @@ void NotificationPanel::present(const QRect& screen, const std::optional<QRect>&
 
 NotificationWindowController::NotificationWindowController(NotificationConfiguration configuration,
                                                            RunAfter runAfter,
-                                                           const SymbolImages& images)
+                                                           const SymbolImages& images,
+                                                           std::weak_ptr<NoticeStack> stack)
     : configuration_(std::move(configuration))
     , runAfter_(runAfter ? std::move(runAfter) : mainLoopTimers())
+    , stack_(std::move(stack))
     , panel_(std::make_unique<NotificationPanel>()) {
     corvane::platform::assertMainThread("NotificationWindowController");
     auto* outer = new QVBoxLayout(panel_.get());
@@ -212,39 +214,50 @@ void NotificationWindowController::didClickIcon() {
 
 void NotificationWindowController::dismiss() {
     panel_->close();
-    auto& live = liveNotificationControllers();
-    for (qsizetype i = 0; i < live.size(); ++i) {
-        if (live.at(i).get() == this) {
-            // The last reference: the controller ends here, its panel on a
-            // later turn (this call may come from one of the panel's buttons).
-            live.removeAt(i);
+    // The stack may hold the last reference: the controller then ends here, its
+    // panel on a later turn (this call may come from one of the panel's buttons).
+    if (const std::shared_ptr<NoticeStack> stack = stack_.lock())
+        stack->remove(this);
+}
+
+void NotificationWindowController::showPanel(const QRect& screen) {
+    const std::shared_ptr<NoticeStack> stack = stack_.lock();
+    panel_->present(screen, stack ? stack->lastFrame() : std::nullopt);
+}
+
+// ---- NoticeStack ------------------------------------------------------------
+
+void NoticeStack::push(std::shared_ptr<NotificationWindowController> controller) {
+    live_.append(std::move(controller));
+}
+
+void NoticeStack::remove(const NotificationWindowController* controller) {
+    for (qsizetype i = 0; i < live_.size(); ++i) {
+        if (live_.at(i).get() == controller) {
+            live_.removeAt(i);
             return;
         }
     }
 }
 
-void NotificationWindowController::showPanel(const QRect& screen) {
-    std::optional<QRect> previous;
-    const auto& live = liveNotificationControllers();
-    if (!live.isEmpty() && live.last()->panel())
-        previous = live.last()->panel()->frameGeometry();
-    panel_->present(screen, previous);
+std::optional<QRect> NoticeStack::lastFrame() const {
+    if (live_.isEmpty() || !live_.last()->panel())
+        return std::nullopt;
+    return live_.last()->panel()->frameGeometry();
 }
 
-QList<std::shared_ptr<NotificationWindowController>>& liveNotificationControllers() {
-    static QList<std::shared_ptr<NotificationWindowController>> live;
-    return live;
-}
-
-Presenter panelPresenter(RunAfter runAfter, SymbolImages images) {
-    return [runAfter = std::move(runAfter),
-            images = std::move(images)](const NotificationConfiguration& configuration) {
+Presenter panelPresenter(RunAfter runAfter, SymbolImages images,
+                         std::shared_ptr<NoticeStack> stack) {
+    if (!stack)
+        stack = std::make_shared<NoticeStack>();
+    return [runAfter = std::move(runAfter), images = std::move(images),
+            stack = std::move(stack)](const NotificationConfiguration& configuration) {
         corvane::platform::assertMainThread("blinkpost::panelPresenter");
         auto controller =
-            std::make_shared<NotificationWindowController>(configuration, runAfter, images);
+            std::make_shared<NotificationWindowController>(configuration, runAfter, images, stack);
         QScreen* screen = QGuiApplication::primaryScreen();
         controller->showPanel(screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768));
-        liveNotificationControllers().append(std::move(controller));
+        stack->push(std::move(controller));
     };
 }
 

@@ -34,6 +34,23 @@ QRect noticeFrame(const QRect& screen, const QSize& size, const std::optional<QR
 
 class NotificationWindowController;
 
+/// The notices on screen, in the order shown; the stack keeps their
+/// controllers alive. A presenter (`panelPresenter`) holds its own, so
+/// whoever holds the presenter holds the notices, and dropping it closes them.
+/// Main thread only.
+class NoticeStack final {
+public:
+    const QList<std::shared_ptr<NotificationWindowController>>& live() const { return live_; }
+    void push(std::shared_ptr<NotificationWindowController> controller);
+    /// Drops `controller`; its last reference may go here.
+    void remove(const NotificationWindowController* controller);
+    /// The frame of the last live notice's panel, or none.
+    std::optional<QRect> lastFrame() const;
+
+private:
+    QList<std::shared_ptr<NotificationWindowController>> live_;
+};
+
 /// Told when the pointer enters and leaves a notice.
 class MouseTrackingDelegate {
 public:
@@ -70,13 +87,14 @@ public:
 class NotificationWindowController final : public QObject, public MouseTrackingDelegate {
     Q_OBJECT
 public:
+    /// `stack` holds the notice while it is on screen (held weakly here).
     NotificationWindowController(NotificationConfiguration configuration, RunAfter runAfter,
-                                 const SymbolImages& images);
+                                 const SymbolImages& images, std::weak_ptr<NoticeStack> stack);
     ~NotificationWindowController() override;
 
     /// Places and shows the panel on `screen` under the last live notice.
     void showPanel(const QRect& screen);
-    /// Closes the panel and drops the controller from the live list.
+    /// Closes the panel and drops the controller from its stack.
     void dismiss();
     /// The icon button's action: runs the configuration's action, then dismisses.
     void didClickIcon();
@@ -105,6 +123,7 @@ private:
 
     NotificationConfiguration configuration_;
     RunAfter runAfter_;
+    std::weak_ptr<NoticeStack> stack_;
     std::unique_ptr<NotificationPanel> panel_;
     MouseTrackingView* mouseTrackingView_ = nullptr;
     QLabel* titleLabel_ = nullptr;
@@ -115,12 +134,10 @@ private:
     bool shouldCloseImmediatelyAfterMouseExited_ = false;
 };
 
-/// The controllers of the notices on screen, in the order shown; the list
-/// keeps them alive.
-QList<std::shared_ptr<NotificationWindowController>>& liveNotificationControllers();
-
-/// The presenter that shows notices as panels on the primary screen. Without
+/// The presenter that shows notices as panels on the primary screen, kept on
+/// `stack` while they are live (a new stack when none is given). Without
 /// `runAfter`, the closing steps are timers of the main event loop.
-Presenter panelPresenter(RunAfter runAfter = {}, SymbolImages images = {});
+Presenter panelPresenter(RunAfter runAfter = {}, SymbolImages images = {},
+                         std::shared_ptr<NoticeStack> stack = nullptr);
 
 } // namespace blinkpost

@@ -2,11 +2,10 @@
 #include "base/Localization.h"
 #include "base/SymbolImages.h"
 #include "browser/App.h"
-#include "browser/BrowserFiles.h"
+#include "browser/BrowserCatalogue.h"
 #include "browser/BrowserTabs.h"
 #include "browser/HistoryConnections.h"
 #include "browser/HistoryPageTitles.h"
-#include "browser/SafariFolderBookmark.h"
 #include "editors/ApplicationChooser.h"
 #include "editors/CommandPanes.h"
 #include "editors/EditorServices.h"
@@ -35,6 +34,7 @@
 #include <QLocale>
 #include <QNetworkAccessManager>
 #include <QProcessEnvironment>
+#include <atomic>
 #include <cstdio>
 
 namespace {
@@ -80,10 +80,10 @@ struct SettingsParts {
 };
 
 /// The known browsers installed here, as the bookmark-source picker offers them.
-QList<corvane::BrowserChoice> installedBrowserChoices() {
+QList<corvane::BrowserChoice> installedBrowserChoices(corvane::BrowserCatalogue& catalogue) {
     QList<corvane::BrowserChoice> choices;
-    for (corvane::Browser browser : corvane::installedBrowsers())
-        choices.append({browser, corvane::displayName(browser)});
+    for (corvane::Browser browser : catalogue.installedBrowsers())
+        choices.append({browser, catalogue.displayName(browser)});
     return choices;
 }
 
@@ -155,7 +155,9 @@ int main(int argc, char* argv[]) {
     installTranslations(app);
     platform::Services services = makeLinuxServices();
     // Browser pages come from the Chromium-like browsers' session files here;
-    // untitled entries take their title from the history snapshot.
+    // untitled entries take their title from the history snapshot, read on
+    // the context's connections (made just below, with the context).
+    std::atomic<HistoryConnections*> historyConnections = nullptr;
     QSet<QString> chromiumLike;
     for (Browser browser : allBrowsers()) {
         if (isChromiumLike(browser))
@@ -163,15 +165,17 @@ int main(int argc, char* argv[]) {
     }
     services.browserPages = makeSessionBrowserPages(
         services, chromiumLike,
-        [titles = HistoryPageTitles(HistoryConnections::shared())](const QString& bundleIdentifier,
-                                                                   const QString& url) {
+        [&historyConnections](const QString& bundleIdentifier, const QString& url) {
             const std::optional<Browser> browser = fromRawValue<Browser>(bundleIdentifier);
-            return browser ? titles.titleFor(*browser, url) : QString();
+            HistoryConnections* connections = historyConnections.load();
+            return browser && connections ? HistoryPageTitles(*connections).titleFor(*browser, url)
+                                          : QString();
         });
     // The one owner of everything the program shares; it lives until exit.
     AppContext::Config config(std::move(services));
     config.version = {QStringLiteral(CORVANE_VERSION), QStringLiteral(CORVANE_BUILD_NUMBER)};
     AppContext context(std::move(config));
+    historyConnections = &context.historyConnections();
     // User script commands need AppleScript, which this desktop cannot run:
     // say so once, at start.
     LinuxAppleScriptHost::reportUnavailableOnce();
@@ -201,11 +205,11 @@ int main(int argc, char* argv[]) {
     settings.updater = &updater;
     settings.accessibility = &context.accessibility();
     settings.accessibilitySwitch = &settingsParts.accessibilitySwitch;
-    settings.safariFolder = &SafariFolderBookmark::shared();
+    settings.safariFolder = &context.safariFolder();
     settings.symbols = &settingsParts.symbols;
     settings.translucentWindows = translucent;
     settings.versionText = App::versionText();
-    settings.installedBrowsers = installedBrowserChoices();
+    settings.installedBrowsers = installedBrowserChoices(context.browsers());
     // Links open in the default browser; mailto: and the like with their own application.
     const auto openURL = [](const QString& text) {
         if (const std::optional<UrlComponents> url = lenientURL(text))
@@ -253,5 +257,6 @@ int main(int argc, char* argv[]) {
     const int result = app.exec();
     delegate = nullptr;
     context.setShell(nullptr); // before the services it was built on go
+    historyConnections = nullptr;
     return result;
 }

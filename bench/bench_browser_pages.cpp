@@ -7,8 +7,8 @@
 //   build/release/bench/bench_browser_pages
 
 #include "browser/BrowserFiles.h"
-#include "browser/HistoryConnections.h"
 #include "browser/HistoryPageTitles.h"
+#include "fixtures/BrowserObjects.h"
 #include "fixtures/HistoryDatabaseBuilder.h"
 #include "fixtures/SessionFileWriter.h"
 #include "platform/linux/SessionBrowserPages.h"
@@ -35,6 +35,7 @@ constexpr int kEntriesPerTab = 3;
 const QString kChrome = QStringLiteral("com.google.Chrome");
 
 std::unique_ptr<TestEnvironment> gEnvironment;
+std::unique_ptr<fixtures::BrowserObjects> gBrowsers;
 
 /// The desktop shows window 37's selected tab.
 class FixedWindow final : public BrowserWindowSystem {
@@ -79,19 +80,20 @@ qint64 prepare(bool titled) {
     log.activeWindow(kWindows);
     const QString path = SessionFileWriter::sessionPath(profile, 13300000000000000);
     log.writeTo(path);
-    HistoryConnections::resetForTesting();
+    gBrowsers->connections.resetHistoryConnection(Browser::Chrome);
     HistoryDatabaseBuilder(HistoryDatabaseBuilder::Layout::Chromium)
         .add(history)
         .write(profile + QStringLiteral("/History"));
-    historyConnection(Browser::Chrome); // copied and opened outside the timed loops
+    gBrowsers->connections.historyConnection(Browser::Chrome); // copied and opened untimed
     return QFileInfo(path).size();
 }
 
 std::unique_ptr<SessionBrowserPages> makePages() {
-    static HistoryPageTitles titles(HistoryConnections::shared());
     return std::make_unique<SessionBrowserPages>(
         gEnvironment->browserProfiles, QSet<QString>{kChrome}, std::make_shared<FixedWindow>(),
-        gEnvironment->keyEvents, [](const QString& bundle, const QString& url) {
+        gEnvironment->keyEvents,
+        [titles = HistoryPageTitles(gBrowsers->connections)](const QString& bundle,
+                                                             const QString& url) {
             return titles.titleFor(*fromRawValue<Browser>(bundle), url);
         });
 }
@@ -138,9 +140,10 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     gEnvironment = std::make_unique<TestEnvironment>();
+    gBrowsers = std::make_unique<fixtures::BrowserObjects>();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    HistoryConnections::resetForTesting();
+    gBrowsers.reset();
     gEnvironment.reset();
     return 0;
 }

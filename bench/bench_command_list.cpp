@@ -9,12 +9,13 @@
 //   build/release/bench/bench_command_list
 
 #include "browser/BrowserFiles.h"
-#include "browser/HistoryConnections.h"
 #include "browser/HistoryRowCache.h"
 #include "commandbar/CommandListBuilder.h"
 #include "commandbar/LiveCommandListSources.h"
 #include "commandbar/MenuItemRows.h"
+#include "fixtures/BrowserObjects.h"
 #include "fixtures/HistoryDatabaseBuilder.h"
+#include "model/Command+Usage.h"
 #include "platform/testing/TestEnvironment.h"
 #include "search/BundledText.h"
 #include "search/LinkSearch.h"
@@ -89,13 +90,15 @@ struct World {
     QString library = *loadBundledText("fuse", "js");
     Search search{library};
     LinkSearch linkSearch{library, 4};
-    HistoryRowCaches historyCaches{search};
+    fixtures::BrowserObjects browsers;
+    LastRunDates lastRun;
+    HistoryRowCaches historyCaches{browsers.connections, search};
     ListedStores stores;
     FixedSettings settings;
     KeptBookmarks bookmarks;
     NoUpdate update;
-    DatabaseHistorySource literalHistory;
-    DatabaseHistorySource fastHistory{&historyCaches};
+    DatabaseHistorySource literalHistory{browsers.connections};
+    DatabaseHistorySource fastHistory{browsers.connections, &historyCaches};
     JavaScriptLinkSearchSource literalSearch{search};
     JavaScriptLinkSearchSource fastSearch{search, &linkSearch};
     CommandListInput input;
@@ -103,8 +106,8 @@ struct World {
 
     CommandListBuilder builder(bool fast) {
         return CommandListBuilder({&stores, &settings, fast ? &fastHistory : &literalHistory,
-                                   &bookmarks, fast ? &fastSearch : &literalSearch, &update,
-                                   clock});
+                                   &bookmarks, fast ? &fastSearch : &literalSearch, &update, clock,
+                                   &lastRun});
     }
 };
 
@@ -156,7 +159,7 @@ void makeWorld() {
         item.identifier = QStringLiteral("menu-%1").arg(i);
         items.append(item);
     }
-    world.input.frontmostMenuloom = menuItemCommands(items);
+    world.input.frontmostMenuloom = menuItemCommands(items, world.lastRun);
     world.input.activeBrowser = Browser::Chrome;
     world.input.frontmostBundleIdentifier = rawValue(Browser::Chrome);
     world.input.currentTab = [] {
@@ -168,7 +171,7 @@ void makeWorld() {
     fixtures::HistoryDatabaseBuilder(fixtures::HistoryDatabaseBuilder::Layout::Chromium)
         .add(fixtures::generatedHistoryEntries(100000, 42))
         .write(*profileDirectory(Browser::Chrome) + QStringLiteral("/History"));
-    historyConnection(Browser::Chrome); // copies and opens, outside the timed loops
+    world.browsers.connections.historyConnection(Browser::Chrome); // copied and opened untimed
 }
 
 /// arg 0: fast (1) or literal (0); arg 1: fuzzy bookmark search on (1) or off.
@@ -332,7 +335,6 @@ int main(int argc, char** argv) {
         benchmark::Shutdown();
     }
     gWorld.reset();
-    HistoryConnections::resetForTesting();
     gEnvironment.reset();
     return status;
 }

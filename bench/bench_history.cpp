@@ -4,9 +4,9 @@
 //   build/release/bench/bench_history
 
 #include "browser/BrowserFiles.h"
-#include "browser/HistoryConnections.h"
 #include "browser/HistoryQueries.h"
 #include "browser/HistorySnapshot.h"
+#include "fixtures/BrowserObjects.h"
 #include "fixtures/HistoryDatabaseBuilder.h"
 #include "platform/testing/TestEnvironment.h"
 
@@ -26,6 +26,7 @@ namespace {
 
 /// One temporary home for every benchmark of the run, made by `main`.
 std::unique_ptr<TestEnvironment> gEnvironment;
+std::unique_ptr<fixtures::BrowserObjects> gBrowsers;
 
 TestEnvironment& environment() {
     return *gEnvironment;
@@ -37,12 +38,12 @@ void prepareChromeHistory(int rows) {
     if (prepared == rows)
         return;
     environment();
-    HistoryConnections::resetForTesting();
+    gBrowsers->connections.resetHistoryConnection(Browser::Chrome);
     const QString path = *profileDirectory(Browser::Chrome) + QStringLiteral("/History");
     HistoryDatabaseBuilder(HistoryDatabaseBuilder::Layout::Chromium)
         .add(fixtures::generatedHistoryEntries(rows, 42))
         .write(path);
-    historyConnection(Browser::Chrome); // copies and opens, outside the timed loop
+    gBrowsers->connections.historyConnection(Browser::Chrome); // copied and opened untimed
     prepared = rows;
 }
 
@@ -51,7 +52,8 @@ void BM_SearchHistoryTwoWords(benchmark::State& state) {
     const QString keyword = QStringLiteral("git hub");
     std::size_t found = 0;
     for (auto _ : state) {
-        const QList<HistoryCommand> rows = searchHistory(keyword, 50, Browser::Chrome);
+        const QList<HistoryCommand> rows =
+            searchHistory(gBrowsers->connections, keyword, 50, Browser::Chrome);
         found = static_cast<std::size_t>(rows.size());
         benchmark::DoNotOptimize(rows);
     }
@@ -62,7 +64,8 @@ BENCHMARK(BM_SearchHistoryTwoWords)->Arg(100000)->Unit(benchmark::kMillisecond);
 void BM_SearchHistoryEmptyKeyword(benchmark::State& state) {
     prepareChromeHistory(static_cast<int>(state.range(0)));
     for (auto _ : state)
-        benchmark::DoNotOptimize(searchHistory(QString(), 50, Browser::Chrome));
+        benchmark::DoNotOptimize(
+            searchHistory(gBrowsers->connections, QString(), 50, Browser::Chrome));
 }
 BENCHMARK(BM_SearchHistoryEmptyKeyword)->Arg(100000)->Unit(benchmark::kMillisecond);
 
@@ -106,7 +109,7 @@ void BM_StagingCopy(benchmark::State& state) {
     const qint64 total = state.range(0) * 1024 * 1024;
     if (!QFileInfo::exists(source))
         writeLargeDatabase(source, total, total / 10);
-    const QString snapshot = *historySnapshotURL(Browser::Chrome);
+    const QString snapshot = *historySnapshotURL(gBrowsers->catalogue, Browser::Chrome);
     const qint64 bytes =
         QFileInfo(source).size() + QFileInfo(source + QStringLiteral("-wal")).size();
     for (auto _ : state)
@@ -124,9 +127,10 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     gEnvironment = std::make_unique<TestEnvironment>();
+    gBrowsers = std::make_unique<fixtures::BrowserObjects>();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    HistoryConnections::resetForTesting();
+    gBrowsers.reset();
     gEnvironment.reset();
     return 0;
 }

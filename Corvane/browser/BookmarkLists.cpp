@@ -62,8 +62,25 @@ QList<BookmarkCommand> readChromium(const QString& path) {
     return chromiumBookmarkCommands(*file);
 }
 
-QList<BookmarkCommand> readSafari(const QString& path) {
-    const std::optional<QString> granted = SafariFolderBookmark::shared().url();
+QList<BookmarkCommand> readOrion(const QString& path) {
+    QString error;
+    std::optional<OrionBookmarksRoot> root;
+    if (const auto bytes = readWholeFile(path, &error))
+        root = OrionBookmarksRoot::decode(*bytes, &error);
+    if (!root) {
+        platform::output().printLine(error);
+        return {};
+    }
+    QList<BookmarkCommand> list;
+    for (const OrionBookmark& item : filterOrionBookmarks(root->items))
+        list.append(BookmarkCommand{item.title, item.url});
+    return list;
+}
+
+} // namespace
+
+QList<BookmarkCommand> BookmarkLists::readSafari(const QString& path) const {
+    const std::optional<QString> granted = safariFolder_.url();
     if (!granted)
         return {};
     platform::FolderGrants& grants = platform::folderGrants();
@@ -82,32 +99,15 @@ QList<BookmarkCommand> readSafari(const QString& path) {
     return list;
 }
 
-QList<BookmarkCommand> readOrion(const QString& path) {
-    QString error;
-    std::optional<OrionBookmarksRoot> root;
-    if (const auto bytes = readWholeFile(path, &error))
-        root = OrionBookmarksRoot::decode(*bytes, &error);
-    if (!root) {
-        platform::output().printLine(error);
-        return {};
-    }
-    QList<BookmarkCommand> list;
-    for (const OrionBookmark& item : filterOrionBookmarks(root->items))
-        list.append(BookmarkCommand{item.title, item.url});
-    return list;
-}
-
-QList<BookmarkCommand> readFirefox(Browser browser) {
-    const std::shared_ptr<SQLiteConnection> connection = historyConnection(browser);
+QList<BookmarkCommand> BookmarkLists::readFirefox(Browser browser) const {
+    const std::shared_ptr<SQLiteConnection> connection = connections_.historyConnection(browser);
     if (!connection)
         return {};
     return FirefoxBookmarks::read(*connection);
 }
 
-} // namespace
-
-QList<BookmarkCommand> readBookmarks(Browser browser) {
-    const std::optional<QString> location = bookmarksFileURL(browser);
+QList<BookmarkCommand> BookmarkLists::readBookmarks(Browser browser) const {
+    const std::optional<QString> location = bookmarksFileURL(connections_.catalogue(), browser);
     if (!location)
         return {};
     if (browser == Browser::Safari)
@@ -119,18 +119,6 @@ QList<BookmarkCommand> readBookmarks(Browser browser) {
     if (isChromiumLike(browser))
         return readChromium(*location);
     return {};
-}
-
-BookmarkLists& BookmarkLists::shared() {
-    static BookmarkLists lists;
-    return lists;
-}
-
-void BookmarkLists::resetForTesting() {
-    BookmarkLists& lists = shared();
-    std::lock_guard guard(lists.lock_);
-    for (auto& list : lists.lists_)
-        list.reset();
 }
 
 const std::array<Browser, 20>& BookmarkLists::reloadOrder() {
@@ -172,14 +160,6 @@ void BookmarkLists::reloadBookmarks() {
     }
     for (Browser browser : reloadOrder())
         replace(browser, readBookmarks(browser));
-}
-
-QList<BookmarkCommand> cachedBookmarks(Browser browser) {
-    return BookmarkLists::shared().cachedBookmarks(browser);
-}
-
-void reloadBookmarks() {
-    BookmarkLists::shared().reloadBookmarks();
 }
 
 std::optional<Browser> bookmarksBrowser(std::optional<Browser> activeBrowser) {

@@ -11,29 +11,38 @@
 
 namespace corvane {
 
-/// A fresh list of the browser's bookmarks, read from its store
-/// (`bookmarksFileURL`) with the reader of its family, in the order the
-/// reader gives them (nothing sorted, duplicates kept). It never fails: every
-/// failure gives the empty list.
-/// - Chromium-like: the "Bookmarks" JSON file (`BookmarksFile`), bookmark bar,
-///   then other, then synced bookmarks. Failures print nothing.
-/// - Safari: only while `SafariFolderBookmark::shared()` holds a grant; the
-///   file is read between `beginAccess` and `endAccess` of the granted folder.
-///   Failures print nothing.
-/// - Orion: "favourites.plist" (`OrionBookmarksRoot`); a file that cannot be
-///   read or decoded prints the failure's description as one line.
-/// - Firefox family: `FirefoxBookmarks::read` on the browser's history
-///   connection (so its snapshot copy).
-/// - NetNewsWire: always empty.
-QList<BookmarkCommand> readBookmarks(Browser browser);
+class HistoryConnections;
+class SafariFolderBookmark;
 
 /// The kept bookmark lists, one per browser, for the command bar: made by
 /// `readBookmarks` on first request and replaced by `reloadBookmarks`, so that
 /// typing never touches the disk.
 class BookmarkLists final {
 public:
-    /// The one table of the process.
-    static BookmarkLists& shared();
+    /// Reads the Firefox family's bookmarks on `connections` (which also finds
+    /// the browsers' files) and Safari's under `safariFolder`'s grant; both must
+    /// outlive the lists.
+    BookmarkLists(HistoryConnections& connections, const SafariFolderBookmark& safariFolder)
+        : connections_(connections)
+        , safariFolder_(safariFolder) {}
+    BookmarkLists(const BookmarkLists&) = delete;
+    BookmarkLists& operator=(const BookmarkLists&) = delete;
+
+    /// A fresh list of the browser's bookmarks, read from its store
+    /// (`bookmarksFileURL`) with the reader of its family, in the order the
+    /// reader gives them (nothing sorted, duplicates kept). It never fails: every
+    /// failure gives the empty list.
+    /// - Chromium-like: the "Bookmarks" JSON file (`BookmarksFile`), bookmark bar,
+    ///   then other, then synced bookmarks. Failures print nothing.
+    /// - Safari: only while the Safari folder grant holds a folder (`url`); the
+    ///   file is read between `beginAccess` and `endAccess` of the granted folder.
+    ///   Failures print nothing.
+    /// - Orion: "favourites.plist" (`OrionBookmarksRoot`); a file that cannot be
+    ///   read or decoded prints the failure's description as one line.
+    /// - Firefox family: `FirefoxBookmarks::read` on the browser's history
+    ///   connection (so its snapshot copy).
+    /// - NetNewsWire: always empty.
+    QList<BookmarkCommand> readBookmarks(Browser browser) const;
 
     /// The browser's kept list, read once on first request (safely against
     /// concurrent first use); always empty for `NetNewsWire`.
@@ -46,25 +55,20 @@ public:
     /// thread only.
     void reloadBookmarks();
 
-    /// Test hook: forgets every kept list.
-    static void resetForTesting();
-
     /// The browsers that `reloadBookmarks` refreshes when no source is set, in
     /// that order.
     static const std::array<Browser, 20>& reloadOrder();
 
 private:
-    BookmarkLists() = default;
     void replace(Browser browser, QList<BookmarkCommand> list);
+    QList<BookmarkCommand> readSafari(const QString& path) const;
+    QList<BookmarkCommand> readFirefox(Browser browser) const;
 
+    HistoryConnections& connections_;
+    const SafariFolderBookmark& safariFolder_;
     std::mutex lock_;
     std::array<std::optional<QList<BookmarkCommand>>, 21> lists_;
 };
-
-/// `BookmarkLists::shared().cachedBookmarks(browser)`.
-QList<BookmarkCommand> cachedBookmarks(Browser browser);
-/// `BookmarkLists::shared().reloadBookmarks()`.
-void reloadBookmarks();
 
 /// The browser whose bookmarks the command bar lists and in which a chosen
 /// bookmark opens, from "bookmarksVisibility" (V), "bookmarksSource" (S) and

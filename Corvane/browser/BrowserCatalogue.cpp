@@ -28,11 +28,6 @@ std::optional<size_t> placesSlot(Browser browser) {
 
 } // namespace
 
-BrowserCatalogue& BrowserCatalogue::shared() {
-    static BrowserCatalogue catalogue;
-    return catalogue;
-}
-
 QList<Browser> BrowserCatalogue::installedBrowsers() {
     std::lock_guard discovery(discoveryMutex_);
     if (!installed_) {
@@ -80,20 +75,6 @@ std::optional<QString> BrowserCatalogue::placesDatabase(Browser browser) {
         return std::nullopt;
     stored = findPlacesDatabase(*profiles);
     return stored;
-}
-
-void BrowserCatalogue::resetForTesting() {
-    BrowserCatalogue& catalogue = shared();
-    {
-        std::lock_guard discovery(catalogue.discoveryMutex_);
-        catalogue.installed_.reset();
-    }
-    {
-        std::lock_guard names(catalogue.namesMutex_);
-        catalogue.displayNames_.clear();
-    }
-    std::lock_guard places(catalogue.placesMutex_);
-    catalogue.placesLocations_.fill(std::nullopt);
 }
 
 } // namespace corvane

@@ -12,8 +12,9 @@
 
 namespace corvane {
 
-/// The process-wide state of the browser catalogue, each part made on first use
-/// and kept until the process ends:
+/// What the program knows about the browsers on this machine, each part made on
+/// first use and kept for the catalogue's lifetime (the application context
+/// holds the one the program uses):
 /// - the installed browsers, discovered once from the platform's web-handler
 ///   applications (`InstalledBrowsers::discover`);
 /// - the display-name table, filled only by that discovery;
@@ -23,8 +24,9 @@ namespace corvane {
 /// Every member may be called from any thread.
 class BrowserCatalogue final {
 public:
-    /// The one instance of the process.
-    static BrowserCatalogue& shared();
+    BrowserCatalogue() = default;
+    BrowserCatalogue(const BrowserCatalogue&) = delete;
+    BrowserCatalogue& operator=(const BrowserCatalogue&) = delete;
 
     /// The installed known browsers sorted by display name. The first call asks
     /// `platform::webHandlers()` and records the display names; later calls
@@ -41,19 +43,11 @@ public:
     /// read afresh on every call so a change of default profile is followed.
     /// Otherwise: the stored location when there is one; else
     /// `findPlacesDatabase` on the browser's profile folder, storing a found
-    /// location for the rest of the process. A search that finds nothing stores
+    /// location for the catalogue's lifetime. A search that finds nothing stores
     /// nothing, so the next call searches again. None for every other browser.
     std::optional<QString> placesDatabase(Browser browser);
 
-    /// Test hook: forgets the installed list, the display names and the stored
-    /// places locations, so the next use starts as at process start. Tests that
-    /// run several scenarios (each under its own temporary home) call it between
-    /// them; the application never does.
-    static void resetForTesting();
-
 private:
-    BrowserCatalogue() = default;
-
     mutable std::mutex discoveryMutex_; // held for the whole discovery
     std::optional<QList<Browser>> installed_;
 

@@ -14,12 +14,12 @@ std::optional<QString> profileDirectory(Browser browser) {
     return platform::browserProfiles().profileDirectory(rawValue(browser));
 }
 
-std::optional<QString> bookmarksFileURL(Browser browser) {
+std::optional<QString> bookmarksFileURL(BrowserCatalogue& catalogue, Browser browser) {
     const std::optional<BrowserFamily> family = browserFamily(browser);
     if (!family)
         return std::nullopt; // NetNewsWire keeps no bookmarks
     if (*family == BrowserFamily::FirefoxFamily)
-        return BrowserCatalogue::shared().placesDatabase(browser);
+        return catalogue.placesDatabase(browser);
     const std::optional<QString> folder = profileDirectory(browser);
     if (!folder)
         return std::nullopt;
@@ -44,14 +44,6 @@ std::optional<QString> findPlacesDatabase(const QString& profilesFolder) {
             return candidate;
     }
     return std::nullopt;
-}
-
-QString displayName(Browser browser) {
-    return BrowserCatalogue::shared().displayName(browser);
-}
-
-QList<Browser> installedBrowsers() {
-    return BrowserCatalogue::shared().installedBrowsers();
 }
 
 } // namespace corvane

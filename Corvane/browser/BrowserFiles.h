@@ -6,9 +6,10 @@
 #include <QString>
 #include <optional>
 
-/// Where a browser keeps its files on this machine, and which browsers are
-/// installed.
+/// Where a browser keeps its files on this machine.
 namespace corvane {
+
+class BrowserCatalogue;
 
 // ---- Files ------------------------------------------------------------------
 
@@ -21,10 +22,10 @@ std::optional<QString> profileDirectory(Browser browser);
 /// Where the browser keeps its bookmarks: "Bookmarks.plist" (Safari),
 /// "favourites.plist" (Orion) or "Bookmarks" (Chromium-like) in the profile
 /// folder; for the Firefox family the "places.sqlite" of the first profile that
-/// has one (see `BrowserCatalogue::placesDatabase`, which caches it once found).
-/// None without a profile folder, and for the Firefox family while no profile
-/// holds the file.
-std::optional<QString> bookmarksFileURL(Browser browser);
+/// has one (`catalogue.placesDatabase`, which caches it once found). None
+/// without a profile folder, and for the Firefox family while no profile holds
+/// the file.
+std::optional<QString> bookmarksFileURL(BrowserCatalogue& catalogue, Browser browser);
 
 /// The first "places.sqlite" one level below `profilesFolder`: the folder's
 /// direct entries, hidden ones included, are taken in the order the file system
@@ -32,15 +33,5 @@ std::optional<QString> bookmarksFileURL(Browser browser);
 /// Entries need not be folders; a plain file simply never qualifies. None when
 /// no entry qualifies or the folder cannot be listed.
 std::optional<QString> findPlacesDatabase(const QString& profilesFolder);
-
-// ---- Installed browsers -----------------------------------------------------
-
-/// The display name the discovery of installed browsers recorded for the
-/// browser, else its bundle identifier (also before the discovery has run).
-QString displayName(Browser browser);
-
-/// The known browsers installed on this machine, sorted by display name. Found
-/// once per process on first call (see `BrowserCatalogue`).
-QList<Browser> installedBrowsers();
 
 } // namespace corvane

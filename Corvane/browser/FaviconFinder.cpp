@@ -19,22 +19,6 @@
 namespace corvane {
 namespace {
 
-/// The process-wide state; used on the main thread only.
-struct FaviconState {
-    /// Bumped by `resetForTesting`, so work started before a reset leaves the
-    /// new state alone.
-    quint64 epoch = 0;
-    std::optional<QString> directory;
-    QCache<QString, QImage> memory{10000};
-    QStringList failed;
-    QStringList inFlight;
-};
-
-FaviconState& state() {
-    static FaviconState instance;
-    return instance;
-}
-
 std::optional<QImage> readCacheFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -71,25 +55,37 @@ std::optional<QImage> processDownloadedIcon(const QByteArray& bytes, const QStri
     return icon;
 }
 
-void finishDownload(quint64 epoch, const QString& identifier, const QString& name,
-                    const std::optional<QImage>& icon,
-                    const FaviconFinder::Completion& completion) {
-    FaviconState& current = state();
-    if (current.epoch == epoch) {
+} // namespace
+
+/// The finder's caches; used on the main thread only.
+struct FaviconFinder::State {
+    std::optional<QString> directory;
+    QCache<QString, QImage> memory{10000};
+    QStringList failed;
+    QStringList inFlight;
+};
+
+void FaviconFinder::finishDownload(const std::weak_ptr<State>& state, const QString& identifier,
+                                   const QString& name, const std::optional<QImage>& icon,
+                                   const Completion& completion) {
+    if (const std::shared_ptr<State> current = state.lock()) {
         if (icon)
-            current.memory.insert(identifier, new QImage(*icon));
+            current->memory.insert(identifier, new QImage(*icon));
         else
-            current.failed.append(name);
-        current.inFlight.removeOne(name);
+            current->failed.append(name);
+        current->inFlight.removeOne(name);
     }
     if (completion)
         completion(icon);
 }
 
-} // namespace
+FaviconFinder::FaviconFinder()
+    : state_(std::make_shared<State>()) {}
+
+FaviconFinder::~FaviconFinder() = default;
 
 QString FaviconFinder::faviconDirectory() {
-    FaviconState& current = state();
+    State& current = *state_;
     if (!current.directory) {
         const QString cache = platform::paths().appCacheDirectory();
         const QString folder = cache.isEmpty() ? QString() : cache + QStringLiteral("/favicons");
@@ -110,7 +106,7 @@ QString FaviconFinder::fileName(const QString& identifier) {
 std::optional<QImage> FaviconFinder::cachedFavicon(const QString& identifier, const QString&) {
     platform::assertMainThread("FaviconFinder::cachedFavicon");
     const QString directory = faviconDirectory();
-    FaviconState& current = state();
+    State& current = *state_;
     if (const QImage* image = current.memory.object(identifier))
         return *image;
     for (const QString& domain : searchEngineDomains()) {
@@ -135,7 +131,7 @@ std::optional<QImage> FaviconFinder::cachedFavicon(const QString& identifier, co
 void FaviconFinder::download(const QString& url, const QString& identifier, Completion completion) {
     platform::assertMainThread("FaviconFinder::download");
     const QString directory = faviconDirectory();
-    FaviconState& current = state();
+    State& current = *state_;
     const QString name = fileName(identifier);
     if (current.failed.contains(name) || current.inFlight.contains(name)) {
         platform::runOnMain([completion] {
@@ -146,19 +142,19 @@ void FaviconFinder::download(const QString& url, const QString& identifier, Comp
     }
     current.inFlight.append(name);
 
-    const quint64 epoch = current.epoch;
+    const std::weak_ptr<State> state = state_;
     const QString path = directory.isEmpty() ? QString() : directory + QLatin1Char('/') + name;
     platform::linkMetadata().fetchIcon(
-        url, [epoch, identifier, name, path, completion](std::optional<platform::LinkIcon> icon) {
+        url, [state, identifier, name, path, completion](std::optional<platform::LinkIcon> icon) {
             if (!icon || icon->data.isEmpty()) {
-                finishDownload(epoch, identifier, name, std::nullopt, completion);
+                finishDownload(state, identifier, name, std::nullopt, completion);
                 return;
             }
             QThreadPool::globalInstance()->start(
-                [epoch, identifier, name, path, completion, bytes = icon->data] {
+                [state, identifier, name, path, completion, bytes = icon->data] {
                     std::optional<QImage> result = processDownloadedIcon(bytes, path);
-                    platform::runOnMain([epoch, identifier, name, completion, result] {
-                        finishDownload(epoch, identifier, name, result, completion);
+                    platform::runOnMain([state, identifier, name, completion, result] {
+                        finishDownload(state, identifier, name, result, completion);
                     });
                 });
         });
@@ -176,15 +172,6 @@ const QStringList& FaviconFinder::searchEngineDomains() {
     static const QStringList domains{QStringLiteral("google.com"), QStringLiteral("google.com.hk"),
                                      QStringLiteral("google.co.jp")};
     return domains;
-}
-
-void FaviconFinder::resetForTesting() {
-    FaviconState& current = state();
-    current.epoch += 1;
-    current.directory.reset();
-    current.memory.clear();
-    current.failed.clear();
-    current.inFlight.clear();
 }
 
 } // namespace corvane

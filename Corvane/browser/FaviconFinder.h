@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace corvane {
@@ -21,10 +22,14 @@ namespace corvane {
 /// and never deleted. An identifier whose download failed is not tried again
 /// until the next launch; one already downloading is not asked for twice.
 ///
-/// Main thread only; the downloaded bytes are decoded and written on a worker.
+/// The application context holds the finder the program uses. Main thread
+/// only; the downloaded bytes are decoded and written on a worker.
 class FaviconFinder final {
 public:
-    FaviconFinder() = delete;
+    FaviconFinder();
+    ~FaviconFinder();
+    FaviconFinder(const FaviconFinder&) = delete;
+    FaviconFinder& operator=(const FaviconFinder&) = delete;
 
     /// Width and height of the icons held in memory and returned.
     static constexpr int iconSize = 30;
@@ -33,7 +38,7 @@ public:
 
     /// The disk cache folder, made (0700) and announced on standard output
     /// ("Caches at " and its URL) on first use.
-    static QString faviconDirectory();
+    QString faviconDirectory();
 
     /// The cache file name of `identifier`.
     static QString fileName(const QString& identifier);
@@ -43,19 +48,20 @@ public:
     /// `searchEngineDomains` (case-sensitive); else the cache file, resized to
     /// `iconSize` and kept in memory; else none. `url`, the row's address, is
     /// not used.
-    static std::optional<QImage> cachedFavicon(const QString& identifier,
-                                               const QString& url = QString());
+    std::optional<QImage> cachedFavicon(const QString& identifier, const QString& url = QString());
 
     /// Downloads the icon of the site of `url` and calls `completion` on the
     /// main thread, on a later turn of the loop: the icon resized to `iconSize`
     /// (and kept in memory and written as PNG at the delivered size), or none.
-    /// None at once when the identifier failed before or is downloading.
-    static void download(const QString& url, const QString& identifier, Completion completion);
+    /// None at once when the identifier failed before or is downloading. A
+    /// download that ends after the finder is gone still calls `completion`,
+    /// and leaves no trace.
+    void download(const QString& url, const QString& identifier, Completion completion);
 
     /// `download` for a row: the icon reaches `apply` only while `ticket` is
     /// still current (the row still waits for that icon).
-    static void download(const QString& url, const FaviconTicket& ticket,
-                         std::function<void(const QImage& icon)> apply);
+    void download(const QString& url, const FaviconTicket& ticket,
+                  std::function<void(const QImage& icon)> apply);
 
     /// The search engine's domains whose rows show the fixed image.
     static const QStringList& searchEngineDomains();
@@ -63,10 +69,16 @@ public:
     /// The fixed search-engine image, drawn once on first use.
     static const QImage& googleFaviconImage();
 
-    /// Test hook: forgets the memory cache, the failed and in-flight lists and
-    /// the folder, so the next use starts as at launch. Downloads still
-    /// running finish without touching the new state.
-    static void resetForTesting();
+private:
+    struct State;
+    /// Stores a finished download's outcome while the finder lives, then calls
+    /// `completion`.
+    static void finishDownload(const std::weak_ptr<State>& state, const QString& identifier,
+                               const QString& name, const std::optional<QImage>& icon,
+                               const Completion& completion);
+
+    /// Shared with the downloads in flight, which hold it weakly.
+    std::shared_ptr<State> state_;
 };
 
 } // namespace corvane

@@ -7,8 +7,9 @@
 
 namespace corvane {
 
-std::shared_ptr<SQLiteConnection> createHistoryDBDonnection(Browser browser) {
-    const std::optional<QString> database = historyDatabaseURL(browser);
+std::shared_ptr<SQLiteConnection> createHistoryDBDonnection(BrowserCatalogue& catalogue,
+                                                            Browser browser) {
+    const std::optional<QString> database = historyDatabaseURL(catalogue, browser);
     if (!database)
         return nullptr;
     const QString snapshot = historySnapshotURL(browser, *database);
@@ -34,30 +35,25 @@ std::shared_ptr<SQLiteConnection> createHistoryDBDonnection(Browser browser) {
     return connection;
 }
 
-HistoryConnections& HistoryConnections::shared() {
-    static HistoryConnections connections;
-    return connections;
-}
-
 std::shared_ptr<SQLiteConnection> HistoryConnections::historyConnection(Browser browser) {
     if (browser == Browser::NetNewsWire)
         return nullptr;
     std::lock_guard guard(lock_);
     Slot& slot = slots_[static_cast<size_t>(browser)];
     if (!slot.made) {
-        slot.connection = createHistoryDBDonnection(browser);
+        slot.connection = createHistoryDBDonnection(catalogue_, browser);
         slot.made = true;
     }
     return slot.connection;
 }
 
 void HistoryConnections::refreshHistorySnapshot(Browser browser) {
-    if (!needsHistorySnapshot(browser))
+    if (!needsHistorySnapshot(catalogue_, browser))
         return;
     resetHistoryConnection(browser);
     std::lock_guard guard(lock_);
     Slot& slot = slots_[static_cast<size_t>(browser)];
-    slot.connection = createHistoryDBDonnection(browser);
+    slot.connection = createHistoryDBDonnection(catalogue_, browser);
     slot.made = true;
 }
 
@@ -70,24 +66,6 @@ void HistoryConnections::resetHistoryConnection(Browser browser) {
         slot = Slot{};
     }
     // `closing` goes away here, outside the lock.
-}
-
-void HistoryConnections::resetForTesting() {
-    HistoryConnections& connections = shared();
-    std::lock_guard guard(connections.lock_);
-    connections.slots_.fill(Slot{});
-}
-
-std::shared_ptr<SQLiteConnection> historyConnection(Browser browser) {
-    return HistoryConnections::shared().historyConnection(browser);
-}
-
-void refreshHistorySnapshot(Browser browser) {
-    HistoryConnections::shared().refreshHistorySnapshot(browser);
-}
-
-void resetHistoryConnection(Browser browser) {
-    HistoryConnections::shared().resetHistoryConnection(browser);
 }
 
 } // namespace corvane

@@ -118,11 +118,12 @@ QString searchHistoryStatement(Browser browser, qsizetype wordCount,
            QLatin1Char(' ') + order + QLatin1Char(';');
 }
 
-QList<HistoryCommand> visitedHistoryCommands(qint64 limit, Browser browser) {
+QList<HistoryCommand> visitedHistoryCommands(HistoryConnections& connections, qint64 limit,
+                                             Browser browser) {
     const std::optional<QString> idList = visitedHistoryIDList(browser);
     if (!idList)
         return {};
-    const std::shared_ptr<SQLiteConnection> connection = historyConnection(browser);
+    const std::shared_ptr<SQLiteConnection> connection = connections.historyConnection(browser);
     if (!connection)
         return {};
     SQLiteError error;
@@ -136,8 +137,9 @@ QList<HistoryCommand> visitedHistoryCommands(qint64 limit, Browser browser) {
     return collectRows(*statement);
 }
 
-QList<HistoryCommand> searchHistory(const QString& keyword, qint64 limit, Browser browser) {
-    const std::shared_ptr<SQLiteConnection> connection = historyConnection(browser);
+QList<HistoryCommand> searchHistory(HistoryConnections& connections, const QString& keyword,
+                                    qint64 limit, Browser browser) {
+    const std::shared_ptr<SQLiteConnection> connection = connections.historyConnection(browser);
     if (!connection)
         return {};
     const QStringList words = Search::queryWords(keyword);

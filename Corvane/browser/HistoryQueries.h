@@ -10,6 +10,8 @@
 
 namespace corvane {
 
+class HistoryConnections;
+
 /// The two history queries the command bar runs on every list build, and the
 /// SQL they are made of. Each browser family has its own table layout: Safari
 /// (history_items joined with history_visits), the Firefox family (moz_places
@@ -34,18 +36,22 @@ QString visitedHistoryStatement(Browser browser, const QString& idList, qint64 l
 QString searchHistoryStatement(Browser browser, qsizetype wordCount,
                                const std::optional<QString>& excludedIdList, qint64 limit);
 
-/// The browser's visited rows, latest visit first, at most `limit`. Empty
+/// The browser's visited rows, latest visit first, at most `limit`, read on its
+/// connection in `connections`. Empty
 /// without visited rows (the database is not touched) or without a connection;
 /// a statement that cannot be prepared prints
 /// "visitedHistoryCommands(limit:browser:)" and the error.
-QList<HistoryCommand> visitedHistoryCommands(qint64 limit, Browser browser);
+QList<HistoryCommand> visitedHistoryCommands(HistoryConnections& connections, qint64 limit,
+                                             Browser browser);
 
-/// The rows whose title or address holds every word of `keyword` (words from
+/// The rows, read on the browser's connection in `connections`, whose title or
+/// address holds every word of `keyword` (words from
 /// `Search::queryWords`; "%" and "_" in a word act as LIKE wildcards), latest
 /// visit first, at most `limit`, titled rows only. For the empty keyword the
 /// visited rows are left out, since the command bar lists them first. A
 /// statement that cannot be prepared prints "searchHistory(keyword:limit:browser:)"
 /// and the error, and gives the empty list.
-QList<HistoryCommand> searchHistory(const QString& keyword, qint64 limit, Browser browser);
+QList<HistoryCommand> searchHistory(HistoryConnections& connections, const QString& keyword,
+                                    qint64 limit, Browser browser);
 
 } // namespace corvane

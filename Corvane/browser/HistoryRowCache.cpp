@@ -62,10 +62,10 @@ std::string asciiLower(std::string text) {
 }
 
 /// The modification times of an in-place database and its log.
-QList<QDateTime> fileTimes(Browser browser) {
-    if (needsHistorySnapshot(browser))
+QList<QDateTime> fileTimes(BrowserCatalogue& catalogue, Browser browser) {
+    if (needsHistorySnapshot(catalogue, browser))
         return {};
-    const std::optional<QString> path = historySnapshotURL(browser);
+    const std::optional<QString> path = historySnapshotURL(catalogue, browser);
     if (!path)
         return {};
     return {QFileInfo(*path).lastModified(),
@@ -250,8 +250,9 @@ std::size_t HistoryRowCache::memoryBytes() const {
     return rows_.capacity() * sizeof(Row) + text_.capacity() + folded_.capacity() + sizeof(*this);
 }
 
-HistoryRowCaches::HistoryRowCaches(const Search& search)
-    : search_(search) {}
+HistoryRowCaches::HistoryRowCaches(HistoryConnections& connections, const Search& search)
+    : connections_(connections)
+    , search_(search) {}
 
 HistoryRowCaches::~HistoryRowCaches() {
     waitForBuilds();
@@ -259,7 +260,7 @@ HistoryRowCaches::~HistoryRowCaches() {
 
 std::shared_ptr<const HistoryRowCache>
 HistoryRowCaches::readyCache(Browser browser, const std::shared_ptr<SQLiteConnection>& connection) {
-    const QList<QDateTime> times = fileTimes(browser);
+    const QList<QDateTime> times = fileTimes(connections_.catalogue(), browser);
     std::lock_guard guard(lock_);
     Slot& slot = slots_[static_cast<std::size_t>(browser)];
     const bool sameConnection = !slot.connection.owner_before(connection) &&
@@ -291,7 +292,7 @@ HistoryRowCaches::readyCache(Browser browser, const std::shared_ptr<SQLiteConnec
 
 QList<HistoryCommand> HistoryRowCaches::searchHistory(const QString& keyword, qint64 limit,
                                                       Browser browser) {
-    const std::shared_ptr<SQLiteConnection> connection = historyConnection(browser);
+    const std::shared_ptr<SQLiteConnection> connection = connections_.historyConnection(browser);
     if (!connection)
         return {};
     if (const std::shared_ptr<const HistoryRowCache> cache = readyCache(browser, connection)) {
@@ -305,7 +306,7 @@ QList<HistoryCommand> HistoryRowCaches::searchHistory(const QString& keyword, qi
                 cache->search(search_.queryWords(keyword), excluded, limit))
             return *rows;
     }
-    return corvane::searchHistory(keyword, limit, browser);
+    return corvane::searchHistory(connections_, keyword, limit, browser);
 }
 
 void HistoryRowCaches::waitForBuilds() {

@@ -20,6 +20,7 @@
 
 namespace corvane {
 
+class HistoryConnections;
 class Search;
 
 /// The titled rows of one history database, held in memory in the order of the
@@ -77,11 +78,14 @@ private:
 /// ready the statement runs as before.
 class HistoryRowCaches final {
 public:
-    /// `search` splits keywords into words, as the statement's caller does.
-    explicit HistoryRowCaches(const Search& search);
+    /// The caches read the databases of `connections`; `search` splits
+    /// keywords into words, as the statement's caller does. Both must outlive
+    /// the caches.
+    HistoryRowCaches(HistoryConnections& connections, const Search& search);
     ~HistoryRowCaches();
 
-    /// `searchHistory(keyword, limit, browser)`, from the cache when it can.
+    /// `searchHistory(connections, keyword, limit, browser)`, from the cache
+    /// when it can.
     /// Main thread only (reads the visited rows setting).
     QList<HistoryCommand> searchHistory(const QString& keyword, qint64 limit, Browser browser);
 
@@ -103,6 +107,7 @@ private:
     std::shared_ptr<const HistoryRowCache>
     readyCache(Browser browser, const std::shared_ptr<SQLiteConnection>& connection);
 
+    HistoryConnections& connections_;
     const Search& search_;
     mutable std::mutex lock_;
     std::array<Slot, 21> slots_;

@@ -90,9 +90,9 @@ StagedCopy stageCopy(const QString& source, const QString& staging, const QStrin
 
 } // namespace
 
-std::optional<QString> historyDatabaseURL(Browser browser) {
+std::optional<QString> historyDatabaseURL(BrowserCatalogue& catalogue, Browser browser) {
     if (isFirefoxFamily(browser))
-        return bookmarksFileURL(browser);
+        return bookmarksFileURL(catalogue, browser);
     const std::optional<QString> profile = profileDirectory(browser);
     if (!profile)
         return std::nullopt;
@@ -117,15 +117,15 @@ QString historySnapshotURL(Browser browser, const QString& database) {
            rawValue(browser) + QLatin1Char('/') + fileName;
 }
 
-std::optional<QString> historySnapshotURL(Browser browser) {
-    const std::optional<QString> database = historyDatabaseURL(browser);
+std::optional<QString> historySnapshotURL(BrowserCatalogue& catalogue, Browser browser) {
+    const std::optional<QString> database = historyDatabaseURL(catalogue, browser);
     if (!database)
         return std::nullopt;
     return historySnapshotURL(browser, *database);
 }
 
-bool needsHistorySnapshot(Browser browser) {
-    const std::optional<QString> database = historyDatabaseURL(browser);
+bool needsHistorySnapshot(BrowserCatalogue& catalogue, Browser browser) {
+    const std::optional<QString> database = historyDatabaseURL(catalogue, browser);
     return database && historySnapshotURL(browser, *database) != *database;
 }
 

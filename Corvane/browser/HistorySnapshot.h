@@ -20,12 +20,12 @@ namespace corvane {
 /// (Safari), "history" (Orion) or "History" (Chromium-like); for the Firefox
 /// family the places database of `bookmarksFileURL`. None for `NetNewsWire` and
 /// for a browser without a profile folder in the installed layout.
-std::optional<QString> historyDatabaseURL(Browser browser);
+std::optional<QString> historyDatabaseURL(BrowserCatalogue& catalogue, Browser browser);
 
 /// The file the program opens: the database itself for Safari and Orion, else
 /// the snapshot file under the program's data folder. None when there is no
 /// history database. Nothing is created here.
-std::optional<QString> historySnapshotURL(Browser browser);
+std::optional<QString> historySnapshotURL(BrowserCatalogue& catalogue, Browser browser);
 
 /// `historySnapshotURL` for a history database already located at `database`,
 /// so a caller that holds both locations looks the database up only once (for
@@ -33,7 +33,7 @@ std::optional<QString> historySnapshotURL(Browser browser);
 QString historySnapshotURL(Browser browser, const QString& database);
 
 /// Both locations exist and differ: the database is read through a copy.
-bool needsHistorySnapshot(Browser browser);
+bool needsHistorySnapshot(BrowserCatalogue& catalogue, Browser browser);
 
 /// Copies `source` (and `source` + "-wal" when there is one) to `snapshot`
 /// through a staging folder ("Staging" beside the snapshot), so a failed copy

@@ -11,37 +11,13 @@
 #include "platform/Services.h"
 
 #include <QPointer>
-#include <memory>
-#include <mutex>
 
 namespace corvane {
-namespace {
 
-std::mutex& sharedLock() {
-    static std::mutex lock;
-    return lock;
-}
-
-std::unique_ptr<SafariFolderBookmark>& sharedInstance() {
-    static std::unique_ptr<SafariFolderBookmark> instance;
-    return instance;
-}
-
-} // namespace
-
-SafariFolderBookmark& SafariFolderBookmark::shared() {
-    std::lock_guard guard(sharedLock());
-    auto& instance = sharedInstance();
-    if (!instance) {
-        instance = std::make_unique<SafariFolderBookmark>();
-        instance->url_ = instance->resolveStoredBookmark();
-    }
-    return *instance;
-}
-
-void SafariFolderBookmark::resetSharedForTesting() {
-    std::lock_guard guard(sharedLock());
-    sharedInstance().reset();
+std::unique_ptr<SafariFolderBookmark> SafariFolderBookmark::fromStoredGrant() {
+    auto folder = std::make_unique<SafariFolderBookmark>();
+    folder->url_ = folder->resolveStoredBookmark();
+    return folder;
 }
 
 SafariFolderBookmark::SafariFolderBookmark(QObject* parent)

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <memory>
 #include <optional>
 
 namespace corvane {
@@ -19,9 +20,10 @@ class SafariFolderBookmark final : public QObject {
     Q_PROPERTY(bool isFolderSelected READ isFolderSelected NOTIFY isFolderSelectedChanged)
 
 public:
-    /// The shared instance, made on first use: it resolves the stored grant
-    /// (`resolveStoredBookmark`) and keeps the result as `url`.
-    static SafariFolderBookmark& shared();
+    /// A new object as at launch: it resolves the stored grant
+    /// (`resolveStoredBookmark`) and keeps the result as `url`. The application
+    /// context holds the one the program uses.
+    static std::unique_ptr<SafariFolderBookmark> fromStoredGrant();
 
     /// A new object with no grant (`isFolderSelected` false, `url` none); it
     /// does not look at the stored grant.
@@ -56,10 +58,6 @@ public:
     /// again and do not change the folder panel’s path." and one "OK" button,
     /// shown application-modal on a later turn of the main loop.
     static void showFolderAccessDeniedAlert();
-
-    /// Test hook: drops the shared instance, so the next `shared()` resolves
-    /// the stored grant again as at launch.
-    static void resetSharedForTesting();
 
 signals:
     /// `isFolderSelected` changed.

@@ -83,7 +83,8 @@ std::optional<Command> CommandBarWindowController::keywordCommand() const {
     for (const SearchCommand& search : deps_.searchCommands.commands(activeBrowser_)) {
         if (search.keyword.isEmpty() || !hits(search.keyword))
             continue;
-        if (std::optional<Command> row = commandFromSearchCommand(search, currentPage()))
+        if (std::optional<Command> row =
+                commandFromSearchCommand(search, currentPage(), deps_.lastRun))
             return row;
     }
     const std::optional<QString> frontmostIdentifier =
@@ -92,7 +93,7 @@ std::optional<Command> CommandBarWindowController::keywordCommand() const {
         if (script.keyword.isEmpty() || !hits(script.keyword))
             continue;
         if (std::optional<Command> row =
-                commandFromScriptCommand(script, currentPage(), frontmostIdentifier))
+                commandFromScriptCommand(script, currentPage(), frontmostIdentifier, deps_.lastRun))
             return row;
     }
     return std::nullopt;

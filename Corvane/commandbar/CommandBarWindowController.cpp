@@ -110,7 +110,7 @@ std::shared_ptr<JoinGroup> CommandBarWindowController::prepareFrontmostApp() {
     frontmostAppName_ = chosen->localizedName;
 
     if (const std::optional<QList<menuloom::AppCommand>> items = deps_.menus.menuItems(*chosen)) {
-        frontmostMenuloom_ = menuItemCommands(*items);
+        frontmostMenuloom_ = menuItemCommands(*items, deps_.lastRun);
     }
 
     if (isSearchingForTabs_)

@@ -27,6 +27,7 @@
 namespace corvane {
 
 class CommandBarView;
+class LastRunDates;
 class SearchCommandStore;
 class ScriptCommandStore;
 namespace platform {
@@ -63,6 +64,8 @@ public:
         CommandDispatcher& dispatcher;
         SearchCommandStore& searchCommands;
         ScriptCommandStore& scriptCommands;
+        /// Stamps the rows made here (menu items, keyword shortcuts).
+        LastRunDates& lastRun;
         /// Gives the focus back to the window the bar opened over; may be null.
         platform::WindowFocus* focus = nullptr;
         /// This process, to tell when the program itself is in front.

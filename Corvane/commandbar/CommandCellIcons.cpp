@@ -8,12 +8,12 @@
 namespace corvane {
 
 std::optional<QImage> LiveCommandCellIcons::cachedFavicon(const QString& identifier) {
-    return FaviconFinder::cachedFavicon(identifier);
+    return favicons_.cachedFavicon(identifier);
 }
 
 void LiveCommandCellIcons::downloadFavicon(const QString& url, const QString& identifier,
                                            FaviconCompletion completion) {
-    FaviconFinder::download(url, identifier, std::move(completion));
+    favicons_.download(url, identifier, std::move(completion));
 }
 
 std::optional<QIcon> LiveCommandCellIcons::applicationIconForURL(const QString& url) {

@@ -8,6 +8,8 @@
 
 namespace corvane {
 
+class FaviconFinder;
+
 namespace platform {
 class Workspace;
 }
@@ -33,12 +35,13 @@ public:
     virtual std::optional<QIcon> applicationIconForURL(const QString& url) = 0;
 };
 
-/// The icons of the running program: favicons through `FaviconFinder`,
+/// The icons of the running program: favicons through `favicons`,
 /// applications through the desktop's workspace.
 class LiveCommandCellIcons final : public CommandCellIcons {
 public:
-    explicit LiveCommandCellIcons(platform::Workspace& workspace)
-        : workspace_(workspace) {}
+    LiveCommandCellIcons(FaviconFinder& favicons, platform::Workspace& workspace)
+        : favicons_(favicons)
+        , workspace_(workspace) {}
 
     std::optional<QImage> cachedFavicon(const QString& identifier) override;
     void downloadFavicon(const QString& url, const QString& identifier,
@@ -46,6 +49,7 @@ public:
     std::optional<QIcon> applicationIconForURL(const QString& url) override;
 
 private:
+    FaviconFinder& favicons_;
     platform::Workspace& workspace_;
 };
 

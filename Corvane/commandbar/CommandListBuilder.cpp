@@ -182,7 +182,8 @@ QList<Command> CommandListBuilder::keywordSearchCommandResults(const CommandList
     for (const SearchCommand& command : sources_.stores->searchCommands(input.activeBrowser)) {
         if (!command.keyword.toLower().contains(query))
             continue;
-        if (std::optional<Command> row = commandFromSearchCommand(command, readCurrentTab(input)))
+        if (std::optional<Command> row =
+                commandFromSearchCommand(command, readCurrentTab(input), *sources_.lastRun))
             rows.append(std::move(*row));
     }
     return rows;
@@ -196,8 +197,8 @@ QList<Command> CommandListBuilder::keywordScriptCommandResults(const CommandList
     for (const AppleScriptCommand& command : sources_.stores->scriptCommands()) {
         if (!command.keyword.toLower().contains(query))
             continue;
-        if (std::optional<Command> row = commandFromScriptCommand(command, readCurrentTab(input),
-                                                                  input.frontmostBundleIdentifier))
+        if (std::optional<Command> row = commandFromScriptCommand(
+                command, readCurrentTab(input), input.frontmostBundleIdentifier, *sources_.lastRun))
             rows.append(std::move(*row));
     }
     return rows;
@@ -215,7 +216,7 @@ QList<Command> CommandListBuilder::builtInCommandResults(const CommandListInput&
             chinese ? rawValue(kind) + u' ' + localizedName(kind) : rawValue(kind);
         if (!query.isEmpty() && !passesFuzzyFilter(query, matchText))
             continue;
-        rows.append(pageCopyCommand(kind, tab->title, tab->url));
+        rows.append(pageCopyCommand(kind, tab->title, tab->url, *sources_.lastRun));
     }
     return rows;
 }
@@ -231,7 +232,8 @@ QList<Command> CommandListBuilder::searchCommandResults(const CommandListInput& 
         if (!query.isEmpty() &&
             !passesFuzzyFilter(query, command.name + u' ' + command.templateText))
             continue;
-        if (std::optional<Command> row = commandFromSearchCommand(command, readCurrentTab(input)))
+        if (std::optional<Command> row =
+                commandFromSearchCommand(command, readCurrentTab(input), *sources_.lastRun))
             rows.append(std::move(*row));
     }
     return rows;
@@ -248,8 +250,8 @@ QList<Command> CommandListBuilder::scriptCommandResults(const CommandListInput& 
         if (!query.isEmpty() &&
             !passesFuzzyFilter(query, command.name + u' ' + command.description))
             continue;
-        if (std::optional<Command> row = commandFromScriptCommand(command, readCurrentTab(input),
-                                                                  input.frontmostBundleIdentifier))
+        if (std::optional<Command> row = commandFromScriptCommand(
+                command, readCurrentTab(input), input.frontmostBundleIdentifier, *sources_.lastRun))
             rows.append(std::move(*row));
     }
     return rows;
@@ -293,7 +295,7 @@ QList<Command> CommandListBuilder::historyResults(const CommandListInput& input,
     rows.reserve(entries.size());
     for (const HistoryCommand& entry : entries) {
         rows.append(linkRow(entry, CommandType::History));
-        applyLastRun(rows.last());
+        sources_.lastRun->apply(rows.last());
     }
     return rows;
 }
@@ -327,7 +329,7 @@ QList<Command> CommandListBuilder::bookmarkResults(const CommandListInput& input
     rows.reserve(list.size());
     for (const BookmarkCommand& bookmark : list) {
         rows.append(linkRow(bookmark, CommandType::Bookmark));
-        applyLastRun(rows.last());
+        sources_.lastRun->apply(rows.last());
     }
     return rows;
 }
@@ -337,7 +339,8 @@ QList<Command> CommandListBuilder::fallbackSearchEngineResults(const CommandList
     for (const SearchCommand& command : sources_.stores->searchCommands(input.activeBrowser)) {
         if (!command.isFallbackSearchEngine)
             continue;
-        if (std::optional<Command> row = commandFromSearchCommand(command, readCurrentTab(input)))
+        if (std::optional<Command> row =
+                commandFromSearchCommand(command, readCurrentTab(input), *sources_.lastRun))
             rows.append(std::move(*row));
     }
     // Labels go by the rows listed, so a repeated identifier must not take one.

@@ -20,6 +20,8 @@
 /// (`LiveCommandListSources.h`); tests give their own.
 namespace corvane {
 
+class LastRunDates;
+
 /// The two command stores.
 class CommandStoresSource {
 public:
@@ -109,6 +111,8 @@ struct CommandListSources {
     UpdateState* update = nullptr;
     /// The time of a build, stamped on the update row.
     const platform::Clock* clock = nullptr;
+    /// The last runs stamped on the rows.
+    LastRunDates* lastRun = nullptr;
 };
 
 } // namespace corvane

@@ -42,8 +42,10 @@ bool UserDefaultsListSettings::isChineseLocale() const {
     return corvane::isChineseLocale();
 }
 
-DatabaseHistorySource::DatabaseHistorySource(HistoryRowCaches* caches)
-    : caches_(caches) {}
+DatabaseHistorySource::DatabaseHistorySource(HistoryConnections& connections,
+                                             HistoryRowCaches* caches)
+    : connections_(connections)
+    , caches_(caches) {}
 
 std::optional<Browser> DatabaseHistorySource::defaultBrowser() const {
     const std::optional<QString> identifier = App::defaultBrowserBundleIdentifier();
@@ -51,14 +53,14 @@ std::optional<Browser> DatabaseHistorySource::defaultBrowser() const {
 }
 
 QList<HistoryCommand> DatabaseHistorySource::visitedHistoryCommands(qint64 limit, Browser browser) {
-    return corvane::visitedHistoryCommands(limit, browser);
+    return corvane::visitedHistoryCommands(connections_, limit, browser);
 }
 
 QList<HistoryCommand> DatabaseHistorySource::searchHistory(const QString& keyword, qint64 limit,
                                                            Browser browser) {
     if (caches_)
         return caches_->searchHistory(keyword, limit, browser);
-    return corvane::searchHistory(keyword, limit, browser);
+    return corvane::searchHistory(connections_, keyword, limit, browser);
 }
 
 KeptBookmarkSource::KeptBookmarkSource(BookmarkLists& lists)

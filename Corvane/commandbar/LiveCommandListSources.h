@@ -5,6 +5,7 @@
 namespace corvane {
 
 class BookmarkLists;
+class HistoryConnections;
 class HistoryRowCaches;
 class LinkSearch;
 class ScriptCommandStore;
@@ -34,18 +35,21 @@ public:
     bool isChineseLocale() const override;
 };
 
-/// The browsers' history databases. With `caches`, searches are answered from
+/// The browsers' history databases, read on `connections`. With `caches`,
+/// searches are answered from
 /// the in-memory rows of each snapshot once they are ready (same rows, same
 /// order as the statements); without, every search runs its statement.
 class DatabaseHistorySource final : public HistorySource {
 public:
-    explicit DatabaseHistorySource(HistoryRowCaches* caches = nullptr);
+    explicit DatabaseHistorySource(HistoryConnections& connections,
+                                   HistoryRowCaches* caches = nullptr);
     std::optional<Browser> defaultBrowser() const override;
     QList<HistoryCommand> visitedHistoryCommands(qint64 limit, Browser browser) override;
     QList<HistoryCommand> searchHistory(const QString& keyword, qint64 limit,
                                         Browser browser) override;
 
 private:
+    HistoryConnections& connections_;
     HistoryRowCaches* caches_;
 };
 

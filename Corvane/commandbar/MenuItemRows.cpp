@@ -5,7 +5,7 @@
 
 namespace corvane {
 
-Command menuItemCommand(const menuloom::AppCommand& item) {
+Command menuItemCommand(const menuloom::AppCommand& item, LastRunDates& lastRun) {
     Command row;
     row.name = item.title;
     row.description = item.parentTitles.join(QStringLiteral(" \u203A "));
@@ -13,15 +13,15 @@ Command menuItemCommand(const menuloom::AppCommand& item) {
     row.identifier = uuidText(makeRandomUuid());
     row.keyword = item.keyboardShortcut;
     row.representedObject = item;
-    applyLastRun(row);
+    lastRun.apply(row);
     return row;
 }
 
-QList<Command> menuItemCommands(const QList<menuloom::AppCommand>& items) {
+QList<Command> menuItemCommands(const QList<menuloom::AppCommand>& items, LastRunDates& lastRun) {
     QList<Command> rows;
     rows.reserve(items.size());
     for (const menuloom::AppCommand& item : items)
-        rows.append(menuItemCommand(item));
+        rows.append(menuItemCommand(item, lastRun));
     return rows;
 }
 

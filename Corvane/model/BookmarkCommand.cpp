@@ -1,29 +1,35 @@
 #include "BookmarkCommand.h"
 
-#include "model/JsonRecordReader.h"
+#include "model/JsonFields.h"
 #include "model/URLCommand.h"
 
 namespace corvane {
 
 static_assert(URLCommand<BookmarkCommand>);
 
+namespace {
+
+/// The members of a bookmark, in the order they are written; all are required.
+constexpr JsonFields kFields{
+    requiredMember("name", &BookmarkCommand::name),
+    requiredMember("url", &BookmarkCommand::url),
+};
+
+} // namespace
+
 std::optional<QString> BookmarkCommand::host() const {
     return linkHost(url);
 }
 
 nlohmann::ordered_json BookmarkCommand::toJson() const {
-    nlohmann::ordered_json json = nlohmann::ordered_json::object();
-    json["name"] = name.toStdString();
-    json["url"] = url.toStdString();
-    return json;
+    return kFields.write(*this);
 }
 
 std::optional<BookmarkCommand> BookmarkCommand::fromJson(const nlohmann::ordered_json& json,
                                                          QString* error) {
     BookmarkCommand bookmark;
     JsonRecordReader reader(json, QStringLiteral("bookmark"));
-    reader.require("name", bookmark.name);
-    reader.require("url", bookmark.url);
+    kFields.read(reader, bookmark);
     return reader.result(std::move(bookmark), error);
 }
 

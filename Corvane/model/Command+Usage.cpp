@@ -3,14 +3,6 @@
 #include "platform/Queues.h"
 
 namespace corvane {
-namespace {
-
-std::optional<QMap<QString, double>>& table() {
-    static std::optional<QMap<QString, double>> dates;
-    return dates;
-}
-
-} // namespace
 
 std::optional<QString> usageKey(const Command& command) {
     switch (command.type) {
@@ -40,24 +32,23 @@ std::optional<QString> usageKey(const Command& command) {
     return std::nullopt;
 }
 
-const QMap<QString, double>& lastRunDates() {
-    platform::assertMainThread("lastRunDates");
-    std::optional<QMap<QString, double>>& dates = table();
-    if (!dates)
-        dates = Settings::commandsLastRunDates().read();
-    return *dates;
+const QMap<QString, double>& LastRunDates::dates() {
+    platform::assertMainThread("LastRunDates::dates");
+    if (!dates_)
+        dates_ = Settings::commandsLastRunDates().read();
+    return *dates_;
 }
 
-void setLastRunDates(QMap<QString, double> dates) {
-    platform::assertMainThread("setLastRunDates");
-    table() = std::move(dates);
+void LastRunDates::replace(QMap<QString, double> dates) {
+    platform::assertMainThread("LastRunDates::replace");
+    dates_ = std::move(dates);
 }
 
-void applyLastRun(Command& command) {
+void LastRunDates::apply(Command& command) {
     const std::optional<QString> key = usageKey(command);
     if (!key)
         return;
-    const QMap<QString, double>& dates = lastRunDates();
+    const QMap<QString, double>& dates = this->dates();
     const auto found = dates.constFind(*key);
     if (found != dates.constEnd())
         command.lastRunTimeInterval = *found;

@@ -18,16 +18,28 @@ namespace corvane {
 /// None as well when the row's source record is missing or of another kind.
 std::optional<QString> usageKey(const Command& command);
 
-/// The last-run times by usage key, in seconds since 2001-01-01 00:00 UTC.
-/// Made on first use from the setting "commandsLastRunDates" and never read
-/// from it again; only `setLastRunDates` changes it. Main thread only.
-const QMap<QString, double>& lastRunDates();
+/// The last-run times by usage key, in seconds since 2001-01-01 00:00 UTC,
+/// that stamp the rows. The application context holds the table the program
+/// uses. Main thread only.
+class LastRunDates final {
+public:
+    LastRunDates() = default;
+    LastRunDates(const LastRunDates&) = delete;
+    LastRunDates& operator=(const LastRunDates&) = delete;
 
-/// Replaces the whole table (after a run has been recorded). Main thread only.
-void setLastRunDates(QMap<QString, double> dates);
+    /// The table: read on first use from the setting "commandsLastRunDates"
+    /// and never from it again; only `replace` changes it.
+    const QMap<QString, double>& dates();
 
-/// Sets `command.lastRunTimeInterval` from `lastRunDates` when the table holds
-/// the row's usage key; otherwise leaves the row unchanged.
-void applyLastRun(Command& command);
+    /// Replaces the whole table (after a run has been recorded).
+    void replace(QMap<QString, double> dates);
+
+    /// Sets `command.lastRunTimeInterval` from `dates` when the table holds
+    /// the row's usage key; otherwise leaves the row unchanged.
+    void apply(Command& command);
+
+private:
+    std::optional<QMap<QString, double>> dates_;
+};
 
 } // namespace corvane

@@ -1,24 +1,28 @@
 #include "Command.h"
 
-#include "model/JsonRecordReader.h"
+#include "model/JsonFields.h"
 
 namespace corvane {
+namespace {
+
+/// The members of a command, in the order they are written; all are required.
+constexpr JsonFields kFields{
+    requiredMember("name", &Command::name),
+    requiredMember("description", &Command::description),
+    requiredMember("identifier", &Command::identifier),
+};
+
+} // namespace
 
 nlohmann::ordered_json Command::toJson() const {
-    nlohmann::ordered_json json = nlohmann::ordered_json::object();
-    json["name"] = name.toStdString();
-    json["description"] = description.toStdString();
-    json["identifier"] = identifier.toStdString();
-    return json;
+    return kFields.write(*this);
 }
 
 std::optional<Command> Command::fromJson(const nlohmann::ordered_json& json, QString* error) {
     Command command;
     command.type = CommandType::MenuItem;
     JsonRecordReader reader(json, QStringLiteral("command"));
-    reader.require("name", command.name);
-    reader.require("description", command.description);
-    reader.require("identifier", command.identifier);
+    kFields.read(reader, command);
     return reader.result(std::move(command), error);
 }
 

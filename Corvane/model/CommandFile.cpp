@@ -37,9 +37,9 @@ void CommandFile::offerForSaving(const QString& text, const QString& suggestedFi
                                               platform::assertMainThread("CommandFile save panel");
                                               if (!path)
                                                   return;
-                                              QString problem;
-                                              if (!writeText(*path, text, &problem))
-                                                  reportFailure(failedToSave(), problem);
+                                              QString error;
+                                              if (!writeText(*path, text, &error))
+                                                  reportFailure(failedToSave(), error);
                                           });
 }
 
@@ -54,10 +54,10 @@ void CommandFile::chooseFileToImport(Contents contents, QObject* receiver,
             platform::assertMainThread("CommandFile open panel");
             if (!guard || !path)
                 return;
-            QString problem;
-            const std::optional<QString> text = readText(*path, &problem);
+            QString error;
+            const std::optional<QString> text = readText(*path, &error);
             if (!text) {
-                reportFailure(failedToDecode(), problem);
+                reportFailure(failedToDecode(), error);
                 return;
             }
             imported(*text);

@@ -1,31 +1,36 @@
 #include "HistoryCommand.h"
 
-#include "model/JsonRecordReader.h"
+#include "model/JsonFields.h"
 #include "model/URLCommand.h"
 
 namespace corvane {
 
 static_assert(URLCommand<HistoryCommand>);
 
+namespace {
+
+/// The members of a history entry, in the order they are written; all are required.
+constexpr JsonFields kFields{
+    requiredMember("id", &HistoryCommand::id),
+    requiredMember("name", &HistoryCommand::name),
+    requiredMember("url", &HistoryCommand::url),
+};
+
+} // namespace
+
 std::optional<QString> HistoryCommand::host() const {
     return linkHost(url);
 }
 
 nlohmann::ordered_json HistoryCommand::toJson() const {
-    nlohmann::ordered_json json = nlohmann::ordered_json::object();
-    json["id"] = static_cast<std::int64_t>(id);
-    json["name"] = name.toStdString();
-    json["url"] = url.toStdString();
-    return json;
+    return kFields.write(*this);
 }
 
 std::optional<HistoryCommand> HistoryCommand::fromJson(const nlohmann::ordered_json& json,
                                                        QString* error) {
     HistoryCommand entry;
     JsonRecordReader reader(json, QStringLiteral("history entry"));
-    reader.require("id", entry.id);
-    reader.require("name", entry.name);
-    reader.require("url", entry.url);
+    kFields.read(reader, entry);
     return reader.result(std::move(entry), error);
 }
 

@@ -5,15 +5,15 @@
 namespace corvane::syncstore {
 namespace {
 
-std::optional<QString> dump(const nlohmann::ordered_json& json, int indent, QString* problem) {
+std::optional<QString> dump(const nlohmann::ordered_json& json, int indent, QString* error) {
     try {
         // Strict: a string that is no valid UTF-8 is an encoding error, never
         // silently altered.
         return QString::fromStdString(
             json.dump(indent, ' ', false, nlohmann::ordered_json::error_handler_t::strict));
-    } catch (const nlohmann::ordered_json::exception& error) {
-        if (problem)
-            *problem = QString::fromUtf8(error.what());
+    } catch (const nlohmann::ordered_json::exception& exception) {
+        if (error)
+            *error = QString::fromUtf8(exception.what());
         return std::nullopt;
     }
 }
@@ -28,40 +28,40 @@ std::optional<QByteArray> utf8Data(const QString& text) {
     return data;
 }
 
-std::optional<QString> decodeText(const QByteArray& bytes, QString* problem) {
+std::optional<QString> decodeText(const QByteArray& bytes, QString* error) {
     const std::optional<QStringConverter::Encoding> marked =
         QStringConverter::encodingForData(bytes);
     const QStringConverter::Encoding encoding = marked.value_or(QStringConverter::Utf8);
     QStringDecoder decoder(encoding);
     QString text = decoder.decode(bytes);
     if (decoder.hasError()) {
-        if (problem)
-            *problem = QStringLiteral("The data is not valid %1 text.")
-                           .arg(QString::fromLatin1(QStringConverter::nameForEncoding(encoding)));
+        if (error)
+            *error = QStringLiteral("The data is not valid %1 text.")
+                         .arg(QString::fromLatin1(QStringConverter::nameForEncoding(encoding)));
         return std::nullopt;
     }
     return text;
 }
 
-std::optional<nlohmann::ordered_json> parseJson(const QByteArray& data, QString* problem) {
+std::optional<nlohmann::ordered_json> parseJson(const QByteArray& data, QString* error) {
     try {
         return nlohmann::ordered_json::parse(data.cbegin(), data.cend());
-    } catch (const nlohmann::ordered_json::exception& error) {
-        if (problem) {
+    } catch (const nlohmann::ordered_json::exception& exception) {
+        if (error) {
             // "[json.exception.parse_error.101] parse error at line 1, ..." without
             // the library's bracketed code.
-            QString message = QString::fromUtf8(error.what());
+            QString message = QString::fromUtf8(exception.what());
             const qsizetype close = message.indexOf(QLatin1String("] "));
             if (message.startsWith(u'[') && close > 0)
                 message = message.mid(close + 2);
-            *problem = QStringLiteral("The data is not valid JSON: %1").arg(message);
+            *error = QStringLiteral("The data is not valid JSON: %1").arg(message);
         }
         return std::nullopt;
     }
 }
 
-std::optional<QString> storedText(const nlohmann::ordered_json& json, QString* problem) {
-    std::optional<QString> text = dump(json, -1, problem);
+std::optional<QString> storedText(const nlohmann::ordered_json& json, QString* error) {
+    std::optional<QString> text = dump(json, -1, error);
     // A "/" can only stand inside a string in JSON text, so escaping every one
     // leaves the structure alone.
     if (text)
@@ -69,8 +69,8 @@ std::optional<QString> storedText(const nlohmann::ordered_json& json, QString* p
     return text;
 }
 
-std::optional<QString> fileText(const nlohmann::ordered_json& json, QString* problem) {
-    return dump(json, 2, problem);
+std::optional<QString> fileText(const nlohmann::ordered_json& json, QString* error) {
+    return dump(json, 2, error);
 }
 
 QString describeKind(const nlohmann::ordered_json& json) {

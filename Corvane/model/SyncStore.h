@@ -18,7 +18,7 @@ namespace corvane {
 
 /// What a `SyncStore` holds: a copyable record with a JSON form, an in-memory
 /// UUID `id`, a stored text `identifier` and a `name`. `fromJson` reads one
-/// record (none, with the problem in `*error`, when it cannot); `toJson`
+/// record (none, with the error in `*error`, when it cannot); `toJson`
 /// writes it; `assignNewIdentity` gives it a fresh UUID as `id` and that UUID's
 /// text as `identifier`.
 template <typename Item>
@@ -34,28 +34,28 @@ concept SyncItem = std::copyable<Item> && std::equality_comparable<Item> &&
 };
 
 /// Reads a JSON array of items from UTF-8 `data`. None, with a description in
-/// `*problem`, when the data is no JSON, not an array, or any element is no
+/// `*error`, when the data is no JSON, not an array, or any element is no
 /// readable item.
 template <SyncItem Item>
-std::optional<QList<Item>> decodeItemList(const QByteArray& data, QString* problem = nullptr) {
-    std::optional<nlohmann::ordered_json> json = syncstore::parseJson(data, problem);
+std::optional<QList<Item>> decodeItemList(const QByteArray& data, QString* error = nullptr) {
+    std::optional<nlohmann::ordered_json> json = syncstore::parseJson(data, error);
     if (!json)
         return std::nullopt;
     if (!json->is_array()) {
-        if (problem)
-            *problem = QStringLiteral("Expected a list of commands (a JSON array) but found %1.")
-                           .arg(syncstore::describeKind(*json));
+        if (error)
+            *error = QStringLiteral("Expected a list of commands (a JSON array) but found %1.")
+                         .arg(syncstore::describeKind(*json));
         return std::nullopt;
     }
     QList<Item> items;
     items.reserve(static_cast<qsizetype>(json->size()));
     for (std::size_t index = 0; index < json->size(); ++index) {
-        QString itemProblem;
-        std::optional<Item> item = Item::fromJson((*json)[index], &itemProblem);
+        QString itemError;
+        std::optional<Item> item = Item::fromJson((*json)[index], &itemError);
         if (!item) {
-            if (problem)
-                *problem = QStringLiteral("Command %1 of the list: %2")
-                               .arg(QString::number(index + 1), itemProblem);
+            if (error)
+                *error = QStringLiteral("Command %1 of the list: %2")
+                             .arg(QString::number(index + 1), itemError);
             return std::nullopt;
         }
         items.append(std::move(*item));
@@ -64,19 +64,19 @@ std::optional<QList<Item>> decodeItemList(const QByteArray& data, QString* probl
 }
 
 /// Reads one item (a JSON object) from UTF-8 `data`. None, with a description
-/// in `*problem`, when the data is no JSON, not an object, or no readable item.
+/// in `*error`, when the data is no JSON, not an object, or no readable item.
 template <SyncItem Item>
-std::optional<Item> decodeItem(const QByteArray& data, QString* problem = nullptr) {
-    std::optional<nlohmann::ordered_json> json = syncstore::parseJson(data, problem);
+std::optional<Item> decodeItem(const QByteArray& data, QString* error = nullptr) {
+    std::optional<nlohmann::ordered_json> json = syncstore::parseJson(data, error);
     if (!json)
         return std::nullopt;
     if (!json->is_object()) {
-        if (problem)
-            *problem = QStringLiteral("Expected a single command (a JSON object) but found %1.")
-                           .arg(syncstore::describeKind(*json));
+        if (error)
+            *error = QStringLiteral("Expected a single command (a JSON object) but found %1.")
+                         .arg(syncstore::describeKind(*json));
         return std::nullopt;
     }
-    return Item::fromJson(*json, problem);
+    return Item::fromJson(*json, error);
 }
 
 /// The JSON array of `items` in list order, each in its record's JSON form.
@@ -198,10 +198,10 @@ public:
         const std::optional<QByteArray> data = syncstore::utf8Data(text);
         if (!data)
             return std::nullopt;
-        QString problem;
-        std::optional<Item> item = decodeItem<Item>(*data, &problem);
+        QString error;
+        std::optional<Item> item = decodeItem<Item>(*data, &error);
         if (!item) {
-            CommandFile::reportFailure(CommandFile::failedToDecode(), problem);
+            CommandFile::reportFailure(CommandFile::failedToDecode(), error);
             return std::nullopt;
         }
         item->assignNewIdentity();
@@ -225,10 +225,10 @@ public:
             keepUnusableValue(QStringLiteral("the stored text has no UTF-8 form"));
             return defaultItems();
         }
-        QString problem;
-        if (std::optional<QList<Item>> decoded = decodeItemList<Item>(*data, &problem))
+        QString error;
+        if (std::optional<QList<Item>> decoded = decodeItemList<Item>(*data, &error))
             return *decoded;
-        keepUnreadableText(*text, problem);
+        keepUnreadableText(*text, error);
         return {};
     }
 
@@ -283,10 +283,10 @@ private:
         const std::optional<QByteArray> data = syncstore::utf8Data(text);
         if (!data)
             return;
-        QString problem;
-        std::optional<QList<Item>> imported = decodeItemList<Item>(*data, &problem);
+        QString error;
+        std::optional<QList<Item>> imported = decodeItemList<Item>(*data, &error);
         if (!imported) {
-            CommandFile::reportFailure(CommandFile::failedToDecode(), problem);
+            CommandFile::reportFailure(CommandFile::failedToDecode(), error);
             return;
         }
         for (Item& item : *imported)
@@ -297,10 +297,10 @@ private:
 
     static void offerForSaving(const nlohmann::ordered_json& json, const QString& fileName,
                                QWidget* sheetWindow) {
-        QString problem;
-        const std::optional<QString> text = syncstore::fileText(json, &problem);
+        QString error;
+        const std::optional<QString> text = syncstore::fileText(json, &error);
         if (!text) {
-            CommandFile::reportFailure(CommandFile::failedToExport(), problem);
+            CommandFile::reportFailure(CommandFile::failedToExport(), error);
             return;
         }
         CommandFile::offerForSaving(*text, fileName, sheetWindow);

@@ -26,7 +26,8 @@ bool isOffered(const AppleScriptCommand& command, const std::optional<BrowserTab
 
 std::optional<Command>
 commandFromScriptCommand(const AppleScriptCommand& command, const std::optional<BrowserTab>& page,
-                         const std::optional<QString>& frontmostBundleIdentifier) {
+                         const std::optional<QString>& frontmostBundleIdentifier,
+                         LastRunDates& lastRun) {
     if (!isOffered(command, page, frontmostBundleIdentifier))
         return std::nullopt;
     Command row;
@@ -37,7 +38,7 @@ commandFromScriptCommand(const AppleScriptCommand& command, const std::optional<
     row.description = command.description.isEmpty() ? QStringLiteral("N/A") : command.description;
     row.type = CommandType::AppleScript;
     row.representedObject = command;
-    applyLastRun(row);
+    lastRun.apply(row);
     return row;
 }
 

@@ -9,6 +9,8 @@
 
 namespace corvane {
 
+class LastRunDates;
+
 /// The command bar row of a script command, or none when the command is not
 /// offered here. By its availability:
 /// - `All`: always;
@@ -16,10 +18,12 @@ namespace corvane {
 /// - `App`: only when the frontmost application's bundle identifier is given
 ///   and the command's required identifier is empty or equal to it (exact).
 /// The row copies name, keyword, identifier and acceptInput; its description is
-/// the command's, or "N/A" when that is empty; it is stamped with its last run.
+/// the command's, or "N/A" when that is empty; it is stamped with its last run
+/// from `lastRun`.
 std::optional<Command>
 commandFromScriptCommand(const AppleScriptCommand& command, const std::optional<BrowserTab>& page,
-                         const std::optional<QString>& frontmostBundleIdentifier);
+                         const std::optional<QString>& frontmostBundleIdentifier,
+                         LastRunDates& lastRun);
 
 /// Calls the script's `CorvaneScript` handler with the input, the page's url
 /// and the page's title (empty texts without a page), through the platform's

@@ -19,14 +19,15 @@ QString pageCopyText(BuiltInCommand kind, const QString& title, const QString& u
     return {};
 }
 
-Command pageCopyCommand(BuiltInCommand kind, const QString& title, const QString& url) {
+Command pageCopyCommand(BuiltInCommand kind, const QString& title, const QString& url,
+                        LastRunDates& lastRun) {
     Command row;
     row.name = localizedName(kind);
     row.description = pageCopyText(kind, title, url);
     row.type = CommandType::BuiltIn;
     row.representedObject = kind;
     row.identifier = uuidText(makeRandomUuid());
-    applyLastRun(row);
+    lastRun.apply(row);
     return row;
 }
 

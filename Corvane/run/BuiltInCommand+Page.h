@@ -10,14 +10,18 @@
 
 namespace corvane {
 
+class LastRunDates;
+
 /// The text a page command copies: the url unchanged for `CopyPageURL`;
 /// "[" + title + "](" + url + ")" for `CopyPageAsMarkdown`. Nothing is escaped.
 QString pageCopyText(BuiltInCommand kind, const QString& title, const QString& url);
 
 /// The command bar row of a page command: the localised name, the copied text
 /// as description, the `kind` as source record, a new random identifier at
-/// every call, stamped with its last run (kept under the English name).
-Command pageCopyCommand(BuiltInCommand kind, const QString& title, const QString& url);
+/// every call, stamped with its last run from `lastRun` (kept under the
+/// English name).
+Command pageCopyCommand(BuiltInCommand kind, const QString& title, const QString& url,
+                        LastRunDates& lastRun);
 
 /// Clears the pasteboard and puts `pageCopyText` on it as plain text. Shows no
 /// notice. Main thread only.

@@ -64,8 +64,9 @@ void performLinkAction(std::optional<Browser> browser, const QString& name, cons
         App::openURLInBrowser(*link, browser);
 }
 
-HistoryRefreshSchedule::HistoryRefreshSchedule(double delaySeconds)
-    : delaySeconds_(delaySeconds)
+HistoryRefreshSchedule::HistoryRefreshSchedule(HistoryConnections& connections, double delaySeconds)
+    : connections_(connections)
+    , delaySeconds_(delaySeconds)
     , generation_(std::make_shared<quint64>(0)) {}
 
 void HistoryRefreshSchedule::requestRefresh(std::optional<Browser> browser) {
@@ -74,10 +75,12 @@ void HistoryRefreshSchedule::requestRefresh(std::optional<Browser> browser) {
     // is how a newer run cancels an older one.
     const quint64 generation = ++*generation_;
     std::weak_ptr<quint64> current = generation_;
-    platform::runOnMainAfter(delaySeconds_, [current, generation, browser] {
+    // While the generation lives, so do the schedule and its connections.
+    HistoryConnections* connections = &connections_;
+    platform::runOnMainAfter(delaySeconds_, [current, generation, browser, connections] {
         const std::shared_ptr<quint64> latest = current.lock();
         if (latest && *latest == generation && browser)
-            refreshHistorySnapshot(*browser);
+            connections->refreshHistorySnapshot(*browser);
     });
 }
 

@@ -11,6 +11,8 @@
 
 namespace corvane {
 
+class HistoryConnections;
+
 /// The action of a history or bookmark row. When the row was run with
 /// Command-Return (the current event is a key event with Command and the
 /// characters "\r"), its address is copied, or with Shift also held the
@@ -31,7 +33,9 @@ public:
     /// The delay between running a history row and refreshing its snapshot.
     static constexpr double kDefaultDelaySeconds = 300.0;
 
-    explicit HistoryRefreshSchedule(double delaySeconds = kDefaultDelaySeconds);
+    /// Refreshes the snapshots of `connections`, which must outlive the schedule.
+    explicit HistoryRefreshSchedule(HistoryConnections& connections,
+                                    double delaySeconds = kDefaultDelaySeconds);
 
     /// Refreshes `browser`'s snapshot (`refreshHistorySnapshot`) after the
     /// delay, unless another request comes first; nothing without a browser.
@@ -40,6 +44,7 @@ public:
     double delaySeconds() const { return delaySeconds_; }
 
 private:
+    HistoryConnections& connections_;
     double delaySeconds_;
     /// The generation of the pending request, shared with the queued timer so
     /// a timer that outlives the schedule does nothing.

@@ -10,7 +10,8 @@
 namespace corvane {
 
 std::optional<Command> commandFromSearchCommand(const SearchCommand& command,
-                                                const std::optional<BrowserTab>& page) {
+                                                const std::optional<BrowserTab>& page,
+                                                LastRunDates& lastRun) {
     Command row;
     row.name = command.name;
     row.keyword = command.keyword;
@@ -25,7 +26,7 @@ std::optional<Command> commandFromSearchCommand(const SearchCommand& command,
     } else {
         row.description = command.templateText;
     }
-    applyLastRun(row);
+    lastRun.apply(row);
     return row;
 }
 

@@ -11,6 +11,8 @@
 
 namespace corvane {
 
+class LastRunDates;
+
 class AppShell;
 
 /// Opens a URL in a browser (web addresses) or in the URL's own handler.
@@ -21,9 +23,10 @@ using OpenURLInBrowser =
 /// a template that needs the current page gives none without one. The row's
 /// description is the template with its page placeholders filled from `page`
 /// ("{input}" stays for the run); without page placeholders it is the template
-/// unchanged. The row is stamped with its last run (`lastRunDates`).
+/// unchanged. The row is stamped with its last run from `lastRun`.
 std::optional<Command> commandFromSearchCommand(const SearchCommand& command,
-                                                const std::optional<BrowserTab>& page);
+                                                const std::optional<BrowserTab>& page,
+                                                LastRunDates& lastRun);
 
 /// Runs a search command: fills "{input}" of `templateText` (normally the
 /// row's description) with `input`, then

@@ -7,17 +7,21 @@
 
 namespace corvane {
 
-UsageHistory::UsageHistory(Scheduler& scheduler, const platform::Clock& clock)
+UsageHistory::UsageHistory(Scheduler& scheduler, const platform::Clock& clock,
+                           LastRunDates& lastRun)
     : scheduler_(scheduler)
-    , clock_(clock) {}
+    , clock_(clock)
+    , lastRun_(lastRun) {}
 
 void UsageHistory::record(const QString& key) {
-    scheduler_.runInBackground([this, key] {
+    const std::weak_ptr<bool> alive = alive_;
+    scheduler_.runInBackground([this, key, alive] {
         // The time is taken on the worker, when the record is written.
         QMap<QString, double> dates = prune(key, clock_.secondsSinceReferenceDate());
-        scheduler_.runOnMain([dates = std::move(dates)]() mutable {
+        scheduler_.runOnMain([this, alive, dates = std::move(dates)]() mutable {
             platform::assertMainThread("UsageHistory::record");
-            setLastRunDates(std::move(dates));
+            if (alive.lock())
+                lastRun_.replace(std::move(dates));
         });
     });
 }

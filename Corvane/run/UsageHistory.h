@@ -4,6 +4,7 @@
 
 #include <QMap>
 #include <QString>
+#include <memory>
 
 namespace corvane::platform {
 class Clock;
@@ -11,16 +12,19 @@ class Clock;
 
 namespace corvane {
 
+class LastRunDates;
+
 /// The record of when each command last ran, kept in "commandsLastRunDates" as
 /// seconds since 2001-01-01 00:00 UTC by usage key. A run is recorded on the
 /// serial background worker, which also drops entries older than seven days;
-/// the new table then replaces `lastRunDates` on the main queue.
+/// the new table then replaces the rows' `LastRunDates` on the main queue.
 class UsageHistory final {
 public:
     /// Entries older than this many seconds go at the next recorded run.
     static constexpr double retention = 604800.0;
 
-    UsageHistory(Scheduler& scheduler, const platform::Clock& clock);
+    /// `lastRun` takes the new table after each run; it must outlive the history.
+    UsageHistory(Scheduler& scheduler, const platform::Clock& clock, LastRunDates& lastRun);
 
     /// Records a run of the command with usage key `key` now. Returns at once.
     void record(const QString& key);
@@ -33,6 +37,10 @@ public:
 private:
     Scheduler& scheduler_;
     const platform::Clock& clock_;
+    LastRunDates& lastRun_;
+    /// Expires with the history, so a table handed to the main queue after
+    /// the history is gone is dropped.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 } // namespace corvane

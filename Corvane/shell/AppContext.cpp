@@ -1,6 +1,12 @@
 #include "shell/AppContext.h"
 
+#include "browser/BookmarkLists.h"
+#include "browser/BrowserCatalogue.h"
+#include "browser/FaviconFinder.h"
+#include "browser/HistoryConnections.h"
+#include "browser/SafariFolderBookmark.h"
 #include "menureader/AccessibilityHelper.h"
+#include "model/Command+Usage.h"
 #include "model/ScriptCommandStore.h"
 #include "model/SearchCommandStore.h"
 #include "model/SelectApp.h"
@@ -18,10 +24,17 @@ AppContext::AppContext(Config config)
         AppVersion::setForApplication(config.version);
     searchCommands_ = SearchCommandStore::create();
     scriptCommands_ = ScriptCommandStore::create();
+    lastRunDates_ = std::make_unique<LastRunDates>();
     search_ = Search::bundled(config.searchLibrary);
     accessibility_ = std::make_unique<menuloom::AccessibilityHelper>();
     selectApp_ = std::make_unique<SelectApp>();
-    historyRefreshes_ = std::make_unique<HistoryRefreshSchedule>(config.historyRefreshDelaySeconds);
+    browsers_ = std::make_unique<BrowserCatalogue>();
+    historyConnections_ = std::make_unique<HistoryConnections>(*browsers_);
+    safariFolder_ = SafariFolderBookmark::fromStoredGrant();
+    bookmarks_ = std::make_unique<BookmarkLists>(*historyConnections_, *safariFolder_);
+    favicons_ = std::make_unique<FaviconFinder>();
+    historyRefreshes_ = std::make_unique<HistoryRefreshSchedule>(*historyConnections_,
+                                                                 config.historyRefreshDelaySeconds);
 }
 
 AppContext::~AppContext() {
@@ -30,9 +43,15 @@ AppContext::~AppContext() {
     shell_.reset();
     notices_ = nullptr;
     historyRefreshes_.reset();
+    favicons_.reset();
+    bookmarks_.reset();
+    safariFolder_.reset();
+    historyConnections_.reset();
+    browsers_.reset();
     selectApp_.reset();
     accessibility_.reset();
     search_.reset();
+    lastRunDates_.reset();
     scriptCommands_.reset();
     searchCommands_.reset();
 }

@@ -15,6 +15,12 @@ class AccessibilityHelper;
 namespace corvane {
 
 class AppShell;
+class BookmarkLists;
+class BrowserCatalogue;
+class FaviconFinder;
+class HistoryConnections;
+class LastRunDates;
+class SafariFolderBookmark;
 class ScriptCommandStore;
 class Search;
 class SearchCommandStore;
@@ -24,11 +30,14 @@ class SelectApp;
 /// per scope by a test; dropping the context destroys all of it. It installs
 /// its platform services for its own lifetime (and puts back whatever was
 /// installed before), then makes the shared objects from them in layer order:
-/// the two command stores, the JavaScript search, the accessibility-trust
-/// monitor, the editor's application chooser and the history refresh
-/// schedule. The application shell and the notice presenter are handed in, as
-/// they are built on top of the context. Code below the shell never sees the context: it gets the
-/// objects it uses through its constructor or its parameters. Main thread only.
+/// the two command stores, the rows' last-run times, the JavaScript search, the accessibility-trust
+/// monitor, the editor's application chooser, the browser catalogue, the
+/// history connections, the Safari folder grant (resolved from the stored one
+/// as at launch), the kept bookmark lists, the favicon finder and the history
+/// refresh schedule. The application shell and the notice presenter are
+/// handed in, as they are built on top of the context. Code below the shell
+/// never sees the context: it gets the objects it uses through its
+/// constructor or its parameters. Main thread only.
 class AppContext final {
 public:
     /// What a context is made from. Only `services` is required.
@@ -55,9 +64,15 @@ public:
 
     SearchCommandStore& searchCommands() { return *searchCommands_; }
     ScriptCommandStore& scriptCommands() { return *scriptCommands_; }
+    LastRunDates& lastRunDates() { return *lastRunDates_; }
     Search& search() { return *search_; }
     menuloom::AccessibilityHelper& accessibility() { return *accessibility_; }
     SelectApp& selectApp() { return *selectApp_; }
+    BrowserCatalogue& browsers() { return *browsers_; }
+    HistoryConnections& historyConnections() { return *historyConnections_; }
+    SafariFolderBookmark& safariFolder() { return *safariFolder_; }
+    BookmarkLists& bookmarks() { return *bookmarks_; }
+    FaviconFinder& favicons() { return *favicons_; }
     HistoryRefreshSchedule& historyRefreshes() { return *historyRefreshes_; }
 
     /// The notice presenter (the notice panel); empty, dropping notices, until
@@ -75,9 +90,15 @@ private:
     platform::ScopedServices installed_;
     std::unique_ptr<SearchCommandStore> searchCommands_;
     std::unique_ptr<ScriptCommandStore> scriptCommands_;
+    std::unique_ptr<LastRunDates> lastRunDates_;
     std::unique_ptr<Search> search_;
     std::unique_ptr<menuloom::AccessibilityHelper> accessibility_;
     std::unique_ptr<SelectApp> selectApp_;
+    std::unique_ptr<BrowserCatalogue> browsers_;
+    std::unique_ptr<HistoryConnections> historyConnections_;
+    std::unique_ptr<SafariFolderBookmark> safariFolder_;
+    std::unique_ptr<BookmarkLists> bookmarks_;
+    std::unique_ptr<FaviconFinder> favicons_;
     std::unique_ptr<HistoryRefreshSchedule> historyRefreshes_;
     blinkpost::Presenter notices_;
     std::unique_ptr<AppShell> shell_; // last: made on top of everything else

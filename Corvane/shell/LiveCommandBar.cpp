@@ -44,15 +44,15 @@ private:
 struct LiveCommandBar::Parts {
     Parts(AppContext& context, AppShell& shell, platform::WindowFocus& focus, bool translucent)
         : stores(context.searchCommands(), context.scriptCommands())
-        , historyCaches(context.search())
-        , history(&historyCaches)
-        , bookmarks(BookmarkLists::shared())
+        , historyCaches(context.historyConnections(), context.search())
+        , history(context.historyConnections(), &historyCaches)
+        , bookmarks(context.bookmarks())
         , linkSearch(*loadBundledText(QStringLiteral("fuse"), QStringLiteral("js")))
         , search(context.search(), &linkSearch)
         , update(shell)
         , builder(CommandListSources{&stores, &settings, &history, &bookmarks, &search, &update,
-                                     context.services().clock.get()})
-        , usage(scheduler, *context.services().clock)
+                                     context.services().clock.get(), &context.lastRunDates()})
+        , usage(scheduler, *context.services().clock, context.lastRunDates())
         , dispatcher(usage, *context.services().browserPages, shell,
                      CommandDispatcher::defaultActions(context.historyRefreshes(),
                                                        keyPostingIsAvailable)) {
@@ -67,15 +67,16 @@ struct LiveCommandBar::Parts {
             .dispatcher = dispatcher,
             .searchCommands = context.searchCommands(),
             .scriptCommands = context.scriptCommands(),
+            .lastRun = context.lastRunDates(),
             .focus = &focus,
             .ownProcessIdentifier = QCoreApplication::applicationPid(),
             .showSettingsWindow = [&shell] { shell.showSettingsWindow(); },
-            .reloadBookmarks = [] { reloadBookmarks(); },
+            .reloadBookmarks = [&context] { context.bookmarks().reloadBookmarks(); },
             // Key posting needs only the window system, never the accessibility switch.
             .forwardKeyEvent = [&shell] { return forwardKeyEventToFrontmostApp(shell); },
         };
         controller = std::make_unique<CommandBarWindowController>(std::move(deps));
-        cellIcons = std::make_unique<LiveCommandCellIcons>(*services.workspace);
+        cellIcons = std::make_unique<LiveCommandCellIcons>(context.favicons(), *services.workspace);
         panel = std::make_unique<CommandBarPanel>(
             *controller, *services.currentEvents, &focus, translucent,
             CommandBarPanel::CellImages{symbols, cellIcons.get()});

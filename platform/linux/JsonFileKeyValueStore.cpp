@@ -34,13 +34,13 @@ QStringList changedKeys(const QJsonObject& before, const QJsonObject& after) {
 JsonFileKeyValueStore::JsonFileKeyValueStore(QString filePath, std::shared_ptr<OutputSink> output)
     : filePath_(std::move(filePath))
     , output_(std::move(output)) {
-    QString problem;
-    switch (readFile(&values_, &problem)) {
+    QString error;
+    switch (readFile(&values_, &error)) {
     case FileState::Read:
     case FileState::Missing:
         break;
     case FileState::Unreadable:
-        moveUnreadableFileAside(QStringLiteral("loadSyncedValues()"), problem,
+        moveUnreadableFileAside(QStringLiteral("loadSyncedValues()"), error,
                                 QStringLiteral("starting with no synced values"));
         break;
     }
@@ -51,11 +51,11 @@ JsonFileKeyValueStore::JsonFileKeyValueStore(QString filePath, std::shared_ptr<O
     watchFile();
 }
 
-void JsonFileKeyValueStore::moveUnreadableFileAside(const QString& when, const QString& problem,
+void JsonFileKeyValueStore::moveUnreadableFileAside(const QString& when, const QString& error,
                                                     const QString& outcome) {
     const QString backup = PrivateFile::moveAside(filePath_, QStringLiteral("json"));
     report(QStringLiteral("%1 %2: %3; %4; %5")
-               .arg(when, filePath_, problem,
+               .arg(when, filePath_, error,
                     backup.isEmpty() ? QStringLiteral("no backup could be made")
                                      : QStringLiteral("moved to %1").arg(backup),
                     outcome));
@@ -90,9 +90,9 @@ void JsonFileKeyValueStore::setString(const QString& key, const QString& value) 
     // Another device may have written since we last looked: take that in first
     // so the whole-file write below keeps it. A file a sync tool left unreadable
     // is kept aside before the write replaces it.
-    QString problem;
-    if (takeInOutsideChanges(&problem) == FileState::Unreadable)
-        moveUnreadableFileAside(QStringLiteral("saveSyncedValues()"), problem,
+    QString error;
+    if (takeInOutsideChanges(&error) == FileState::Unreadable)
+        moveUnreadableFileAside(QStringLiteral("saveSyncedValues()"), error,
                                 QStringLiteral("writing the values this program knows"));
 
     QJsonObject values;
@@ -101,44 +101,44 @@ void JsonFileKeyValueStore::setString(const QString& key, const QString& value) 
         values_.insert(key, value);
         values = values_;
     }
-    if (!writeFile(values, &problem))
-        report(QStringLiteral("saveSyncedValues() %1: %2").arg(filePath_, problem));
+    if (!writeFile(values, &error))
+        report(QStringLiteral("saveSyncedValues() %1: %2").arg(filePath_, error));
     watchFile();
 }
 
 JsonFileKeyValueStore::FileState JsonFileKeyValueStore::readFile(QJsonObject* values,
-                                                                 QString* problem) const {
+                                                                 QString* error) const {
     QFile file(filePath_);
     if (!file.exists())
         return FileState::Missing;
     if (!file.open(QIODevice::ReadOnly)) {
-        *problem = file.errorString();
+        *error = file.errorString();
         return file.exists() ? FileState::Unreadable : FileState::Missing;
     }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        *problem = file.errorString();
+        *error = file.errorString();
         return FileState::Unreadable;
     }
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError) {
-        *problem = error.errorString();
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        *error = parseError.errorString();
         return FileState::Unreadable;
     }
     if (!document.isObject()) {
-        *problem = QStringLiteral("the file holds no JSON object");
+        *error = QStringLiteral("the file holds no JSON object");
         return FileState::Unreadable;
     }
     *values = document.object();
     return FileState::Read;
 }
 
-JsonFileKeyValueStore::FileState JsonFileKeyValueStore::takeInOutsideChanges(QString* problem) {
+JsonFileKeyValueStore::FileState JsonFileKeyValueStore::takeInOutsideChanges(QString* error) {
     watchFile();
     QJsonObject current;
     QString ignored;
-    const FileState state = readFile(&current, problem ? problem : &ignored);
+    const FileState state = readFile(&current, error ? error : &ignored);
     if (state != FileState::Read)
         return state; // mid-replace or half-written by a sync tool: wait for its next change
 
@@ -154,14 +154,14 @@ JsonFileKeyValueStore::FileState JsonFileKeyValueStore::takeInOutsideChanges(QSt
     return state;
 }
 
-bool JsonFileKeyValueStore::writeFile(const QJsonObject& values, QString* problem) const {
+bool JsonFileKeyValueStore::writeFile(const QJsonObject& values, QString* error) const {
     const QString folder = QFileInfo(filePath_).absolutePath();
     if (!Paths::ensurePrivateDirectory(folder)) {
-        *problem = QStringLiteral("the folder %1 cannot be made private").arg(folder);
+        *error = QStringLiteral("the folder %1 cannot be made private").arg(folder);
         return false;
     }
     return PrivateFile::write(filePath_, QJsonDocument(values).toJson(QJsonDocument::Indented),
-                              problem);
+                              error);
 }
 
 void JsonFileKeyValueStore::watchFile() {

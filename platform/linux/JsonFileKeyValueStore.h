@@ -49,15 +49,14 @@ public:
 private:
     enum class FileState { Read, Missing, Unreadable };
 
-    FileState readFile(QJsonObject* values, QString* problem) const;
+    FileState readFile(QJsonObject* values, QString* error) const;
     /// Takes in the file's current values and posts the keys that changed; the
     /// state in which the file was found.
-    FileState takeInOutsideChanges(QString* problem = nullptr);
+    FileState takeInOutsideChanges(QString* error = nullptr);
     /// Moves the unreadable file aside and prints one line; `when` names the
     /// moment ("loadSyncedValues()", "saveSyncedValues()").
-    void moveUnreadableFileAside(const QString& when, const QString& problem,
-                                 const QString& outcome);
-    bool writeFile(const QJsonObject& values, QString* problem) const;
+    void moveUnreadableFileAside(const QString& when, const QString& error, const QString& outcome);
+    bool writeFile(const QJsonObject& values, QString* error) const;
     void watchFile();
     void report(const QString& line) const;
 

@@ -47,8 +47,6 @@ class NoticesTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup() { liveNotificationControllers().clear(); }
-
     void placement_data() {
         QTest::addColumn<QRect>("screen");
         QTest::addColumn<QSize>("size");
@@ -85,10 +83,11 @@ private slots:
 
     void noticesStackAndLeaveTheListAsTheyClose() {
         ManualTimers timers;
-        const Presenter present = panelPresenter(timers.runAfter());
+        const auto stack = std::make_shared<NoticeStack>();
+        const Presenter present = panelPresenter(timers.runAfter(), {}, stack);
         for (const char* title : {"One", "Two", "Three"})
             showNotification(present, notice(QString::fromLatin1(title)));
-        auto& live = liveNotificationControllers();
+        const auto& live = stack->live();
         QCOMPARE(live.size(), 3);
         QCOMPARE(live.at(0)->configuration().title, QStringLiteral("One"));
         QCOMPARE(live.at(2)->configuration().title, QStringLiteral("Three"));
@@ -109,8 +108,10 @@ private slots:
 
     void pointerOverTheNoticeHoldsItUntilHalfASecondAfterItLeaves() {
         ManualTimers timers;
-        showNotification(panelPresenter(timers.runAfter()), notice(QStringLiteral("Held")));
-        auto controller = liveNotificationControllers().first();
+        const auto stack = std::make_shared<NoticeStack>();
+        showNotification(panelPresenter(timers.runAfter(), {}, stack),
+                         notice(QStringLiteral("Held")));
+        auto controller = stack->live().first();
 
         // Entering and leaving before the timeout changes nothing.
         controller->mouseEntered();
@@ -119,44 +120,46 @@ private slots:
 
         controller->mouseEntered();
         timers.runNext(); // the timeout, with the pointer over it
-        QCOMPARE(liveNotificationControllers().size(), 1);
+        QCOMPARE(stack->live().size(), 1);
         QVERIFY(controller->shouldCloseImmediatelyAfterMouseExited());
 
         controller->mouseExited();
         QCOMPARE(timers.steps.size(), 1);
         controller->mouseEntered(); // coming back does not cancel the close
         QCOMPARE(timers.runNext(), 0.5);
-        QVERIFY(liveNotificationControllers().isEmpty());
+        QVERIFY(stack->live().isEmpty());
         QVERIFY(!controller->panel()->isVisible());
     }
 
     void iconActionRunsOnceAndClosesAtOnce() {
         ManualTimers timers;
+        const auto stack = std::make_shared<NoticeStack>();
         int runs = 0;
         NotificationConfiguration configuration = notice(QStringLiteral("Action"));
         configuration.iconAction = [&runs] { ++runs; };
         configuration.actionTooltip = QStringLiteral("Open");
-        showNotification(panelPresenter(timers.runAfter()), configuration);
-        auto controller = liveNotificationControllers().first();
+        showNotification(panelPresenter(timers.runAfter(), {}, stack), configuration);
+        auto controller = stack->live().first();
         QVERIFY(!controller->actionButton()->isHidden());
         QVERIFY(controller->iconButton()->isHidden());
         QCOMPARE(controller->actionButton()->toolTip(), QStringLiteral("Open"));
 
         controller->actionButton()->click();
         QCOMPARE(runs, 1);
-        QVERIFY(liveNotificationControllers().isEmpty());
+        QVERIFY(stack->live().isEmpty());
         timers.runNext(); // the timer later finds nothing to do
         QCOMPARE(runs, 1);
-        QVERIFY(liveNotificationControllers().isEmpty());
+        QVERIFY(stack->live().isEmpty());
     }
 
     void panelNeverTakesTheFocusAndShowsPlainText() {
         ManualTimers timers;
+        const auto stack = std::make_shared<NoticeStack>();
         NotificationConfiguration configuration = notice(QStringLiteral("<b>Title</b>"));
         configuration.message = QStringLiteral("<a href='x'>link</a>");
         configuration.icon = NotificationIcon{QStringLiteral("no.such.symbol"), Qt::red, false};
-        showNotification(panelPresenter(timers.runAfter()), configuration);
-        auto controller = liveNotificationControllers().first();
+        showNotification(panelPresenter(timers.runAfter(), {}, stack), configuration);
+        auto controller = stack->live().first();
         NotificationPanel* panel = controller->panel();
         QVERIFY(panel->windowFlags() & Qt::WindowDoesNotAcceptFocus);
         QVERIFY(panel->windowFlags() & Qt::Tool);
@@ -168,7 +171,7 @@ private slots:
         QVERIFY(!controller->iconButton()->isHidden());
         QVERIFY(controller->actionButton()->isHidden());
         timers.runNext();
-        QVERIFY(liveNotificationControllers().isEmpty());
+        QVERIFY(stack->live().isEmpty());
     }
 
     void shortConfigurationLastsFourSeconds() {

@@ -3,16 +3,15 @@
 // that picks the browser whose bookmarks the command bar lists.
 
 #include "browser/BookmarkLists.h"
-#include "browser/BrowserCatalogue.h"
 #include "browser/BrowserFiles.h"
-#include "browser/HistoryConnections.h"
 #include "browser/SafariFolderBookmark.h"
 #include "fixtures/BookmarkFileBuilders.h"
+#include "fixtures/BrowserObjects.h"
 #include "fixtures/DemoBookmarks.h"
 #include "fixtures/FirefoxBookmarksBuilder.h"
 #include "fixtures/HistoryDatabaseBuilder.h"
 #include "model/SettingsKeys.h"
-#include "platform/FolderGrantPath.h"
+#include "platform/testing/FakeFolderGrants.h"
 #include "platform/testing/TestEnvironment.h"
 
 #include <QDir>
@@ -23,6 +22,7 @@
 using namespace corvane;
 using namespace corvane::fixtures;
 using corvane::platform::BrowserProfileLayout;
+using corvane::platform::testing::FakeFolderGrants;
 using corvane::platform::testing::TestEnvironment;
 
 Q_DECLARE_METATYPE(corvane::BookmarksVisibility)
@@ -61,27 +61,34 @@ class BookmarkListsTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<TestEnvironment> env;
+    std::unique_ptr<BrowserObjects> browsers;
 
+    /// Grants the Safari folder as the user does, through the folder dialog.
     void grantSafariFolder() {
         const QString folder = SafariFolderBookmark::expectedFolder();
         QDir().mkpath(folder);
-        Settings::bookmarkForSafariBookmarksFolder().write(
-            platform::FolderGrantPath::make(folder).value());
-        SafariFolderBookmark::resetSharedForTesting();
+        env->folderGrants->nextAnswer = FakeFolderGrants::Answer::Choose;
+        env->folderGrants->chosenFolder = folder;
+        browsers->safariFolder.requestAccess();
+        QTRY_VERIFY_WITH_TIMEOUT(browsers->safariFolder.isFolderSelected(), 2000);
     }
+
+    QList<BookmarkCommand> readBookmarks(Browser browser) const {
+        return browsers->bookmarks.readBookmarks(browser);
+    }
+    QList<BookmarkCommand> cachedBookmarks(Browser browser) const {
+        return browsers->bookmarks.cachedBookmarks(browser);
+    }
+    void reloadBookmarks() const { browsers->bookmarks.reloadBookmarks(); }
 
 private slots:
     void init() {
         env = std::make_unique<TestEnvironment>(BrowserProfileLayout::Table::MacOS);
-        BrowserCatalogue::resetForTesting();
-        HistoryConnections::resetForTesting();
-        BookmarkLists::resetForTesting();
-        SafariFolderBookmark::resetSharedForTesting();
+        browsers = std::make_unique<BrowserObjects>();
     }
 
     void cleanup() {
-        HistoryConnections::resetForTesting();
-        SafariFolderBookmark::resetSharedForTesting();
+        browsers.reset();
         env.reset();
     }
 

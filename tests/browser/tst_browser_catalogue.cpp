@@ -10,6 +10,7 @@
 #include <QTest>
 #include <atomic>
 #include <filesystem>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -53,8 +54,13 @@ std::optional<QString> underHome(const TestEnvironment& env,
 
 class BrowserCatalogueTest : public QObject {
     Q_OBJECT
+
+    /// A fresh catalogue per test, as at launch.
+    std::unique_ptr<BrowserCatalogue> catalogue;
+
 private slots:
-    void init() { BrowserCatalogue::resetForTesting(); }
+    void init() { catalogue = std::make_unique<BrowserCatalogue>(); }
+    void cleanup() { catalogue.reset(); }
 
     void rawValuesRoundTripInDeclarationOrder() {
         const auto& all = allBrowsers();
@@ -217,7 +223,7 @@ private slots:
         QFETCH(std::optional<QString>, relative);
         TestEnvironment env(table);
         const std::optional<QString> expected = underHome(env, relative);
-        QCOMPARE(bookmarksFileURL(browser), expected);
+        QCOMPARE(bookmarksFileURL(*catalogue, browser), expected);
     }
 
     void firefoxFamilyBookmarksAreThePlacesOfAProfile_data() {
@@ -247,7 +253,7 @@ private slots:
         touch(file);
         // Plain files beside the profiles never qualify.
         touch(QFileInfo(file).path() + QStringLiteral("/../profiles.ini"));
-        QCOMPARE(bookmarksFileURL(browser), std::optional(file));
+        QCOMPARE(bookmarksFileURL(*catalogue, browser), std::optional(file));
     }
 
     void linuxPackageHomesAndTheConfigFolder_data() {
@@ -347,7 +353,7 @@ private slots:
         write(QStringLiteral("installs.ini"), installsIni);
         write(QStringLiteral("profiles.ini"), profilesIni);
         QCOMPARE(
-            bookmarksFileURL(Browser::FireFox),
+            bookmarksFileURL(*catalogue, Browser::FireFox),
             std::optional(folder + QLatin1Char('/') + named + QStringLiteral("/places.sqlite")));
     }
 
@@ -362,16 +368,16 @@ private slots:
             file.write("[4F96D1932A9F858E]\nDefault=" + profile.toUtf8() + "\nLocked=1\n");
         };
         name(QStringLiteral("old.default"));
-        QCOMPARE(bookmarksFileURL(Browser::FireFox),
+        QCOMPARE(bookmarksFileURL(*catalogue, Browser::FireFox),
                  std::optional(folder + QStringLiteral("/old.default/places.sqlite")));
         name(QStringLiteral("new.default"));
-        QCOMPARE(bookmarksFileURL(Browser::FireFox),
+        QCOMPARE(bookmarksFileURL(*catalogue, Browser::FireFox),
                  std::optional(folder + QStringLiteral("/new.default/places.sqlite")));
 
         // A named profile without history yet is not replaced by another one.
         name(QStringLiteral("fresh.default"));
         QDir().mkpath(folder + QStringLiteral("/fresh.default"));
-        QCOMPARE(bookmarksFileURL(Browser::FireFox), std::nullopt);
+        QCOMPARE(bookmarksFileURL(*catalogue, Browser::FireFox), std::nullopt);
     }
 
     void findPlacesDatabaseTakesTheFirstListedEntry() {
@@ -426,26 +432,26 @@ private slots:
         const QString profiles = env.home() + QStringLiteral("/.mozilla/firefox");
         const QString first = profiles + QStringLiteral("/one.default/places.sqlite");
         touch(first);
-        QCOMPARE(bookmarksFileURL(Browser::FireFox), std::optional(first));
+        QCOMPARE(bookmarksFileURL(*catalogue, Browser::FireFox), std::optional(first));
 
         // The profile disappears and another appears: the stored location stays.
         QVERIFY(QDir(profiles + QStringLiteral("/one.default")).removeRecursively());
         touch(profiles + QStringLiteral("/two.default/places.sqlite"));
-        QCOMPARE(bookmarksFileURL(Browser::FireFox), std::optional(first));
+        QCOMPARE(bookmarksFileURL(*catalogue, Browser::FireFox), std::optional(first));
 
         // Each Firefox-family browser has its own location.
-        QCOMPARE(bookmarksFileURL(Browser::Floorp), std::nullopt);
+        QCOMPARE(bookmarksFileURL(*catalogue, Browser::Floorp), std::nullopt);
     }
 
     void placesAreSearchedAgainWhileMissing() {
         TestEnvironment env;
         const QString profiles = env.home() + QStringLiteral("/.zen");
         QDir().mkpath(profiles + QStringLiteral("/fresh.default"));
-        QCOMPARE(bookmarksFileURL(Browser::ZenBrowser), std::nullopt);
-        QCOMPARE(bookmarksFileURL(Browser::ZenBrowser), std::nullopt);
+        QCOMPARE(bookmarksFileURL(*catalogue, Browser::ZenBrowser), std::nullopt);
+        QCOMPARE(bookmarksFileURL(*catalogue, Browser::ZenBrowser), std::nullopt);
         const QString places = profiles + QStringLiteral("/fresh.default/places.sqlite");
         touch(places);
-        QCOMPARE(bookmarksFileURL(Browser::ZenBrowser), std::optional(places));
+        QCOMPARE(bookmarksFileURL(*catalogue, Browser::ZenBrowser), std::optional(places));
     }
 
     void concurrentSearchesAgreeOnOneLocation() {
@@ -456,14 +462,16 @@ private slots:
         std::vector<std::optional<QString>> results(8);
         std::vector<std::thread> threads;
         for (size_t i = 0; i < results.size(); ++i)
-            threads.emplace_back([&results, i] { results[i] = bookmarksFileURL(Browser::Floorp); });
+            threads.emplace_back([this, &results, i] {
+                results[i] = bookmarksFileURL(*catalogue, Browser::Floorp);
+            });
         for (auto& thread : threads)
             thread.join();
         QVERIFY(results[0].has_value());
         for (const auto& result : results)
             QCOMPARE(result, results[0]);
-        QCOMPARE(BrowserCatalogue::shared().placesDatabase(Browser::Floorp), results[0]);
-        QCOMPARE(BrowserCatalogue::shared().placesDatabase(Browser::Chrome), std::nullopt);
+        QCOMPARE(catalogue->placesDatabase(Browser::Floorp), results[0]);
+        QCOMPARE(catalogue->placesDatabase(Browser::Chrome), std::nullopt);
     }
 };
 

@@ -5,8 +5,8 @@
 
 #include "browser/BrowserFiles.h"
 #include "browser/BrowserTabs.h"
-#include "browser/HistoryConnections.h"
 #include "browser/HistoryPageTitles.h"
+#include "fixtures/BrowserObjects.h"
 #include "fixtures/DesktopSession.h"
 #include "platform/CurrentEvent.h"
 #include "platform/linux/LinuxWorkspace.h"
@@ -90,6 +90,7 @@ class ChromiumPagesTest : public QObject {
 
     DesktopSession* desktop_ = nullptr;
     std::unique_ptr<TestEnvironment> env_;
+    std::unique_ptr<fixtures::BrowserObjects> browsers_;
     PageServer server_;
     std::shared_ptr<X11BrowserWindows> windows_;
     std::shared_ptr<XTestKeyEvents> keys_;
@@ -119,6 +120,7 @@ private slots:
         QVERIFY(server_.listen());
 
         env_ = std::make_unique<TestEnvironment>();
+        browsers_ = std::make_unique<fixtures::BrowserObjects>();
         const QString profile = *env_->browserProfiles->profileDirectory(kChromium);
         const QString userData = QFileInfo(profile).path(); // the profile is its "Default"
         windows_ = std::make_shared<X11BrowserWindows>(
@@ -126,8 +128,8 @@ private slots:
         keys_ = std::make_shared<XTestKeyEvents>();
         pages_ = std::make_unique<SessionBrowserPages>(
             env_->browserProfiles, QSet<QString>{kChromium}, windows_, keys_,
-            [titles = HistoryPageTitles(HistoryConnections::shared())](const QString& bundle,
-                                                                       const QString& url) {
+            [titles = HistoryPageTitles(browsers_->connections)](const QString& bundle,
+                                                                 const QString& url) {
                 const auto browser = fromRawValue<Browser>(bundle);
                 return browser ? titles.titleFor(*browser, url) : QString();
             });
@@ -186,6 +188,7 @@ private slots:
 
     void cleanupTestCase() {
         pages_.reset();
+        browsers_.reset();
         env_.reset();
     }
 };

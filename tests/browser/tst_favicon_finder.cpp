@@ -48,16 +48,18 @@ class FaviconFinderTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<TestEnvironment> env;
+    /// A fresh finder per test, as at launch.
+    std::unique_ptr<FaviconFinder> finder;
 
     QString cacheFile(const QString& name) const {
-        return FaviconFinder::faviconDirectory() + QLatin1Char('/') + name;
+        return finder->faviconDirectory() + QLatin1Char('/') + name;
     }
 
     /// Runs `download` and waits (bounded) for its answer.
     std::optional<QImage> downloaded(const QString& url, const QString& identifier) {
         bool answered = false;
         std::optional<QImage> result;
-        FaviconFinder::download(url, identifier, [&](std::optional<QImage> icon) {
+        finder->download(url, identifier, [&](std::optional<QImage> icon) {
             answered = true;
             result = std::move(icon);
         });
@@ -69,19 +71,19 @@ class FaviconFinderTest : public QObject {
 private slots:
     void init() {
         env = std::make_unique<TestEnvironment>();
-        FaviconFinder::resetForTesting();
+        finder = std::make_unique<FaviconFinder>();
     }
 
     void cleanup() {
-        FaviconFinder::resetForTesting();
+        finder.reset();
         env.reset();
     }
 
     void theCacheFolderIsPrivateAndAnnouncedOnce() {
-        QVERIFY(!FaviconFinder::cachedFavicon(QStringLiteral("nothing.example")));
-        QVERIFY(!FaviconFinder::cachedFavicon(QStringLiteral("nothing.example")));
+        QVERIFY(!finder->cachedFavicon(QStringLiteral("nothing.example")));
+        QVERIFY(!finder->cachedFavicon(QStringLiteral("nothing.example")));
         const QString folder = env->paths->appCacheDirectory() + QStringLiteral("/favicons");
-        QCOMPARE(FaviconFinder::faviconDirectory(), folder);
+        QCOMPARE(finder->faviconDirectory(), folder);
         QCOMPARE(modeOf(folder), kOwnerOnlyFolder);
         QCOMPARE(env->output->lines(),
                  QStringList{QStringLiteral("Caches at ") +
@@ -95,10 +97,9 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(imageBytes(64, Qt::red));
         }
-        QCOMPARE(sizeOf(FaviconFinder::cachedFavicon(QStringLiteral("docs.example"))),
-                 QSize(30, 30));
+        QCOMPARE(sizeOf(finder->cachedFavicon(QStringLiteral("docs.example"))), QSize(30, 30));
         QVERIFY(QFile::remove(cacheFile(QStringLiteral("docs.example.png"))));
-        const auto fromMemory = FaviconFinder::cachedFavicon(QStringLiteral("docs.example"));
+        const auto fromMemory = finder->cachedFavicon(QStringLiteral("docs.example"));
         QCOMPARE(sizeOf(fromMemory), QSize(30, 30));
         QCOMPARE(fromMemory->pixelColor(15, 15), QColor(Qt::red));
 
@@ -108,11 +109,11 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(imageBytes(16, Qt::green));
         }
-        const auto engine = FaviconFinder::cachedFavicon(QStringLiteral("www.google.com"));
+        const auto engine = finder->cachedFavicon(QStringLiteral("www.google.com"));
         QVERIFY(engine);
         QCOMPARE(*engine, FaviconFinder::googleFaviconImage());
         QCOMPARE(engine->deviceIndependentSize(), QSizeF(30, 30));
-        QVERIFY(!FaviconFinder::cachedFavicon(QStringLiteral("www.Google.com")));
+        QVERIFY(!finder->cachedFavicon(QStringLiteral("www.Google.com")));
 
         // A file that is no image gives nothing.
         {
@@ -120,7 +121,7 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("not an image");
         }
-        QVERIFY(!FaviconFinder::cachedFavicon(QStringLiteral("broken.example")));
+        QVERIFY(!finder->cachedFavicon(QStringLiteral("broken.example")));
     }
 
     void aDownloadFillsBothCaches_data() {
@@ -146,8 +147,7 @@ private slots:
 
         // Answered from memory from now on.
         QVERIFY(QFile::remove(file));
-        QCOMPARE(sizeOf(FaviconFinder::cachedFavicon(QStringLiteral("docs.example:8443"))),
-                 QSize(30, 30));
+        QCOMPARE(sizeOf(finder->cachedFavicon(QStringLiteral("docs.example:8443"))), QSize(30, 30));
     }
 
     void aFailedIdentifierIsNotTriedAgain_data() {
@@ -176,11 +176,10 @@ private slots:
 
         std::optional<QImage> first;
         bool firstAnswered = false;
-        FaviconFinder::download(url, QStringLiteral("busy.example"),
-                                [&](std::optional<QImage> icon) {
-                                    firstAnswered = true;
-                                    first = icon;
-                                });
+        finder->download(url, QStringLiteral("busy.example"), [&](std::optional<QImage> icon) {
+            firstAnswered = true;
+            first = icon;
+        });
         QVERIFY(
             !downloaded(QStringLiteral("https://busy.example/b"), QStringLiteral("busy.example")));
         QCOMPARE(env->linkMetadata->requested.size(), 1);
@@ -201,12 +200,12 @@ private slots:
         int appliedToReused = 0;
         int appliedToWaiting = 0;
         int appliedToGone = 0;
-        FaviconFinder::download(url, reused.begin(QStringLiteral("late.example")),
-                                [&](const QImage&) { ++appliedToReused; });
-        FaviconFinder::download(url, waiting.begin(QStringLiteral("late2.example")),
-                                [&](const QImage&) { ++appliedToWaiting; });
-        FaviconFinder::download(url, gone->begin(QStringLiteral("late3.example")),
-                                [&](const QImage&) { ++appliedToGone; });
+        finder->download(url, reused.begin(QStringLiteral("late.example")),
+                         [&](const QImage&) { ++appliedToReused; });
+        finder->download(url, waiting.begin(QStringLiteral("late2.example")),
+                         [&](const QImage&) { ++appliedToWaiting; });
+        finder->download(url, gone->begin(QStringLiteral("late3.example")),
+                         [&](const QImage&) { ++appliedToGone; });
         reused.begin(QStringLiteral("other.example")); // the row now shows another site
         gone.reset();                                  // the row is gone
 
@@ -216,8 +215,8 @@ private slots:
         QCOMPARE(appliedToReused, 0);
         QCOMPARE(appliedToGone, 0);
         // The caches are filled whether or not a row still waits.
-        QVERIFY(FaviconFinder::cachedFavicon(QStringLiteral("late.example")));
-        QVERIFY(FaviconFinder::cachedFavicon(QStringLiteral("late3.example")));
+        QVERIFY(finder->cachedFavicon(QStringLiteral("late.example")));
+        QVERIFY(finder->cachedFavicon(QStringLiteral("late3.example")));
     }
 };
 

@@ -1,8 +1,7 @@
-#include "browser/BrowserCatalogue.h"
 #include "browser/BrowserFiles.h"
-#include "browser/HistoryConnections.h"
 #include "browser/HistoryQueries.h"
 #include "browser/HistorySnapshot.h"
+#include "fixtures/BrowserObjects.h"
 #include "fixtures/HistoryDatabaseBuilder.h"
 #include "model/SettingsKeys.h"
 #include "platform/testing/TestEnvironment.h"
@@ -181,12 +180,12 @@ private:
 class HistoryTest : public QObject {
     Q_OBJECT
 
+    /// Fresh per test: no browser discovered, no connection open.
+    std::unique_ptr<fixtures::BrowserObjects> browsers;
+
 private slots:
-    void init() {
-        HistoryConnections::resetForTesting();
-        BrowserCatalogue::resetForTesting();
-    }
-    void cleanup() { HistoryConnections::resetForTesting(); }
+    void init() { browsers = std::make_unique<fixtures::BrowserObjects>(); }
+    void cleanup() { browsers.reset(); }
 
     // ---- Locations ---------------------------------------------------------
 
@@ -195,29 +194,31 @@ private slots:
         const QString home = env.home();
         const QString data = env.paths->roots().dataHome;
 
-        QCOMPARE(historyDatabaseURL(Browser::Chrome),
+        QCOMPARE(historyDatabaseURL(browsers->catalogue, Browser::Chrome),
                  home + "/Library/Application Support/Google/Chrome/Default/History");
-        QCOMPARE(historySnapshotURL(Browser::Chrome),
+        QCOMPARE(historySnapshotURL(browsers->catalogue, Browser::Chrome),
                  data + "/Corvane/com.google.Chrome/History.sqlite");
-        QVERIFY(needsHistorySnapshot(Browser::Chrome));
+        QVERIFY(needsHistorySnapshot(browsers->catalogue, Browser::Chrome));
 
-        QCOMPARE(historyDatabaseURL(Browser::Safari), home + "/Library/Safari/History.db");
-        QCOMPARE(historySnapshotURL(Browser::Safari), historyDatabaseURL(Browser::Safari));
-        QVERIFY(!needsHistorySnapshot(Browser::Safari));
-        QCOMPARE(historyDatabaseURL(Browser::Orion),
+        QCOMPARE(historyDatabaseURL(browsers->catalogue, Browser::Safari),
+                 home + "/Library/Safari/History.db");
+        QCOMPARE(historySnapshotURL(browsers->catalogue, Browser::Safari),
+                 historyDatabaseURL(browsers->catalogue, Browser::Safari));
+        QVERIFY(!needsHistorySnapshot(browsers->catalogue, Browser::Safari));
+        QCOMPARE(historyDatabaseURL(browsers->catalogue, Browser::Orion),
                  home + "/Library/Application Support/Orion/Defaults/history");
-        QVERIFY(!needsHistorySnapshot(Browser::Orion));
+        QVERIFY(!needsHistorySnapshot(browsers->catalogue, Browser::Orion));
 
-        QCOMPARE(historyDatabaseURL(Browser::NetNewsWire), std::nullopt);
-        QCOMPARE(historySnapshotURL(Browser::NetNewsWire), std::nullopt);
+        QCOMPARE(historyDatabaseURL(browsers->catalogue, Browser::NetNewsWire), std::nullopt);
+        QCOMPARE(historySnapshotURL(browsers->catalogue, Browser::NetNewsWire), std::nullopt);
 
         // Firefox: none until a profile holds places.sqlite, then that file.
-        QCOMPARE(historyDatabaseURL(Browser::FireFox), std::nullopt);
-        QCOMPARE(historySnapshotURL(Browser::FireFox), std::nullopt);
+        QCOMPARE(historyDatabaseURL(browsers->catalogue, Browser::FireFox), std::nullopt);
+        QCOMPARE(historySnapshotURL(browsers->catalogue, Browser::FireFox), std::nullopt);
         const QString places = databasePathFor(Browser::FireFox);
         QVERIFY(HistoryDatabaseBuilder(HistoryDatabaseBuilder::Layout::Firefox).write(places));
-        QCOMPARE(historyDatabaseURL(Browser::FireFox), places);
-        QCOMPARE(historySnapshotURL(Browser::FireFox),
+        QCOMPARE(historyDatabaseURL(browsers->catalogue, Browser::FireFox), places);
+        QCOMPARE(historySnapshotURL(browsers->catalogue, Browser::FireFox),
                  data + "/Corvane/org.mozilla.firefox/places.sqlite");
 
         QVERIFY2(!QFileInfo::exists(data + "/Corvane"), "computing locations creates nothing");
@@ -243,7 +244,7 @@ private slots:
         QVERIFY(QFileInfo(source + "-wal").size() > 0);
         QVERIFY(QFileInfo::exists(source + "-shm"));
 
-        const QString snapshot = *historySnapshotURL(browser);
+        const QString snapshot = *historySnapshotURL(browsers->catalogue, browser);
         copyHistorySnapshot(source, snapshot);
 
         QVERIFY(QFileInfo::exists(snapshot));
@@ -256,7 +257,8 @@ private slots:
         QCOMPARE(modeOf(env.paths->roots().dataHome + "/Corvane"), ownerOnlyFolder());
 
         // The row that only the log holds is read from the snapshot.
-        const QList<HistoryCommand> rows = searchHistory(QStringLiteral("features"), 50, browser);
+        const QList<HistoryCommand> rows =
+            searchHistory(browsers->connections, QStringLiteral("features"), 50, browser);
         QCOMPARE(ids(rows), QList<qint64>{5});
         QCOMPARE(rows.first().name, QStringLiteral("Features - GitHub"));
         QCOMPARE(rows.first().url, QStringLiteral("https://github.com/features"));
@@ -272,7 +274,7 @@ private slots:
         QVERIFY(HistoryDatabaseBuilder(HistoryDatabaseBuilder::Layout::Chromium)
                     .add(samplePages().mid(0, 2))
                     .write(source));
-        QCOMPARE(searchHistory(QString(), 50, Browser::Chrome).size(), 2);
+        QCOMPARE(searchHistory(browsers->connections, QString(), 50, Browser::Chrome).size(), 2);
 
         // The browser records more pages; the open snapshot does not see them.
         QVERIFY(HistoryDatabaseBuilder(HistoryDatabaseBuilder::Layout::Chromium)
@@ -280,10 +282,10 @@ private slots:
                     .addToLog(entry(9, QStringLiteral("https://fresh.example/"),
                                     QStringLiteral("Fresh page"), 0))
                     .write(source));
-        QCOMPARE(searchHistory(QString(), 50, Browser::Chrome).size(), 2);
+        QCOMPARE(searchHistory(browsers->connections, QString(), 50, Browser::Chrome).size(), 2);
 
-        refreshHistorySnapshot(Browser::Chrome);
-        QCOMPARE(ids(searchHistory(QString(), 50, Browser::Chrome)),
+        browsers->connections.refreshHistorySnapshot(Browser::Chrome);
+        QCOMPARE(ids(searchHistory(browsers->connections, QString(), 50, Browser::Chrome)),
                  (QList<qint64>{9, 1, 2, 3, 5}));
     }
 
@@ -300,7 +302,7 @@ private slots:
         QVERIFY(HistoryDatabaseBuilder(HistoryDatabaseBuilder::Layout::Chromium)
                     .add(samplePages())
                     .write(source));
-        const QString snapshot = *historySnapshotURL(Browser::Chrome);
+        const QString snapshot = *historySnapshotURL(browsers->catalogue, Browser::Chrome);
         copyHistorySnapshot(source, snapshot);
         const QByteArray before = [&] {
             QFile file(snapshot);
@@ -328,7 +330,7 @@ private slots:
                     .useWal(true)
                     .add(fixtures::generatedHistoryEntries(3000))
                     .write(source));
-        const QString snapshot = *historySnapshotURL(Browser::Chrome);
+        const QString snapshot = *historySnapshotURL(browsers->catalogue, Browser::Chrome);
         copyHistorySnapshot(source, snapshot);
         qint64 rows = checkSnapshot(snapshot).rows;
         QCOMPARE(rows, 3000);
@@ -358,15 +360,16 @@ private slots:
 
     void missingDatabasePrintsOnceAndGivesNothing() {
         TestEnvironment env;
-        QVERIFY(searchHistory(QStringLiteral("git"), 50, Browser::Chrome).isEmpty());
+        QVERIFY(searchHistory(browsers->connections, QStringLiteral("git"), 50, Browser::Chrome)
+                    .isEmpty());
         QCOMPARE(env.output->lines(),
                  QStringList{
                      QStringLiteral("createHistoryDBDonnection() unable to open database file")});
 
         // The slot stays empty: no retry, nothing more printed.
         Settings::visitedHistory().write({{rawValue(Browser::Chrome), {1, 2}}});
-        QVERIFY(searchHistory(QString(), 50, Browser::Chrome).isEmpty());
-        QVERIFY(visitedHistoryCommands(50, Browser::Chrome).isEmpty());
+        QVERIFY(searchHistory(browsers->connections, QString(), 50, Browser::Chrome).isEmpty());
+        QVERIFY(visitedHistoryCommands(browsers->connections, 50, Browser::Chrome).isEmpty());
         QCOMPARE(env.output->lines().size(), 1);
 
         // The copy made the snapshot folder, then removed its staging folder.
@@ -381,7 +384,7 @@ private slots:
         // A damaged snapshot from before, and a source that is no database
         // either, so no copy replaces it.
         const QString source = databasePathFor(Browser::Chrome);
-        const QString snapshot = *historySnapshotURL(Browser::Chrome);
+        const QString snapshot = *historySnapshotURL(browsers->catalogue, Browser::Chrome);
         for (const QString& path : {source, snapshot}) {
             QDir().mkpath(QFileInfo(path).path());
             QFile garbage(path);
@@ -390,8 +393,9 @@ private slots:
         }
         Settings::visitedHistory().write({{rawValue(Browser::Chrome), {3}}});
 
-        QVERIFY(searchHistory(QStringLiteral("git"), 50, Browser::Chrome).isEmpty());
-        QVERIFY(visitedHistoryCommands(50, Browser::Chrome).isEmpty());
+        QVERIFY(searchHistory(browsers->connections, QStringLiteral("git"), 50, Browser::Chrome)
+                    .isEmpty());
+        QVERIFY(visitedHistoryCommands(browsers->connections, 50, Browser::Chrome).isEmpty());
         QCOMPARE(env.output->lines(),
                  (QStringList{
                      QStringLiteral("searchHistory(keyword:limit:browser:) file is not a database"),
@@ -412,9 +416,11 @@ private slots:
         const QString source = databasePathFor(browser);
         QVERIFY(HistoryDatabaseBuilder(layoutOf(browser)).add(samplePages()).write(source));
 
-        QCOMPARE(ids(searchHistory(QStringLiteral("github"), 50, browser)), (QList<qint64>{1, 5}));
-        refreshHistorySnapshot(browser);
-        QCOMPARE(ids(searchHistory(QStringLiteral("github"), 50, browser)), (QList<qint64>{1, 5}));
+        QCOMPARE(ids(searchHistory(browsers->connections, QStringLiteral("github"), 50, browser)),
+                 (QList<qint64>{1, 5}));
+        browsers->connections.refreshHistorySnapshot(browser);
+        QCOMPARE(ids(searchHistory(browsers->connections, QStringLiteral("github"), 50, browser)),
+                 (QList<qint64>{1, 5}));
         QVERIFY(!QFileInfo::exists(env.paths->roots().dataHome + "/Corvane"));
         QVERIFY(env.output->lines().isEmpty());
     }
@@ -422,9 +428,10 @@ private slots:
     void netNewsWireHasNoHistory() {
         TestEnvironment env(BrowserProfileLayout::Table::MacOS);
         Settings::visitedHistory().write({{rawValue(Browser::NetNewsWire), {1}}});
-        QVERIFY(!historyConnection(Browser::NetNewsWire));
-        QVERIFY(searchHistory(QString(), 50, Browser::NetNewsWire).isEmpty());
-        QVERIFY(visitedHistoryCommands(50, Browser::NetNewsWire).isEmpty());
+        QVERIFY(!browsers->connections.historyConnection(Browser::NetNewsWire));
+        QVERIFY(
+            searchHistory(browsers->connections, QString(), 50, Browser::NetNewsWire).isEmpty());
+        QVERIFY(visitedHistoryCommands(browsers->connections, 50, Browser::NetNewsWire).isEmpty());
         QVERIFY(env.output->lines().isEmpty());
     }
 
@@ -558,22 +565,27 @@ private slots:
                     .write(databasePathFor(browser)));
 
         // Every word must match title or address; untitled pages never show.
-        QCOMPARE(ids(searchHistory(QStringLiteral("git hub"), 50, browser)),
+        QCOMPARE(ids(searchHistory(browsers->connections, QStringLiteral("git hub"), 50, browser)),
                  (QList<qint64>{1, 2, 5}));
-        QCOMPARE(ids(searchHistory(QStringLiteral("untitled"), 50, browser)), QList<qint64>{});
-        QCOMPARE(ids(searchHistory(QStringLiteral("  "), 50, browser)),
+        QCOMPARE(ids(searchHistory(browsers->connections, QStringLiteral("untitled"), 50, browser)),
+                 QList<qint64>{});
+        QCOMPARE(ids(searchHistory(browsers->connections, QStringLiteral("  "), 50, browser)),
                  (QList<qint64>{1, 2, 3, 5, 6}));
-        QCOMPARE(ids(searchHistory(QStringLiteral("github"), 1, browser)), QList<qint64>{1});
-        QCOMPARE(ids(searchHistory(QString(), 0, browser)), QList<qint64>{});
+        QCOMPARE(ids(searchHistory(browsers->connections, QStringLiteral("github"), 1, browser)),
+                 QList<qint64>{1});
+        QCOMPARE(ids(searchHistory(browsers->connections, QString(), 0, browser)), QList<qint64>{});
         // Words are not escaped: "%" matches anything.
-        QCOMPARE(searchHistory(QStringLiteral("100%"), 50, browser).size(), 1);
+        QCOMPARE(searchHistory(browsers->connections, QStringLiteral("100%"), 50, browser).size(),
+                 1);
 
         // Visited rows: latest visit first, and left out of the empty search.
         Settings::visitedHistory().write({{rawValue(browser), {5, 3, 4}}});
-        QCOMPARE(ids(visitedHistoryCommands(50, browser)), (QList<qint64>{3, 5}));
-        QCOMPARE(ids(searchHistory(QString(), 50, browser)), (QList<qint64>{1, 2, 6}));
+        QCOMPARE(ids(visitedHistoryCommands(browsers->connections, 50, browser)),
+                 (QList<qint64>{3, 5}));
+        QCOMPARE(ids(searchHistory(browsers->connections, QString(), 50, browser)),
+                 (QList<qint64>{1, 2, 6}));
         // A keyword of spaces is not empty: nothing is left out.
-        QCOMPARE(ids(searchHistory(QStringLiteral(" "), 50, browser)),
+        QCOMPARE(ids(searchHistory(browsers->connections, QStringLiteral(" "), 50, browser)),
                  (QList<qint64>{1, 2, 3, 5, 6}));
         QVERIFY(env.output->lines().isEmpty());
     }
@@ -590,13 +602,15 @@ private slots:
                         "(22, X'68747470733A2F2F', 'Blob address', 99999999999999997),"
                         "(23, 'https://ok.example/', 'Typed right', 99999999999999996)");
         // The skipped rows still count against the limit.
-        QCOMPARE(ids(searchHistory(QString(), 3, Browser::Chrome)), QList<qint64>{});
-        QCOMPARE(ids(searchHistory(QString(), 4, Browser::Chrome)), QList<qint64>{23});
+        QCOMPARE(ids(searchHistory(browsers->connections, QString(), 3, Browser::Chrome)),
+                 QList<qint64>{});
+        QCOMPARE(ids(searchHistory(browsers->connections, QString(), 4, Browser::Chrome)),
+                 QList<qint64>{23});
     }
 
     void noVisitedEntryDoesNotTouchTheDatabase() {
         TestEnvironment env;
-        QVERIFY(visitedHistoryCommands(50, Browser::Chrome).isEmpty());
+        QVERIFY(visitedHistoryCommands(browsers->connections, 50, Browser::Chrome).isEmpty());
         QVERIFY2(!QFileInfo::exists(env.paths->roots().dataHome + "/Corvane"),
                  "no connection was made");
         QVERIFY(env.output->lines().isEmpty());

@@ -1,7 +1,6 @@
-#include "browser/BrowserCatalogue.h"
-#include "browser/HistoryConnections.h"
 #include "browser/HistoryQueries.h"
 #include "browser/HistoryRowCache.h"
+#include "fixtures/BrowserObjects.h"
 #include "fixtures/HistoryDatabaseBuilder.h"
 #include "model/SettingsKeys.h"
 #include "platform/BrowserProfileLayout.h"
@@ -89,8 +88,11 @@ class HistoryRowCacheTest : public QObject {
     std::unique_ptr<TestEnvironment> env_;
     std::unique_ptr<Search> search_;
 
+    /// Fresh per test: no browser discovered, no connection open.
+    std::unique_ptr<fixtures::BrowserObjects> browsers;
+
     void writeHistory(Browser browser, const QList<HistoryEntry>& pages) {
-        HistoryConnections::resetForTesting();
+        browsers->connections.resetHistoryConnection(browser);
         QVERIFY(
             HistoryDatabaseBuilder(layoutOf(browser)).add(pages).write(databasePathFor(browser)));
     }
@@ -100,11 +102,8 @@ private slots:
         env_ = std::make_unique<TestEnvironment>(platform::BrowserProfileLayout::Table::MacOS);
         search_ = std::make_unique<Search>(*loadBundledText("fuse", "js"));
     }
-    void init() {
-        HistoryConnections::resetForTesting();
-        BrowserCatalogue::resetForTesting();
-    }
-    void cleanup() { HistoryConnections::resetForTesting(); }
+    void init() { browsers = std::make_unique<fixtures::BrowserObjects>(); }
+    void cleanup() { browsers.reset(); }
 
     /// The rows from memory are the statement's rows in the statement's order,
     /// for every family the cache serves and a table of queries.
@@ -118,7 +117,8 @@ private slots:
         writeHistory(browser, testPages());
         // Rows opened from the bar: left out of the empty keyword's search.
         Settings::visitedHistory().write({{rawValue(browser), {3, 10, 5001, 42}}});
-        const std::shared_ptr<SQLiteConnection> connection = historyConnection(browser);
+        const std::shared_ptr<SQLiteConnection> connection =
+            browsers->connections.historyConnection(browser);
         QVERIFY(connection);
         const std::shared_ptr<const HistoryRowCache> cache =
             HistoryRowCache::build(*connection, browser);
@@ -132,7 +132,8 @@ private slots:
         int answered = 0;
         for (const QString& keyword : keywords) {
             for (qint64 limit : {50, 7, 1, 0}) {
-                const QList<HistoryCommand> literal = searchHistory(keyword, limit, browser);
+                const QList<HistoryCommand> literal =
+                    searchHistory(browsers->connections, keyword, limit, browser);
                 QSet<qint64> excluded;
                 if (keyword.isEmpty())
                     excluded = {3, 10, 5001, 42};
@@ -158,15 +159,16 @@ private slots:
         QList<HistoryEntry> pages = testPages();
         pages.append(HistoryEntry{9000, pages[5].url, QString("Twin"), kNow, 1});
         writeHistory(Browser::Chrome, pages);
-        QVERIFY(!HistoryRowCache::build(*historyConnection(Browser::Chrome), Browser::Chrome));
+        QVERIFY(!HistoryRowCache::build(*browsers->connections.historyConnection(Browser::Chrome),
+                                        Browser::Chrome));
 
         // Two matching rows with one visit time.
         QList<HistoryEntry> tied = testPages();
         tied.append(HistoryEntry{9001, "https://tie.example/a", QString("Tie A"), kNow, 1});
         tied.append(HistoryEntry{9002, "https://tie.example/b", QString("Tie B"), kNow, 1});
         writeHistory(Browser::Chrome, tied);
-        const auto cache =
-            HistoryRowCache::build(*historyConnection(Browser::Chrome), Browser::Chrome);
+        const auto cache = HistoryRowCache::build(
+            *browsers->connections.historyConnection(Browser::Chrome), Browser::Chrome);
         QVERIFY(cache);
         QVERIFY(!cache->search({"tie"}, {}, 50));
         QVERIFY(cache->search({"tie a"}, {}, 50));
@@ -175,16 +177,17 @@ private slots:
 
         // Safari's statement groups visits: always the statement.
         writeHistory(Browser::Safari, testPages());
-        QVERIFY(!HistoryRowCache::build(*historyConnection(Browser::Safari), Browser::Safari));
+        QVERIFY(!HistoryRowCache::build(*browsers->connections.historyConnection(Browser::Safari),
+                                        Browser::Safari));
 
         // Whatever memory can do, the caches give the statement's rows.
         for (Browser browser : {Browser::Chrome, Browser::Safari}) {
-            HistoryRowCaches caches(*search_);
+            HistoryRowCaches caches(browsers->connections, *search_);
             for (const QString& keyword : {QString("tie"), QString("git"), QString(60000, u'a')}) {
                 caches.searchHistory(keyword, 50, browser);
                 caches.waitForBuilds();
                 QCOMPARE(caches.searchHistory(keyword, 50, browser),
-                         searchHistory(keyword, 50, browser));
+                         searchHistory(browsers->connections, keyword, 50, browser));
             }
         }
     }
@@ -193,7 +196,7 @@ private slots:
     /// the cache rebuild; until then the statement answers.
     void rebuildsWhenTheDatabaseChanges() {
         writeHistory(Browser::Orion, testPages());
-        HistoryRowCaches caches(*search_);
+        HistoryRowCaches caches(browsers->connections, *search_);
         QCOMPARE(caches.searchHistory("fresh", 50, Browser::Orion), QList<HistoryCommand>{});
         caches.waitForBuilds();
         QVERIFY(caches.memoryBytes() > 0);
@@ -217,7 +220,7 @@ private slots:
         QVERIFY(HistoryDatabaseBuilder(HistoryDatabaseBuilder::Layout::Chromium)
                     .add(pages)
                     .write(databasePathFor(Browser::Chrome)));
-        refreshHistorySnapshot(Browser::Chrome);
+        browsers->connections.refreshHistorySnapshot(Browser::Chrome);
         QCOMPARE(idsOf(caches.searchHistory("fresh", 50, Browser::Chrome)), QList<qint64>{7778});
         caches.waitForBuilds();
         QCOMPARE(idsOf(caches.searchHistory("fresh", 50, Browser::Chrome)), QList<qint64>{7778});

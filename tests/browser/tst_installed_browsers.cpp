@@ -5,6 +5,7 @@
 #include "platform/testing/TestEnvironment.h"
 
 #include <QTest>
+#include <memory>
 
 using namespace corvane;
 using corvane::platform::WebHandlerApplication;
@@ -32,9 +33,13 @@ QString id(Browser browser) {
 
 class InstalledBrowsersTest : public QObject {
     Q_OBJECT
+
+    /// A fresh catalogue per test, as at launch.
+    std::unique_ptr<BrowserCatalogue> catalogue;
+
 private slots:
-    void init() { BrowserCatalogue::resetForTesting(); }
-    void cleanupTestCase() { BrowserCatalogue::resetForTesting(); }
+    void init() { catalogue = std::make_unique<BrowserCatalogue>(); }
+    void cleanup() { catalogue.reset(); }
 
     void discoveryKeepsKnownBrowsers_data() {
         QTest::addColumn<QList<WebHandlerApplication>>("applications");
@@ -83,7 +88,7 @@ private slots:
         QFETCH(QList<Browser>, expected);
         TestEnvironment env;
         env.webHandlers->applications = applications;
-        QCOMPARE(installedBrowsers(), expected);
+        QCOMPARE(catalogue->installedBrowsers(), expected);
     }
 
     void displayNamesLoseTheAppExtension_data() {
@@ -104,8 +109,8 @@ private slots:
         QFETCH(QString, shown);
         TestEnvironment env;
         env.webHandlers->applications = {app(name, Browser::Safari)};
-        QCOMPARE(installedBrowsers(), QList{Browser::Safari});
-        QCOMPARE(displayName(Browser::Safari), shown);
+        QCOMPARE(catalogue->installedBrowsers(), QList{Browser::Safari});
+        QCOMPARE(catalogue->displayName(Browser::Safari), shown);
     }
 
     void firstLocationOfABrowserWinsWithItsName() {
@@ -115,33 +120,36 @@ private slots:
             app("Brave", Browser::Brave),
             app("Chrome (second copy)", Browser::Chrome, QStringLiteral("/opt/b.desktop")),
         };
-        QCOMPARE(installedBrowsers(), (QList{Browser::Brave, Browser::Chrome}));
-        QCOMPARE(displayName(Browser::Chrome), QStringLiteral("Google Chrome"));
+        QCOMPARE(catalogue->installedBrowsers(), (QList{Browser::Brave, Browser::Chrome}));
+        QCOMPARE(catalogue->displayName(Browser::Chrome), QStringLiteral("Google Chrome"));
     }
 
     void displayNameIsTheIdentifierUntilDiscovered() {
         TestEnvironment env;
         env.webHandlers->applications = {app("Opera.app", Browser::Opera)};
-        QCOMPARE(displayName(Browser::Opera), id(Browser::Opera)); // discovery not run yet
+        QCOMPARE(catalogue->displayName(Browser::Opera),
+                 id(Browser::Opera)); // discovery not run yet
         QCOMPARE(env.webHandlers->queryCount(), 0);
-        installedBrowsers();
-        QCOMPARE(displayName(Browser::Opera), QStringLiteral("Opera"));
-        QCOMPARE(displayName(Browser::Arc), id(Browser::Arc)); // not installed
+        catalogue->installedBrowsers();
+        QCOMPARE(catalogue->displayName(Browser::Opera), QStringLiteral("Opera"));
+        QCOMPARE(catalogue->displayName(Browser::Arc), id(Browser::Arc)); // not installed
         // Firefox is skipped, so it keeps its identifier even when installed.
         env.webHandlers->applications = {app("Firefox", Browser::FireFox)};
-        BrowserCatalogue::resetForTesting();
-        QCOMPARE(installedBrowsers(), QList<Browser>{});
-        QCOMPARE(displayName(Browser::FireFox), id(Browser::FireFox));
-        QCOMPARE(displayName(Browser::Opera), id(Browser::Opera)); // reset forgot it
+        catalogue = std::make_unique<BrowserCatalogue>();
+        QCOMPARE(catalogue->installedBrowsers(), QList<Browser>{});
+        QCOMPARE(catalogue->displayName(Browser::FireFox), id(Browser::FireFox));
+        QCOMPARE(catalogue->displayName(Browser::Opera),
+                 id(Browser::Opera)); // a new catalogue knows nothing yet
     }
 
     void discoveryRunsOncePerProcess() {
         TestEnvironment env;
         env.webHandlers->applications = {app("Vivaldi", Browser::Vivaldi)};
-        QCOMPARE(installedBrowsers(), QList{Browser::Vivaldi});
+        QCOMPARE(catalogue->installedBrowsers(), QList{Browser::Vivaldi});
         env.webHandlers->applications.append(app("Arc", Browser::Arc));
-        QCOMPARE(installedBrowsers(), QList{Browser::Vivaldi}); // installed later: not noticed
-        QCOMPARE(displayName(Browser::Arc), id(Browser::Arc));
+        QCOMPARE(catalogue->installedBrowsers(),
+                 QList{Browser::Vivaldi}); // installed later: not noticed
+        QCOMPARE(catalogue->displayName(Browser::Arc), id(Browser::Arc));
         QCOMPARE(env.webHandlers->queryCount(), 1);
     }
 

@@ -1,10 +1,9 @@
 #include "base/AppFacts.h"
 #include "base/AppVersion.h"
 #include "browser/App.h"
-#include "browser/BrowserCatalogue.h"
 #include "browser/BrowserFiles.h"
-#include "browser/HistoryConnections.h"
 #include "browser/HistoryQueries.h"
+#include "fixtures/BrowserObjects.h"
 #include "fixtures/FakeAppShell.h"
 #include "fixtures/HistoryDatabaseBuilder.h"
 #include "model/SettingsKeys.h"
@@ -347,7 +346,8 @@ private slots:
         QFETCH(qint64, run);
         QFETCH(QList<qint64>, after);
         TestEnvironment env;
-        HistoryRefreshSchedule refreshes;
+        fixtures::BrowserObjects browsers;
+        HistoryRefreshSchedule refreshes(browsers.connections);
         installDesktop(*env.workspace);
         if (!stored.isEmpty())
             Settings::visitedHistory().write(
@@ -363,7 +363,8 @@ private slots:
 
     void historyRowWithoutBrowser() {
         TestEnvironment env;
-        HistoryRefreshSchedule refreshes;
+        fixtures::BrowserObjects browsers;
+        HistoryRefreshSchedule refreshes(browsers.connections);
         installDesktop(*env.workspace);
         runHistoryCommand(HistoryCommand{4, "Page", "https://example.com/"}, std::nullopt,
                           refreshes, trusted);
@@ -378,9 +379,8 @@ private slots:
 
     void onlyTheLatestRunRefreshesItsSnapshot() {
         TestEnvironment env;
-        HistoryConnections::resetForTesting();
-        BrowserCatalogue::resetForTesting();
-        HistoryRefreshSchedule refreshes(0.05);
+        fixtures::BrowserObjects browsers;
+        HistoryRefreshSchedule refreshes(browsers.connections, 0.05);
         const QDateTime now = QDateTime::currentDateTimeUtc();
         const HistoryEntry old{1, "https://old.example/", QStringLiteral("Old page"), now, 1};
         const HistoryEntry fresh{2, "https://fresh.example/", QStringLiteral("Fresh page"), now, 1};
@@ -390,8 +390,8 @@ private slots:
             QVERIFY(HistoryDatabaseBuilder(HistoryDatabaseBuilder::Layout::Chromium)
                         .add(old)
                         .write(path));
-        QCOMPARE(searchHistory("page", 50, Browser::Chrome).size(), 1);
-        QCOMPARE(searchHistory("page", 50, Browser::Brave).size(), 1);
+        QCOMPARE(searchHistory(browsers.connections, "page", 50, Browser::Chrome).size(), 1);
+        QCOMPARE(searchHistory(browsers.connections, "page", 50, Browser::Brave).size(), 1);
         for (const QString& path : {chrome, brave})
             QVERIFY(HistoryDatabaseBuilder(HistoryDatabaseBuilder::Layout::Chromium)
                         .add({old, fresh})
@@ -401,12 +401,12 @@ private slots:
                           refreshes, trusted);
         runHistoryCommand(HistoryCommand{1, "Old page", "https://old.example/"}, Browser::Brave,
                           refreshes, trusted);
-        QCOMPARE(searchHistory("page", 50, Browser::Brave).size(), 1); // not yet
-        QTRY_COMPARE(searchHistory("page", 50, Browser::Brave).size(), 2);
+        QCOMPARE(searchHistory(browsers.connections, "page", 50, Browser::Brave).size(),
+                 1); // not yet
+        QTRY_COMPARE(searchHistory(browsers.connections, "page", 50, Browser::Brave).size(), 2);
         QTest::qWait(200);
-        QCOMPARE(searchHistory("page", 50, Browser::Chrome).size(), 1); // cancelled
-
-        HistoryConnections::resetForTesting();
+        QCOMPARE(searchHistory(browsers.connections, "page", 50, Browser::Chrome).size(),
+                 1); // cancelled
     }
 };
 

@@ -38,10 +38,19 @@ class SafariFolderTest : public QObject {
 
     std::unique_ptr<TestEnvironment> env;
 
-    /// A fresh shared instance, as after a launch.
+    /// The grant object as the application makes it at launch, made on first use.
+    std::unique_ptr<SafariFolderBookmark> launched;
+
+    SafariFolderBookmark& current() {
+        if (!launched)
+            launched = SafariFolderBookmark::fromStoredGrant();
+        return *launched;
+    }
+
+    /// A fresh object, as after a relaunch.
     SafariFolderBookmark& relaunched() {
-        SafariFolderBookmark::resetSharedForTesting();
-        return SafariFolderBookmark::shared();
+        launched.reset();
+        return current();
     }
 
     void choose(const QString& folder) {
@@ -52,19 +61,18 @@ class SafariFolderTest : public QObject {
 private slots:
     void init() {
         env = std::make_unique<TestEnvironment>(BrowserProfileLayout::Table::MacOS);
-        SafariFolderBookmark::resetSharedForTesting();
         QVERIFY(QDir().mkpath(SafariFolderBookmark::expectedFolder()));
     }
 
     void cleanup() {
-        SafariFolderBookmark::resetSharedForTesting();
+        launched.reset();
         env.reset();
     }
 
     void withoutAStoredGrantThereIsNoAccess() {
-        SafariFolderBookmark& shared = SafariFolderBookmark::shared();
-        QVERIFY(!shared.isFolderSelected());
-        QVERIFY(!shared.url());
+        SafariFolderBookmark& folder = current();
+        QVERIFY(!folder.isFolderSelected());
+        QVERIFY(!folder.url());
         QCOMPARE(SafariFolderBookmark::expectedFolder(),
                  env->home() + QStringLiteral("/Library/Safari"));
     }
@@ -79,20 +87,20 @@ private slots:
 
     void confirmingTheProposedFolderGrantsAccessThatSurvivesRelaunch() {
         QFETCH(QString, suffix);
-        SafariFolderBookmark& shared = SafariFolderBookmark::shared();
-        QSignalSpy changes(&shared, &SafariFolderBookmark::isFolderSelectedChanged);
+        SafariFolderBookmark& folder = current();
+        QSignalSpy changes(&folder, &SafariFolderBookmark::isFolderSelectedChanged);
         choose(SafariFolderBookmark::expectedFolder() + suffix);
-        shared.requestAccess();
+        folder.requestAccess();
 
         QCOMPARE(env->folderGrants->requests.size(), 1);
         QCOMPARE(env->folderGrants->requests.first().startFolder,
                  SafariFolderBookmark::expectedFolder());
         QCOMPARE(env->folderGrants->requests.first().prompt, QStringLiteral("Allow Access"));
-        QVERIFY(!shared.isFolderSelected()); // the answer comes later
+        QVERIFY(!folder.isFolderSelected()); // the answer comes later
 
-        QTRY_VERIFY_WITH_TIMEOUT(shared.isFolderSelected(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(folder.isFolderSelected(), 2000);
         QCOMPARE(changes.size(), 1);
-        QVERIFY(shared.url());
+        QVERIFY(folder.url());
         QCOMPARE(
             Settings::bookmarkForSafariBookmarksFolder().read(),
             std::optional<QByteArray>(canonical(SafariFolderBookmark::expectedFolder()).toUtf8()));
@@ -114,15 +122,15 @@ private slots:
 
     void anotherFolderIsRefusedWithTheAlert() {
         QFETCH(QString, relative);
-        const QString folder = env->home() + relative;
-        QVERIFY(QDir().mkpath(folder));
-        SafariFolderBookmark& shared = SafariFolderBookmark::shared();
-        choose(folder);
-        shared.requestAccess();
+        const QString other = env->home() + relative;
+        QVERIFY(QDir().mkpath(other));
+        SafariFolderBookmark& folder = current();
+        choose(other);
+        folder.requestAccess();
         settle();
 
-        QVERIFY(!shared.isFolderSelected());
-        QVERIFY(!shared.url());
+        QVERIFY(!folder.isFolderSelected());
+        QVERIFY(!folder.url());
         QVERIFY(!Settings::bookmarkForSafariBookmarksFolder().read());
         QCOMPARE(env->alerts->shown.size(), 1);
         const platform::WarningAlert alert = env->alerts->shown.first().alert;
@@ -134,11 +142,11 @@ private slots:
     }
 
     void cancellingChangesNothing() {
-        SafariFolderBookmark& shared = SafariFolderBookmark::shared();
+        SafariFolderBookmark& folder = current();
         env->folderGrants->nextAnswer = FakeFolderGrants::Answer::Cancel;
-        shared.requestAccess();
+        folder.requestAccess();
         settle();
-        QVERIFY(!shared.isFolderSelected());
+        QVERIFY(!folder.isFolderSelected());
         QVERIFY(!Settings::bookmarkForSafariBookmarksFolder().read());
         QVERIFY(env->alerts->shown.isEmpty());
     }
@@ -149,9 +157,9 @@ private slots:
         QVERIFY(relaunched().isFolderSelected());
 
         QVERIFY(QDir(SafariFolderBookmark::expectedFolder()).removeRecursively());
-        SafariFolderBookmark& shared = relaunched();
-        QVERIFY(!shared.isFolderSelected());
-        QVERIFY(!shared.url());
+        SafariFolderBookmark& folder = relaunched();
+        QVERIFY(!folder.isFolderSelected());
+        QVERIFY(!folder.url());
         // The stored data is left as it is.
         QVERIFY(Settings::bookmarkForSafariBookmarksFolder().read());
     }
@@ -176,23 +184,23 @@ private slots:
             QVERIFY(QFileInfo(SafariFolderBookmark::expectedFolder()).isDir());
         }
         Settings::bookmarkForSafariBookmarksFolder().write(data);
-        SafariFolderBookmark& shared = relaunched();
-        QVERIFY(!shared.url());
-        QVERIFY(!shared.isFolderSelected());
+        SafariFolderBookmark& folder = relaunched();
+        QVERIFY(!folder.url());
+        QVERIFY(!folder.isFolderSelected());
     }
 
     void aGrantThatCannotBeMadeClearsTheFlagButKeepsTheFolder() {
-        SafariFolderBookmark& shared = SafariFolderBookmark::shared();
+        SafariFolderBookmark& folder = current();
         choose(SafariFolderBookmark::expectedFolder());
-        shared.requestAccess();
-        QTRY_VERIFY_WITH_TIMEOUT(shared.isFolderSelected(), 2000);
+        folder.requestAccess();
+        QTRY_VERIFY_WITH_TIMEOUT(folder.isFolderSelected(), 2000);
         const std::optional<QByteArray> stored =
             Settings::bookmarkForSafariBookmarksFolder().read();
 
         env->folderGrants->failMakingGrants = true;
-        shared.requestAccess();
-        QTRY_VERIFY_WITH_TIMEOUT(!shared.isFolderSelected(), 2000);
-        QCOMPARE(shared.url(), std::optional<QString>(SafariFolderBookmark::expectedFolder()));
+        folder.requestAccess();
+        QTRY_VERIFY_WITH_TIMEOUT(!folder.isFolderSelected(), 2000);
+        QCOMPARE(folder.url(), std::optional<QString>(SafariFolderBookmark::expectedFolder()));
         QCOMPARE(Settings::bookmarkForSafariBookmarksFolder().read(), stored);
     }
 

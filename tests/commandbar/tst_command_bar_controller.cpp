@@ -603,7 +603,7 @@ private slots:
             {QStringLiteral("exactly seven days"), now - 604800.0},
             {QStringLiteral("one hour"), now - 3600.0},
         });
-        setLastRunDates(Settings::commandsLastRunDates().read());
+        b.harness.lastRun.replace(Settings::commandsLastRunDates().read());
         b.overChrome();
         b.bar().showCommandBar();
         b.bar().runRow(rowNames(b.bar()).indexOf(QStringLiteral("New Tab")));
@@ -616,9 +616,10 @@ private slots:
                  (QStringList{QStringLiteral("exactly seven days"), QStringLiteral("menu:New Tab"),
                               QStringLiteral("one hour")}));
         QCOMPARE(stored.value(QStringLiteral("menu:New Tab")), now);
-        QVERIFY(!lastRunDates().contains(QStringLiteral("menu:New Tab"))); // main queue not run yet
+        QVERIFY(!b.harness.lastRun.dates().contains(
+            QStringLiteral("menu:New Tab"))); // main queue not run yet
         b.harness.fakeScheduler.runMain();
-        QCOMPARE(lastRunDates(), stored);
+        QCOMPARE(b.harness.lastRun.dates(), stored);
     }
 };
 

@@ -1,9 +1,8 @@
-#include "browser/BrowserCatalogue.h"
-#include "browser/HistoryConnections.h"
 #include "browser/HistoryRowCache.h"
 #include "commandbar/CommandListBuilder.h"
 #include "commandbar/LiveCommandListSources.h"
 #include "commandbar/MenuItemRows.h"
+#include "fixtures/BrowserObjects.h"
 #include "fixtures/HistoryDatabaseBuilder.h"
 #include "model/Command+Usage.h"
 #include "model/SettingsKeys.h"
@@ -107,12 +106,12 @@ AppleScriptCommand scriptCommand(const QString& name, const QString& keyword) {
     return command;
 }
 
-Command menuRow(const QString& title) {
+Command menuRow(const QString& title, LastRunDates& lastRun) {
     menuloom::AppCommand item;
     item.title = title;
     item.parentTitles = {QStringLiteral("Edit")};
     item.identifier = QStringLiteral("menu:") + title;
-    return menuItemCommand(item);
+    return menuItemCommand(item, lastRun);
 }
 
 QStringList namesOf(const QList<Command>& rows) {
@@ -151,11 +150,13 @@ class CommandListBuilderTest : public QObject {
     ListedBookmarks bookmarks_;
     FixedUpdate update_;
     CommandListInput input_;
+    std::unique_ptr<LastRunDates> lastRun_;
 
     CommandListBuilder builder() {
         return CommandListBuilder({&stores_, &settings_, &history_, &bookmarks_, linkSearch_.get(),
-                                   &update_, env_->clock.get()});
+                                   &update_, env_->clock.get(), lastRun_.get()});
     }
+    Command menuRow(const QString& title) { return ::menuRow(title, *lastRun_); }
     QStringList listed(const QString& text) {
         input_.searchText = text;
         return namesOf(builder().build(input_).rows);
@@ -179,7 +180,8 @@ private slots:
         update_ = {};
         input_ = {};
         input_.activeBrowser = Browser::Chrome;
-        setLastRunDates({});
+        lastRun_ = std::make_unique<LastRunDates>();
+        lastRun_->replace({});
     }
 
     void normalizesTheQuery_data() {
@@ -266,11 +268,11 @@ private slots:
         input_.frontmostMenuloom = {menuRow("Menu")};
         history_.matches = {{1, "History", "https://h.example/"}};
         bookmarks_.list = {{"Mark", "https://m.example/"}, {"Plain", "https://p.example/"}};
-        setLastRunDates({{"search-S2", 100},
-                         {"script-Script", 300},
-                         {"menu:Menu", 100},
-                         {"history:https://h.example/", 100},
-                         {"bookmark:https://m.example/", 200}});
+        lastRun_->replace({{"search-S2", 100},
+                           {"script-Script", 300},
+                           {"menu:Menu", 100},
+                           {"history:https://h.example/", 100},
+                           {"bookmark:https://m.example/", 200}});
         input_.frontmostMenuloom = {menuRow("Menu")};
         QCOMPARE(listed(""),
                  (QStringList{"Script", "Mark", "S2", "Menu", "History", "S1", "Plain"}));
@@ -280,7 +282,7 @@ private slots:
         update_.newVersion = "Corvane 2.0 is available.";
         stores_.search = {searchCommand("Engine", "en", "https://e.org/{input}", true),
                           searchCommand("Google", "zz")};
-        setLastRunDates({{"search-Google", 1e12}});
+        lastRun_->replace({{"search-Google", 1e12}});
         input_.searchText = "zz";
         CommandListResult result = builder().build(input_);
         // The keyword hit stays in front; the update row (run "now") leads the
@@ -314,7 +316,7 @@ private slots:
             stores_.search.insert(0, searchCommand("Old", ""));
             dates.insert("search-Old", 1);
         }
-        setLastRunDates(dates);
+        lastRun_->replace(dates);
         const QStringList names = listed("");
         QCOMPARE(names.mid(0, 50), numbered("S", 50));
         QCOMPARE(names.mid(50), leastRecentIsBookmark ? QStringList{} : QStringList{"Old"});
@@ -329,7 +331,7 @@ private slots:
         // Bookmarks 100..129 have a last run, 0..99 have none.
         for (int i = 100; i < 130; ++i)
             dates.insert(QString("bookmark:https://b%1.example/").arg(i), i);
-        setLastRunDates(dates);
+        lastRun_->replace(dates);
         history_.matches = {{1, "History", "https://h.example/"}};
         const QStringList names = listed("");
         QStringList expected;
@@ -505,7 +507,7 @@ private slots:
         AppleScriptCommand script = scriptCommand("Script", "");
         script.identifier = first.identifier;
         stores_.scripts = {script, script};
-        setLastRunDates({{first.identifier, 5}});
+        lastRun_->replace({{first.identifier, 5}});
         for (const QString& text : {QString(""), QString("dup"), QString("i")}) {
             const QList<Command> rows = builder()
                                             .build([&] {
@@ -537,8 +539,8 @@ private slots:
         item.parentTitles = {"Edit", "Paste Special"};
         item.keyboardShortcut = "⌥ ⇧ ⌘ V";
         item.identifier = "com.example.editor/paste";
-        setLastRunDates({{"com.example.editor/paste", 42}});
-        const Command row = menuItemCommand(item);
+        lastRun_->replace({{"com.example.editor/paste", 42}});
+        const Command row = menuItemCommand(item, *lastRun_);
         QCOMPARE(row.name, item.title);
         QCOMPARE(row.description, QStringLiteral("Edit › Paste Special"));
         QCOMPARE(row.keyword, item.keyboardShortcut);
@@ -546,37 +548,36 @@ private slots:
         QCOMPARE(row.identifier.size(), 36);
         QCOMPARE(row.lastRunTimeInterval, std::optional<double>(42));
         QVERIFY(row.representedAs<menuloom::AppCommand>());
-        QVERIFY(menuItemCommand(item).identifier != row.identifier);
+        QVERIFY(menuItemCommand(item, *lastRun_).identifier != row.identifier);
         item.parentTitles.clear();
         item.identifier.reset();
-        const Command bare = menuItemCommand(item);
+        const Command bare = menuItemCommand(item, *lastRun_);
         QCOMPARE(bare.description, QString());
         QVERIFY(!bare.lastRunTimeInterval);
     }
 
     /// History rows from a real Chromium database through the live source.
     void historyFromARealDatabase() {
-        HistoryConnections::resetForTesting();
-        BrowserCatalogue::resetForTesting();
+        fixtures::BrowserObjects browsers;
         const QDateTime now(QDate(2025, 3, 1), QTime(12, 0), Qt::UTC);
         QVERIFY(HistoryDatabaseBuilder(HistoryDatabaseBuilder::Layout::Chromium)
                     .add({{1, "https://github.com/qt", QString("GitHub - qt"), now.addSecs(-60)},
                           {2, "https://hub.docker.com/", QString("Docker Hub"), now.addSecs(-30)},
                           {3, "https://example.org/", QString(""), now}})
                     .write(*profileDirectory(Browser::Chrome) + "/History"));
-        DatabaseHistorySource database;
-        CommandListSources sources{&stores_,          &settings_, &database,        &bookmarks_,
-                                   linkSearch_.get(), &update_,   env_->clock.get()};
+        DatabaseHistorySource database(browsers.connections);
+        CommandListSources sources{&stores_,          &settings_,        &database,
+                                   &bookmarks_,       linkSearch_.get(), &update_,
+                                   env_->clock.get(), lastRun_.get()};
         input_.searchText = "HUB";
         QCOMPARE(namesOf(CommandListBuilder(sources).build(input_).rows),
                  (QStringList{"Docker Hub", "GitHub - qt"}));
-        HistoryConnections::resetForTesting();
     }
 
     /// A whole build with the kept Fuse indexes and the in-memory history
     /// lists what the literal sources list, in the same order.
     void fastSourcesBuildTheSameList() {
-        HistoryConnections::resetForTesting();
+        fixtures::BrowserObjects browsers;
         QVERIFY(HistoryDatabaseBuilder(HistoryDatabaseBuilder::Layout::Chromium)
                     .add(fixtures::generatedHistoryEntries(3000, 3))
                     .write(*profileDirectory(Browser::Chrome) + "/History"));
@@ -588,15 +589,16 @@ private slots:
         stores_.search = {searchCommand("Google", "g"), searchCommand("Docs", "d")};
         setPage(input_, BrowserTab{"Page", "https://page.example/"});
 
-        DatabaseHistorySource literalHistory;
-        HistoryRowCaches caches(*search_);
-        DatabaseHistorySource fastHistory(&caches);
+        DatabaseHistorySource literalHistory(browsers.connections);
+        HistoryRowCaches caches(browsers.connections, *search_);
+        DatabaseHistorySource fastHistory(browsers.connections, &caches);
         LinkSearch indexed(*loadBundledText("fuse", "js"), 4);
         JavaScriptLinkSearchSource fastSearch(*search_, &indexed);
         CommandListBuilder literal({&stores_, &settings_, &literalHistory, &bookmarks_,
-                                    linkSearch_.get(), &update_, env_->clock.get()});
+                                    linkSearch_.get(), &update_, env_->clock.get(),
+                                    lastRun_.get()});
         CommandListBuilder fast({&stores_, &settings_, &fastHistory, &bookmarks_, &fastSearch,
-                                 &update_, env_->clock.get()});
+                                 &update_, env_->clock.get(), lastRun_.get()});
         fast.build(input_);
         caches.waitForBuilds();
         for (bool fuzzy : {true, false}) {
@@ -608,7 +610,6 @@ private slots:
         }
         // Both kept lists (bookmarks, menu items) were indexed once and used.
         QCOMPARE(indexed.indexBuilds(), 2);
-        HistoryConnections::resetForTesting();
     }
 };
 

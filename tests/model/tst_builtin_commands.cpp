@@ -37,9 +37,13 @@ class BuiltInCommandsTest : public QObject {
 private slots:
     void init() {
         env_.emplace();
-        setLastRunDates({});
+        lastRun_.emplace();
+        lastRun_->replace({});
     }
-    void cleanup() { env_.reset(); }
+    void cleanup() {
+        lastRun_.reset();
+        env_.reset();
+    }
 
     void pageRow_data() {
         QTest::addColumn<BuiltInCommand>("kind");
@@ -67,7 +71,7 @@ private slots:
         QFETCH(BuiltInCommand, kind);
         QFETCH(QString, title);
         QFETCH(QString, url);
-        const Command row = pageCopyCommand(kind, title, url);
+        const Command row = pageCopyCommand(kind, title, url, *lastRun_);
         QTEST(row.name, "name");
         QTEST(row.description, "description");
         QCOMPARE(row.type, CommandType::BuiltIn);
@@ -82,18 +86,19 @@ private slots:
     }
 
     void twoPageRowsAreNeverTheSameRow() {
-        const Command a = pageCopyCommand(BuiltInCommand::CopyPageURL, "t", "u");
-        const Command b = pageCopyCommand(BuiltInCommand::CopyPageURL, "t", "u");
+        const Command a = pageCopyCommand(BuiltInCommand::CopyPageURL, "t", "u", *lastRun_);
+        const Command b = pageCopyCommand(BuiltInCommand::CopyPageURL, "t", "u", *lastRun_);
         QVERIFY(!(a == b));
     }
 
     void usageHistoryStaysUnderTheEnglishName() {
         MadeUpLanguage language;
         QCoreApplication::installTranslator(&language);
-        setLastRunDates({{QStringLiteral("Copy Page As Markdown"), 500.0}});
+        lastRun_->replace({{QStringLiteral("Copy Page As Markdown"), 500.0}});
 
-        const Command markdown = pageCopyCommand(BuiltInCommand::CopyPageAsMarkdown, "t", "u");
-        const Command url = pageCopyCommand(BuiltInCommand::CopyPageURL, "t", "u");
+        const Command markdown =
+            pageCopyCommand(BuiltInCommand::CopyPageAsMarkdown, "t", "u", *lastRun_);
+        const Command url = pageCopyCommand(BuiltInCommand::CopyPageURL, "t", "u", *lastRun_);
         QCoreApplication::removeTranslator(&language);
 
         QCOMPARE(markdown.name, QStringLiteral("«Copy Page As Markdown»"));
@@ -167,6 +172,7 @@ private slots:
 
 private:
     std::optional<TestEnvironment> env_;
+    std::optional<LastRunDates> lastRun_;
 };
 
 QTEST_MAIN(BuiltInCommandsTest)

@@ -35,16 +35,16 @@ private slots:
     void init() { env_.emplace(); }
     void cleanup() { env_.reset(); }
 
-    // Must stay the first test that touches the table: it checks the first use.
     void lastRunDatesAreTakenFromTheSettingOnlyOnFirstUse() {
+        LastRunDates lastRun;
         Settings::commandsLastRunDates().write({{QStringLiteral("Copy Page URL"), 100.0}});
-        QCOMPARE(lastRunDates().value(QStringLiteral("Copy Page URL")), 100.0);
+        QCOMPARE(lastRun.dates().value(QStringLiteral("Copy Page URL")), 100.0);
 
         Settings::commandsLastRunDates().write({{QStringLiteral("Copy Page URL"), 200.0}});
-        QCOMPARE(lastRunDates().value(QStringLiteral("Copy Page URL")), 100.0);
+        QCOMPARE(lastRun.dates().value(QStringLiteral("Copy Page URL")), 100.0);
 
-        setLastRunDates({{QStringLiteral("Copy Page URL"), 300.0}});
-        QCOMPARE(lastRunDates().value(QStringLiteral("Copy Page URL")), 300.0);
+        lastRun.replace({{QStringLiteral("Copy Page URL"), 300.0}});
+        QCOMPARE(lastRun.dates().value(QStringLiteral("Copy Page URL")), 300.0);
     }
 
     void identityIsTheIdentifierAlone() {
@@ -111,26 +111,27 @@ private slots:
 
     void applyLastRunStampsOnlyRowsWithAStoredKey() {
         const QString url = QStringLiteral("https://example.com/");
-        setLastRunDates(
+        LastRunDates lastRun;
+        lastRun.replace(
             {{QStringLiteral("history:") + url, 10.0}, {QStringLiteral("Install Update"), 20.0}});
 
         Command history = row(CommandType::History, HistoryCommand{1, "t", url}, "h");
-        applyLastRun(history);
+        lastRun.apply(history);
         QCOMPARE(history.lastRunTimeInterval, std::optional(10.0));
 
         Command bookmark = row(CommandType::Bookmark, BookmarkCommand{"t", url}, "b");
-        applyLastRun(bookmark);
+        lastRun.apply(bookmark);
         QCOMPARE(bookmark.lastRunTimeInterval, std::nullopt);
 
         // The update row has no usage key, whatever the table holds.
         Command update = row(CommandType::Utility, UtilityCommand::InstallUpdate, "u");
-        applyLastRun(update);
+        lastRun.apply(update);
         QCOMPARE(update.lastRunTimeInterval, std::nullopt);
 
         // A key the table does not hold leaves an earlier stamp alone.
         Command stamped = row(CommandType::Search, SearchCommand{}, "unknown");
         stamped.lastRunTimeInterval = 42.0;
-        applyLastRun(stamped);
+        lastRun.apply(stamped);
         QCOMPARE(stamped.lastRunTimeInterval, std::optional(42.0));
     }
 

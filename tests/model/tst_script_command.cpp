@@ -37,9 +37,13 @@ class ScriptCommandTest : public QObject {
 private slots:
     void init() {
         env_.emplace();
-        setLastRunDates({});
+        lastRun_.emplace();
+        lastRun_->replace({});
     }
-    void cleanup() { env_.reset(); }
+    void cleanup() {
+        lastRun_.reset();
+        env_.reset();
+    }
 
     // --- JSON form ---
 
@@ -167,7 +171,7 @@ private slots:
                     : std::nullopt;
         const auto row = commandFromScriptCommand(
             scriptCommand(static_cast<ScriptAvailability>(availability), requiredApp), page,
-            frontmost);
+            frontmost, *lastRun_);
         QCOMPARE(row.has_value(), offered);
     }
 
@@ -175,9 +179,10 @@ private slots:
         AppleScriptCommand command = scriptCommand(ScriptAvailability::All);
         command.keyword = QStringLiteral("SC");
         command.acceptInput = true;
-        setLastRunDates({{command.identifier, 77.0}});
+        lastRun_->replace({{command.identifier, 77.0}});
 
-        const std::optional<Command> row = commandFromScriptCommand(command, std::nullopt, {});
+        const std::optional<Command> row =
+            commandFromScriptCommand(command, std::nullopt, {}, *lastRun_);
         QVERIFY(row);
         QCOMPARE(row->description, QStringLiteral("N/A"));
         QCOMPARE(row->type, CommandType::AppleScript);
@@ -189,7 +194,7 @@ private slots:
         QCOMPARE(row->lastRunTimeInterval, std::optional(77.0));
 
         command.description = QStringLiteral("Does things");
-        QCOMPARE(commandFromScriptCommand(command, std::nullopt, {})->description,
+        QCOMPARE(commandFromScriptCommand(command, std::nullopt, {}, *lastRun_)->description,
                  QStringLiteral("Does things"));
     }
 
@@ -255,6 +260,7 @@ private slots:
 
 private:
     std::optional<TestEnvironment> env_;
+    std::optional<LastRunDates> lastRun_;
 };
 
 QTEST_MAIN(ScriptCommandTest)

@@ -50,9 +50,11 @@ private slots:
     void init() {
         env_.emplace();
         shell_ = std::make_shared<FakeAppShell>();
-        setLastRunDates({});
+        lastRun_.emplace();
+        lastRun_->replace({});
     }
     void cleanup() {
+        lastRun_.reset();
         shell_.reset();
         env_.reset();
     }
@@ -328,7 +330,7 @@ private slots:
         SearchCommand command = searchCommand(templateText);
         command.keyword = QStringLiteral("KW");
         command.acceptInput = true;
-        const std::optional<Command> row = commandFromSearchCommand(command, page);
+        const std::optional<Command> row = commandFromSearchCommand(command, page, *lastRun_);
         QCOMPARE(row.has_value(), offered);
         if (!row)
             return;
@@ -347,8 +349,8 @@ private slots:
 
     void rowIsStampedByItsIdentifier() {
         const SearchCommand command = searchCommand(QStringLiteral("https://e.com/{input}"));
-        setLastRunDates({{command.identifier, 123.5}});
-        QCOMPARE(commandFromSearchCommand(command, std::nullopt)->lastRunTimeInterval,
+        lastRun_->replace({{command.identifier, 123.5}});
+        QCOMPARE(commandFromSearchCommand(command, std::nullopt, *lastRun_)->lastRunTimeInterval,
                  std::optional(123.5));
     }
 
@@ -494,6 +496,7 @@ private slots:
 
 private:
     std::optional<TestEnvironment> env_;
+    std::optional<LastRunDates> lastRun_;
     std::shared_ptr<FakeAppShell> shell_;
 };
 

@@ -3,8 +3,10 @@
 // without a browser, and the usage record (none for the update row and the
 // fallback engines).
 
+#include "fixtures/BrowserObjects.h"
 #include "fixtures/CommandBarFakes.h"
 #include "fixtures/FakeAppShell.h"
+#include "model/Command+Usage.h"
 #include "model/SettingsKeys.h"
 #include "platform/testing/TestEnvironment.h"
 #include "run/CommandDispatcher.h"
@@ -62,9 +64,11 @@ struct Dispatch {
 
     TestEnvironment env;
     std::shared_ptr<FakeAppShell> shell = std::make_shared<FakeAppShell>();
-    HistoryRefreshSchedule refreshes;
+    fixtures::BrowserObjects browsers;
+    HistoryRefreshSchedule refreshes{browsers.connections};
     FakeScheduler scheduler;
-    UsageHistory usage{scheduler, *env.clock};
+    LastRunDates lastRun;
+    UsageHistory usage{scheduler, *env.clock, lastRun};
     std::optional<QString> defaultBrowser;
     QList<std::optional<Browser>> historyBrowsers;
     QList<std::pair<std::optional<Browser>, QString>> links;

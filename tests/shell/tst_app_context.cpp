@@ -1,3 +1,5 @@
+#include "browser/BrowserCatalogue.h"
+#include "browser/SafariFolderBookmark.h"
 #include "fixtures/TestHelpers.h"
 #include "menureader/AccessibilityHelper.h"
 #include "model/ScriptCommandStore.h"
@@ -25,13 +27,15 @@ private slots:
         QPointer<QObject> scriptCommands;
         QPointer<QObject> accessibility;
         QPointer<QObject> selectApp;
+        QPointer<QObject> safariFolder;
         {
             AppContext context(AppContext::Config(platform::currentServices()));
             searchCommands = &context.searchCommands();
             scriptCommands = &context.scriptCommands();
             accessibility = &context.accessibility();
             selectApp = &context.selectApp();
-            QVERIFY(searchCommands && scriptCommands && accessibility && selectApp);
+            safariFolder = &context.safariFolder();
+            QVERIFY(searchCommands && scriptCommands && accessibility && selectApp && safariFolder);
             QCOMPARE(context.shell(), nullptr);
             QVERIFY(!context.notices()); // notices are dropped until the shell sets a presenter
         }
@@ -39,19 +43,24 @@ private slots:
         QVERIFY(!scriptCommands);
         QVERIFY(!accessibility);
         QVERIFY(!selectApp);
+        QVERIFY(!safariFolder);
         QCOMPARE(platform::currentServices().userDefaults, before.userDefaults);
     }
 
-    // A store made under one set of fakes never keeps them: each context reads
-    // the services it was given.
+    // A store made under one set of fakes never keeps them, nor does the
+    // browser catalogue keep what it discovered: each context reads the
+    // services it was given.
     void eachContextReadsItsOwnServices() {
-        for (const QString& name : {QStringLiteral("First"), QStringLiteral("Second")}) {
+        for (const Browser browser : {Browser::Vivaldi, Browser::Brave}) {
+            const QString name = rawValue(browser);
             TestEnvironment env;
             env.syncedKeyValues->setRawValue(SearchCommandStore::storeKey(),
                                              QStringLiteral(R"([{"name":"%1"}])").arg(name));
+            env.webHandlers->applications = {{QStringLiteral("/apps/") + name, name, name}};
             AppContext context(AppContext::Config(platform::currentServices()));
             QCOMPARE(namesOf(context.searchCommands().items()), QStringList{name});
             QVERIFY(context.scriptCommands().items().isEmpty());
+            QCOMPARE(context.browsers().installedBrowsers(), QList{browser});
         }
     }
 
