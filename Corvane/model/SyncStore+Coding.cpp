@@ -1,4 +1,5 @@
 #include "SyncStore+Coding.h"
+#include "model/JsonText.h"
 
 #include <QStringConverter>
 
@@ -45,7 +46,7 @@ std::optional<QString> decodeText(const QByteArray& bytes, QString* error) {
 
 std::optional<nlohmann::ordered_json> parseJson(const QByteArray& data, QString* error) {
     try {
-        return nlohmann::ordered_json::parse(data.cbegin(), data.cend());
+        return parseJsonText(std::string_view(data.constData(), size_t(data.size())));
     } catch (const nlohmann::ordered_json::exception& exception) {
         if (error) {
             // "[json.exception.parse_error.101] parse error at line 1, ..." without

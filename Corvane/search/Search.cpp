@@ -3,12 +3,12 @@
 #include "BundledText.h"
 #include "ScriptContext.h"
 #include "model/Command.h"
+#include "model/JsonText.h"
 #include "platform/OutputSink.h"
 #include "platform/Services.h"
 
 #include <JavaScriptCore/JavaScript.h>
 #include <QStringEncoder>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -94,32 +94,6 @@ private:
         : ref_(ref) {}
     JSStringRef ref_;
 };
-
-/// Gives back their integer form to numbers the reader turned into floats.
-/// The engine writes every integral number below 2^53 as plain digits, which
-/// read as an integer; but the JSON reader tells an integer by `errno` after
-/// `strtoull`, and the engine's collector suspends every thread that ever ran
-/// script with a signal whose handler can overwrite `errno`, so under load
-/// such a number now and then comes out as a float of the same value. The
-/// engine never writes an integral float below 2^53 any other way, so this
-/// restores exactly what the text says.
-void restoreIntegers(nlohmann::ordered_json& value) {
-    if (value.is_structured()) {
-        for (nlohmann::ordered_json& element : value)
-            restoreIntegers(element);
-        return;
-    }
-    if (!value.is_number_float())
-        return;
-    const double number = value.get<double>();
-    constexpr double exactLimit = 9007199254740992.0; // 2^53
-    if (number != std::floor(number) || std::fabs(number) >= exactLimit)
-        return;
-    if (number >= 0)
-        value = static_cast<std::uint64_t>(number);
-    else
-        value = static_cast<std::int64_t>(number);
-}
 
 [[noreturn]] void stop(const QString& message) {
     std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
@@ -248,11 +222,12 @@ std::optional<nlohmann::ordered_json> Search::runSearch(const char* functionName
     const std::optional<QByteArray> answer = callSearchFunction(functionName, listJson, pattern);
     if (!answer)
         return std::nullopt;
-    nlohmann::ordered_json parsed = nlohmann::ordered_json::parse(
-        answer->cbegin(), answer->cend(), /*callback=*/nullptr, /*allow_exceptions=*/false);
+    // Whole numbers read by their own text: this thread runs script, so the
+    // engine's collector signals it, and the library alone could misread them.
+    nlohmann::ordered_json parsed = parseJsonText(
+        std::string_view(answer->constData(), size_t(answer->size())), /*allowExceptions=*/false);
     if (!parsed.is_array())
         return std::nullopt; // also a parse failure, which gives a discarded value
-    restoreIntegers(parsed);
     return parsed;
 }
 
