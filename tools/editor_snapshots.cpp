@@ -17,6 +17,7 @@
 #include "platform/linux/JsonFileKeyValueStore.h"
 #include "platform/linux/LinuxServices.h"
 #include "tools/SnapshotAppearance.h"
+#include "tools/SnapshotSamples.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -86,13 +87,7 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<SearchCommandStore> searches = SearchCommandStore::create();
     std::unique_ptr<ScriptCommandStore> scripts = ScriptCommandStore::create();
-    AppleScriptCommand script;
-    script.name = QStringLiteral("Open in Editor");
-    script.icon = QStringLiteral("applescript.fill");
-    script.keyword = QStringLiteral("ED");
-    script.script = QStringLiteral("on CorvaneScript(input, link, title)\n\nend CorvaneScript");
-    script.assignNewIdentity();
-    scripts->setItems({script});
+    scripts->setItems({snapshots::sampleScriptCommand()});
 
     SymbolImages images;
     glyphwell::SymbolCatalogue catalogue;

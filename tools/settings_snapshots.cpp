@@ -28,6 +28,7 @@
 #include "settings/TutorialWindowController.h"
 #include "shell/MainMenu.h"
 #include "tools/SnapshotAppearance.h"
+#include "tools/SnapshotSamples.h"
 
 #include <QApplication>
 #include <QDir>
@@ -96,13 +97,7 @@ int main(int argc, char** argv) {
     // The command editors over the two stores (the built-in searches and one script).
     std::unique_ptr<SearchCommandStore> searches = SearchCommandStore::create();
     std::unique_ptr<ScriptCommandStore> scripts = ScriptCommandStore::create();
-    AppleScriptCommand script;
-    script.name = QStringLiteral("Open in Editor");
-    script.icon = QStringLiteral("applescript.fill");
-    script.keyword = QStringLiteral("ED");
-    script.script = QStringLiteral("on CorvaneScript(input, link, title)\n\nend CorvaneScript");
-    script.assignNewIdentity();
-    scripts->setItems({script});
+    scripts->setItems({snapshots::sampleScriptCommand()});
     glyphwell::SymbolCatalogue catalogue;
     SelectApp chosen;
     DesktopApplicationDirectory applications(*environment.workspace, {}, QStringLiteral("en"));

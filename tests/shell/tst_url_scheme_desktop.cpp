@@ -85,11 +85,7 @@ class UrlSchemeDesktopTest : public QObject {
     /// Should the handler not be found, its browser fallback fails instead of
     /// starting some browser with the link.
     QProcessEnvironment sessionEnvironment() const {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), home_);
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home_ + QStringLiteral("/.config"));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), home_ + QStringLiteral("/.local/share"));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), home_ + QStringLiteral("/.cache"));
+        QProcessEnvironment env = corvane::fixtures::environmentWithHome(home_);
         env.insert(QStringLiteral("PATH"), root_.filePath(QStringLiteral("bin")) +
                                                QLatin1Char(':') +
                                                env.value(QStringLiteral("PATH")));
