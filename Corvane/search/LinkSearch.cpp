@@ -142,12 +142,16 @@ public:
             static_cast<const char*>(JSObjectGetTypedArrayBytesPtr(context_, array, &exception));
         const std::size_t offset = JSObjectGetTypedArrayByteOffset(context_, array, &exception);
         const std::size_t length = JSObjectGetTypedArrayLength(context_, array, &exception);
-        if (exception || !bytes || length % 2 != 0)
+        if (exception || length % 2 != 0)
+            return std::nullopt;
+        std::vector<std::pair<qsizetype, double>> matches;
+        if (length == 0)
+            return matches; // no match; an empty array may have no storage at all
+        if (!bytes)
             return std::nullopt;
         // Read in place, before any other call into the engine.
         std::vector<double> pairs(length);
         std::memcpy(pairs.data(), bytes + offset, length * sizeof(double));
-        std::vector<std::pair<qsizetype, double>> matches;
         matches.reserve(length / 2);
         for (std::size_t i = 0; i < length; i += 2) {
             const double position = pairs[i];
