@@ -25,6 +25,12 @@ void setEngineOptions() {
     if (pages > 0 && pageSize > 0)
         memory = std::min(memory, std::size_t(pages) * std::size_t(pageSize));
     jsc_options_set_size("forceRAMSize", memory);
+    // The collector's marking helpers are one pool for the whole process, so
+    // several heaps collecting at once (the palette searches its parts in
+    // parallel) wait on each other's helpers; each heap marks faster on its
+    // own thread. Measured: 4-part bookmark search 145-161 ms -> 62-97 ms.
+    jsc_options_set_uint("numberOfGCMarkers", 1);
+    jsc_options_set_boolean("useParallelMarkingConstraintSolver", FALSE);
 }
 
 } // namespace
