@@ -34,14 +34,6 @@ template <typename Visibility> void addVisibilityCases(QComboBox* picker) {
         picker->addItem(Corvane::translate(rawValue(value)), rawValue(value));
 }
 
-QCheckBox* boundToggle(const QString& label, const QString& key, bool defaultValue,
-                       platform::UserDefaults& defaults, QWidget* parent) {
-    auto* toggle = new QCheckBox(label, parent);
-    toggle->setObjectName(key);
-    bindToggle(toggle, defaults, key, defaultValue);
-    return toggle;
-}
-
 } // namespace
 
 QWidget* makeCommandBarPane(const SettingsServices& services, QWidget* parent) {

@@ -43,14 +43,6 @@ QCheckBox* launchAtLoginToggle(platform::LoginItem& loginItem, QWidget* parent) 
     return toggle;
 }
 
-QCheckBox* boundToggle(const QString& label, const QString& key, bool defaultValue,
-                       platform::UserDefaults& defaults, QWidget* parent) {
-    auto* toggle = new QCheckBox(label, parent);
-    toggle->setObjectName(key);
-    bindToggle(toggle, defaults, key, defaultValue);
-    return toggle;
-}
-
 } // namespace
 
 QWidget* makeShortcutRow(const QString& label, const QString& name, platform::HotKeys& hotKeys,

@@ -74,6 +74,14 @@ QLabel* makeDescriptionLabel(const QString& text, QWidget* parent) {
     return label;
 }
 
+QCheckBox* boundToggle(const QString& label, const QString& key, bool defaultValue,
+                       platform::UserDefaults& defaults, QWidget* parent) {
+    auto* toggle = new QCheckBox(label, parent);
+    toggle->setObjectName(key);
+    bindToggle(toggle, defaults, key, defaultValue);
+    return toggle;
+}
+
 void bindToggle(QCheckBox* box, platform::UserDefaults& defaults, const QString& key,
                 bool defaultValue) {
     auto show = [box, &defaults, key, defaultValue] {

@@ -39,6 +39,10 @@ QLabel* makeDescriptionLabel(const QString& text, QWidget* parent = nullptr);
 void bindToggle(QCheckBox* box, platform::UserDefaults& defaults, const QString& key,
                 bool defaultValue);
 
+/// A check box titled `label`, named after `key` and bound to it as `bindToggle` does.
+QCheckBox* boundToggle(const QString& label, const QString& key, bool defaultValue,
+                       platform::UserDefaults& defaults, QWidget* parent);
+
 /// Makes `picker` show the entry whose item data equals the value under `key`
 /// (an invalid data stands for "no value"), falling back to `defaultValue`,
 /// and follow its changes. Choosing an entry writes its data, or removes the

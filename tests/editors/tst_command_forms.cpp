@@ -3,6 +3,7 @@
 #include "editors/ScriptCommandFormModel.h"
 #include "editors/SearchCommandFormModel.h"
 #include "fixtures/EditorFixture.h"
+#include "fixtures/EditorServicesFixture.h"
 #include "model/SelectApp.h"
 #include "platform/linux/LinuxAppleScriptHost.h"
 
@@ -21,18 +22,6 @@ public:
     std::optional<QString> compile(const QString&) override { return QString(); }
     platform::AppleScriptOutcome run(const QString&) override { return {}; }
     void callHandler(const QString&, const QString&, const QStringList&) override {}
-};
-
-/// No installed applications; names come from nowhere.
-class NoApplications final : public ApplicationDirectory {
-public:
-    std::optional<Application> applicationAt(const QString&) const override { return std::nullopt; }
-    std::optional<QString> nameOf(const QString& id) const override {
-        if (id == QStringLiteral("org.example.Editor"))
-            return QStringLiteral("Editor");
-        return std::nullopt;
-    }
-    QString applicationsFolder() const override { return QString(); }
 };
 
 } // namespace
@@ -348,7 +337,7 @@ private:
     }
 
     std::optional<EditorFixture> fixture_;
-    NoApplications directory_;
+    corvane::testing::TableApplications directory_;
     std::unique_ptr<SelectApp> chosen_;
     std::unique_ptr<ApplicationChooser> chooser_;
     platform::linux_impl::LinuxAppleScriptHost compiler_;

@@ -9,6 +9,7 @@
 // over and ends.
 
 #include "fixtures/DesktopSession.h"
+#include "fixtures/TestHelpers.h"
 #include "platform/linux/DBusApplication.h"
 #include "platform/linux/X11Windows.h"
 
@@ -34,6 +35,8 @@
 
 using corvane::platform::linux_impl::DBusApplication;
 using corvane::platform::linux_impl::X11Windows;
+
+using corvane::testing::writeFile;
 
 namespace {
 
@@ -132,16 +135,6 @@ QString windowTitle(uint32_t window) {
                                   xcb_get_property_value_length(reply));
     std::free(reply);
     return title;
-}
-
-bool writeFile(const QString& path, const QByteArray& text, bool executable = false) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size())
-        return false;
-    if (executable)
-        file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
-    return true;
 }
 
 QDBusMessage callProgram(const QString& interface, const QString& method,

@@ -11,6 +11,7 @@
 
 #include "fixtures/DesktopSession.h"
 #include "fixtures/LoopbackHttpServer.h"
+#include "fixtures/TestHelpers.h"
 #include "platform/linux/DBusApplication.h"
 #include "platform/linux/X11Windows.h"
 
@@ -32,23 +33,14 @@ using corvane::platform::linux_impl::DBusApplication;
 using corvane::platform::linux_impl::X11Windows;
 using corvane::testing::LoopbackHttpServer;
 
+using corvane::testing::writeFile;
+
 namespace {
 
 const QString kEntryId = QStringLiteral("io.corvane.Corvane.desktop");
 
-bool writeFile(const QString& path, const QByteArray& text, bool executable = false) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size())
-        return false;
-    if (executable)
-        file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
-    return true;
-}
-
 QString fileText(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    return QString::fromUtf8(corvane::testing::fileContents(path));
 }
 
 bool isViewable(uint32_t window) {
