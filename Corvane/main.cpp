@@ -1,6 +1,5 @@
 #include "Glyphwell/SymbolCatalogue.h"
 #include "base/Localization.h"
-#include "base/SymbolImages.h"
 #include "browser/App.h"
 #include "browser/BrowserCatalogue.h"
 #include "browser/BrowserTabs.h"
@@ -51,7 +50,7 @@ public:
     }
 };
 
-/// What the settings window builds on besides the context: the symbol images,
+/// What the settings window builds on besides the context: the symbol catalogue,
 /// the command editors with their application chooser, launching at login
 /// through an XDG autostart entry and the accessibility bus's switch. Made
 /// once, kept until exit.
@@ -65,12 +64,11 @@ struct SettingsParts {
                   chooser,
                   *context.services().appleScript,
                   *context.services().pasteboard,
-                  symbols,
-                  {symbols, catalogue}}
+                  context.symbols(),
+                  {context.symbols(), catalogue}}
         , loginItem(corvane::platform::linux_impl::XdgAutostart::defaultFolder(),
                     QCoreApplication::applicationFilePath(), {}) {}
 
-    corvane::SymbolImages symbols;
     glyphwell::SymbolCatalogue catalogue;
     corvane::DesktopApplicationDirectory directory;
     corvane::ApplicationChooser chooser;
@@ -206,7 +204,7 @@ int main(int argc, char* argv[]) {
     settings.accessibility = &context.accessibility();
     settings.accessibilitySwitch = &settingsParts.accessibilitySwitch;
     settings.safariFolder = &context.safariFolder();
-    settings.symbols = &settingsParts.symbols;
+    settings.symbols = &context.symbols();
     settings.translucentWindows = translucent;
     settings.versionText = App::versionText();
     settings.installedBrowsers = installedBrowserChoices(context.browsers());

@@ -1,5 +1,6 @@
 #include "shell/AppContext.h"
 
+#include "base/SymbolImages.h"
 #include "browser/BookmarkLists.h"
 #include "browser/BrowserCatalogue.h"
 #include "browser/FaviconFinder.h"
@@ -33,6 +34,7 @@ AppContext::AppContext(Config config)
     safariFolder_ = SafariFolderBookmark::fromStoredGrant();
     bookmarks_ = std::make_unique<BookmarkLists>(*historyConnections_, *safariFolder_);
     favicons_ = std::make_unique<FaviconFinder>();
+    symbols_ = std::make_unique<SymbolImages>();
     historyRefreshes_ = std::make_unique<HistoryRefreshSchedule>(*historyConnections_,
                                                                  config.historyRefreshDelaySeconds);
 }

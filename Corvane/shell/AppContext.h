@@ -25,6 +25,7 @@ class ScriptCommandStore;
 class Search;
 class SearchCommandStore;
 class SelectApp;
+class SymbolImages;
 
 /// Everything the running application shares, made once by `main` and once
 /// per scope by a test; dropping the context destroys all of it. It installs
@@ -74,6 +75,8 @@ public:
     BookmarkLists& bookmarks() { return *bookmarks_; }
     FaviconFinder& favicons() { return *favicons_; }
     HistoryRefreshSchedule& historyRefreshes() { return *historyRefreshes_; }
+    /// The symbol images every window draws with: one glyph file read, one cache.
+    SymbolImages& symbols() { return *symbols_; }
 
     /// The notice presenter (the notice panel); empty, dropping notices, until
     /// the shell sets one.
@@ -98,6 +101,7 @@ private:
     std::unique_ptr<HistoryConnections> historyConnections_;
     std::unique_ptr<SafariFolderBookmark> safariFolder_;
     std::unique_ptr<BookmarkLists> bookmarks_;
+    std::unique_ptr<SymbolImages> symbols_;
     std::unique_ptr<FaviconFinder> favicons_;
     std::unique_ptr<HistoryRefreshSchedule> historyRefreshes_;
     blinkpost::Presenter notices_;

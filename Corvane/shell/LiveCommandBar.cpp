@@ -79,7 +79,7 @@ struct LiveCommandBar::Parts {
         cellIcons = std::make_unique<LiveCommandCellIcons>(context.favicons(), *services.workspace);
         panel = std::make_unique<CommandBarPanel>(
             *controller, *services.currentEvents, &focus, translucent,
-            CommandBarPanel::CellImages{symbols, cellIcons.get()});
+            CommandBarPanel::CellImages{context.symbols(), cellIcons.get()});
     }
 
     ~Parts() {
@@ -101,7 +101,6 @@ struct LiveCommandBar::Parts {
     MenuloomMenuItems menus;
     CommandDispatcher dispatcher;
     std::unique_ptr<CommandBarWindowController> controller;
-    SymbolImages symbols;
     std::unique_ptr<LiveCommandCellIcons> cellIcons;
     std::unique_ptr<CommandBarPanel> panel;
 };
