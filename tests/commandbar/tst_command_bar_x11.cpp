@@ -81,6 +81,7 @@ private slots:
     void initTestCase() {
         other_.setProgram(QCoreApplication::applicationFilePath());
         other_.setArguments({QStringLiteral("--plain-window")});
+        fixtures::endWithTheTest(other_);
         other_.start();
         QVERIFY(other_.waitForStarted(5000));
         QTRY_VERIFY_WITH_TIMEOUT(other_.canReadLine(), 10000);

@@ -3,13 +3,16 @@
 // default browser is a stub that writes its arguments to a file, records an
 // activation shortcut in the preferences and starts the real `corvane`
 // program. Then, with real key strokes through XTest, the shortcut opens the
-// palette, a typed address finds a history entry of the demo home and Return
-// opens it in the stub browser; the scripting commands, `Activate` and `Open`
-// reach the running program over the bus, and a second `corvane` hands its URL
-// over and ends.
+// palette, a typed address finds a history entry of the demo home (the test
+// reads the palette's rows on the accessibility bus, as a screen reader does)
+// and Return opens it in the stub browser; the scripting commands,
+// `Activate` and `Open` reach the running program over the bus, and a second
+// `corvane` hands its URL over and ends. Keys are typed only once the X input
+// focus is on the palette's own window.
 
 #include "fixtures/DesktopSession.h"
 #include "fixtures/TestHelpers.h"
+#include "platform/linux/AtSpiAccessibility.h"
 #include "platform/linux/DBusApplication.h"
 #include "platform/linux/X11Windows.h"
 
@@ -33,6 +36,7 @@
 #include <xcb/xcb_keysyms.h>
 #include <xcb/xtest.h>
 
+using corvane::platform::linux_impl::AtSpiAccessibility;
 using corvane::platform::linux_impl::DBusApplication;
 using corvane::platform::linux_impl::X11Windows;
 
@@ -54,22 +58,30 @@ constexpr uint32_t kEscape = 0xff1b;
 /// The palette's window title; the settings window's differs.
 const QString kPaletteTitle = QStringLiteral("Corvane");
 
+/// A page of the demo history: its address without scheme, and its title.
+struct TypablePage {
+    QString address;
+    QString title;
+};
+
 /// The newest page of a Chromium history database whose address can be typed
-/// without Shift (letters, digits, ".", "/", "-"); its address without scheme.
-QString newestTypableAddress(const QString& database) {
+/// without Shift (letters, digits, ".", "/", "-").
+TypablePage newestTypablePage(const QString& database) {
     sqlite3* db = nullptr;
-    QString found;
+    TypablePage found;
     if (sqlite3_open_v2(database.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
         SQLITE_OK) {
         sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v2(db, "SELECT url FROM urls ORDER BY last_visit_time DESC", -1, &statement,
-                           nullptr);
+        sqlite3_prepare_v2(db, "SELECT url, title FROM urls ORDER BY last_visit_time DESC", -1,
+                           &statement, nullptr);
         static const QRegularExpression typable(QStringLiteral("^https://[a-z0-9./-]{12,}$"));
         while (statement && sqlite3_step(statement) == SQLITE_ROW) {
             const QString url =
                 QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
             if (typable.match(url).hasMatch()) {
-                found = url.mid(8);
+                found.address = url.mid(8);
+                found.title = QString::fromUtf8(
+                    reinterpret_cast<const char*>(sqlite3_column_text(statement, 1)));
                 break;
             }
         }
@@ -95,7 +107,8 @@ class PaletteDesktopTest : public QObject {
     QTemporaryDir root_;
     QString home_;
     QString browserLog_;
-    QString address_;
+    TypablePage page_;
+    std::unique_ptr<AtSpiAccessibility> accessibility_;
     QProcess corvane_;
     qint64 corvanePid_ = 0;
     QByteArray corvaneErrors_;
@@ -103,6 +116,10 @@ class PaletteDesktopTest : public QObject {
     QProcessEnvironment programEnvironment() const {
         QProcessEnvironment env = corvane::fixtures::environmentWithHome(home_);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        // The test reads the palette's rows as a screen reader does, on the
+        // private session's accessibility bus.
+        env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+        env.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
         return env;
     }
 
@@ -128,6 +145,36 @@ class PaletteDesktopTest : public QObject {
 
     bool waitUntilPaletteHidden() const {
         return QTest::qWaitFor([this] { return !paletteShown(); }, 10000);
+    }
+
+    /// Whether a list of the program shows `title` on its first row, as the
+    /// program's accessibility tree tells it: the row Return runs. A list is
+    /// an element with children; lists of many rows are not walked into.
+    bool firstRowIs(const QString& title) {
+        using corvane::platform::AccessibilityElement;
+        using corvane::platform::AccessibilityFact;
+        QList<AccessibilityElement> level{accessibility_->applicationElement(corvanePid_)};
+        if (level.first().isNull())
+            return false;
+        for (int depth = 0; depth < 10 && !level.isEmpty(); ++depth) {
+            QList<AccessibilityElement> next;
+            QList<AccessibilityElement> firstChildren;
+            for (const auto& facts :
+                 accessibility_->readFacts(level, AccessibilityFact::Children)) {
+                if (!facts || !facts->children || facts->children->isEmpty())
+                    continue;
+                firstChildren.append(facts->children->first());
+                if (facts->children->size() <= 20)
+                    next.append(*facts->children);
+            }
+            for (const auto& facts :
+                 accessibility_->readFacts(firstChildren, AccessibilityFact::Title)) {
+                if (facts && facts->title == title)
+                    return true;
+            }
+            level = next;
+        }
+        return false;
     }
 
     /// The program has taken its hot keys: they are taken at launch, in
@@ -179,9 +226,8 @@ private slots:
                       "<key>isFirstLaunch</key><false/>\n"
                       "</dict></plist>\n"));
 
-        address_ =
-            newestTypableAddress(home_ + QStringLiteral("/.config/google-chrome/Default/History"));
-        QVERIFY2(!address_.isEmpty(), "no typable address in the demo history");
+        page_ = newestTypablePage(home_ + QStringLiteral("/.config/google-chrome/Default/History"));
+        QVERIFY2(!page_.address.isEmpty(), "no typable address in the demo history");
 
         // Another program holds the copy shortcut already.
         xcb_connection_t* c = X11Windows::connection();
@@ -196,11 +242,13 @@ private slots:
         xcb_flush(c);
 
         corvane_.setProgram(QStringLiteral(CORVANE_BINARY));
+        corvane::fixtures::endWithTheTest(corvane_);
         corvane_.setProcessEnvironment(programEnvironment());
         corvane_.setProcessChannelMode(QProcess::ForwardedOutputChannel);
         corvane_.start();
         QVERIFY(corvane_.waitForStarted(5000));
         corvanePid_ = corvane_.processId();
+        accessibility_ = std::make_unique<AtSpiAccessibility>(QDBusConnection::sessionBus());
         QTRY_VERIFY_WITH_TIMEOUT(QDBusConnection::sessionBus().interface()->isServiceRegistered(
                                      DBusApplication::serviceName()),
                                  20000);
@@ -220,11 +268,13 @@ private slots:
         sendKeyStroke('k', {kControl, kAlt});
         QVERIFY(waitUntilPaletteHasTheKeyboard());
 
-        typeText(address_);
-        QTest::qWait(1500); // the list is rebuilt 0.2 s after the last key
+        typeText(page_.address);
+        // The list is rebuilt a moment after the last key; Return runs its
+        // first row once that row is the typed page.
+        QTRY_VERIFY_WITH_TIMEOUT(firstRowIs(page_.title), 30000);
         sendKeyStroke(kReturn);
-        QTRY_VERIFY_WITH_TIMEOUT(browserArguments().contains(QStringLiteral("https://") + address_),
-                                 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            browserArguments().contains(QStringLiteral("https://") + page_.address), 15000);
         QVERIFY(waitUntilPaletteHidden());
     }
 

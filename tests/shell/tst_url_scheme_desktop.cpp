@@ -196,6 +196,7 @@ private slots:
                           "</dict></plist>\n"));
 
         corvane_.setProgram(QStringLiteral(CORVANE_BINARY));
+        corvane::fixtures::endWithTheTest(corvane_);
         corvane_.setProcessEnvironment(sessionEnvironment());
         corvane_.setProcessChannelMode(QProcess::ForwardedChannels);
         corvane_.start();
