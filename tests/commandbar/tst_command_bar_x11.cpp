@@ -13,6 +13,7 @@
 #include "platform/linux/LinuxWorkspace.h"
 #include "platform/linux/QtCurrentEventSource.h"
 #include "platform/linux/X11WindowFocus.h"
+#include "platform/linux/X11Windows.h"
 #include "platform/linux/XTestKeyEvents.h"
 
 #include <QApplication>
@@ -88,8 +89,16 @@ private slots:
         const QByteArray ready = other_.readLine().trimmed();
         QVERIFY2(ready.startsWith("ready "), ready.constData());
         otherPid_ = ready.mid(6).toLongLong();
-        otherWindow_ = fixtures::waitForFocusedWindow(otherPid_, QStringLiteral("Plain window"));
-        QVERIFY2(otherWindow_ != 0, "the other window did not get the keyboard");
+        QTRY_VERIFY_WITH_TIMEOUT(
+            fixtures::isViewable(
+                otherWindow_ = fixtures::findWindow(otherPid_, QStringLiteral("Plain window"))),
+            20000);
+        // The window manager may not hand a new window the keyboard by itself
+        // (its request can look older than the last input): the user clicks it.
+        if (!fixtures::hasInputFocus(otherWindow_))
+            X11Windows::requestActivation(otherWindow_);
+        QVERIFY2(fixtures::waitForInputFocus(otherWindow_, 20000),
+                 "the other window did not get the keyboard");
     }
 
     void cleanupTestCase() {
