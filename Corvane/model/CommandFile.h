@@ -23,10 +23,11 @@ public:
         Item, ///< "Import Command"
     };
 
-    /// The largest file an import reads. An exported list of a few thousand
-    /// commands stays well below it; a larger file is refused with a message
-    /// instead of being turned into that many commands in memory.
-    static constexpr qint64 kLargestImportFile = 4 * 1024 * 1024;
+    /// The largest file an import reads. An exported search command takes about
+    /// 330 bytes, so some three thousand fit; every JSON object of a list
+    /// becomes a command (missing keys take their defaults), and a larger file
+    /// of near-empty objects would make millions of them in memory.
+    static constexpr qint64 kLargestImportFile = 1024 * 1024;
 
     /// The alert titles. They are shown as they are, never translated.
     static QString failedToExport() { return QStringLiteral("Failed to Export"); }

@@ -336,7 +336,7 @@ private slots:
                                    << "“special.json” is not a regular file.";
         QTest::newRow("over the cap")
             << corvane::testing::SpecialFile::Oversized
-            << "The file “special.json” is larger than 4 MB, more than any command file holds.";
+            << "The file “special.json” is larger than 1 MB, more than any command file holds.";
     }
     void aFileThatIsNoCommandFileIsRefused() {
         QFETCH(corvane::testing::SpecialFile, kind);
