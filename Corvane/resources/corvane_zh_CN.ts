@@ -259,5 +259,13 @@
         <source>Install</source>
         <translation>安装</translation>
     </message>
+    <message>
+        <source>The file “%@” is larger than %@ MB, more than any command file holds.</source>
+        <translation>文件“%@”大于 %@ MB，超出任何命令文件的大小。</translation>
+    </message>
+    <message>
+        <source>“%@” is not a regular file.</source>
+        <translation>“%@”不是普通文件。</translation>
+    </message>
 </context>
 </TS>

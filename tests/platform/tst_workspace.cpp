@@ -1,7 +1,9 @@
 #include "fixtures/BookmarkFileBuilders.h"
+#include "fixtures/TestHelpers.h"
 #include "platform/linux/DesktopEntry.h"
 #include "platform/linux/LinuxWorkspace.h"
 #include "platform/linux/MimeAppsDefaults.h"
+#include "platform/testing/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
@@ -111,6 +113,23 @@ private slots:
 
         QVERIFY(writeFile(path, "no group here\n"));
         QCOMPARE(DesktopEntry::read(path, "C"), std::nullopt);
+    }
+
+    // Menus and handler lists read many key files; one that is a FIFO must not
+    // block, a device or a huge file must not fill memory.
+    void aKeyFileThatIsNoRegularFileIsSkipped_data() {
+        QTest::addColumn<corvane::testing::SpecialFile>("kind");
+        corvane::testing::addSpecialFileRows();
+    }
+    void aKeyFileThatIsNoRegularFileIsSkipped() {
+        QFETCH(corvane::testing::SpecialFile, kind);
+        corvane::platform::testing::TestEnvironment environment;
+        QTemporaryDir dir;
+        const QString path = dir.filePath("applications/files.desktop");
+        QVERIFY(corvane::testing::placeSpecialFile(path, kind, 1024 * 1024));
+        QCOMPARE(DesktopEntry::read(path, "C"), std::nullopt);
+        QCOMPARE(environment.output->lines().size(), 1);
+        QVERIFY(environment.output->lines().first().startsWith("readKeyFileGroup() " + path));
     }
 
     void findsEntriesById() {

@@ -225,6 +225,16 @@ private slots:
         QVERIFY(harness.loginItem.enabled);
         QVERIFY(toggle->isChecked()); // a refused change goes back to the real state
         QCOMPARE(toggle->toolTip(), "read-only folder");
+        // The reason is printed once and shown under the switch until a change succeeds.
+        auto* problem = control<QLabel>(window, "launchAtLoginProblem");
+        QVERIFY(!problem->isHidden());
+        QCOMPARE(problem->text(), "read-only folder");
+        QCOMPARE(harness.environment.output->lines(),
+                 QStringList{"setLaunchAtLogin() read-only folder"});
+        harness.loginItem.refusal.reset();
+        toggle->click();
+        QVERIFY(!harness.loginItem.enabled);
+        QVERIFY(problem->isHidden());
     }
 
     void updatesPaneActsOnTheUpdater() {
