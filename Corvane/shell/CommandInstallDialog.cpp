@@ -110,7 +110,7 @@ CommandInstallDialog::CommandInstallDialog(const SearchCommand& command, const Q
     static_cast<QVBoxLayout*>(layout())->addStretch(1);
 
     addButtons();
-    resize(520, 280);
+    resize(qMax(520, sizeHint().width()), sizeHint().height());
 }
 
 QFormLayout* CommandInstallDialog::addHeader(const QString& title, const QString& intro,
