@@ -195,6 +195,8 @@ void Download::checkRedirect(const std::shared_ptr<Transfer>& transfer, const QU
         QNetworkReply* reply = transfer->reply;
         resolve(transfer->origin.host(), reply,
                 [transfer, targetAddresses](const QList<QHostAddress>& originAddresses) {
+                    if (transfer->stoppedBecause)
+                        return; // timed out or too large meanwhile
                     if (mayFollowRedirect(originAddresses, targetAddresses))
                         emit transfer->reply->redirectAllowed();
                     else
