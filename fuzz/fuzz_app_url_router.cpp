@@ -15,6 +15,7 @@
 #include "shell/CommandInstaller.h"
 #include "shell/InstallConfirmation.h"
 
+#include <QGuiApplication>
 #include <QNetworkAccessManager>
 #include <memory>
 
@@ -81,11 +82,14 @@ void expectStoredOnlyWhenConfirmed(const QString& body) {
         const qsizetype addedScripts = scripts->items().size() - scriptCount;
         fuzz::expect(addedScripts == (accept && confirmation.asked > asked ? 1 : 0));
     }
-    // The stores outlive the input: what was added goes again.
-    for (const SearchCommand& added : searches->items())
-        searches->removeItem(added.identifier);
-    for (const AppleScriptCommand& added : scripts->items())
-        scripts->removeItem(added.identifier);
+    // The stores outlive the input: what they hold goes again (from copies,
+    // since each removal replaces the store's list).
+    const QList<SearchCommand> heldSearches = searches->items();
+    for (const SearchCommand& held : heldSearches)
+        searches->removeItem(held.identifier);
+    const QList<AppleScriptCommand> heldScripts = scripts->items();
+    for (const AppleScriptCommand& held : heldScripts)
+        scripts->removeItem(held.identifier);
 }
 
 /// Each handled request did one thing; one not handled did nothing. Every
@@ -105,11 +109,24 @@ void expectOutcome(bool handled, const Effects& effects,
         expectOpenable(target.url);
 }
 
+/// The installer's notices take the accent colour of the palette: a GUI
+/// application, without a screen.
+void ensureGuiApplication() {
+    static int argc = 1;
+    static char name[] = "corvane-fuzz";
+    static char* argv[] = {name, nullptr};
+    if (QCoreApplication::instance())
+        return;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    new QGuiApplication(argc, argv);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The two switches write the user defaults of a (throw-away) home.
-    fuzz::ensureApplication();
+    ensureGuiApplication();
     static const auto environment = [] {
         auto made = std::make_unique<platform::testing::TestEnvironment>();
         made->workspace->install(QStringLiteral("safari.desktop"),
