@@ -27,7 +27,8 @@ LoopbackHttpServer::Response feed(const QByteArray& body, int status = 200) {
 struct FeedHarness {
     UserDefaults defaults;
     LoopbackHttpServer server;
-    FeedUpdater updater{defaults, QStringLiteral("120"), 500};
+    // A transfer with no bytes for 2 s ends as timed out.
+    FeedUpdater updater{defaults, QStringLiteral("120"), 2000};
     int found = 0;
     int notFound = 0;
 
