@@ -4,11 +4,11 @@
 #include "platform/Paths.h"
 #include "platform/PrivateFile.h"
 #include "platform/Queues.h"
+#include "platform/RegularFile.h"
 #include "platform/Services.h"
 #include "platform/SyncedKeyValueStore.h"
 
 #include <QDir>
-#include <QFile>
 #include <QStringList>
 #include <optional>
 
@@ -18,10 +18,11 @@ namespace {
 // An earlier copy in `folder` that holds exactly `bytes`, else empty.
 QString existingCopy(const QDir& folder, const QString& pattern, const QByteArray& bytes) {
     for (const QString& name : folder.entryList({pattern}, QDir::Files, QDir::Name)) {
-        QFile file(folder.filePath(name));
-        if (file.size() == bytes.size() && file.open(QIODevice::ReadOnly) &&
-            file.readAll() == bytes)
-            return file.fileName();
+        const QString path = folder.filePath(name);
+        const platform::RegularFile::Contents file =
+            platform::RegularFile::read(path, bytes.size());
+        if (file.isRead() && file.bytes == bytes)
+            return path;
     }
     return {};
 }
