@@ -71,7 +71,8 @@ void CommandInstaller::installScriptCommand(const std::optional<QString>& text,
         const QString message = installed.description.isEmpty()
                                     ? installed.name
                                     : installed.name + QStringLiteral(": ") + installed.description;
-        self->notify(Corvane::tr("Apple Script Command Installed"), message, installedIcon());
+        self->notify(Corvane::tr("Apple Script Command Installed"), message,
+                     blinkpost::NotificationIcon::installed());
     });
 }
 
@@ -84,16 +85,12 @@ void CommandInstaller::installSearchCommand(const std::optional<QString>& text,
         return;
     }
     if (const std::optional<SearchCommand> installed = searchCommands_.importItem(*text))
-        notify(Corvane::tr("Search Command Installed"), installed->name, installedIcon());
+        notify(Corvane::tr("Search Command Installed"), installed->name,
+               blinkpost::NotificationIcon::installed());
 }
 
 void CommandInstaller::showInstallError(const QString& description) {
     notify(Corvane::tr("Installed Error"), description, blinkpost::NotificationIcon::error());
-}
-
-blinkpost::NotificationIcon CommandInstaller::installedIcon() {
-    return {QStringLiteral("square.and.arrow.down"),
-            QGuiApplication::palette().color(QPalette::Highlight), true};
 }
 
 void CommandInstaller::notify(const QString& title, const QString& message,
