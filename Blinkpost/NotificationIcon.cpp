@@ -11,7 +11,11 @@ namespace {
 const QColor systemGreen{52, 199, 89};
 const QColor systemOrange{255, 149, 0};
 const QColor systemRed{255, 59, 48};
-const QColor secondaryLabel{0, 0, 0, 128};
+
+/// The desktop's secondary label colour: its palette's placeholder text.
+QColor secondaryLabelColor() {
+    return QGuiApplication::palette().color(QPalette::Active, QPalette::PlaceholderText);
+}
 
 /// The desktop's accent: the highlight colour of its palette.
 QColor accentColor() {
@@ -20,7 +24,7 @@ QColor accentColor() {
 } // namespace
 
 const NotificationIcon& NotificationIcon::info() {
-    static const NotificationIcon icon{QStringLiteral("info.circle"), secondaryLabel, false};
+    static const NotificationIcon icon{QStringLiteral("info.circle"), secondaryLabelColor(), false};
     return icon;
 }
 

@@ -15,7 +15,7 @@ struct NotificationIcon {
     bool preferringHierarchical = false;
 
     /// The presets, each made once on first use and shared.
-    /// "info.circle" in the secondary label colour.
+    /// "info.circle" in the desktop's secondary label colour.
     static const NotificationIcon& info();
     /// "exclamationmark.circle" in the system orange.
     static const NotificationIcon& warning();

@@ -158,8 +158,9 @@ void NotificationWindowController::configureLabels() {
     messageLabel_->setTextFormat(Qt::PlainText);
     messageLabel_->setTextInteractionFlags(Qt::NoTextInteraction);
     QPalette secondary = messageLabel_->palette();
-    secondary.setColor(QPalette::WindowText,
-                       secondary.color(QPalette::Disabled, QPalette::WindowText));
+    // The secondary label colour: the palette's placeholder text, which
+    // reads on light and dark panels alike.
+    secondary.setColor(QPalette::WindowText, secondary.color(QPalette::PlaceholderText));
     messageLabel_->setPalette(secondary);
     // At most four whole lines, wrapped at words or inside a word too long
     // for a line (a URL); the last one is cut short when text remains.

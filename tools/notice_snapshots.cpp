@@ -30,8 +30,7 @@ struct Sample {
 QList<Sample> samples() {
     const QString longText = QStringLiteral(
         "Opens the page in the browser in front, fills the template with the selected text "
-        "and the page's address, then copies the result and shows it as a link you can paste "
-        "anywhere you like.");
+        "and the page's address, then copies the result as a link.");
     return {
         {"copy_failed", Corvane::tr("Failed to Copy"),
          Corvane::tr("No supported browser is running."), NotificationIcon::error()},

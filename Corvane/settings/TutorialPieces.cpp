@@ -79,7 +79,7 @@ QWidget* makeListItem(const QString& text, QWidget* parent, bool markdown) {
 QWidget* makeDoneRow(QWidget* page, std::function<void()> done) {
     auto* rowWidget = new QWidget(page);
     auto* row = new QHBoxLayout(rowWidget);
-    row->setContentsMargins(0, 10, 0, 10);
+    row->setContentsMargins(0, 6, 0, 0);
     row->addStretch(1);
     auto* button = new QPushButton(Corvane::tr("Done"), rowWidget);
     button->setObjectName(QStringLiteral("done"));

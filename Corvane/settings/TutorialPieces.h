@@ -25,13 +25,18 @@ QWidget* makeDoneRow(QWidget* page, std::function<void()> done);
 
 /// How far list lines reach left of the page's column, so their bullets hang.
 inline constexpr int listItemHang = 13;
-/// The page's padding on every edge.
+/// The page's padding on its sides.
 inline constexpr int tutorialPadding = 30;
-/// Space between the page's parts, and under the header and the list.
+/// The page's padding above and below: less than at the sides, so that the
+/// quick start's rows, with their explanations, fit its fixed height.
+inline constexpr int tutorialVerticalPadding = 20;
+/// Space between the page's parts, and under the list.
 inline constexpr int tutorialSpacing = 10;
 /// Space between the lines of a list.
 inline constexpr int tutorialListSpacing = 8;
 /// Space under the header.
-inline constexpr int tutorialHeaderPadding = 10;
+inline constexpr int tutorialHeaderPadding = 4;
+/// Space between the quick start's set-up rows.
+inline constexpr int tutorialRowSpacing = 16;
 
 } // namespace corvane

@@ -100,8 +100,8 @@ QWidget* TutorialWindowController::makeQuickStartPage() {
     auto* page = new QWidget(this);
     page->setObjectName(QStringLiteral("TutorialView"));
     auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(tutorialPadding - listItemHang, tutorialPadding, tutorialPadding,
-                               tutorialPadding);
+    column->setContentsMargins(tutorialPadding - listItemHang, tutorialVerticalPadding,
+                               tutorialPadding, tutorialVerticalPadding);
     column->setSpacing(tutorialSpacing);
     column->addWidget(makeTutorialHeader(page));
     column->addWidget(makeTutorialSectionTitle(Corvane::tr("What can Corvane do for you?"), page));
@@ -117,7 +117,7 @@ QWidget* TutorialWindowController::makeQuickStartPage() {
     column->addWidget(makeTutorialSectionTitle(Corvane::tr("Quick Start"), page));
 
     auto* rows = new QVBoxLayout;
-    rows->setSpacing(20);
+    rows->setSpacing(tutorialRowSpacing);
     rows->setContentsMargins(listItemHang, 0, 0, 0);
     rows->addWidget(makeShortcutRow(Corvane::tr("Activate Corvane"),
                                     shortcutNames::activateCorvane(), *services_.hotKeys, page));
@@ -134,8 +134,8 @@ QWidget* TutorialWindowController::makeTipsPage() {
     auto* page = new QWidget(this);
     page->setObjectName(QStringLiteral("TipsView"));
     auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(tutorialPadding - listItemHang, tutorialPadding, tutorialPadding,
-                               tutorialPadding);
+    column->setContentsMargins(tutorialPadding - listItemHang, tutorialVerticalPadding,
+                               tutorialPadding, tutorialVerticalPadding);
     column->setSpacing(6);
     column->addWidget(makeTutorialHeader(page));
     column->addWidget(makeTutorialSectionTitle(Corvane::tr("Tips and Tricks"), page));
