@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QWidget>
-#include <QWindow>
 
 namespace corvane {
 namespace {
@@ -22,8 +21,7 @@ bool isScrollViewport(const QWidget* widget) {
 
 BackgroundWindowMover::BackgroundWindowMover(QWidget* window)
     : QObject(window)
-    , window_(window)
-    , startSystemMove_([](QWindow* handle) { return handle && handle->startSystemMove(); }) {
+    , window_(window) {
     // Presses reach the widget under the pointer, not the window: watch them
     // all and keep those in this window.
     qApp->installEventFilter(this);
@@ -72,8 +70,6 @@ bool BackgroundWindowMover::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonPress:
         if (mouse->button() != Qt::LeftButton || !isBackground(widget))
             return false;
-        if (startSystemMove_(window_->windowHandle()))
-            return true;
         dragOffset_ = global - window_->frameGeometry().topLeft();
         return true;
     case QEvent::MouseMove:

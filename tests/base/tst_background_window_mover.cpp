@@ -1,6 +1,6 @@
 // Moving a window by dragging its background: which parts count as
-// background, the hand-over to the window system's move, and the fallback in
-// which the window follows the pointer, leaving the focus where it was.
+// background, and the window following the pointer, leaving the focus where
+// it was.
 
 #include "base/BackgroundWindowMover.h"
 #include "fixtures/MouseDrag.h"
@@ -31,7 +31,7 @@ struct Window {
         for (QWidget* part : {static_cast<QWidget*>(field), static_cast<QWidget*>(label),
                               static_cast<QWidget*>(button), static_cast<QWidget*>(list)})
             layout->addWidget(part);
-        mover = BackgroundWindowMover::install(&window);
+        BackgroundWindowMover::install(&window);
         window.setGeometry(100, 100, 300, 300);
         window.show();
         window.activateWindow();
@@ -42,7 +42,6 @@ struct Window {
     QLabel* label;
     QPushButton* button;
     QListWidget* list;
-    BackgroundWindowMover* mover;
 };
 
 } // namespace
@@ -78,20 +77,7 @@ private slots:
         QVERIFY(BackgroundWindowMover::isBackground(backdrop));
     }
 
-    void theWindowSystemMovesTheWindowWhenItCan() {
-        Window w;
-        QList<QWindow*> asked;
-        w.mover->setStartSystemMove([&asked](QWindow* handle) {
-            asked << handle;
-            return true;
-        });
-        const QPoint before = w.window.pos();
-        dragWithLeftButton(w.label, QPoint(40, 30));
-        QCOMPARE(asked, QList<QWindow*>{w.window.windowHandle()});
-        QCOMPARE(w.window.pos(), before); // the window system's move, not ours
-    }
-
-    void withoutTheWindowSystemTheWindowFollowsThePointer_data() {
+    void theWindowFollowsThePointer_data() {
         QTest::addColumn<QString>("part");
         QTest::addColumn<bool>("moves");
         QTest::newRow("label") << QStringLiteral("label") << true;
@@ -100,12 +86,11 @@ private slots:
         QTest::newRow("field") << QStringLiteral("field") << false;
         QTest::newRow("list rows") << QStringLiteral("list") << false;
     }
-    void withoutTheWindowSystemTheWindowFollowsThePointer() {
+    void theWindowFollowsThePointer() {
         QFETCH(QString, part);
         QFETCH(bool, moves);
         Window w;
         QVERIFY(QTest::qWaitForWindowActive(&w.window));
-        w.mover->setStartSystemMove([](QWindow*) { return false; });
         QWidget* target = part == "label"    ? static_cast<QWidget*>(w.label)
                           : part == "window" ? &w.window
                           : part == "button" ? static_cast<QWidget*>(w.button)

@@ -108,8 +108,7 @@ private slots:
 
     // Each small window moves when its background is dragged: the quick-start
     // and tips pages, the acknowledgments list and the diagnostics panel,
-    // which has no title bar at all. Offscreen there is no window manager, so
-    // the window follows the pointer itself.
+    // which has no title bar at all.
     void smallWindowsMoveByTheirBackground_data() {
         QTest::addColumn<QString>("window");
         QTest::newRow("quick start") << QStringLiteral("quick start");
