@@ -15,7 +15,8 @@ namespace corvane {
 
 namespace platform {
 class HotKeys;
-}
+enum class ShortcutRefusal;
+} // namespace platform
 
 /// The global hot-key names the settings record, with the label each is
 /// shown under.
@@ -62,20 +63,26 @@ class ShortcutRecorder final : public QWidget {
     Q_OBJECT
 public:
     ShortcutRecorder(platform::HotKeys& hotKeys, QString name, QWidget* parent = nullptr);
+    ~ShortcutRecorder() override;
 
     const QString& name() const { return name_; }
     bool isRecording() const { return recording_; }
     /// The last refusal shown under the control; empty when none.
     QString message() const;
 
-    /// Starts listening, as a click does.
+    /// Starts listening, as a click does. While it listens the hot keys are
+    /// paused and every key, menu shortcuts included, comes to the recorder.
     void startRecording();
+
+    /// The line shown when the desktop refuses `shortcut`.
+    static QString refusalText(platform::ShortcutRefusal refusal, const QKeySequence& shortcut);
 
 signals:
     /// A shortcut was recorded or cleared.
     void shortcutChanged(const QKeySequence& shortcut);
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 

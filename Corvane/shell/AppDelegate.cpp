@@ -140,7 +140,10 @@ bool AppDelegate::hasVisibleWindows() {
 
 bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows) {
     platform::assertMainThread("AppDelegate::applicationShouldHandleReopen");
-    if (!hasVisibleWindows)
+    // Started again while the settings window is open, perhaps behind another
+    // program's window: the user is looking for it.
+    const bool settingsOpen = settingsWindow_ && settingsWindow_->isVisible();
+    if (!hasVisibleWindows || settingsOpen)
         showSettingsWindow();
     return true;
 }
@@ -208,9 +211,7 @@ PerformanceWindowController& AppDelegate::performanceWindowController() {
 }
 
 void AppDelegate::showWindow(QWidget* window) {
-    window->show();
-    window->raise();
-    window->activateWindow();
+    deps_.activation.bringToFront(*window);
 }
 
 void AppDelegate::showSettingsWindow() {

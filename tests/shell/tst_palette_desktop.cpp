@@ -68,6 +68,22 @@ void stroke(uint32_t keysym, const QList<uint32_t>& modifiers = {}) {
     QTest::qWait(30);
 }
 
+/// A chord held for `holdMs` (the person's timing, not a wait for the
+/// program) and let go of with the modifiers first or the key first.
+void chord(uint32_t keysym, const QList<uint32_t>& modifiers, int holdMs, bool modifiersFirst) {
+    xcb_connection_t* c = X11Windows::connection();
+    for (uint32_t modifier : modifiers)
+        fakeKey(c, XCB_KEY_PRESS, modifier);
+    fakeKey(c, XCB_KEY_PRESS, keysym);
+    QTest::qWait(holdMs);
+    if (!modifiersFirst)
+        fakeKey(c, XCB_KEY_RELEASE, keysym);
+    for (auto it = modifiers.crbegin(); it != modifiers.crend(); ++it)
+        fakeKey(c, XCB_KEY_RELEASE, *it);
+    if (modifiersFirst)
+        fakeKey(c, XCB_KEY_RELEASE, keysym);
+}
+
 void type(const QString& text) {
     for (QChar ch : text)
         stroke(ch.unicode());
@@ -296,6 +312,28 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!paletteActive(), 10000);
         QTest::qWait(500);
         QVERIFY(!paletteActive());
+    }
+
+    // People let go of the modifiers before the key as often as after, and
+    // hold a chord briefly or long: the shortcut opens the palette and hides
+    // it again every way.
+    void shortcutOpensAndHidesWhateverIsReleasedFirst_data() {
+        QTest::addColumn<bool>("modifiersFirst");
+        QTest::addColumn<int>("hold");
+        QTest::newRow("key first, short") << false << 20;
+        QTest::newRow("key first, long") << false << 400;
+        QTest::newRow("modifiers first, short") << true << 20;
+        QTest::newRow("modifiers first, long") << true << 400;
+    }
+
+    void shortcutOpensAndHidesWhateverIsReleasedFirst() {
+        QFETCH(bool, modifiersFirst);
+        QFETCH(int, hold);
+        QTRY_VERIFY_WITH_TIMEOUT(!paletteActive(), 10000);
+        chord('k', {kControl, kAlt}, hold, modifiersFirst);
+        QTRY_VERIFY_WITH_TIMEOUT(paletteActive(), 10000);
+        chord('k', {kControl, kAlt}, hold, modifiersFirst);
+        QTRY_VERIFY_WITH_TIMEOUT(!paletteActive(), 10000);
     }
 
     void scriptingCommandsReachTheProgram() {
