@@ -1,7 +1,5 @@
 #pragma once
 
-class QWidget;
-
 namespace corvane::platform {
 
 /// Whether the program presents itself as a regular application (with the
@@ -18,9 +16,6 @@ public:
     virtual ActivationPolicy policy() const = 0;
     /// Brings the program to the front, ignoring other applications.
     virtual void activateIgnoringOtherApps() = 0;
-    /// Shows `window` above every other window and gives it the keyboard, also
-    /// when it is already shown behind another program's window.
-    virtual void bringToFront(QWidget& window) = 0;
 };
 
 } // namespace corvane::platform

@@ -211,7 +211,9 @@ PerformanceWindowController& AppDelegate::performanceWindowController() {
 }
 
 void AppDelegate::showWindow(QWidget* window) {
-    deps_.activation.bringToFront(*window);
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 void AppDelegate::showSettingsWindow() {

@@ -172,7 +172,7 @@ private:
     /// The main menu's items, answered by this delegate.
     MainMenuActions mainMenuActions();
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void showWindow(QWidget* window);
+    static void showWindow(QWidget* window);
     void copyPage(bool asMarkdown);
     const blinkpost::Presenter& notices() const;
 

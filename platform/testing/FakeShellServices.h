@@ -5,7 +5,6 @@
 #include "platform/testing/FakeUpdater.h"
 
 #include <QStringList>
-#include <QWidget>
 #include <optional>
 
 namespace corvane::platform::testing {
@@ -19,17 +18,10 @@ public:
     }
     ActivationPolicy policy() const override { return current; }
     void activateIgnoringOtherApps() override { ++activations; }
-    void bringToFront(QWidget& window) override {
-        window.show();
-        window.raise();
-        window.activateWindow();
-        fronted.append(&window);
-    }
 
     ActivationPolicy current = ActivationPolicy::Accessory;
     QList<ActivationPolicy> switches;
     int activations = 0;
-    QList<QWidget*> fronted; ///< every window brought to the front, in order
 };
 
 /// A crash reporter that keeps the options it was started with.

@@ -311,7 +311,7 @@ private slots:
         QVERIFY(shell.delegate->applicationShouldHandleReopen(false));
         QVERIFY(shell.delegate->settingsWindowIfMade()->isVisible());
         QCOMPARE(shell.activation.current, ActivationPolicy::Regular);
-        QCOMPARE(shell.activation.fronted, QList<QWidget*>{shell.delegate->settingsWindowIfMade()});
+        QCOMPARE(shell.activation.activations, 1);
     }
 
     // Started again while the settings window is open (perhaps behind another
@@ -321,8 +321,10 @@ private slots:
         shell.delegate->showSettingsWindow();
         QWidget* settings = shell.delegate->settingsWindowIfMade();
         QVERIFY(settings->isVisible());
+        QCOMPARE(shell.activation.activations, 1);
         QVERIFY(shell.delegate->applicationShouldHandleReopen(true));
-        QCOMPARE(shell.activation.fronted, (QList<QWidget*>{settings, settings}));
+        QCOMPARE(shell.activation.activations, 2);
+        QVERIFY(settings->isVisible());
         QCOMPARE(shell.activation.current, ActivationPolicy::Regular);
     }
 

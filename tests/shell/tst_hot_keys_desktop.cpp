@@ -326,6 +326,16 @@ private slots:
         hotKeys_.reset();
     }
 
+    // Each test starts with no chord recorded in this process and no recorder
+    // listening, whatever a failed one left behind.
+    void cleanup() {
+        for (const QString& name : corvane::shortcutNames::all()) {
+            if (ShortcutRecorder* control = recorder(name); control && control->isRecording())
+                control->clearFocus(); // stops listening
+            hotKeys_->setShortcut(name, {});
+        }
+    }
+
     // Recording a chord only stores it: neither the press that is recorded
     // nor its release runs the hot key's action. Pressed again afterwards,
     // the chord runs the action once.
@@ -373,7 +383,6 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!hotKeys_->hasPendingRelease(), 10000);
         QCOMPARE(fired_.value(name), 1);
         QCOMPARE(fired_.size(), 1);
-        hotKeys_->setShortcut(name, {});
     }
 
     // While a recorder listens every key is its own: the main menu's Quit and
@@ -399,7 +408,6 @@ private slots:
         QCOMPARE(quits_, 0);
         QCOMPARE(settingsOrders_, 0);
         QVERIFY(settings_->isVisible());
-        hotKeys_->setShortcut(name, {});
     }
 
     // The quick-start window closes on Return, but not while its recorder has

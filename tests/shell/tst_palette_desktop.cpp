@@ -28,6 +28,7 @@
 #include <QThread>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <sqlite3.h>
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
@@ -70,12 +71,16 @@ void stroke(uint32_t keysym, const QList<uint32_t>& modifiers = {}) {
 
 /// A chord held for `holdMs` (the person's timing, not a wait for the
 /// program) and let go of with the modifiers first or the key first.
-void chord(uint32_t keysym, const QList<uint32_t>& modifiers, int holdMs, bool modifiersFirst) {
+/// `whileHeld` runs at the end of the hold, before the keys are let go of.
+void chord(uint32_t keysym, const QList<uint32_t>& modifiers, int holdMs, bool modifiersFirst,
+           const std::function<void()>& whileHeld = {}) {
     xcb_connection_t* c = X11Windows::connection();
     for (uint32_t modifier : modifiers)
         fakeKey(c, XCB_KEY_PRESS, modifier);
     fakeKey(c, XCB_KEY_PRESS, keysym);
     QTest::qWait(holdMs);
+    if (whileHeld)
+        whileHeld();
     if (!modifiersFirst)
         fakeKey(c, XCB_KEY_RELEASE, keysym);
     for (auto it = modifiers.crbegin(); it != modifiers.crend(); ++it)
@@ -332,7 +337,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!paletteActive(), 10000);
         chord('k', {kControl, kAlt}, hold, modifiersFirst);
         QTRY_VERIFY_WITH_TIMEOUT(paletteActive(), 10000);
-        chord('k', {kControl, kAlt}, hold, modifiersFirst);
+        // Held to hide it, the palette keeps the screen and the keyboard until
+        // the keys are let go of.
+        bool activeWhileHeld = false;
+        chord('k', {kControl, kAlt}, hold, modifiersFirst,
+              [&] { activeWhileHeld = paletteActive(); });
+        QVERIFY(activeWhileHeld);
         QTRY_VERIFY_WITH_TIMEOUT(!paletteActive(), 10000);
     }
 
