@@ -35,6 +35,9 @@
 #include <xcb/xtest.h>
 
 using corvane::ShortcutRecorder;
+using corvane::fixtures::findWindow;
+using corvane::fixtures::hasInputFocus;
+using corvane::fixtures::isViewable;
 using corvane::platform::linux_impl::DBusApplication;
 using corvane::platform::linux_impl::X11HotKeys;
 using corvane::platform::linux_impl::X11Windows;
@@ -103,28 +106,9 @@ void tap(uint32_t key, const QList<uint32_t>& modifiers = {}) {
     pressChord(modifiers, key, 20, Release::KeyFirst);
 }
 
-bool isViewable(uint32_t window) {
-    xcb_connection_t* c = X11Windows::connection();
-    xcb_get_window_attributes_reply_t* attributes =
-        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
-    const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-    std::free(attributes);
-    return viewable;
-}
-
-/// The window that has the X input focus.
-uint32_t inputFocus() {
-    xcb_connection_t* c = X11Windows::connection();
-    xcb_get_input_focus_reply_t* reply =
-        xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
-    const uint32_t focus = reply ? reply->focus : 0;
-    std::free(reply);
-    return focus;
-}
-
 /// Whether `window` is on screen with the keyboard.
 bool isFocusedAndViewable(uint32_t window) {
-    return window != 0 && isViewable(window) && inputFocus() == window;
+    return window != 0 && isViewable(window) && hasInputFocus(window);
 }
 
 /// A managed window of process `pid` whose title `matches`; 0 when none.
@@ -262,11 +246,10 @@ class HotKeysDesktopTest : public QObject {
     }
 
     /// The palette of the program, shown and with the keyboard. Its window is
-    /// found the first time it is on screen (the window manager lists it
-    /// only then) and kept.
+    /// found once the program has made it, and kept.
     bool paletteShown() {
         if (!palette_)
-            palette_ = windowOf(corvanePid_, [](const QString& t) { return t == "Corvane"; });
+            palette_ = findWindow(corvanePid_, QStringLiteral("Corvane"));
         return isFocusedAndViewable(palette_);
     }
     bool paletteHidden() const { return palette_ != 0 && !isViewable(palette_); }
@@ -309,6 +292,7 @@ private slots:
         corvane_.setProcessChannelMode(QProcess::ForwardedChannels);
         corvane_.start();
         QVERIFY(corvane_.waitForStarted(10000));
+        corvane::fixtures::endWithTheTest(corvane_);
         corvanePid_ = corvane_.processId();
         QTRY_VERIFY_WITH_TIMEOUT(QDBusConnection::sessionBus().interface()->isServiceRegistered(
                                      DBusApplication::serviceName()),
@@ -532,6 +516,7 @@ private slots:
         alone.setProcessEnvironment(env);
         alone.start(QStringLiteral(CORVANE_BINARY), QStringList());
         QVERIFY(alone.waitForStarted(10000));
+        corvane::fixtures::endWithTheTest(alone);
         const qint64 pid = alone.processId();
         QTRY_VERIFY_WITH_TIMEOUT(
             isViewable(windowOf(pid, [](const QString& t) { return !t.isEmpty(); })), 30000);
