@@ -58,7 +58,9 @@ ShortcutVerdict judgeShortcut(QKeyCombination combination, const QString& name,
 /// records it through the hot-key service. Escape stops listening; Backspace
 /// or Delete while listening, or the clear button, removes the shortcut. A
 /// chord the rules refuse, or that the desktop refuses because another
-/// program holds it, leaves the previous shortcut in place and says why.
+/// program holds it, leaves the previous shortcut in place and says why,
+/// naming the refused chord; the next recording starts without that line.
+/// Recording only stores: the chord being recorded never runs its action.
 class ShortcutRecorder final : public QWidget {
     Q_OBJECT
 public:
