@@ -110,15 +110,6 @@ std::optional<QKeyCombination> X11HotKeys::singleChord(const QString& text) {
     default:
         break;
     }
-    // Qt reads some malformed texts leniently ("A+++x"); only a text that
-    // names the same chord when written again is the chord it seems to be.
-    const QKeySequence again = QKeySequence::fromString(
-        QKeySequence(chord).toString(QKeySequence::PortableText), QKeySequence::PortableText);
-    const QStringList parts = trimmed.split(QLatin1Char('+'));
-    const QStringList written =
-        QKeySequence(chord).toString(QKeySequence::PortableText).split(QLatin1Char('+'));
-    if (again != sequence || parts.size() != written.size())
-        return std::nullopt;
     return chord;
 }
 
