@@ -307,5 +307,17 @@
         <source>Couldn’t check for updates: %@</source>
         <translation>无法检查更新：%@</translation>
     </message>
+    <message>
+        <source>%@ is already taken by another program.</source>
+        <translation>%@ 已被其他程序占用。</translation>
+    </message>
+    <message>
+        <source>%@ is not on this keyboard.</source>
+        <translation>此键盘上没有 %@。</translation>
+    </message>
+    <message>
+        <source>Global shortcuts are not available in this session.</source>
+        <translation>当前会话不支持全局快捷键。</translation>
+    </message>
 </context>
 </TS>

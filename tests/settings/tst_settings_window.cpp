@@ -493,11 +493,39 @@ private slots:
         SettingsWindowController window(harness.services);
         auto* recorder = window.currentPane()->findChild<ShortcutRecorder*>(
             "shortcutRecorder_copyPageAsMarkdown");
-        harness.hotKeys.refusal = QStringLiteral("already taken by another program");
+        harness.hotKeys.refusal = platform::ShortcutRefusal::TakenByAnotherProgram;
         recorder->startRecording();
         QTest::keyClick(recorder, Qt::Key_P, Qt::ControlModifier | Qt::AltModifier);
-        QCOMPARE(recorder->message(), "already taken by another program");
+        // The line names the refused chord, not the one kept above it.
+        QCOMPARE(recorder->message(), "Ctrl+Alt+P is already taken by another program.");
         QCOMPARE(harness.hotKeys.shortcut("copyPageAsMarkdown"), QKeySequence("Ctrl+Alt+M"));
+        QVERIFY(recorder->findChild<QPushButton*>()->text().contains("M"));
+
+        // The next recording starts without it.
+        harness.hotKeys.refusal.reset();
+        recorder->startRecording();
+        QVERIFY(recorder->message().isEmpty());
+        QTest::keyClick(recorder, Qt::Key_O, Qt::ControlModifier | Qt::AltModifier);
+        QVERIFY(recorder->message().isEmpty());
+        QCOMPARE(harness.hotKeys.shortcut("copyPageAsMarkdown"), QKeySequence("Ctrl+Alt+O"));
+    }
+
+    // While a recorder listens the hot keys are paused, so the chord being
+    // recorded cannot run its action; they resume when it stops listening.
+    void listeningRecorderPausesTheHotKeys() {
+        SettingsHarness harness;
+        harness.environment.userDefaults->setValue("selectedSettingPane", "Actions");
+        SettingsWindowController window(harness.services);
+        auto* recorder =
+            window.currentPane()->findChild<ShortcutRecorder*>("shortcutRecorder_copyPageURL");
+        QVERIFY(!harness.hotKeys.paused);
+        recorder->startRecording();
+        QVERIFY(harness.hotKeys.paused);
+        QTest::keyClick(recorder, Qt::Key_U, Qt::ControlModifier | Qt::AltModifier);
+        QVERIFY(!harness.hotKeys.paused);
+        recorder->startRecording();
+        QTest::keyClick(recorder, Qt::Key_Escape);
+        QVERIFY(!harness.hotKeys.paused);
     }
 };
 
