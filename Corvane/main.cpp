@@ -241,7 +241,7 @@ int main(int argc, char* argv[]) {
     X11WindowFocus focus;
     const bool translucent = X11WindowFocus::hasCompositingManager();
 
-    context.setNotices(makeNoticePresenter());
+    context.setNotices(makeNoticePresenter(context.symbols()));
 
     SettingsParts settingsParts(context);
     SettingsServices settings;

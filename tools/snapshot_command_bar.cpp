@@ -6,12 +6,18 @@
 // Scenes: the empty query over Chrome with its page and menu items, a typed
 // query, input mode of Google Search, tab search, the fallback engines, and
 // one row of every kind (with favicons, an application icon, a checked menu
-// item and a selected row). Files: command_bar_<scene>_<light|dark>.png at
+// item and a selected row), the same list scrolling in a bar of usual height
+// (the scroller lies over the rows, which keep their width), a typed query
+// with its text selected (no caret over the selection), and the list before
+// and after the user edits a script command's icon and colour while the bar
+// lives. Files: command_bar_<scene>_<light|dark>.png at
 // scale 1 and command_bar_<scene>_<light|dark>@2x.png at scale 2.
 // Everything runs on Qt's offscreen platform in a throw-away home.
 
 #include "base/SymbolImages.h"
 #include "commandbar/CommandBarPanel.h"
+#include "commandbar/CommandBarSearchField.h"
+#include "commandbar/CommandBarTableView.h"
 #include "commandbar/CommandCellDelegate.h"
 #include "commandbar/CommandCellIcons.h"
 #include "fixtures/CommandBarHarness.h"
@@ -321,6 +327,40 @@ int main(int argc, char* argv[]) {
              // Tall enough for every row.
              p.setFixedHeight(p.height() + int(rows.size() - CommandBarPanel::visibleRows) *
                                                CommandCellDelegate::rowHeight);
+         }},
+        {QStringLiteral("scrolled_list"),
+         [](CommandBarHarness& h, CommandBarPanel& p) {
+             h.controller->showCommandBar();
+             h.controller->model().setCommands(everyKind());
+             h.controller->selectRow(3);
+             QCoreApplication::processEvents();
+             p.tableView()->scrollToBottom();
+         }},
+        {QStringLiteral("selected_text"),
+         [](CommandBarHarness& h, CommandBarPanel& p) {
+             h.controller->showCommandBar();
+             typeAndSettle(h, p, QStringLiteral("new window"));
+             p.searchField()->setSelection(4, 6);
+         }},
+        {QStringLiteral("icon_edit_before"),
+         [](CommandBarHarness& h, CommandBarPanel& p) {
+             h.controller->showCommandBar();
+             h.controller->model().setCommands(everyKind());
+             p.grab(); // the cells are made and configured
+         }},
+        {QStringLiteral("icon_edit_after"),
+         [](CommandBarHarness& h, CommandBarPanel& p) {
+             h.controller->showCommandBar();
+             QList<Command> rows = everyKind();
+             h.controller->model().setCommands(rows);
+             p.grab(); // the cells are made and configured
+             // The user gives the script command another icon and colour.
+             for (Command& edited : rows)
+                 if (auto* script = std::get_if<AppleScriptCommand>(&edited.representedObject)) {
+                     script->icon = QStringLiteral("star.fill");
+                     script->iconColor = CommandIconColor::Pink;
+                 }
+             h.controller->model().setCommands(rows);
          }},
         {QStringLiteral("fallback_engines"),
          [](CommandBarHarness& h, CommandBarPanel& p) {

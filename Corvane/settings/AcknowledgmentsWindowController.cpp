@@ -1,5 +1,6 @@
 #include "settings/AcknowledgmentsWindowController.h"
 
+#include "base/BackgroundWindowMover.h"
 #include "base/Localization.h"
 
 #include <QHash>
@@ -41,6 +42,7 @@ AcknowledgmentsWindowController::AcknowledgmentsWindowController(
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                           Qt::CustomizeWindowHint) {
     setObjectName(QStringLiteral("AcknowledgmentsWindow"));
+    BackgroundWindowMover::install(this);
     setWindowTitle(Corvane::tr("Acknowledgments"));
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Base);

@@ -6,6 +6,7 @@
 #include "commandbar/CommandBarPanel.h"
 #include "commandbar/CommandBarSearchField.h"
 #include "fixtures/CommandBarHarness.h"
+#include "fixtures/MouseDrag.h"
 #include "model/SettingsKeys.h"
 #include "platform/Services.h"
 #include "platform/linux/QtCurrentEventSource.h"
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace corvane;
@@ -22,6 +24,20 @@ using namespace corvane::testing;
 namespace {
 
 const QString chromeId = QStringLiteral("com.google.Chrome");
+
+/// `count` built-in rows, enough to scroll past eight.
+QList<Command> builtInRows(int count) {
+    QList<Command> rows;
+    for (int i = 0; i < count; ++i) {
+        Command row;
+        row.name = QStringLiteral("Row %1").arg(i);
+        row.identifier = row.name;
+        row.type = CommandType::BuiltIn;
+        row.representedObject = BuiltInCommand::CopyPageURL;
+        rows.append(row);
+    }
+    return rows;
+}
 
 SearchCommand engine(const QString& name, const QString& keyword, const QString& templateText) {
     SearchCommand command;
@@ -304,6 +320,57 @@ private slots:
         QTRY_VERIFY(!p.panel.isVisible());
         QVERIFY(!p.bar().isVisible());
         QCOMPARE(p.harness.bookmarkReloads, 1);
+    }
+
+    // Dragging the palette's background moves it; it stays open and the field
+    // keeps the keyboard.
+    void draggingTheBackgroundMovesThePalette_data() {
+        QTest::addColumn<QString>("part");
+        QTest::newRow("application name") << QStringLiteral("name");
+        QTest::newRow("bottom bar") << QStringLiteral("bottom bar");
+    }
+    void draggingTheBackgroundMovesThePalette() {
+        QFETCH(QString, part);
+        Palette p;
+        p.show();
+        QWidget* background = part == QStringLiteral("name")
+                                  ? static_cast<QWidget*>(p.panel.frontmostAppNameLabel())
+                                  : p.panel.bottomBar();
+        const QPoint before = p.panel.pos();
+        dragWithLeftButton(background, QPoint(35, 25));
+        QCOMPARE(p.panel.pos(), before + QPoint(35, 25));
+        QVERIFY(p.panel.isVisible());
+        QVERIFY(p.bar().isVisible());
+        QCOMPARE(QApplication::focusWidget(), &p.field());
+        // A drag in the field selects its text and moves nothing.
+        const QPoint moved = p.panel.pos();
+        dragWithLeftButton(p.panel.searchField(), QPoint(10, 10));
+        QCOMPARE(p.panel.pos(), moved);
+    }
+
+    // The scroller lies over the rows: once the list scrolls, the rows (and
+    // their badges) keep their width.
+    void rowsKeepTheirWidthWhenTheListScrolls() {
+        Palette p;
+        p.show();
+        CommandBarTableView* table = p.panel.tableView();
+        p.bar().model().setCommands(builtInRows(3));
+        QApplication::processEvents();
+        const int width = table->viewport()->width();
+        auto* overlay = table->findChild<QScrollBar*>(QStringLiteral("overlayScrollBar"));
+        QVERIFY(overlay);
+        QVERIFY(!overlay->isVisible());
+
+        p.bar().model().setCommands(builtInRows(20));
+        QTRY_VERIFY(overlay->isVisible());
+        QCOMPARE(table->viewport()->width(), width);
+        QVERIFY(!table->verticalScrollBar()->isVisible());
+        QCOMPARE(overlay->geometry().right(), table->viewport()->geometry().right());
+        // The overlay drives the list, and the list the overlay.
+        overlay->setValue(overlay->maximum());
+        QCOMPARE(table->verticalScrollBar()->value(), table->verticalScrollBar()->maximum());
+        table->verticalScrollBar()->setValue(0);
+        QCOMPARE(overlay->value(), 0);
     }
 };
 

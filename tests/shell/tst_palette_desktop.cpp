@@ -44,6 +44,9 @@ using corvane::platform::linux_impl::X11Windows;
 using corvane::fixtures::findWindow;
 using corvane::fixtures::hasInputFocus;
 using corvane::fixtures::isViewable;
+using corvane::fixtures::movePointer;
+using corvane::fixtures::pressLeftButton;
+using corvane::fixtures::screenRect;
 using corvane::fixtures::sendKeyStroke;
 using corvane::fixtures::typeText;
 using corvane::fixtures::viewableWindowTitles;
@@ -308,6 +311,42 @@ private slots:
         sendKeyStroke(kReturn);
         QTRY_VERIFY_WITH_TIMEOUT(
             browserArguments().contains(QStringLiteral("https://") + page_.address), 15000);
+        QVERIFY(waitUntilPaletteHidden());
+    }
+
+    // Dragging the palette's background moves it through the window manager;
+    // it stays open and keeps the keyboard, so typing goes on where it was.
+    void draggingThePalettesBackgroundMovesItAndKeepsTheKeyboard() {
+        sendKeyStroke('k', {kControl, kAlt});
+        QVERIFY(waitUntilPaletteHasTheKeyboard());
+        const uint32_t palette = paletteWindow();
+        const std::optional<QRect> before = screenRect(palette);
+        QVERIFY(before);
+        // The bottom bar, between the application's name and the settings
+        // button: background.
+        const QPoint grip(before->left() + before->width() / 2, before->bottom() - 15);
+        const QPoint delta(-60, -40);
+        movePointer(grip);
+        pressLeftButton(true);
+        // The move starts once the window manager has the program's request;
+        // the pointer goes on moving (a pixel to and fro) until the palette
+        // follows it.
+        int wiggle = 0;
+        const bool followed = QTest::qWaitFor(
+            [&] {
+                movePointer(grip + delta + QPoint(wiggle++ % 2, 0));
+                const std::optional<QRect> now = screenRect(palette);
+                return now && qAbs(now->top() - (before->top() + delta.y())) <= 1 &&
+                       qAbs(now->left() - (before->left() + delta.x())) <= 1;
+            },
+            10000);
+        movePointer(grip + delta);
+        pressLeftButton(false);
+        QVERIFY2(followed, "the palette did not follow the drag");
+        QVERIFY(paletteShown());
+        QVERIFY(waitUntilPaletteHasTheKeyboard());
+        // Escape still reaches the palette, which closes.
+        sendKeyStroke(kEscape);
         QVERIFY(waitUntilPaletteHidden());
     }
 
