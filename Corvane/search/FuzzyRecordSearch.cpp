@@ -137,9 +137,7 @@ PieceMatch matchPiece(QStringView text, const PatternPiece& piece,
     qsizetype binMax = length + textLength;
     const std::uint32_t hit = std::uint32_t(1) << (length - 1);
     rows.last.clear();
-    const auto last = [&rows](qsizetype j) {
-        return j < qsizetype(rows.last.size()) ? rows.last[size_t(j)] : std::uint32_t(0);
-    };
+    const char16_t* units = reinterpret_cast<const char16_t*>(text.utf16());
     for (int errors = 0; errors < length; ++errors) {
         // The widest window around the expected location in which a match
         // with this many errors still scores within the threshold.
@@ -156,17 +154,21 @@ PieceMatch matchPiece(QStringView text, const PatternPiece& piece,
 
         qsizetype start = std::max<qsizetype>(1, expected - binMid + 1);
         const qsizetype finish = std::min(expected + binMid, textLength) + length;
-        std::vector<std::uint32_t>& row = rows.current;
-        row.assign(size_t(finish + 2), 0);
-        row[size_t(finish + 1)] = (std::uint32_t(1) << errors) - 1;
+        rows.current.assign(size_t(finish + 2), 0);
+        // The window only narrows from one row to the next, so the last row
+        // covers this one; positions it never reached read as 0.
+        if (rows.last.size() < size_t(finish + 2))
+            rows.last.resize(size_t(finish + 2), 0);
+        std::uint32_t* row = rows.current.data();
+        const std::uint32_t* last = rows.last.data();
+        row[finish + 1] = (std::uint32_t(1) << errors) - 1;
         for (qsizetype j = finish; j >= start; --j) {
             const qsizetype location = j - 1;
-            const std::uint32_t charMatch =
-                location < textLength ? piece.mask(text[location].unicode()) : 0;
-            std::uint32_t state = ((row[size_t(j + 1)] << 1) | 1) & charMatch;
+            const std::uint32_t charMatch = location < textLength ? piece.mask(units[location]) : 0;
+            std::uint32_t state = ((row[j + 1] << 1) | 1) & charMatch;
             if (errors)
-                state |= ((last(j + 1) | last(j)) << 1) | 1 | last(j + 1);
-            row[size_t(j)] = state;
+                state |= ((last[j + 1] | last[j]) << 1) | 1 | last[j + 1];
+            row[j] = state;
             if (state & hit) {
                 // The last score computed is the one reported, even when it
                 // does not beat the best so far.

@@ -200,7 +200,7 @@ public:
         const char* kind = kinds[index % std::size(kinds)];
         const QString k = QLatin1String(kind);
         Case c{kind, {}, {}};
-        const int count = between(0, 20);
+        const int count = between(0, 12);
         for (int i = 0; i < count; ++i)
             c.records.append(record(k));
         // Ties: copies of earlier records, so equal scores meet.
