@@ -106,9 +106,10 @@ struct World {
     const platform::Clock* clock = nullptr;
 
     CommandListBuilder builder(bool fast) {
-        return CommandListBuilder({&stores, &settings, fast ? &fastHistory : &literalHistory,
-                                   &bookmarks, fast ? &fastSearch : &literalSearch, &update, clock,
-                                   &lastRun});
+        return CommandListBuilder(
+            {&stores, &settings, fast ? &fastHistory : &literalHistory, &bookmarks,
+             fast ? static_cast<LinkSearchSource*>(&fastSearch) : &literalSearch, &update, clock,
+             &lastRun});
     }
 };
 
@@ -234,15 +235,21 @@ void BM_HistoryQueries(benchmark::State& state) {
     state.SetLabel(keyword.isEmpty() ? "empty keyword" : keyword.toStdString());
 }
 
-/// The bookmark search alone: the native search (arg 1) or the published
-/// library in the engine (arg 0, a fresh index per call).
+/// The bookmark search alone: arg 0 is the published library in the engine
+/// (a fresh index per call), 1 the native search preparing the list at every
+/// call, 2 the native search as the program runs it (the list kept prepared).
 void BM_BookmarkSearchOnly(benchmark::State& state) {
     const QList<BookmarkCommand>& list = gWorld->bookmarks.list;
-    const bool native = state.range(0) != 0;
+    KeptLinkRecordSearch kept;
     qsizetype matches = 0;
     for (auto _ : state) {
-        const QList<BookmarkCommand> found =
-            native ? fuzzySearchBookmarks(list, kQuery) : gWorld->search.jsSearch(list, kQuery);
+        QList<BookmarkCommand> found;
+        if (state.range(0) == 2)
+            found = kept.searchBookmarks(list, kQuery);
+        else if (state.range(0) == 1)
+            found = fuzzySearchBookmarks(list, kQuery);
+        else
+            found = gWorld->search.jsSearch(list, kQuery);
         matches = found.size();
     }
     state.counters["matches"] = double(matches);
@@ -257,7 +264,7 @@ BENCHMARK(BM_SourceBookmarks)
     ->PER_BUILD;
 BENCHMARK(BM_SourceMenuItems)->ArgNames({"fast"})->Arg(0)->Arg(1)->PER_BUILD;
 BENCHMARK(BM_SourceCommands)->PER_BUILD;
-BENCHMARK(BM_BookmarkSearchOnly)->ArgNames({"native"})->Arg(0)->Arg(1)->PER_BUILD;
+BENCHMARK(BM_BookmarkSearchOnly)->ArgNames({"native"})->Arg(0)->Arg(1)->Arg(2)->PER_BUILD;
 BENCHMARK(BM_HistoryQueries)
     ->ArgNames({"fast", "query"})
     ->ArgsProduct({{0, 1}, {0, 1, 2, 3}})

@@ -77,18 +77,18 @@ QList<BookmarkCommand> KeptBookmarkSource::cachedBookmarks(Browser browser) {
 
 QList<BookmarkCommand> FuzzyLinkSearchSource::searchBookmarks(const QList<BookmarkCommand>& list,
                                                               const QString& pattern) {
-    return fuzzySearchBookmarks(list, pattern);
+    return search_.searchBookmarks(list, pattern);
 }
 
 QList<TabCommand> FuzzyLinkSearchSource::searchTabs(const QList<TabCommand>& list,
                                                     const QString& pattern) {
-    return fuzzySearchTabs(list, pattern);
+    return search_.searchTabs(list, pattern);
 }
 
 QStringList FuzzyLinkSearchSource::searchMenuItems(const QList<Command>& list,
                                                    const QString& pattern) {
     QStringList identifiers;
-    for (const Command& row : fuzzySearchMenuItems(list, pattern))
+    for (const Command& row : search_.searchMenuItems(list, pattern))
         identifiers.append(row.identifier);
     return identifiers;
 }

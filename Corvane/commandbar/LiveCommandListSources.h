@@ -1,6 +1,7 @@
 #pragma once
 
 #include "commandbar/CommandListSources.h"
+#include "search/LinkRecordSearch.h"
 
 namespace corvane {
 
@@ -63,7 +64,8 @@ private:
 };
 
 /// The native fuzzy search of bookmarks, tabs and menu items
-/// (`FuzzyRecordSearch`), and the query's words.
+/// (`FuzzyRecordSearch`), keeping each kind's last list prepared, and the
+/// query's words.
 class FuzzyLinkSearchSource final : public LinkSearchSource {
 public:
     QList<BookmarkCommand> searchBookmarks(const QList<BookmarkCommand>& list,
@@ -71,6 +73,12 @@ public:
     QList<TabCommand> searchTabs(const QList<TabCommand>& list, const QString& pattern) override;
     QStringList searchMenuItems(const QList<Command>& list, const QString& pattern) override;
     QStringList queryWords(const QString& text) const override;
+
+    /// How many lists were prepared for searching (for tests).
+    int preparedLists() const { return search_.preparedLists(); }
+
+private:
+    KeptLinkRecordSearch search_;
 };
 
 } // namespace corvane

@@ -1,13 +1,19 @@
 #include "FuzzyRecordSearch.h"
 
 #include "ScriptText.h"
+#include "platform/Queues.h"
 
+#include <QThreadPool>
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cfloat>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <utility>
 
 namespace corvane {
@@ -110,6 +116,7 @@ struct PieceMatch {
 struct BitapRows {
     std::vector<std::uint32_t> current;
     std::vector<std::uint32_t> last;
+    std::vector<std::uint32_t> masks;
 };
 
 /// Matches one pattern piece against `text` (lower-cased). The search first
@@ -137,7 +144,14 @@ PieceMatch matchPiece(QStringView text, const PatternPiece& piece,
     qsizetype binMax = length + textLength;
     const std::uint32_t hit = std::uint32_t(1) << (length - 1);
     rows.last.clear();
+    // The masks of the text's code units, looked up once for all rows.
+    // Positions past the end (a row reaches up to `length` of them) match
+    // nothing.
+    rows.masks.assign(size_t(textLength + length), 0);
     const char16_t* units = reinterpret_cast<const char16_t*>(text.utf16());
+    for (qsizetype k = 0; k < textLength; ++k)
+        rows.masks[size_t(k)] = piece.mask(units[k]);
+    const std::uint32_t* masks = rows.masks.data();
     for (int errors = 0; errors < length; ++errors) {
         // The widest window around the expected location in which a match
         // with this many errors still scores within the threshold.
@@ -164,8 +178,7 @@ PieceMatch matchPiece(QStringView text, const PatternPiece& piece,
         row[finish + 1] = (std::uint32_t(1) << errors) - 1;
         for (qsizetype j = finish; j >= start; --j) {
             const qsizetype location = j - 1;
-            const std::uint32_t charMatch = location < textLength ? piece.mask(units[location]) : 0;
-            std::uint32_t state = ((row[j + 1] << 1) | 1) & charMatch;
+            std::uint32_t state = ((row[j + 1] << 1) | 1) & masks[location];
             if (errors)
                 state |= ((last[j + 1] | last[j]) << 1) | 1 | last[j + 1];
             row[j] = state;
@@ -265,29 +278,72 @@ FuzzyRecordSearch::FuzzyRecordSearch(FuzzySearchOptions options)
 std::vector<qsizetype> FuzzyRecordSearch::search(const FuzzyRecordIndex& index,
                                                  QStringView pattern) const {
     const PreparedPattern prepared(pattern);
+    const qsizetype records = index.size();
     const int fieldCount = index.fieldCount();
     // Every key weighs one: a key given by name alone is not scaled.
     const double weight = 1;
-    BitapRows rows;
-    std::vector<std::pair<double, qsizetype>> found;
-    const qsizetype records = index.size();
-    for (qsizetype record = 0; record < records; ++record) {
-        bool matched = false;
-        double score = 1;
-        for (int key = 0; key < fieldCount; ++key) {
-            const FuzzyRecordIndex::Field& field = index.fields_[size_t(record * fieldCount + key)];
-            if (!field.searched)
-                continue;
-            const std::optional<double> fieldScore = prepared.match(field.lower, options_, rows);
-            if (!fieldScore)
-                continue;
-            matched = true;
-            const double base = *fieldScore == 0 ? DBL_EPSILON : *fieldScore;
-            score *= scriptPow(base, weight * (options_.ignoreFieldNorm ? 1 : field.norm));
+    // Appends the score and position of each matching record from `first` up
+    // to `last`.
+    const auto scoreRange = [&](qsizetype first, qsizetype last, std::vector<Scored>& found) {
+        BitapRows rows;
+        for (qsizetype record = first; record < last; ++record) {
+            bool matched = false;
+            double score = 1;
+            for (int key = 0; key < fieldCount; ++key) {
+                const FuzzyRecordIndex::Field& field =
+                    index.fields_[size_t(record * fieldCount + key)];
+                if (!field.searched)
+                    continue;
+                const std::optional<double> fieldScore =
+                    prepared.match(field.lower, options_, rows);
+                if (!fieldScore)
+                    continue;
+                matched = true;
+                const double base = *fieldScore == 0 ? DBL_EPSILON : *fieldScore;
+                score *= scriptPow(base, weight * (options_.ignoreFieldNorm ? 1 : field.norm));
+            }
+            if (matched)
+                found.emplace_back(score, record);
         }
-        if (matched)
-            found.emplace_back(score, record);
+    };
+    const int parts = records >= splitThreshold ? splitParts : 1;
+
+    // Each part scores its own records; a record's score depends on that
+    // record and the pattern alone, so the parts joined and sorted by score,
+    // then position, are what one pass over the whole list gives.
+    struct Work {
+        std::atomic<int> next{0};
+        std::atomic<int> unfinished;
+        std::vector<std::vector<Scored>> found;
+        std::mutex lock;
+        std::condition_variable finished;
+    };
+    const auto work = std::make_shared<Work>();
+    work->unfinished = parts;
+    work->found.resize(size_t(parts));
+    // Takes parts until none is left. A helper that starts after the last part
+    // was taken touches nothing but `work`, which it keeps alive.
+    const auto takeParts = [&scoreRange, records, parts](Work& shared) {
+        for (int part; (part = shared.next.fetch_add(1)) < parts;) {
+            scoreRange(records * part / parts, records * (part + 1) / parts,
+                       shared.found[size_t(part)]);
+            if (shared.unfinished.fetch_sub(1) == 1) {
+                std::lock_guard guard(shared.lock);
+                shared.finished.notify_all();
+            }
+        }
+    };
+    for (int helper = 1; helper < parts; ++helper)
+        platform::userInteractiveQueue().start([work, takeParts] { takeParts(*work); });
+    takeParts(*work);
+    {
+        std::unique_lock guard(work->lock);
+        work->finished.wait(guard, [&work] { return work->unfinished.load() == 0; });
     }
+
+    std::vector<Scored> found;
+    for (std::vector<Scored>& part : work->found)
+        found.insert(found.end(), part.begin(), part.end());
     std::sort(found.begin(), found.end());
     std::vector<qsizetype> positions;
     positions.reserve(found.size());

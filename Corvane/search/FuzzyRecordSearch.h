@@ -4,6 +4,7 @@
 #include <QStringView>
 #include <initializer_list>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace corvane {
@@ -72,8 +73,15 @@ private:
 /// score, then by position in the list.
 ///
 /// Texts are handled as UTF-16 code units, as the library sees them.
+///
+/// A list of `splitThreshold` records or more is scored in `splitParts`
+/// consecutive parts at once, the first on the calling thread and the others
+/// on the user-interactive pool.
 class FuzzyRecordSearch final {
 public:
+    static constexpr qsizetype splitThreshold = 2000;
+    static constexpr int splitParts = 4;
+
     explicit FuzzyRecordSearch(FuzzySearchOptions options);
 
     /// The positions in `index` of the records that match `pattern`, best
@@ -81,6 +89,8 @@ public:
     std::vector<qsizetype> search(const FuzzyRecordIndex& index, QStringView pattern) const;
 
 private:
+    using Scored = std::pair<double, qsizetype>;
+
     FuzzySearchOptions options_;
 };
 
