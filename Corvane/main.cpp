@@ -24,10 +24,10 @@
 #include "platform/linux/XdgAutostart.h"
 #include "shell/AppContext.h"
 #include "shell/AppDelegate.h"
+#include "shell/CommandInstallDialog.h"
 #include "shell/CommandInstaller.h"
 #include "shell/LiveCommandBar.h"
 #include "shell/NoticePresenter.h"
-#include "shell/ScriptInstallDialog.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -222,7 +222,7 @@ int main(int argc, char* argv[]) {
     };
     // Install links ("corvane://install?...") download shared commands.
     QNetworkAccessManager network;
-    DialogScriptInstallConfirmation installConfirmation;
+    DialogInstallConfirmation installConfirmation;
     CommandInstaller installer(network, context.searchCommands(), context.scriptCommands(),
                                installConfirmation, context.notices());
     AppDelegate::Dependencies deps{

@@ -259,5 +259,53 @@
         <source>Install</source>
         <translation>安装</translation>
     </message>
+    <message>
+        <source>The file “%@” is larger than %@ MB, more than any command file holds.</source>
+        <translation>文件“%@”大于 %@ MB，超出任何命令文件的大小。</translation>
+    </message>
+    <message>
+        <source>“%@” is not a regular file.</source>
+        <translation>“%@”不是普通文件。</translation>
+    </message>
+    <message>
+        <source>Install Search Command?</source>
+        <translation>安装搜索命令？</translation>
+    </message>
+    <message>
+        <source>A search command from “%@” asks to be installed. It sends what you type to the address of its template: install it only when you trust it.</source>
+        <translation>来自“%@”的搜索命令请求安装。它会把你输入的内容发送到其模板中的地址：仅在你信任它时才安装。</translation>
+    </message>
+    <message>
+        <source>Template:</source>
+        <translation>模板：</translation>
+    </message>
+    <message>
+        <source>Fallback search engine:</source>
+        <translation>后备搜索引擎：</translation>
+    </message>
+    <message>
+        <source>Yes: it receives any text you type that matches no command.</source>
+        <translation>是：它会收到你输入的任何未匹配到命令的文本。</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>否</translation>
+    </message>
+    <message>
+        <source>Check for Updates</source>
+        <translation>检查更新</translation>
+    </message>
+    <message>
+        <source>Checking for updates…</source>
+        <translation>正在检查更新…</translation>
+    </message>
+    <message>
+        <source>Corvane is up to date.</source>
+        <translation>Corvane 已是最新版本。</translation>
+    </message>
+    <message>
+        <source>Couldn’t check for updates: %@</source>
+        <translation>无法检查更新：%@</translation>
+    </message>
 </context>
 </TS>

@@ -335,6 +335,29 @@ private slots:
         QCOMPARE(shell.updater.checks, 1);
     }
 
+    // A check the user asked for ends with a notice saying what it found or
+    // why it failed; a failure leaves a known update in place.
+    void userCheckShowsItsOutcome() {
+        Shell shell;
+        shell.delegate->applicationDidFinishLaunching();
+        shell.updater.delegate.didFindValidUpdate({QStringLiteral("2.1"), QStringLiteral("210")});
+        shell.delegate->checkForUpdates();
+        QVERIFY(shell.updater.lastFinished);
+        shell.updater.lastFinished({platform::UpdateCheckOutcome::Kind::Failed,
+                                    {},
+                                    QStringLiteral("Host updates.example not found")});
+        QVERIFY(shell.delegate->isUpdateAvailable());
+        QCOMPARE(shell.notices.notices.size(), 1);
+        QCOMPARE(shell.notices.notices.first().title, QStringLiteral("Check for Updates"));
+        QCOMPARE(shell.notices.notices.first().message,
+                 QStringLiteral("Couldn’t check for updates: Host updates.example not found"));
+
+        shell.delegate->checkForUpdates();
+        shell.updater.lastFinished({platform::UpdateCheckOutcome::Kind::UpToDate, {}, {}});
+        QCOMPARE(shell.notices.notices.size(), 2);
+        QCOMPARE(shell.notices.notices.last().message, QStringLiteral("Corvane is up to date."));
+    }
+
     void openURLsRoutesTheFirstOwnURL() {
         Shell shell;
         CommandBarWindowController& bar = shell.delegate->commandBar();
