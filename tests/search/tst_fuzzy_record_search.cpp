@@ -617,6 +617,33 @@ private slots:
             QCOMPARE(native, library);
         }
     }
+
+    /// The kept prepared list is used only while the list is the same one: a
+    /// changed copy of the same length, or another list, is prepared afresh.
+    void keptListsFollowTheirChanges() {
+        KeptLinkRecordSearch kept;
+        QList<BookmarkCommand> list = benchBookmarks(3000);
+        const QList<BookmarkCommand> expected = fuzzySearchBookmarks(list, u"gith");
+        QCOMPARE(kept.searchBookmarks(list, u"gith"), expected);
+        QCOMPARE(kept.searchBookmarks(list, u"notes 12"), fuzzySearchBookmarks(list, u"notes 12"));
+        QCOMPARE(kept.preparedLists(), 1);
+
+        list[0].name = QStringLiteral("GitHub home"); // the list detaches from the kept copy
+        QCOMPARE(kept.searchBookmarks(list, u"gith"), fuzzySearchBookmarks(list, u"gith"));
+        QVERIFY(kept.searchBookmarks(list, u"gith") != expected);
+        QCOMPARE(kept.preparedLists(), 2);
+
+        const QList<BookmarkCommand> other = benchBookmarks(3000).mid(1000);
+        QCOMPARE(kept.searchBookmarks(other, u"gith"), fuzzySearchBookmarks(other, u"gith"));
+        QCOMPARE(kept.searchBookmarks({}, u"gith"), QList<BookmarkCommand>());
+
+        QList<Command> menu;
+        for (int i = 0; i < 5; ++i)
+            menu.append(menuRow(QStringLiteral("Item %1").arg(i), i));
+        QCOMPARE(kept.searchMenuItems(menu, u"item 3"), fuzzySearchMenuItems(menu, u"item 3"));
+        menu[3].name = QStringLiteral("Other");
+        QCOMPARE(kept.searchMenuItems(menu, u"item 3"), fuzzySearchMenuItems(menu, u"item 3"));
+    }
 };
 
 QTEST_GUILESS_MAIN(FuzzyRecordSearchTest)
