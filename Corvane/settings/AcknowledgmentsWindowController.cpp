@@ -20,7 +20,6 @@ QList<RepositoryItem> acknowledgedRepositories() {
         {"libplist", "https://github.com/libimobiledevice/libplist"},
         {"uriparser", "https://github.com/uriparser/uriparser"},
         {"nlohmann/json", "https://github.com/nlohmann/json"},
-        {"JavaScriptCore", "https://github.com/WebKit/WebKit"},
         {"Fuse.js", "https://github.com/krisk/Fuse"},
         {"@tabler/icons", "https://github.com/tabler/tabler-icons"},
         {"ICU", "https://github.com/unicode-org/icu"},

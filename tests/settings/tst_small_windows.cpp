@@ -175,8 +175,7 @@ private slots:
             QCOMPARE(item.url.scheme(), "https");
         }
         QCOMPARE(names, (QStringList{"Qt", "SQLite", "libplist", "uriparser", "nlohmann/json",
-                                     "JavaScriptCore", "Fuse.js", "@tabler/icons", "ICU", "xcb",
-                                     "libpsl"}));
+                                     "Fuse.js", "@tabler/icons", "ICU", "xcb", "libpsl"}));
         QCOMPARE(QSet<RepositoryItem>(items.begin(), items.end()).size(), items.size());
 
         QList<QUrl> opened;
