@@ -28,6 +28,28 @@ inline QString describe(ShortcutRefusal refusal) {
     return QStringLiteral("not available in this session");
 }
 
+/// Whether `key` can only modify a chord (Shift, Ctrl, Alt, Super, the lock
+/// keys) or is unknown: such a key is never the key of a recorded shortcut.
+inline bool isModifierKey(Qt::Key key) {
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_unknown:
+        return true;
+    default:
+        return false;
+    }
+}
+
 /// The desktop's global hot keys. Each hot key has a name and no default
 /// shortcut; the shortcut the user records is kept in the user defaults under
 /// `keyPrefix()` followed by the name, as a key sequence in Qt's portable text

@@ -34,26 +34,6 @@ QString label(const QString& name) {
 
 namespace {
 
-bool isModifierKey(Qt::Key key) {
-    switch (key) {
-    case Qt::Key_Shift:
-    case Qt::Key_Control:
-    case Qt::Key_Alt:
-    case Qt::Key_AltGr:
-    case Qt::Key_Meta:
-    case Qt::Key_Super_L:
-    case Qt::Key_Super_R:
-    case Qt::Key_Hyper_L:
-    case Qt::Key_Hyper_R:
-    case Qt::Key_CapsLock:
-    case Qt::Key_NumLock:
-    case Qt::Key_unknown:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool isFunctionKey(Qt::Key key) {
     return key >= Qt::Key_F1 && key <= Qt::Key_F35;
 }
@@ -63,7 +43,7 @@ bool isFunctionKey(Qt::Key key) {
 ShortcutVerdict judgeShortcut(QKeyCombination combination, const QString& name,
                               const platform::HotKeys& hotKeys, const QStringList& names) {
     const Qt::Key key = combination.key();
-    if (isModifierKey(key))
+    if (platform::isModifierKey(key))
         return {ShortcutVerdict::Kind::Ignore, {}};
     // The keypad flag says where the key sits, not which chord it is.
     const Qt::KeyboardModifiers modifiers = combination.keyboardModifiers() & ~Qt::KeypadModifier;

@@ -93,23 +93,8 @@ std::optional<QKeyCombination> X11HotKeys::singleChord(const QString& text) {
     if (sequence.count() != 1)
         return std::nullopt;
     const QKeyCombination chord = sequence[0];
-    if (int(chord.key()) == 0)
+    if (int(chord.key()) == 0 || isModifierKey(chord.key()))
         return std::nullopt;
-    switch (chord.key()) {
-    case Qt::Key_unknown:
-    case Qt::Key_Shift:
-    case Qt::Key_Control:
-    case Qt::Key_Alt:
-    case Qt::Key_AltGr:
-    case Qt::Key_Meta:
-    case Qt::Key_Super_L:
-    case Qt::Key_Super_R:
-    case Qt::Key_CapsLock:
-    case Qt::Key_NumLock:
-        return std::nullopt;
-    default:
-        break;
-    }
     return chord;
 }
 
