@@ -40,12 +40,16 @@ bool needsHistorySnapshot(BrowserCatalogue& catalogue, Browser browser);
 /// leaves the previous snapshot in place. The browser may write while it is
 /// copied, so the staged pair replaces the snapshot only when it opens
 /// read-only and passes `PRAGMA quick_check`; a torn copy is made again, up to
-/// three times in all, and a copy that stays unsound counts as a failed copy
-/// (a source that is no database at all never replaces anything). The
-/// source's "-shm" file is never
-/// copied. Folders made on the way are private (0700) and the copied files are
-/// readable by their owner only (0600): they hold the user's browsing history.
-/// Failures are not reported; the open that follows tells.
+/// three times in all, and a copy that stays unsound counts as a failed copy.
+/// A browser in rollback-journal mode rewrites pages of the database itself, so
+/// such a source is copied only while no transaction is under way (no active
+/// "-journal") and the copy counts only when the source did not change while
+/// it was copied. A source that is no database at all is not copied; one over
+/// 1 GiB, or one the disk has no room for, neither (one printed line). The
+/// source's "-shm" file is never copied. Folders made on the way are private
+/// (0700) and the copied files are readable by their owner only (0600): they
+/// hold the user's browsing history. Other failures are not reported; the open
+/// that follows tells.
 void copyHistorySnapshot(const QString& source, const QString& snapshot);
 
 } // namespace corvane

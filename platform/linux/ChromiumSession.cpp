@@ -154,10 +154,8 @@ bool ChromiumSessionReplay::apply(std::uint8_t id, QByteArrayView payload) {
         if (!needs(8))
             return false;
         const auto tab = tabs_.find(int32At(payload, 0));
-        if (tab != tabs_.end()) {
-            const std::int32_t keep = int32At(payload, 4);
-            std::erase_if(tab->entries, [keep](const Entry& entry) { return entry.index >= keep; });
-        }
+        if (tab != tabs_.end())
+            tab->second.entries.removeFrom(int32At(payload, 4));
         return true;
     }
     case PruneFromFront: {
@@ -165,7 +163,7 @@ bool ChromiumSessionReplay::apply(std::uint8_t id, QByteArrayView payload) {
             return false;
         const auto tab = tabs_.find(int32At(payload, 0));
         if (tab != tabs_.end())
-            pruneEntries(*tab, 0, int32At(payload, 4));
+            pruneEntries(tab->second, 0, int32At(payload, 4));
         return true;
     }
     case PruneEntries: {
@@ -173,14 +171,14 @@ bool ChromiumSessionReplay::apply(std::uint8_t id, QByteArrayView payload) {
             return false;
         const auto tab = tabs_.find(int32At(payload, 0));
         if (tab != tabs_.end())
-            pruneEntries(*tab, int32At(payload, 4), int32At(payload, 8));
+            pruneEntries(tab->second, int32At(payload, 4), int32At(payload, 8));
         return true;
     }
     case TabClosed:
     case TabClosedOld:
         if (!needs(4))
             return false;
-        tabs_.remove(int32At(payload, 0));
+        tabs_.erase(int32At(payload, 0));
         return true;
     case WindowClosed:
     case WindowClosedOld: {
@@ -188,7 +186,7 @@ bool ChromiumSessionReplay::apply(std::uint8_t id, QByteArrayView payload) {
             return false;
         const std::int32_t window = int32At(payload, 0);
         windows_.remove(window);
-        tabs_.removeIf([window](const auto& tab) { return tab.value().window == window; });
+        std::erase_if(tabs_, [window](const auto& tab) { return tab.second.window == window; });
         return true;
     }
     case SetActiveWindow:
@@ -214,34 +212,19 @@ bool ChromiumSessionReplay::applyNavigation(QByteArrayView payload) {
     std::optional<QString> title = reader.string16();
     if (!tabId || !index || !url || !title)
         return false;
-    std::vector<Entry>& entries = tabs_[*tabId].entries;
-    const auto at =
-        std::lower_bound(entries.begin(), entries.end(), *index,
-                         [](const Entry& entry, std::int32_t i) { return entry.index < i; });
-    if (at != entries.end() && at->index == *index) {
-        at->url = std::move(*url);
-        at->title = std::move(*title);
-    } else {
-        entries.insert(at, Entry{*index, std::move(*url), std::move(*title)});
-    }
+    tabs_[*tabId].entries.set(*index, SessionEntry{std::move(*url), std::move(*title)});
     return true;
 }
 
-void ChromiumSessionReplay::pruneEntries(Tab& tab, std::int32_t index, std::int32_t count) {
+void ChromiumSessionReplay::pruneEntries(Tab& tab, std::int64_t index, std::int64_t count) {
     if (count <= 0)
         return;
-    const std::int64_t end = std::int64_t(index) + count;
+    const std::int64_t end = index + count;
     if (tab.selectedEntry >= index && tab.selectedEntry < end)
         tab.selectedEntry = index - 1;
     else if (tab.selectedEntry >= end)
         tab.selectedEntry -= count;
-    std::erase_if(tab.entries, [index, end](const Entry& entry) {
-        return entry.index >= index && entry.index < end;
-    });
-    for (Entry& entry : tab.entries) {
-        if (entry.index >= index)
-            entry.index -= count;
-    }
+    tab.entries.removeRun(index, count);
 }
 
 ChromiumSession ChromiumSessionReplay::session() const {
@@ -251,9 +234,9 @@ ChromiumSession ChromiumSessionReplay::session() const {
         const Tab* tab;
     };
     QHash<std::int32_t, std::vector<Placed>> byWindow;
-    for (auto it = tabs_.cbegin(); it != tabs_.cend(); ++it) {
-        if (it->window != 0 && !it->entries.empty())
-            byWindow[it->window].push_back({it->stripIndex, it.key(), &it.value()});
+    for (const auto& [id, tab] : tabs_) {
+        if (tab.window != 0 && !tab.entries.isEmpty())
+            byWindow[tab.window].push_back({tab.stripIndex, id, &tab});
     }
     QList<std::int32_t> windowIds = byWindow.keys();
     std::sort(windowIds.begin(), windowIds.end());
@@ -272,12 +255,10 @@ ChromiumSession ChromiumSessionReplay::session() const {
         window.tabs.reserve(qsizetype(placed.size()));
         bool selectedFound = false;
         for (const Placed& item : placed) {
-            const std::vector<Entry>& entries = item.tab->entries;
-            auto entry = std::find_if(entries.begin(), entries.end(), [item](const Entry& e) {
-                return e.index >= item.tab->selectedEntry;
-            });
-            if (entry == entries.end())
-                entry = std::prev(entries.end());
+            const SessionEntries& entries = item.tab->entries;
+            const SessionEntry* entry = entries.firstFrom(item.tab->selectedEntry);
+            if (!entry)
+                entry = entries.last();
             if (!selectedFound && item.stripIndex == selectedStripIndex) {
                 window.selectedTab = window.tabs.size();
                 selectedFound = true;

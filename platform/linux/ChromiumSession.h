@@ -46,13 +46,15 @@
 // off at the end of the bytes is left for the next read (the browser may
 // still be writing it).
 
+#include "SessionEntries.h"
+
 #include <QByteArrayView>
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <cstdint>
 #include <optional>
-#include <vector>
+#include <unordered_map>
 
 namespace corvane::platform::linux_impl {
 
@@ -101,16 +103,12 @@ public:
     ChromiumSession session() const;
 
 private:
-    struct Entry {
-        std::int32_t index = 0;
-        QString url;
-        QString title;
-    };
     struct Tab {
         std::int32_t window = 0;
         std::int32_t stripIndex = 0;
-        std::int32_t selectedEntry = 0;
-        std::vector<Entry> entries; ///< ascending by index
+        /// 64-bit: prunes move it by the log's 32-bit counts without overflow.
+        std::int64_t selectedEntry = 0;
+        SessionEntries entries;
     };
     struct Window {
         std::int32_t selectedStripIndex = 0;
@@ -119,11 +117,11 @@ private:
     /// Applies one command; false when it is malformed.
     bool apply(std::uint8_t id, QByteArrayView payload);
     bool applyNavigation(QByteArrayView payload);
-    void pruneEntries(Tab& tab, std::int32_t index, std::int32_t count);
+    static void pruneEntries(Tab& tab, std::int64_t index, std::int64_t count);
 
     bool headerRead_ = false;
     bool stopped_ = false;
-    QHash<std::int32_t, Tab> tabs_;
+    std::unordered_map<std::int32_t, Tab> tabs_; ///< move-only: entries are a tree
     QHash<std::int32_t, Window> windows_;
     std::optional<std::int32_t> activeWindow_;
 };

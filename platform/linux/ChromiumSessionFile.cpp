@@ -103,9 +103,12 @@ std::optional<ChromiumSession> ChromiumSessionFile::readFile(const QString& path
         return session_; // unchanged
 
     // Go on from the last whole command only when this is the same file, it has
-    // not shrunk and the bytes before the new part are still the ones we read.
-    bool appended = replay_ && path == path_ && identity.device == identity_.device &&
-                    identity.inode == identity_.inode && identity.size >= consumed_;
+    // not shrunk since the last read and the bytes before the new part are still
+    // the ones we read. A replay that stopped at a damaged command can go no
+    // further, so a change to its file can only be a rewrite: read it anew.
+    bool appended = replay_ && !replay_->stopped() && path == path_ &&
+                    identity.device == identity_.device && identity.inode == identity_.inode &&
+                    identity.size >= identity_.size;
     if (appended && !tail_.isEmpty()) {
         const QByteArray tail = readAt(fd.get(), consumed_ - tail_.size(), tail_.size());
         lastBytesRead_ += tail.size();

@@ -13,8 +13,9 @@ namespace corvane::platform::linux_impl {
 /// The browser only appends to its log until it rewrites it, so the replayed
 /// state is kept with the file's identity (device and inode), size and
 /// modification time, and a later read replays only the bytes appended since.
-/// A different file, a shorter one, or one whose bytes before the appended
-/// part changed is read again from the start. A file larger than the cap is
+/// A different file, one shorter than at the last read, one whose bytes before
+/// the appended part changed, or a changed file whose replay had stopped at a
+/// damaged command is read again from the start. A file larger than the cap is
 /// refused. Not thread-safe: one reader per profile, used under its owner's
 /// lock.
 class ChromiumSessionFile final {

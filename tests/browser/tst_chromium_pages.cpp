@@ -159,6 +159,11 @@ private slots:
             chromium, chromiumArguments_ +
                           QStringList{server_.url("a"), server_.url("b"), server_.url("c")}));
         QTRY_COMPARE_WITH_TIMEOUT(windowTitle(), QStringLiteral("Alpha page - Chromium"), 20000);
+        // Keys are typed into the page below: they go where the input focus is.
+        const auto window = windows_->frontWindowOf(kChromium);
+        QVERIFY(window);
+        QVERIFY2(fixtures::waitForInputFocus(window->id, 20000),
+                 "the browser window did not get the keyboard");
         qInfo("browser window after %lld ms", clock_.elapsed());
     }
 

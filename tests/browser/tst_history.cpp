@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QTest>
 #include <atomic>
+#include <chrono>
 #include <sqlite3.h>
 #include <thread>
 
@@ -132,17 +133,28 @@ SnapshotCheck checkSnapshot(const QString& path) {
             check.rows = sqlite3_column_int64(statement, 0);
         sqlite3_finalize(statement);
     }
+    // The busy browser below keeps a count of its pages beside them.
+    sqlite3_stmt* statement = nullptr;
+    if (check.verdict == QStringLiteral("ok") &&
+        sqlite3_prepare_v2(db, "SELECT total FROM page_total", -1, &statement, nullptr) ==
+            SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_int64(statement, 0) != check.rows)
+        check.verdict =
+            QStringLiteral("torn: the count says %1").arg(sqlite3_column_int64(statement, 0));
+    sqlite3_finalize(statement);
     sqlite3_close(db);
     return check;
 }
 
-/// A browser that keeps recording pages: commits one page at a time to its
-/// history in WAL mode and checkpoints after every commit, so the database
-/// file and its log change under any copy being made.
+/// A browser that keeps recording pages: commits a few pages at a time to its
+/// history, so the database file (and its log) change under any copy being
+/// made. In WAL mode it checkpoints after every commit; in a rollback-journal
+/// mode every commit rewrites pages of the database file in place.
 class BusyBrowser final {
 public:
-    explicit BusyBrowser(const QString& path)
-        : thread_([this, path] { run(path); }) {}
+    BusyBrowser(const QString& path, QByteArray journalMode)
+        : journalMode_(std::move(journalMode))
+        , thread_([this, path] { run(path); }) {}
     ~BusyBrowser() {
         stop_ = true;
         thread_.join();
@@ -155,21 +167,37 @@ private:
         if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK)
             return;
         sqlite3_busy_timeout(db, 1000);
-        sqlite3_exec(
-            db, "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=1; PRAGMA synchronous=OFF;",
-            nullptr, nullptr, nullptr);
+        const QByteArray setup = "PRAGMA journal_mode=" + journalMode_ +
+                                 "; PRAGMA wal_autocheckpoint=1; PRAGMA synchronous=OFF;";
+        sqlite3_exec(db, setup.constData(), nullptr, nullptr, nullptr);
+        // Each commit adds a few pages and counts them in "page_total", so a
+        // copy that mixes pages from before and after a commit shows.
         const QByteArray title(300, 't');
         for (int n = 0; !stop_; ++n) {
-            const QByteArray sql = "INSERT INTO urls (url, title, visit_count, typed_count, "
-                                   "last_visit_time, hidden) VALUES ('https://busy.example/" +
-                                   QByteArray::number(n) + "', '" + title + "', 1, 0, " +
-                                   QByteArray::number(13380000000000000LL + n) + ", 0)";
+            QByteArray sql = "BEGIN;";
+            const int pages = 1 + n % 8;
+            for (int page = 0; page < pages; ++page) {
+                const QByteArray number = QByteArray::number(n * 8 + page);
+                sql += "INSERT INTO urls (url, title, visit_count, typed_count, last_visit_time, "
+                       "hidden) VALUES ('https://busy.example/" +
+                       number + "', '" + title + "', 1, 0, " +
+                       QByteArray::number(13380000000000000LL + n) + ", 0);";
+            }
+            sql +=
+                "UPDATE page_total SET total = total + " + QByteArray::number(pages) + "; COMMIT;";
             if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK)
                 ++commits_;
+            else
+                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            // A browser records visits as pages load, not back to back: without
+            // a moment between commits a rollback-journal writer would hold a
+            // live journal nearly all the time and no copy could ever be whole.
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
         }
         sqlite3_close(db);
     }
 
+    const QByteArray journalMode_;
     std::atomic<bool> stop_{false};
     std::atomic<int> commits_{0};
     std::thread thread_;
@@ -323,26 +351,67 @@ private slots:
         QVERIFY(!QFileInfo::exists(QFileInfo(snapshot).path() + "/Staging"));
     }
 
-    void aCopyTornByTheBrowserNeverReplacesTheSnapshot() {
+    // A history grown far beyond any real one (here sparse, so the test costs
+    // no disk) is not copied: the previous snapshot stays, one line says why.
+    void sourceOverTheSizeLimitIsNotCopied() {
         TestEnvironment env;
         const QString source = databasePathFor(Browser::Chrome);
         QVERIFY(HistoryDatabaseBuilder(HistoryDatabaseBuilder::Layout::Chromium)
-                    .useWal(true)
+                    .add(samplePages())
+                    .write(source));
+        const QString snapshot = *historySnapshotURL(browsers->catalogue, Browser::Chrome);
+        copyHistorySnapshot(source, snapshot);
+        const qint64 before = QFileInfo(snapshot).size();
+        QVERIFY(before > 0);
+
+        QVERIFY(QFile::resize(source, (qint64(1) << 30) + 1));
+        copyHistorySnapshot(source, snapshot);
+        QCOMPARE(QFileInfo(snapshot).size(), before);
+        QCOMPARE(env.output->lines().size(), 1);
+        QVERIFY2(env.output->lines().first().contains(QStringLiteral("over the")),
+                 qPrintable(env.output->lines().first()));
+        QVERIFY(!QFileInfo::exists(QFileInfo(snapshot).path() + "/Staging"));
+    }
+
+    void aCopyTornByTheBrowserNeverReplacesTheSnapshot_data() {
+        QTest::addColumn<QByteArray>("journalMode");
+        QTest::newRow("write-ahead log") << QByteArray("WAL");
+        QTest::newRow("rollback journal, deleted") << QByteArray("DELETE");
+        QTest::newRow("rollback journal, truncated") << QByteArray("TRUNCATE");
+    }
+
+    void aCopyTornByTheBrowserNeverReplacesTheSnapshot() {
+        QFETCH(QByteArray, journalMode);
+        TestEnvironment env;
+        const QString source = databasePathFor(Browser::Chrome);
+        QVERIFY(HistoryDatabaseBuilder(HistoryDatabaseBuilder::Layout::Chromium)
+                    .useWal(journalMode == "WAL")
                     .add(fixtures::generatedHistoryEntries(3000))
                     .write(source));
+        {
+            sqlite3* db = nullptr;
+            QCOMPARE(sqlite3_open(source.toUtf8().constData(), &db), SQLITE_OK);
+            QCOMPARE(sqlite3_exec(db,
+                                  "CREATE TABLE page_total (total INTEGER);"
+                                  "INSERT INTO page_total SELECT count(*) FROM urls;",
+                                  nullptr, nullptr, nullptr),
+                     SQLITE_OK);
+            sqlite3_close(db);
+        }
         const QString snapshot = *historySnapshotURL(browsers->catalogue, Browser::Chrome);
         copyHistorySnapshot(source, snapshot);
         qint64 rows = checkSnapshot(snapshot).rows;
         QCOMPARE(rows, 3000);
 
-        // Every snapshot taken while the browser writes is sound.
+        // Every snapshot taken while the browser writes is sound, and as the
+        // browser only adds pages, no snapshot has fewer than the one before.
         QStringList bad;
         {
-            BusyBrowser browser(source);
+            BusyBrowser browser(source, journalMode);
             for (int copy = 0; copy < 60; ++copy) {
                 copyHistorySnapshot(source, snapshot);
                 const SnapshotCheck check = checkSnapshot(snapshot);
-                if (check.verdict != QStringLiteral("ok"))
+                if (check.verdict != QStringLiteral("ok") || check.rows < rows)
                     bad.append(QStringLiteral("%1: %2 (%3 rows)")
                                    .arg(copy)
                                    .arg(check.verdict)

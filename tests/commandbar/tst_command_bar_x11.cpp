@@ -24,9 +24,9 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <cstdio>
+#include <memory>
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
-#include <xcb/xtest.h>
 
 using namespace corvane;
 using namespace corvane::testing;
@@ -69,32 +69,6 @@ menuloom::AppCommand menuItem(const QString& title) {
     item.isEnabled = true;
     item.identifier = QStringLiteral("menu:") + title;
     return item;
-}
-
-/// Sends a real key stroke through the X server's test extension, as a
-/// keyboard would: `modifierSyms` pressed around `keysym`.
-void fakeStroke(uint32_t keysym, const QList<uint32_t>& modifierSyms = {}) {
-    xcb_connection_t* c = X11Windows::connection();
-    xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(c);
-    const auto code = [&](uint32_t sym) {
-        xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, sym);
-        const xcb_keycode_t found = codes ? codes[0] : 0;
-        std::free(codes);
-        return found;
-    };
-    for (uint32_t sym : modifierSyms)
-        xcb_test_fake_input(c, XCB_KEY_PRESS, code(sym), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    xcb_test_fake_input(c, XCB_KEY_PRESS, code(keysym), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    xcb_test_fake_input(c, XCB_KEY_RELEASE, code(keysym), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    for (auto it = modifierSyms.crbegin(); it != modifierSyms.crend(); ++it)
-        xcb_test_fake_input(c, XCB_KEY_RELEASE, code(*it), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    xcb_flush(c);
-    xcb_key_symbols_free(symbols);
-}
-
-qint64 activePid() {
-    const std::optional<X11WindowFacts> active = X11Windows::activeWindow();
-    return active ? active->processIdentifier : 0;
 }
 
 // X keysyms (X11/keysymdef.h).
@@ -152,6 +126,7 @@ class CommandBarX11Test : public QObject {
 
     QProcess other_;
     qint64 otherPid_ = 0;
+    uint32_t otherWindow_ = 0;
     QByteArray otherOutput_;
 
     /// The key presses the other window has printed since the last call.
@@ -205,9 +180,9 @@ class CommandBarX11Test : public QObject {
             return std::pair{bool(mask & XCB_MOD_MASK_LOCK), bool(mask & numMask)};
         };
         if (state().first != caps)
-            fakeStroke(kCapsLock);
+            fixtures::sendKeyStroke(kCapsLock);
         if (state().second != num)
-            fakeStroke(kNumLock);
+            fixtures::sendKeyStroke(kNumLock);
         return QTest::qWaitFor([&] { return state() == std::pair{caps, num}; }, 5000);
     }
 
@@ -215,13 +190,15 @@ private slots:
     void initTestCase() {
         other_.setProgram(QCoreApplication::applicationFilePath());
         other_.setArguments({QStringLiteral("--plain-window")});
+        fixtures::endWithTheTest(other_);
         other_.start();
         QVERIFY(other_.waitForStarted(5000));
         QTRY_VERIFY_WITH_TIMEOUT(other_.canReadLine(), 10000);
         const QByteArray ready = other_.readLine().trimmed();
         QVERIFY2(ready.startsWith("ready "), ready.constData());
         otherPid_ = ready.mid(6).toLongLong();
-        QTRY_COMPARE_WITH_TIMEOUT(activePid(), otherPid_, 10000);
+        otherWindow_ = fixtures::waitForFocusedWindow(otherPid_, QStringLiteral("Plain window"));
+        QVERIFY2(otherWindow_ != 0, "the other window did not get the keyboard");
     }
 
     /// A row that failed half-way may leave the palette open: close it, so
@@ -259,35 +236,34 @@ private slots:
         // Shown over the other application: the palette has the focus.
         harness.controller->showCommandBar();
         QCOMPARE(harness.controller->frontmostApp()->processIdentifier, otherPid_);
+        QVERIFY(fixtures::waitForInputFocus(uint32_t(panel.winId())));
         QVERIFY(QTest::qWaitForWindowActive(&panel, 5000));
-        QTRY_COMPARE_WITH_TIMEOUT(activePid(), QCoreApplication::applicationPid(), 5000);
         QCOMPARE(QApplication::focusWidget(), panel.searchField());
 
         // Typing reaches the field; Escape closes; the focus goes back.
-        fakeStroke('a');
-        QTRY_COMPARE(panel.searchField()->text(), QStringLiteral("a"));
-        fakeStroke(0xff1b); // Escape
-        QTRY_VERIFY(!panel.isVisible());
+        fixtures::sendKeyStroke('a');
+        QTRY_COMPARE_WITH_TIMEOUT(panel.searchField()->text(), QStringLiteral("a"), 10000);
+        fixtures::sendKeyStroke(0xff1b); // Escape
+        QVERIFY(fixtures::waitForViewable(uint32_t(panel.winId()), false));
+        QVERIFY(!panel.isVisible());
         QVERIFY(!harness.controller->isVisible());
-        QTRY_COMPARE_WITH_TIMEOUT(activePid(), otherPid_, 5000);
+        QVERIFY(fixtures::waitForInputFocus(otherWindow_));
         QVERIFY(otherKeys().isEmpty()); // nothing leaked to the other window
 
         // Shown again; Command-T belongs to the application behind: the bar
         // closes and the key arrives there once the focus is back.
         harness.controller->showCommandBar();
-        QVERIFY(QTest::qWaitForWindowActive(&panel, 5000));
-        QTRY_COMPARE_WITH_TIMEOUT(activePid(), QCoreApplication::applicationPid(), 5000);
-        fakeStroke('t', {0xffe3}); // Control_L + t
-        QTRY_VERIFY(!panel.isVisible());
-        QTRY_COMPARE_WITH_TIMEOUT(activePid(), otherPid_, 5000);
+        QVERIFY(fixtures::waitForInputFocus(uint32_t(panel.winId())));
+        fixtures::sendKeyStroke('t', {0xffe3}); // Control_L + t
+        QVERIFY(fixtures::waitForViewable(uint32_t(panel.winId()), false));
+        QVERIFY(fixtures::waitForInputFocus(otherWindow_));
         QStringList keys;
         QTRY_VERIFY_WITH_TIMEOUT(
             (keys = otherKeys())
                 .contains(
                     QStringLiteral("%1 %2").arg(int(Qt::Key_T)).arg(int(Qt::ControlModifier))),
-            5000);
+            10000);
     }
-
     /// The field's editing keys with key forwarding really enabled, typed as
     /// X key strokes with Caps Lock and Num Lock on and off: the editing keys
     /// of a Linux line edit act in the field and never leave it, Ctrl+1 and
@@ -363,7 +339,7 @@ private slots:
         CommandBarPanel& panel = live_->panel;
         QVERIFY(harness.trusted);
 
-        QTRY_COMPARE_WITH_TIMEOUT(activePid(), otherPid_, 10000);
+        QVERIFY(fixtures::waitForInputFocus(otherWindow_));
         QVERIFY(setLocks(capsLock, numLock));
         // The other application's menu items are the bar's only rows.
         const std::optional<platform::RunningApplication> other =
@@ -376,7 +352,7 @@ private slots:
         harness.menus.pressed.clear();
         harness.controller->showCommandBar();
         // The palette's window holds the X input focus; keys go to its field.
-        QTRY_COMPARE_WITH_TIMEOUT(activePid(), QCoreApplication::applicationPid(), 5000);
+        QVERIFY(fixtures::waitForInputFocus(uint32_t(panel.winId())));
         QCOMPARE(panel.focusWidget(), panel.searchField());
         QTRY_COMPARE(harness.controller->model().rowCount(), 2);
         panel.searchField()->setText(QStringLiteral("alpha beta"));
@@ -384,7 +360,7 @@ private slots:
         otherKeys(); // forget what the lock keys printed
 
         for (const Stroke& stroke : std::as_const(strokes))
-            fakeStroke(stroke.last(), stroke.first(stroke.size() - 1));
+            fixtures::sendKeyStroke(stroke.last(), stroke.first(stroke.size() - 1));
         if (expected.startsWith(QStringLiteral("press:"))) {
             QTRY_VERIFY_WITH_TIMEOUT(!panel.isVisible(), 5000);
             QTRY_COMPARE_WITH_TIMEOUT(harness.menus.pressed, QStringList{expected.mid(6)}, 5000);
@@ -395,14 +371,14 @@ private slots:
                     QStringLiteral("%1 %2").arg(int(Qt::Key_T)).arg(int(Qt::ControlModifier))),
                 5000);
         } else {
-            fakeStroke('7');
+            fixtures::sendKeyStroke('7');
             QTRY_COMPARE_WITH_TIMEOUT(panel.searchField()->text(), expected, 5000);
             QVERIFY(panel.isVisible());
             QVERIFY(harness.controller->isVisible());
-            fakeStroke(kEscape);
+            fixtures::sendKeyStroke(kEscape);
             QTRY_VERIFY_WITH_TIMEOUT(!panel.isVisible(), 5000);
         }
-        QTRY_COMPARE_WITH_TIMEOUT(activePid(), otherPid_, 5000);
+        QVERIFY(fixtures::waitForInputFocus(otherWindow_));
     }
 };
 

@@ -7,6 +7,7 @@
 #include "platform/linux/ChromiumSession.h"
 #include "platform/linux/ChromiumSessionFile.h"
 #include "platform/linux/SessionBrowserPages.h"
+#include "platform/linux/SessionEntries.h"
 #include "platform/linux/SessionFrontWindow.h"
 #include "platform/testing/TestEnvironment.h"
 
@@ -305,6 +306,61 @@ private slots:
         }
     }
 
+    // The entry tree gives what a plain sorted list gives when every edit
+    // renumbers the list entry by entry, over long runs of random edits.
+    void entriesMatchASortedList() {
+        struct Literal {
+            std::int64_t index;
+            QString url;
+        };
+        QRandomGenerator random(33);
+        for (int round = 0; round < 10; ++round) {
+            SessionEntries tree;
+            std::vector<Literal> list; // ascending by index
+            const int spread = 4 + random.bounded(60);
+            for (int step = 0; step < 2000; ++step) {
+                const std::int64_t index = std::int64_t(random.bounded(spread)) - spread / 4;
+                const std::int64_t count = std::int64_t(random.bounded(spread / 2)) - 2;
+                const int kind = random.bounded(10);
+                if (kind < 6) {
+                    const QString url = QString::number(step);
+                    tree.set(index, SessionEntry{url, {}});
+                    auto at = std::lower_bound(
+                        list.begin(), list.end(), index,
+                        [](const Literal& entry, std::int64_t i) { return entry.index < i; });
+                    if (at != list.end() && at->index == index)
+                        at->url = url;
+                    else
+                        list.insert(at, Literal{index, url});
+                } else if (kind < 7) {
+                    tree.removeFrom(index);
+                    std::erase_if(list, [index](const Literal& e) { return e.index >= index; });
+                } else if (count > 0) {
+                    tree.removeRun(index, count);
+                    std::erase_if(list, [&](const Literal& e) {
+                        return e.index >= index && e.index < index + count;
+                    });
+                    for (Literal& entry : list) {
+                        if (entry.index >= index + count)
+                            entry.index -= count;
+                    }
+                }
+                QCOMPARE(tree.isEmpty(), list.empty());
+                QCOMPARE(tree.last() ? tree.last()->url : QString(),
+                         list.empty() ? QString() : list.back().url);
+                for (std::int64_t probe = -spread; probe <= spread; ++probe) {
+                    const auto found =
+                        std::find_if(list.begin(), list.end(), [probe](const Literal& entry) {
+                            return entry.index >= probe;
+                        });
+                    const SessionEntry* fromTree = tree.firstFrom(probe);
+                    QCOMPARE(fromTree ? fromTree->url : QStringLiteral("none"),
+                             found == list.end() ? QStringLiteral("none") : found->url);
+                }
+            }
+        }
+    }
+
     // ---- Reading the file incrementally ------------------------------------
 
     void appendedCommandsAreReadAlone() {
@@ -368,6 +424,70 @@ private slots:
         // No log at all.
         QVERIFY(QFile::remove(path) && QFile::remove(newer));
         QCOMPARE(file.read(home.path()), std::nullopt);
+    }
+
+    // A log whose replay stopped at a damaged command is still read again when
+    // the browser rewrites it in place, even where the rewrite keeps the bytes
+    // before the damage and grows past the old end.
+    void logRewrittenAfterADamagedCommandIsReadAgain() {
+        QTemporaryDir home;
+        const QString path = SessionFileWriter::sessionPath(home.path(), 1);
+        SessionFileWriter damaged = twoWindows();
+        damaged.raw(QByteArray(2, '\0')).openTab(1, 13, 2, "https://lost/", "Lost");
+        QVERIFY(damaged.writeTo(path));
+        ChromiumSessionFile file;
+        COMPARE_SESSION(*file.read(home.path()), replayChromiumSession(twoWindows().bytes()));
+
+        SessionFileWriter rewritten = twoWindows();
+        rewritten.openTab(1, 13, 2, "https://d.example/", "D").selectTab(1, 2);
+        QVERIFY(rewritten.bytes().size() > damaged.bytes().size());
+        QVERIFY(writeFile(path, rewritten.bytes())); // same inode, truncated and rewritten
+        COMPARE_SESSION(*file.read(home.path()), replayChromiumSession(rewritten.bytes()));
+    }
+
+    // A rewrite in place that is shorter than the file was at the last read is
+    // read anew, even where its bytes just before the old read position match.
+    void logRewrittenShorterThanBeforeIsReadAgain() {
+        const auto log = [](const QString& first) {
+            SessionFileWriter writer;
+            writer.openTab(1, 11, 0, "https://" + first + ".example/", first)
+                .openTab(2, 21, 0, "https://common.example/a-path-long-enough-to-fill-the-tail",
+                         "Common");
+            return writer;
+        };
+        SessionFileWriter next(1);
+        next.navigation(21, 1, "https://cut.example/", "Cut");
+        const QByteArray cut = log("a").bytes() + next.commandBytes().left(40);
+        QTemporaryDir home;
+        const QString path = SessionFileWriter::sessionPath(home.path(), 1);
+        QVERIFY(writeFile(path, cut));
+        ChromiumSessionFile file;
+        QVERIFY(file.read(home.path()));
+
+        SessionFileWriter other(1);
+        other.activeWindow(2);
+        const QByteArray rewritten = log("b").bytes() + other.commandBytes();
+        QCOMPARE(log("b").bytes().size(), log("a").bytes().size());
+        QVERIFY(rewritten.size() < cut.size());
+        QVERIFY(writeFile(path, rewritten));
+        COMPARE_SESSION(*file.read(home.path()), replayChromiumSession(rewritten));
+    }
+
+    // Entries added in descending order and pruned from the front one by one
+    // (the costly orders) replay to what the log means.
+    void manyEntriesAddedBackwardsAndPruned() {
+        SessionFileWriter log;
+        log.setTabWindow(1, 11).setTabIndex(11, 0);
+        const int count = 3000;
+        for (int index = count - 1; index >= 0; --index)
+            log.navigation(11, index, QStringLiteral("https://e.example/%1").arg(index), {});
+        log.selectEntry(11, count - 1);
+        for (int n = 0; n < count - 2; ++n)
+            log.pruneFromFront(11, 1);
+        const ChromiumSession replayed = replayChromiumSession(log.bytes());
+        QCOMPARE(replayed.windows.size(), 1);
+        QCOMPARE(replayed.windows.first().tabs.first().url,
+                 QStringLiteral("https://e.example/%1").arg(count - 1));
     }
 
     void newestLogByNumber() {

@@ -1,7 +1,7 @@
-// Integration test on a real X server: starts its own Xvfb, reads windows
-// through EWMH and posts keys through XTest. Skipped when Xvfb is missing,
-// except under CI, where that is a failure.
+// Integration test on a real X server: starts its own Xvfb (no window
+// manager), reads windows through EWMH and posts keys through XTest.
 
+#include "fixtures/DesktopSession.h"
 #include "platform/CurrentEvent.h"
 #include "platform/linux/LinuxWorkspace.h"
 #include "platform/linux/X11Windows.h"
@@ -12,8 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
@@ -54,6 +52,11 @@ void setWmClass(xcb_connection_t* c, xcb_window_t window, const QByteArray& inst
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
                         static_cast<uint32_t>(value.size()), value.constData());
     xcb_flush(c);
+}
+
+/// Every event the server sent `c` before this call is in its queue after it.
+void roundTrip(xcb_connection_t* c) {
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 }
 
 struct KeyRecord {
@@ -115,9 +118,10 @@ private slots:
         setCardinals(other_, otherWindow_, "_NET_WM_PID", XCB_ATOM_CARDINAL, {4242});
         xcb_map_window(other_, otherWindow_);
         xcb_flush(other_);
-        QTest::qWait(50);
+        QVERIFY(corvane::fixtures::waitForViewable(otherWindow_, true));
         xcb_set_input_focus(other_, XCB_INPUT_FOCUS_POINTER_ROOT, otherWindow_, XCB_CURRENT_TIME);
         xcb_flush(other_);
+        QVERIFY(corvane::fixtures::waitForInputFocus(otherWindow_));
         symbols_ = xcb_key_symbols_alloc(other_);
     }
 
@@ -215,8 +219,9 @@ private slots:
         keys.postPaste();
         const xcb_keycode_t v = keycode('v');
         QList<KeyRecord> received;
+        // Shift up, Control down, v down and up, Control up, Shift down again.
         QTRY_VERIFY((received += drainKeys()).size() >= 6);
-        QTest::qWait(50);
+        roundTrip(other_);
         received += drainKeys();
         const auto vPress =
             std::find_if(received.cbegin(), received.cend(),
@@ -261,7 +266,7 @@ private slots:
                               QStringLiteral("postKeyEvent() the keyboard focus did not leave "
                                              "Corvane within 500 ms; the keystroke was dropped")}));
         makeActive(otherWindow_);
-        QTest::qWait(50);
+        roundTrip(other_);
         QVERIFY(drainKeys().isEmpty());
 
         // Delivered strokes say so.
@@ -284,8 +289,9 @@ private slots:
 
         XTestKeyEvents keys;
         keys.postPaste();
-        QTest::qWait(150);
-        QVERIFY2(drainKeys().isEmpty(), "nothing is posted while our window is active");
+        QList<KeyRecord> early;
+        QVERIFY2(!QTest::qWaitFor([&] { return !(early += drainKeys()).isEmpty(); }, 150),
+                 "nothing is posted while our window is active");
 
         makeActive(otherWindow_); // the palette has closed
         QList<KeyRecord> received;
@@ -298,43 +304,17 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(delivered.has_value(), 5000); // not a fixed wait: slow under load
         QCOMPARE(*delivered, false);
         makeActive(otherWindow_);
-        QTest::qWait(100);
+        roundTrip(other_);
         QVERIFY(drainKeys().isEmpty());
     }
 };
 
 int main(int argc, char* argv[]) {
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    if (xvfb.isEmpty()) {
-        if (qEnvironmentVariableIsSet("CI")) {
-            std::printf("FAIL!  : Xvfb is not installed (scripts/setup installs it)\n");
-            return 1;
-        }
-        std::printf("SKIP   : Xvfb is not installed\n");
-        return 0;
-    }
-    // The server picks a free display itself and writes its number on
-    // standard output, so no other test's server is ever taken for ours.
-    int display = -1;
-    QProcess server;
-    server.start(xvfb,
-                 {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                  QStringLiteral("0"), QStringLiteral("640x480x24"), QStringLiteral("-nolisten"),
-                  QStringLiteral("tcp")});
-    if (server.waitForStarted(3000)) {
-        QByteArray announced;
-        while (!announced.contains('\n') && server.waitForReadyRead(10000))
-            announced += server.readAllStandardOutput();
-        bool isNumber = false;
-        const int number = announced.trimmed().toInt(&isNumber);
-        if (isNumber && server.state() == QProcess::Running)
-            display = number;
-    }
-    if (display < 0) {
-        std::printf("FAIL!  : could not start Xvfb\n");
+    corvane::fixtures::DesktopSession desktop;
+    if (!desktop.startX()) {
+        std::printf("FAIL!  : %s\n", qPrintable(desktop.error()));
         return 1;
     }
-    qputenv("DISPLAY", QByteArray(":") + QByteArray::number(display));
     qputenv("QT_QPA_PLATFORM", "xcb");
     int result = 0;
     {
@@ -342,8 +322,6 @@ int main(int argc, char* argv[]) {
         WorkspaceX11Test test;
         result = QTest::qExec(&test, argc, argv);
     }
-    server.terminate();
-    server.waitForFinished(3000);
     return result;
 }
 

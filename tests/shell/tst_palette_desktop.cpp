@@ -3,13 +3,16 @@
 // default browser is a stub that writes its arguments to a file, records an
 // activation shortcut in the preferences and starts the real `corvane`
 // program. Then, with real key strokes through XTest, the shortcut opens the
-// palette, a typed address finds a history entry of the demo home and Return
-// opens it in the stub browser; the scripting commands, `Activate` and `Open`
-// reach the running program over the bus, and a second `corvane` hands its URL
-// over and ends.
+// palette, a typed address finds a history entry of the demo home (the test
+// reads the palette's rows on the accessibility bus, as a screen reader does)
+// and Return opens it in the stub browser; the scripting commands,
+// `Activate` and `Open` reach the running program over the bus, and a second
+// `corvane` hands its URL over and ends. Keys are typed only once the X input
+// focus is on the palette's own window.
 
 #include "fixtures/DesktopSession.h"
 #include "fixtures/TestHelpers.h"
+#include "platform/linux/AtSpiAccessibility.h"
 #include "platform/linux/DBusApplication.h"
 #include "platform/linux/X11Windows.h"
 
@@ -33,9 +36,16 @@
 #include <xcb/xcb_keysyms.h>
 #include <xcb/xtest.h>
 
+using corvane::platform::linux_impl::AtSpiAccessibility;
 using corvane::platform::linux_impl::DBusApplication;
 using corvane::platform::linux_impl::X11Windows;
 
+using corvane::fixtures::findWindow;
+using corvane::fixtures::isViewable;
+using corvane::fixtures::sendKeyStroke;
+using corvane::fixtures::typeText;
+using corvane::fixtures::viewableWindowTitles;
+using corvane::fixtures::waitForFocusedWindow;
 using corvane::testing::writeFile;
 
 namespace {
@@ -43,70 +53,35 @@ namespace {
 constexpr uint32_t kControl = 0xffe3;
 constexpr uint32_t kAlt = 0xffe9;
 constexpr uint32_t kReturn = 0xff0d;
+constexpr uint32_t kEscape = 0xff1b;
 
-void fakeKey(xcb_connection_t* c, uint8_t type, uint32_t keysym) {
-    xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(c);
-    xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, keysym);
-    const xcb_keycode_t code = codes ? codes[0] : 0;
-    std::free(codes);
-    xcb_key_symbols_free(symbols);
-    xcb_test_fake_input(c, type, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    xcb_flush(c);
-}
+/// The palette's window title; the settings window's differs.
+const QString kPaletteTitle = QStringLiteral("Corvane");
 
-/// A key stroke as a keyboard makes it: the modifiers, the key, then all
-/// released in reverse order.
-void stroke(uint32_t keysym, const QList<uint32_t>& modifiers = {}) {
-    xcb_connection_t* c = X11Windows::connection();
-    for (uint32_t modifier : modifiers)
-        fakeKey(c, XCB_KEY_PRESS, modifier);
-    fakeKey(c, XCB_KEY_PRESS, keysym);
-    QTest::qWait(20);
-    fakeKey(c, XCB_KEY_RELEASE, keysym);
-    for (auto it = modifiers.crbegin(); it != modifiers.crend(); ++it)
-        fakeKey(c, XCB_KEY_RELEASE, *it);
-    QTest::qWait(30);
-}
-
-void type(const QString& text) {
-    for (QChar ch : text)
-        stroke(ch.unicode());
-}
-
-bool isViewable(uint32_t window) {
-    xcb_connection_t* c = X11Windows::connection();
-    xcb_get_window_attributes_reply_t* attributes =
-        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
-    const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-    std::free(attributes);
-    return viewable;
-}
-
-/// The process of the active window while that window is on screen; 0 when
-/// there is none (the window manager may still name a window just hidden).
-qint64 activePid() {
-    const auto active = X11Windows::activeWindow();
-    if (!active)
-        return 0;
-    return isViewable(active->window) ? active->processIdentifier : 0;
-}
+/// A page of the demo history: its address without scheme, and its title.
+struct TypablePage {
+    QString address;
+    QString title;
+};
 
 /// The newest page of a Chromium history database whose address can be typed
-/// without Shift (letters, digits, ".", "/", "-"); its address without scheme.
-QString newestTypableAddress(const QString& database) {
+/// without Shift (letters, digits, ".", "/", "-").
+TypablePage newestTypablePage(const QString& database) {
     sqlite3* db = nullptr;
-    QString found;
+    TypablePage found;
     if (sqlite3_open_v2(database.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
         SQLITE_OK) {
         sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v2(db, "SELECT url FROM urls ORDER BY last_visit_time DESC", -1, &statement,
-                           nullptr);
+        sqlite3_prepare_v2(db, "SELECT url, title FROM urls ORDER BY last_visit_time DESC", -1,
+                           &statement, nullptr);
         static const QRegularExpression typable(QStringLiteral("^https://[a-z0-9./-]{12,}$"));
         while (statement && sqlite3_step(statement) == SQLITE_ROW) {
             const QString url =
                 QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
             if (typable.match(url).hasMatch()) {
-                found = url.mid(8);
+                found.address = url.mid(8);
+                found.title = QString::fromUtf8(
+                    reinterpret_cast<const char*>(sqlite3_column_text(statement, 1)));
                 break;
             }
         }
@@ -114,27 +89,6 @@ QString newestTypableAddress(const QString& database) {
     }
     sqlite3_close_v2(db);
     return found;
-}
-
-/// The window's title as the window manager shows it (_NET_WM_NAME).
-QString windowTitle(uint32_t window) {
-    xcb_connection_t* c = X11Windows::connection();
-    const auto atom = [c](const char* name) {
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-            c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
-        const xcb_atom_t found = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(reply);
-        return found;
-    };
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        c, xcb_get_property(c, 0, window, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 0, 1024),
-        nullptr);
-    QString title;
-    if (reply)
-        title = QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(reply)),
-                                  xcb_get_property_value_length(reply));
-    std::free(reply);
-    return title;
 }
 
 QDBusMessage callProgram(const QString& interface, const QString& method,
@@ -153,7 +107,8 @@ class PaletteDesktopTest : public QObject {
     QTemporaryDir root_;
     QString home_;
     QString browserLog_;
-    QString address_;
+    TypablePage page_;
+    std::unique_ptr<AtSpiAccessibility> accessibility_;
     QProcess corvane_;
     qint64 corvanePid_ = 0;
     QByteArray corvaneErrors_;
@@ -161,6 +116,10 @@ class PaletteDesktopTest : public QObject {
     QProcessEnvironment programEnvironment() const {
         QProcessEnvironment env = corvane::fixtures::environmentWithHome(home_);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        // The test reads the palette's rows as a screen reader does, on the
+        // private session's accessibility bus.
+        env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+        env.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
         return env;
     }
 
@@ -171,27 +130,61 @@ class PaletteDesktopTest : public QObject {
         return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
-    /// A window of the program is managed by the window manager and on screen.
-    bool programWindowShown() const {
-        for (const auto& window : X11Windows::clientWindows()) {
-            if (window.processIdentifier == corvanePid_ && isViewable(window.window))
-                return true;
+    /// The palette's window, once the program has made it; 0 before.
+    uint32_t paletteWindow() const { return findWindow(corvanePid_, kPaletteTitle); }
+
+    /// The palette is on screen with the keyboard: what a user's keys need.
+    /// Keys go to the X input focus, not to whatever the window manager
+    /// names active, so the test types only once the focus is there.
+    bool waitUntilPaletteHasTheKeyboard() const {
+        return waitForFocusedWindow(corvanePid_, kPaletteTitle) != 0;
+    }
+
+    /// The palette's window is off screen (or was never made).
+    bool paletteShown() const { return isViewable(paletteWindow()); }
+
+    bool waitUntilPaletteHidden() const {
+        return QTest::qWaitFor([this] { return !paletteShown(); }, 10000);
+    }
+
+    /// Whether a list of the program shows `title` on its first row, as the
+    /// program's accessibility tree tells it: the row Return runs. A list is
+    /// an element with children; lists of many rows are not walked into.
+    bool firstRowIs(const QString& title) {
+        using corvane::platform::AccessibilityElement;
+        using corvane::platform::AccessibilityFact;
+        QList<AccessibilityElement> level{accessibility_->applicationElement(corvanePid_)};
+        if (level.first().isNull())
+            return false;
+        for (int depth = 0; depth < 10 && !level.isEmpty(); ++depth) {
+            QList<AccessibilityElement> next;
+            QList<AccessibilityElement> firstChildren;
+            for (const auto& facts :
+                 accessibility_->readFacts(level, AccessibilityFact::Children)) {
+                if (!facts || !facts->children || facts->children->isEmpty())
+                    continue;
+                firstChildren.append(facts->children->first());
+                if (facts->children->size() <= 20)
+                    next.append(*facts->children);
+            }
+            for (const auto& facts :
+                 accessibility_->readFacts(firstChildren, AccessibilityFact::Title)) {
+                if (facts && facts->title == title)
+                    return true;
+            }
+            level = next;
         }
         return false;
     }
 
-    /// The titles of the program's windows on screen.
-    QStringList shownTitles() const {
-        QStringList titles;
-        for (const auto& window : X11Windows::clientWindows()) {
-            if (window.processIdentifier == corvanePid_ && isViewable(window.window))
-                titles.append(windowTitle(window.window));
-        }
-        return titles;
+    /// The program has taken its hot keys: they are taken at launch, in
+    /// order, and the copy shortcut's refusal is reported after the
+    /// activation shortcut was grabbed.
+    bool hotKeysTaken() {
+        corvaneErrors_.append(corvane_.readAllStandardError());
+        return corvaneErrors_.contains(
+            "Ctrl+Alt+L of \"copyPageURL\" is already taken by another program");
     }
-
-    /// A window of the program has the focus (the palette, or the settings).
-    bool paletteActive() const { return corvanePid_ != 0 && activePid() == corvanePid_; }
 
 private slots:
     void initTestCase() {
@@ -233,9 +226,8 @@ private slots:
                       "<key>isFirstLaunch</key><false/>\n"
                       "</dict></plist>\n"));
 
-        address_ =
-            newestTypableAddress(home_ + QStringLiteral("/.config/google-chrome/Default/History"));
-        QVERIFY2(!address_.isEmpty(), "no typable address in the demo history");
+        page_ = newestTypablePage(home_ + QStringLiteral("/.config/google-chrome/Default/History"));
+        QVERIFY2(!page_.address.isEmpty(), "no typable address in the demo history");
 
         // Another program holds the copy shortcut already.
         xcb_connection_t* c = X11Windows::connection();
@@ -250,15 +242,17 @@ private slots:
         xcb_flush(c);
 
         corvane_.setProgram(QStringLiteral(CORVANE_BINARY));
+        corvane::fixtures::endWithTheTest(corvane_);
         corvane_.setProcessEnvironment(programEnvironment());
         corvane_.setProcessChannelMode(QProcess::ForwardedOutputChannel);
         corvane_.start();
         QVERIFY(corvane_.waitForStarted(5000));
         corvanePid_ = corvane_.processId();
+        accessibility_ = std::make_unique<AtSpiAccessibility>(QDBusConnection::sessionBus());
         QTRY_VERIFY_WITH_TIMEOUT(QDBusConnection::sessionBus().interface()->isServiceRegistered(
                                      DBusApplication::serviceName()),
                                  20000);
-        QTest::qWait(500); // the grabs are made at launch, after the bus name
+        QTRY_VERIFY_WITH_TIMEOUT(hotKeysTaken(), 20000);
     }
 
     void cleanupTestCase() {
@@ -267,35 +261,30 @@ private slots:
             corvane_.kill();
     }
 
-    void shortcutTakenByAnotherProgramIsReported() {
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (corvaneErrors_.append(corvane_.readAllStandardError()),
-             corvaneErrors_.contains("Ctrl+Alt+L of \"copyPageURL\" is already taken by another "
-                                     "program")),
-            5000);
-    }
+    void shortcutTakenByAnotherProgramIsReported() { QVERIFY(hotKeysTaken()); }
 
     void shortcutTypingAndReturnOpenTheHistoryEntry() {
-        QVERIFY(!paletteActive());
-        stroke('k', {kControl, kAlt});
-        QTRY_VERIFY_WITH_TIMEOUT(paletteActive(), 10000);
+        QVERIFY(!paletteShown());
+        sendKeyStroke('k', {kControl, kAlt});
+        QVERIFY(waitUntilPaletteHasTheKeyboard());
 
-        type(address_);
-        QTest::qWait(1500); // the list is rebuilt 0.2 s after the last key
-        stroke(kReturn);
-        QTRY_VERIFY_WITH_TIMEOUT(browserArguments().contains(QStringLiteral("https://") + address_),
-                                 15000);
-        QTRY_VERIFY_WITH_TIMEOUT(!paletteActive(), 5000);
+        typeText(page_.address);
+        // The list is rebuilt a moment after the last key; Return runs its
+        // first row once that row is the typed page.
+        QTRY_VERIFY_WITH_TIMEOUT(firstRowIs(page_.title), 30000);
+        sendKeyStroke(kReturn);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            browserArguments().contains(QStringLiteral("https://") + page_.address), 15000);
+        QVERIFY(waitUntilPaletteHidden());
     }
 
     void shortcutTwiceHidesThePaletteAgain() {
-        stroke('k', {kControl, kAlt});
-        QTRY_VERIFY_WITH_TIMEOUT(paletteActive(), 10000);
-        QTest::qWait(300);
-        stroke('k', {kControl, kAlt});
-        QTRY_VERIFY_WITH_TIMEOUT(!paletteActive(), 10000);
-        QTest::qWait(500);
-        QVERIFY(!paletteActive());
+        sendKeyStroke('k', {kControl, kAlt});
+        QVERIFY(waitUntilPaletteHasTheKeyboard());
+        sendKeyStroke('k', {kControl, kAlt});
+        QVERIFY(waitUntilPaletteHidden());
+        // The release of the second stroke does not bring it back.
+        QVERIFY(!QTest::qWaitFor([this] { return paletteShown(); }, 500));
     }
 
     void scriptingCommandsReachTheProgram() {
@@ -303,17 +292,17 @@ private slots:
         QDBusMessage reply = callProgram(scripting, QStringLiteral("Activate"));
         QVERIFY2(reply.type() == QDBusMessage::ReplyMessage, qPrintable(reply.errorMessage()));
         QVERIFY(reply.arguments().isEmpty());
-        QTRY_VERIFY_WITH_TIMEOUT(paletteActive(), 10000);
+        QVERIFY(waitUntilPaletteHasTheKeyboard());
         reply = callProgram(scripting, QStringLiteral("Activate"));
         QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
-        QTRY_VERIFY_WITH_TIMEOUT(!paletteActive(), 10000);
+        QVERIFY(waitUntilPaletteHidden());
 
         reply = callProgram(scripting, QStringLiteral("SearchTabs"));
         QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
-        QTRY_VERIFY_WITH_TIMEOUT(paletteActive(), 10000);
+        QVERIFY(waitUntilPaletteHasTheKeyboard());
         reply = callProgram(scripting, QStringLiteral("SearchTabs"));
         QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
-        QTRY_VERIFY_WITH_TIMEOUT(!paletteActive(), 10000);
+        QVERIFY(waitUntilPaletteHidden());
 
         // No browser page can be read here: the copy shows its notice and the
         // caller still gets a plain reply.
@@ -330,28 +319,29 @@ private slots:
         QVERIFY(second.waitForFinished(15000));
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(paletteActive(), 10000); // tab search opened
-        stroke(0xff1b);                                   // Escape
-        QTRY_VERIFY_WITH_TIMEOUT(!paletteActive(), 10000);
+        QVERIFY(waitUntilPaletteHasTheKeyboard()); // tab search opened
+        sendKeyStroke(kEscape);
+        QVERIFY(waitUntilPaletteHidden());
 
         const QDBusMessage open =
             callProgram(QStringLiteral("org.freedesktop.Application"), QStringLiteral("Open"),
                         {QStringList{QStringLiteral("corvane://tabs")}, QVariantMap()});
         QCOMPARE(open.type(), QDBusMessage::ReplyMessage);
-        QTRY_VERIFY_WITH_TIMEOUT(paletteActive(), 10000);
-        stroke(0xff1b);
-        QTRY_VERIFY_WITH_TIMEOUT(!paletteActive(), 10000);
+        QVERIFY(waitUntilPaletteHasTheKeyboard());
+        sendKeyStroke(kEscape);
+        QVERIFY(waitUntilPaletteHidden());
 
         // Activate with no window of the program on screen: the settings window.
-        QVERIFY(!programWindowShown());
+        QVERIFY2(viewableWindowTitles(corvanePid_).isEmpty(),
+                 qPrintable(viewableWindowTitles(corvanePid_).join(QLatin1Char('|'))));
         const QDBusMessage activate = callProgram(QStringLiteral("org.freedesktop.Application"),
                                                   QStringLiteral("Activate"), {QVariantMap()});
         QCOMPARE(activate.type(), QDBusMessage::ReplyMessage);
         // The settings window, on its first pane, titled after it.
-        QTRY_VERIFY_WITH_TIMEOUT(programWindowShown(), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(shownTitles().size() == 1 &&
-                                     shownTitles().first().endsWith(QStringLiteral("General")),
-                                 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            viewableWindowTitles(corvanePid_).size() == 1 &&
+                viewableWindowTitles(corvanePid_).first().endsWith(QStringLiteral("General")),
+            10000);
     }
 };
 

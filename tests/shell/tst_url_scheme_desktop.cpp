@@ -13,7 +13,6 @@
 #include "fixtures/LoopbackHttpServer.h"
 #include "fixtures/TestHelpers.h"
 #include "platform/linux/DBusApplication.h"
-#include "platform/linux/X11Windows.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -26,11 +25,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
-#include <xcb/xcb.h>
 
 using corvane::fixtures::DesktopSession;
 using corvane::platform::linux_impl::DBusApplication;
-using corvane::platform::linux_impl::X11Windows;
 using corvane::testing::LoopbackHttpServer;
 
 using corvane::testing::writeFile;
@@ -41,15 +38,6 @@ const QString kEntryId = QStringLiteral("io.corvane.Corvane.desktop");
 
 QString fileText(const QString& path) {
     return QString::fromUtf8(corvane::testing::fileContents(path));
-}
-
-bool isViewable(uint32_t window) {
-    xcb_connection_t* c = X11Windows::connection();
-    xcb_get_window_attributes_reply_t* attributes =
-        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
-    const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-    std::free(attributes);
-    return viewable;
 }
 
 /// The result of one run of a desktop tool.
@@ -123,12 +111,7 @@ class UrlSchemeDesktopTest : public QObject {
 
     /// The titles of the program's windows on screen.
     QStringList programWindowTitles() const {
-        QStringList titles;
-        for (const auto& window : X11Windows::clientWindows()) {
-            if (window.processIdentifier == corvanePid_ && isViewable(window.window))
-                titles.append(X11Windows::title(window.window));
-        }
-        return titles;
+        return corvane::fixtures::viewableWindowTitles(corvanePid_);
     }
 
     /// The process that owns the program's bus name.
@@ -213,6 +196,7 @@ private slots:
                           "</dict></plist>\n"));
 
         corvane_.setProgram(QStringLiteral(CORVANE_BINARY));
+        corvane::fixtures::endWithTheTest(corvane_);
         corvane_.setProcessEnvironment(sessionEnvironment());
         corvane_.setProcessChannelMode(QProcess::ForwardedChannels);
         corvane_.start();
@@ -238,13 +222,22 @@ private slots:
                                   QStringList{QStringLiteral("https://x.example/a?b=1&c=2#frag")},
                                   15000);
 
-        // A local file is no target: nothing is started.
+        // A local file is no target: nothing is started. The links are handled
+        // in order, so once the next one has reached the browser, the file
+        // link has had its turn.
         openThroughTheDesktop(
             QStringLiteral("corvane://open?app=com.google.Chrome&url=file:///etc/passwd"));
         if (QTest::currentTestFailed())
             return;
-        QTest::qWait(1500);
-        QCOMPARE(browserArguments().size(), 1);
+        openThroughTheDesktop(
+            QStringLiteral("cv://open?app=com.google.Chrome&url=https://after.example/"));
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            browserArguments().contains(QStringLiteral("https://after.example/")), 15000);
+        QCOMPARE(browserArguments(),
+                 (QStringList{QStringLiteral("https://x.example/a?b=1&c=2#frag"),
+                              QStringLiteral("https://after.example/")}));
     }
 
     void settingsLinkShowsTheSettingsWindow() {
