@@ -111,13 +111,19 @@ void SessionBrowserPages::activateTab(qint64 position, const QString& bundleIden
     activation->position = position;
     activation->desktopWindow = found->desktopWindow.id;
     activation->sessionWindow = window.id;
-    activation->keys.append(
-        windows_->keyCodeFor(kDigitOne + std::uint32_t(std::min(position, kDirectTabKeys) - 1)));
-    const std::uint32_t pageDown = windows_->keyCodeFor(kPageDown);
-    for (qint64 n = kDirectTabKeys; n < position; ++n)
-        activation->keys.append(pageDown);
-    if (activation->keys.contains(0u))
-        return; // the keyboard cannot type one of them
+    // Ctrl+8 first, and only once tab 8 is in front the Page Downs: typed in
+    // one burst, the browser may take the Page Downs from the old tab.
+    const qint64 direct = std::min(position, kDirectTabKeys);
+    const std::uint32_t digit = windows_->keyCodeFor(kDigitOne + std::uint32_t(direct - 1));
+    activation->stages.append(Stage{{digit}, direct});
+    if (position > kDirectTabKeys) {
+        const std::uint32_t pageDown = windows_->keyCodeFor(kPageDown);
+        activation->stages.append(
+            Stage{QList<std::uint32_t>(position - kDirectTabKeys, pageDown), position});
+    }
+    for (const Stage& stage : std::as_const(activation->stages))
+        if (stage.keys.contains(0u))
+            return; // the keyboard cannot type one of them
     // The tabs' own titles only: a window title given to an untitled tab is
     // a guess, and a guess cannot confirm anything.
     const HistoryTitleLookup history = historyLookup(bundleIdentifier);
@@ -134,6 +140,7 @@ HistoryTitleLookup SessionBrowserPages::historyLookup(const QString& bundleIdent
 
 void SessionBrowserPages::attempt(std::shared_ptr<Activation> activation) {
     ++activation->attempts;
+    activation->stage = 0;
     const std::weak_ptr<bool> alive = alive_;
     windows_->raise(activation->desktopWindow, [this, alive, activation](bool focused) {
         if (!alive.lock() || !isCurrent(*activation))
@@ -143,32 +150,37 @@ void SessionBrowserPages::attempt(std::shared_ptr<Activation> activation) {
             retryOrGiveUp(activation);
             return;
         }
-        const qsizetype last = activation->keys.size() - 1;
-        for (qsizetype i = 0; i <= last; ++i) {
-            KeyEvents::Delivery delivered;
-            if (i == last)
-                delivered = [this, alive, activation](bool posted) {
-                    if (!alive.lock() || !isCurrent(*activation))
-                        return;
-                    if (!posted) {
-                        retryOrGiveUp(activation);
-                        return;
-                    }
-                    activation->sinceKeys.start();
-                    confirm(activation);
-                };
-            keyEvents_->postKeyEvent(activation->keys.at(i), EventFlags::Command,
-                                     std::move(delivered));
-        }
+        typeStage(activation);
     });
 }
 
-SessionBrowserPages::Outcome SessionBrowserPages::outcome(const Activation& activation) {
+void SessionBrowserPages::typeStage(std::shared_ptr<Activation> activation) {
+    const std::weak_ptr<bool> alive = alive_;
+    const QList<std::uint32_t>& keys = activation->stages.at(activation->stage).keys;
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        KeyEvents::Delivery delivered;
+        if (i == keys.size() - 1)
+            delivered = [this, alive, activation](bool posted) {
+                if (!alive.lock() || !isCurrent(*activation))
+                    return;
+                if (!posted) {
+                    retryOrGiveUp(activation);
+                    return;
+                }
+                activation->sinceKeys.start();
+                confirm(activation);
+            };
+        keyEvents_->postKeyEvent(keys.at(i), EventFlags::Command, std::move(delivered));
+    }
+}
+
+SessionBrowserPages::Outcome SessionBrowserPages::outcome(const Activation& activation,
+                                                          qint64 position) {
     // The window title first: it changes as soon as the tab comes forward.
     // A title tells only when one tab of the window alone has it.
     if (const std::optional<BrowserWindowSystem::Window> window =
             windows_->frontWindowOf(activation.bundleIdentifier)) {
-        const qsizetype asked = activation.position - 1;
+        const qsizetype asked = position - 1;
         for (qsizetype i = 0; i < activation.tabTitles.size(); ++i) {
             const QString& title = activation.tabTitles.at(i);
             if (title.isEmpty() || activation.tabTitles.count(title) != 1 ||
@@ -191,8 +203,7 @@ SessionBrowserPages::Outcome SessionBrowserPages::outcome(const Activation& acti
     }
     if (session) {
         for (const SessionWindow& window : std::as_const(session->windows)) {
-            if (window.id == activation.sessionWindow &&
-                window.selectedTab == activation.position - 1)
+            if (window.id == activation.sessionWindow && window.selectedTab == position - 1)
                 return Outcome::Forward;
         }
     }
@@ -206,8 +217,15 @@ bool SessionBrowserPages::isCurrent(const Activation& activation) const {
 void SessionBrowserPages::confirm(std::shared_ptr<Activation> activation) {
     if (!isCurrent(*activation))
         return;
-    switch (outcome(*activation)) {
+    const bool lastStage = activation->stage == activation->stages.size() - 1;
+    const auto nextStage = [this, &activation] {
+        ++activation->stage;
+        typeStage(activation);
+    };
+    switch (outcome(*activation, activation->stages.at(activation->stage).position)) {
     case Outcome::Forward:
+        if (!lastStage)
+            nextStage();
         return;
     case Outcome::Elsewhere:
         retryOrGiveUp(activation);
@@ -216,7 +234,11 @@ void SessionBrowserPages::confirm(std::shared_ptr<Activation> activation) {
         break;
     }
     if (activation->sinceKeys.elapsed() > kConfirmWaitMs) {
-        retryOrGiveUp(activation);
+        // Nothing tells where the browser is: go on, or type it all once more.
+        if (lastStage)
+            retryOrGiveUp(activation);
+        else
+            nextStage();
         return;
     }
     const std::weak_ptr<bool> alive = alive_;

@@ -27,9 +27,10 @@ namespace corvane::platform::linux_impl {
 /// (`chooseFrontWindow`), and a tab is brought forward by raising that window
 /// and selecting the tab with the keyboard: Ctrl+1 ... Ctrl+8 for the first
 /// eight tabs, Ctrl+8 then Ctrl+Page Down for each further one. The keys are
-/// typed only once the window holds the input focus; then the window title
-/// (or, when titles cannot tell, the session log) must show the asked tab in
-/// front within a short wait, else the whole activation is tried once more.
+/// typed only once the window holds the input focus, and the Page Downs only
+/// once tab 8 is in front; the window title (or, when titles cannot tell,
+/// the session log) must then show the asked tab in front within a short
+/// wait, else the whole activation is tried once more.
 ///
 /// Browsers not in the served set, and browsers without a window on this
 /// desktop (not running: their log is what they left when they quit), give no
@@ -56,13 +57,19 @@ public:
     static constexpr int kConfirmIntervalMs = 25;
 
 private:
+    /// Keys typed in one go (with Ctrl held), and the tab they bring forward.
+    struct Stage {
+        QList<std::uint32_t> keys;
+        qint64 position = 0; ///< 1-based
+    };
     /// One tab activation in progress.
     struct Activation {
         QString bundleIdentifier;
         qint64 position = 0;             ///< 1-based
         std::uint32_t desktopWindow = 0; ///< the browser window raised
         std::int32_t sessionWindow = 0;  ///< its window in the session log
-        QList<std::uint32_t> keys;       ///< typed with Ctrl held
+        QList<Stage> stages;             ///< Ctrl+digit, then the Page Downs
+        qsizetype stage = 0;             ///< the stage being typed or confirmed
         QStringList tabTitles;           ///< the window's tab titles, by position
         int attempts = 0;
         QElapsedTimer sinceKeys;
@@ -71,10 +78,11 @@ private:
     enum class Outcome { Forward, Elsewhere, Unknown };
 
     void attempt(std::shared_ptr<Activation> activation);
+    void typeStage(std::shared_ptr<Activation> activation);
     void confirm(std::shared_ptr<Activation> activation);
     void retryOrGiveUp(std::shared_ptr<Activation> activation);
-    /// Whether the asked tab is in front, another tab is, or neither can tell yet.
-    Outcome outcome(const Activation& activation);
+    /// Whether tab `position` is in front, another tab is, or neither can tell yet.
+    Outcome outcome(const Activation& activation, qint64 position);
     HistoryTitleLookup historyLookup(const QString& bundleIdentifier) const;
     bool isCurrent(const Activation& activation) const;
 

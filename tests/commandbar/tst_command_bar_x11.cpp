@@ -339,7 +339,14 @@ private slots:
         CommandBarPanel& panel = live_->panel;
         QVERIFY(harness.trusted);
 
+        // The other window has the keyboard, and the desktop names it active.
         QVERIFY(fixtures::waitForInputFocus(otherWindow_));
+        const auto otherIsFrontmost = [this] {
+            const std::optional<platform::RunningApplication> front =
+                live_->workspace.frontmostApplication();
+            return front && front->processIdentifier == otherPid_;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(otherIsFrontmost(), 10000);
         QVERIFY(setLocks(capsLock, numLock));
         // The other application's menu items are the bar's only rows.
         const std::optional<platform::RunningApplication> other =

@@ -92,8 +92,8 @@ constexpr std::uint64_t kCtrl = EventFlags::Command;
 
 /// A browser window that follows the tab keys typed into it as Chromium does
 /// (Ctrl+1..8 pick a tab, Ctrl+Page Down the next one) and shows its front
-/// tab's title in the window title; it can lose the first keys typed, as a
-/// window does that has not taken the keyboard yet.
+/// tab's title in the window title; it can lose keys on the way, as a window
+/// does that has not taken the keyboard yet or a browser busy switching tabs.
 class TypedBrowser final : public KeyEvents {
 public:
     TypedBrowser(FakeWindowSystem& windows, QStringList titles)
@@ -103,9 +103,8 @@ public:
     }
     bool canPost() const override { return true; }
     void postKeyEvent(std::uint32_t keyCode, std::uint64_t flags, Delivery delivered) override {
-        ++typed;
-        if (keysToLose > 0) {
-            --keysToLose;
+        if (lostStrokes.contains(typed++)) {
+            // lost on the way
         } else if (flags == kCtrl && keyCode >= 10 && keyCode <= 17) {
             front = std::min<qsizetype>(keyCode - 10, titles_.size() - 1);
         } else if (flags == kCtrl && keyCode == 117) {
@@ -121,7 +120,7 @@ public:
     }
 
     qsizetype front = 0;
-    int keysToLose = 0;
+    QList<int> lostStrokes; ///< which strokes (counted from 0) never arrive
     int typed = 0;
 
 private:
@@ -684,7 +683,10 @@ private slots:
         QList<FakeKeyEvents::Stroke> expected;
         for (std::uint32_t key : keys)
             expected.append({key, kCtrl, false});
-        QCOMPARE(env.keyEvents->strokes(), expected);
+        // Nothing tells this untitled window's front tab, so the Page Downs
+        // follow Ctrl+8 once the short wait for tab 8 has passed.
+        QTRY_COMPARE_WITH_TIMEOUT(env.keyEvents->strokes(), expected,
+                                  int(SessionBrowserPages::kConfirmWaitMs) * 3);
         QCOMPARE(windows->raised,
                  keys.isEmpty() ? QList<std::uint32_t>{} : QList<std::uint32_t>{77});
 
@@ -701,27 +703,27 @@ private slots:
     void activationConfirmsTheTab_data() {
         QTest::addColumn<qint64>("position");
         QTest::addColumn<bool>("focus");
-        QTest::addColumn<int>("keysToLose");
+        QTest::addColumn<QList<int>>("lost");
         QTest::addColumn<qsizetype>("front");
         QTest::addColumn<int>("typed");
         QTest::addColumn<int>("raised");
         QTest::newRow("tenth, every key arrives")
-            << qint64(10) << true << 0 << qsizetype(9) << 3 << 1;
-        QTest::newRow("tenth, the first Ctrl+8 lost: tried again")
-            << qint64(10) << true << 1 << qsizetype(9) << 6 << 2;
+            << qint64(10) << true << QList<int>{} << qsizetype(9) << 3 << 1;
+        QTest::newRow("tenth, Ctrl+8 lost: tried again")
+            << qint64(10) << true << QList<int>{0} << qsizetype(9) << 4 << 2;
         QTest::newRow("eleventh, a Page Down lost: tried again")
-            << qint64(11) << true << 2 << qsizetype(10) << 8 << 2;
+            << qint64(11) << true << QList<int>{1} << qsizetype(10) << 8 << 2;
         QTest::newRow("third, lost: tried again")
-            << qint64(3) << true << 1 << qsizetype(2) << 2 << 2;
+            << qint64(3) << true << QList<int>{0} << qsizetype(2) << 2 << 2;
         QTest::newRow("lost twice: no third try")
-            << qint64(9) << true << 4 << qsizetype(0) << 4 << 2;
+            << qint64(9) << true << QList<int>{0, 1} << qsizetype(0) << 2 << 2;
         QTest::newRow("no focus: no key typed, asked once more")
-            << qint64(10) << false << 0 << qsizetype(0) << 0 << 2;
+            << qint64(10) << false << QList<int>{} << qsizetype(0) << 0 << 2;
     }
     void activationConfirmsTheTab() {
         QFETCH(qint64, position);
         QFETCH(bool, focus);
-        QFETCH(int, keysToLose);
+        QFETCH(QList<int>, lost);
         QFETCH(qsizetype, front);
         QFETCH(int, typed);
         QFETCH(int, raised);
@@ -738,7 +740,7 @@ private slots:
         auto windows = std::make_shared<FakeWindowSystem>();
         windows->grantsFocus = focus;
         auto browser = std::make_shared<TypedBrowser>(*windows, titles);
-        browser->keysToLose = keysToLose;
+        browser->lostStrokes = lost;
         SessionBrowserPages pages(env.browserProfiles, {brave}, windows, browser, {});
 
         pages.activateTab(position, brave);
