@@ -5,6 +5,8 @@
 #include "../KeyEvents.h"
 #include "../Queues.h"
 
+#include <algorithm>
+
 namespace corvane::platform::linux_impl {
 namespace {
 
@@ -111,16 +113,15 @@ void SessionBrowserPages::activateTab(qint64 position, const QString& bundleIden
     activation->position = position;
     activation->desktopWindow = found->desktopWindow.id;
     activation->sessionWindow = window.id;
-    // Ctrl+8 first, and only once tab 8 is in front the Page Downs: typed in
-    // one burst, the browser may take the Page Downs from the old tab.
+    // Ctrl+8 first, then one Ctrl+Page Down at a time, each once the tab
+    // before it is in front: a browser that is still switching tabs may drop
+    // a key, and only a confirmed step can safely be typed again.
     const qint64 direct = std::min(position, kDirectTabKeys);
     const std::uint32_t digit = windows_->keyCodeFor(kDigitOne + std::uint32_t(direct - 1));
     activation->stages.append(Stage{{digit}, direct});
-    if (position > kDirectTabKeys) {
-        const std::uint32_t pageDown = windows_->keyCodeFor(kPageDown);
-        activation->stages.append(
-            Stage{QList<std::uint32_t>(position - kDirectTabKeys, pageDown), position});
-    }
+    const std::uint32_t pageDown = windows_->keyCodeFor(kPageDown);
+    for (qint64 next = kDirectTabKeys + 1; next <= position; ++next)
+        activation->stages.append(Stage{{pageDown}, next});
     for (const Stage& stage : std::as_const(activation->stages))
         if (stage.keys.contains(0u))
             return; // the keyboard cannot type one of them
@@ -141,6 +142,8 @@ HistoryTitleLookup SessionBrowserPages::historyLookup(const QString& bundleIdent
 void SessionBrowserPages::attempt(std::shared_ptr<Activation> activation) {
     ++activation->attempts;
     activation->stage = 0;
+    for (Stage& stage : activation->stages)
+        stage.typedAgain = false;
     const std::weak_ptr<bool> alive = alive_;
     windows_->raise(activation->desktopWindow, [this, alive, activation](bool focused) {
         if (!alive.lock() || !isCurrent(*activation))
@@ -155,6 +158,11 @@ void SessionBrowserPages::attempt(std::shared_ptr<Activation> activation) {
 }
 
 void SessionBrowserPages::typeStage(std::shared_ptr<Activation> activation) {
+    // The title before the keys: while the window still shows it, the browser
+    // has not switched yet (or lost the keys, which only the wait tells).
+    const std::optional<BrowserWindowSystem::Window> before =
+        windows_->frontWindowOf(activation->bundleIdentifier);
+    activation->titleBeforeKeys = before ? std::optional(before->title) : std::nullopt;
     const std::weak_ptr<bool> alive = alive_;
     const QList<std::uint32_t>& keys = activation->stages.at(activation->stage).keys;
     for (qsizetype i = 0; i < keys.size(); ++i) {
@@ -186,7 +194,12 @@ SessionBrowserPages::Outcome SessionBrowserPages::outcome(const Activation& acti
             if (title.isEmpty() || activation.tabTitles.count(title) != 1 ||
                 !windowShowsTitle(window->title, title))
                 continue;
-            return i == asked ? Outcome::Forward : Outcome::Elsewhere;
+            if (i == asked)
+                return Outcome::Forward;
+            // Still the tab from before the keys: the switch has not shown yet.
+            if (activation.titleBeforeKeys == window->title)
+                return Outcome::Unknown;
+            return Outcome::Elsewhere;
         }
     }
     // Else the session log, once it names the asked tab as selected.
@@ -208,6 +221,17 @@ SessionBrowserPages::Outcome SessionBrowserPages::outcome(const Activation& acti
         }
     }
     return Outcome::Unknown;
+}
+
+bool SessionBrowserPages::showsKnownTabBeforeKeys(const Activation& activation) const {
+    const std::optional<BrowserWindowSystem::Window> window =
+        windows_->frontWindowOf(activation.bundleIdentifier);
+    if (!window || activation.titleBeforeKeys != window->title)
+        return false;
+    return std::any_of(
+        activation.tabTitles.cbegin(), activation.tabTitles.cend(), [&](const QString& title) {
+            return activation.tabTitles.count(title) == 1 && windowShowsTitle(window->title, title);
+        });
 }
 
 bool SessionBrowserPages::isCurrent(const Activation& activation) const {
@@ -234,11 +258,21 @@ void SessionBrowserPages::confirm(std::shared_ptr<Activation> activation) {
         break;
     }
     if (activation->sinceKeys.elapsed() > kConfirmWaitMs) {
-        // Nothing tells where the browser is: go on, or type it all once more.
-        if (lastStage)
+        // A window that still shows the tab from before lost the keys: type
+        // it all once more. When nothing tells where the browser is, go on.
+        if (showsKnownTabBeforeKeys(*activation)) {
+            Stage& stage = activation->stages[activation->stage];
+            if (stage.typedAgain) {
+                retryOrGiveUp(activation);
+            } else {
+                stage.typedAgain = true; // the keys were lost: once more
+                typeStage(activation);
+            }
+        } else if (lastStage) {
             retryOrGiveUp(activation);
-        else
+        } else {
             nextStage();
+        }
         return;
     }
     const std::weak_ptr<bool> alive = alive_;

@@ -27,10 +27,11 @@ namespace corvane::platform::linux_impl {
 /// (`chooseFrontWindow`), and a tab is brought forward by raising that window
 /// and selecting the tab with the keyboard: Ctrl+1 ... Ctrl+8 for the first
 /// eight tabs, Ctrl+8 then Ctrl+Page Down for each further one. The keys are
-/// typed only once the window holds the input focus, and the Page Downs only
-/// once tab 8 is in front; the window title (or, when titles cannot tell,
-/// the session log) must then show the asked tab in front within a short
-/// wait, else the whole activation is tried once more.
+/// typed only once the window holds the input focus, and each Page Down only
+/// once the tab before it is in front (the window title, or when titles
+/// cannot tell, the session log, shows it). A step whose keys were lost (the
+/// window keeps showing the tab from before) is typed once more; a window
+/// that shows another tab than asked gets the whole activation once more.
 ///
 /// Browsers not in the served set, and browsers without a window on this
 /// desktop (not running: their log is what they left when they quit), give no
@@ -60,17 +61,19 @@ private:
     /// Keys typed in one go (with Ctrl held), and the tab they bring forward.
     struct Stage {
         QList<std::uint32_t> keys;
-        qint64 position = 0; ///< 1-based
+        qint64 position = 0;     ///< 1-based
+        bool typedAgain = false; ///< its keys were lost once and typed again
     };
     /// One tab activation in progress.
     struct Activation {
         QString bundleIdentifier;
-        qint64 position = 0;             ///< 1-based
-        std::uint32_t desktopWindow = 0; ///< the browser window raised
-        std::int32_t sessionWindow = 0;  ///< its window in the session log
-        QList<Stage> stages;             ///< Ctrl+digit, then the Page Downs
-        qsizetype stage = 0;             ///< the stage being typed or confirmed
-        QStringList tabTitles;           ///< the window's tab titles, by position
+        qint64 position = 0;                    ///< 1-based
+        std::uint32_t desktopWindow = 0;        ///< the browser window raised
+        std::int32_t sessionWindow = 0;         ///< its window in the session log
+        QList<Stage> stages;                    ///< Ctrl+digit, then the Page Downs
+        qsizetype stage = 0;                    ///< the stage being typed or confirmed
+        std::optional<QString> titleBeforeKeys; ///< the window title when the stage began
+        QStringList tabTitles;                  ///< the window's tab titles, by position
         int attempts = 0;
         QElapsedTimer sinceKeys;
         std::uint64_t generation = 0; ///< only the latest activation goes on
@@ -85,6 +88,9 @@ private:
     Outcome outcome(const Activation& activation, qint64 position);
     HistoryTitleLookup historyLookup(const QString& bundleIdentifier) const;
     bool isCurrent(const Activation& activation) const;
+    /// Whether the window still shows the tab it showed before the stage's
+    /// keys, and that tab is known by its title.
+    bool showsKnownTabBeforeKeys(const Activation& activation) const;
 
     struct Front {
         ChromiumSession session;

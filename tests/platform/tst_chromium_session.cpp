@@ -709,14 +709,16 @@ private slots:
         QTest::addColumn<int>("raised");
         QTest::newRow("tenth, every key arrives")
             << qint64(10) << true << QList<int>{} << qsizetype(9) << 3 << 1;
-        QTest::newRow("tenth, Ctrl+8 lost: tried again")
-            << qint64(10) << true << QList<int>{0} << qsizetype(9) << 4 << 2;
-        QTest::newRow("eleventh, a Page Down lost: tried again")
-            << qint64(11) << true << QList<int>{1} << qsizetype(10) << 8 << 2;
-        QTest::newRow("third, lost: tried again")
-            << qint64(3) << true << QList<int>{0} << qsizetype(2) << 2 << 2;
-        QTest::newRow("lost twice: no third try")
-            << qint64(9) << true << QList<int>{0, 1} << qsizetype(0) << 2 << 2;
+        QTest::newRow("tenth, Ctrl+8 lost: typed once more")
+            << qint64(10) << true << QList<int>{0} << qsizetype(9) << 4 << 1;
+        QTest::newRow("eleventh, a Page Down lost: typed once more")
+            << qint64(11) << true << QList<int>{1} << qsizetype(10) << 5 << 1;
+        QTest::newRow("third, lost: typed once more")
+            << qint64(3) << true << QList<int>{0} << qsizetype(2) << 2 << 1;
+        QTest::newRow("lost twice: the whole activation once more")
+            << qint64(9) << true << QList<int>{0, 1} << qsizetype(8) << 4 << 2;
+        QTest::newRow("lost every time: no third try")
+            << qint64(9) << true << QList<int>{0, 1, 2, 3} << qsizetype(0) << 4 << 2;
         QTest::newRow("no focus: no key typed, asked once more")
             << qint64(10) << false << QList<int>{} << qsizetype(0) << 0 << 2;
     }
@@ -743,10 +745,12 @@ private slots:
         browser->lostStrokes = lost;
         SessionBrowserPages pages(env.browserProfiles, {brave}, windows, browser, {});
 
+        // Lost keys show only as a window that keeps its tab past a short wait.
         pages.activateTab(position, brave);
-        QCOMPARE(browser->front, front);
-        QCOMPARE(browser->typed, typed);
-        QCOMPARE(windows->raised.size(), raised);
+        const int wait = int(SessionBrowserPages::kConfirmWaitMs) * 6;
+        QTRY_COMPARE_WITH_TIMEOUT(browser->typed, typed, wait);
+        QTRY_COMPARE_WITH_TIMEOUT(windows->raised.size(), raised, wait);
+        QTRY_COMPARE_WITH_TIMEOUT(browser->front, front, wait);
     }
 
 private:
