@@ -1,15 +1,22 @@
 // The program's own URLs from web pages, other programs and search templates:
-// the router with recorded effects on a fake desktop. Input: a URL as the
-// desktop delivers it, then (after a NUL byte) a filled template as the
-// search-command runner offers it.
+// the router with recorded effects on a fake desktop, and the installer an
+// install link leads to. Input: a URL as the desktop delivers it, then (after
+// a NUL byte) a filled template as the search-command runner offers it, then
+// (after another) the body of a downloaded command file.
 
 #include "FuzzInput.h"
+#include "model/ScriptCommandStore.h"
+#include "model/SearchCommandStore.h"
 #include "model/SettingsKeys.h"
 #include "model/URLHelpers.h"
 #include "model/UrlComponents.h"
 #include "platform/testing/TestEnvironment.h"
 #include "shell/AppURLRouter.h"
+#include "shell/CommandInstaller.h"
+#include "shell/InstallConfirmation.h"
 
+#include <QGuiApplication>
+#include <QNetworkAccessManager>
 #include <memory>
 
 using namespace corvane;
@@ -23,13 +30,66 @@ struct Effects {
     QList<UrlComponents> installs;
 };
 
-/// A target the router hands to an application: an absolute URL of none of
-/// the refused schemes, in a form the desktop can take as one argument.
+/// A target the router hands on: a web page address (http or https, with a
+/// host) and nothing else, in a form the desktop can take as one argument.
 void expectOpenable(const QString& address) {
     const std::optional<UrlComponents> url = UrlComponents::parse(address);
     fuzz::expect(url.has_value() && url->hasScheme());
-    fuzz::expect(AppURLRouter::isOpenableTarget(*url));
+    const QString scheme = url->scheme().value_or(QString()).toLower();
+    fuzz::expect(scheme == QLatin1String("https") || scheme == QLatin1String("http"));
+    fuzz::expect(!url->host().value_or(QString()).isEmpty());
     fuzz::expect(!address.contains(QLatin1Char('\n')) && !address.contains(QChar(0)));
+}
+
+/// Answers every confirmation with `answer`, counting them.
+class CountingConfirmation final : public InstallConfirmation {
+public:
+    void confirmScript(const AppleScriptCommand&, const QString&,
+                       std::function<void(bool)> decided) override {
+        ++asked;
+        decided(answer);
+    }
+    void confirmSearch(const SearchCommand&, const QString&,
+                       std::function<void(bool)> decided) override {
+        ++asked;
+        decided(answer);
+    }
+    bool answer = false;
+    int asked = 0;
+};
+
+/// A downloaded body reaches a store only through a confirmation the user
+/// accepted: declined, nothing is stored; accepted, exactly one command.
+void expectStoredOnlyWhenConfirmed(const QString& body) {
+    static QNetworkAccessManager network;
+    const std::unique_ptr<SearchCommandStore> searches = SearchCommandStore::create();
+    const std::unique_ptr<ScriptCommandStore> scripts = ScriptCommandStore::create();
+    CountingConfirmation confirmation;
+    CommandInstaller installer(network, *searches, *scripts, confirmation,
+                               [](const blinkpost::NotificationConfiguration&) {});
+    for (const bool accept : {false, true}) {
+        confirmation.answer = accept;
+        const qsizetype searchCount = searches->items().size();
+        const qsizetype scriptCount = scripts->items().size();
+
+        int asked = confirmation.asked;
+        installer.installSearchCommand(body, std::nullopt, QStringLiteral("x.example"));
+        const qsizetype addedSearches = searches->items().size() - searchCount;
+        fuzz::expect(addedSearches == (accept && confirmation.asked > asked ? 1 : 0));
+
+        asked = confirmation.asked;
+        installer.installScriptCommand(body, std::nullopt, QStringLiteral("x.example"));
+        const qsizetype addedScripts = scripts->items().size() - scriptCount;
+        fuzz::expect(addedScripts == (accept && confirmation.asked > asked ? 1 : 0));
+    }
+    // The stores outlive the input: what they hold goes again (from copies,
+    // since each removal replaces the store's list).
+    const QList<SearchCommand> heldSearches = searches->items();
+    for (const SearchCommand& held : heldSearches)
+        searches->removeItem(held.identifier);
+    const QList<AppleScriptCommand> heldScripts = scripts->items();
+    for (const AppleScriptCommand& held : heldScripts)
+        scripts->removeItem(held.identifier);
 }
 
 /// Each handled request did one thing; one not handled did nothing. Every
@@ -49,18 +109,31 @@ void expectOutcome(bool handled, const Effects& effects,
         expectOpenable(target.url);
 }
 
+/// The installer's notices take the accent colour of the palette: a GUI
+/// application, without a screen.
+void ensureGuiApplication() {
+    static int argc = 1;
+    static char name[] = "corvane-fuzz";
+    static char* argv[] = {name, nullptr};
+    if (QCoreApplication::instance())
+        return;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    new QGuiApplication(argc, argv);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The two switches write the user defaults of a (throw-away) home.
-    fuzz::ensureApplication();
+    ensureGuiApplication();
     static const auto environment = [] {
         auto made = std::make_unique<platform::testing::TestEnvironment>();
         made->workspace->install(QStringLiteral("safari.desktop"),
                                  QStringLiteral("com.apple.Safari"));
         return made;
     }();
-    const QList<QString> parts = fuzz::textParts(data, size, 2);
+    const QList<QString> parts = fuzz::textParts(data, size, 3);
 
     Effects effects;
     AppURLRouter::Actions actions;
@@ -105,5 +178,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             fuzz::expect(environment->workspace->opened()[0].url == opened[0].url);
         }
     }
+
+    expectStoredOnlyWhenConfirmed(parts[2]);
+    environment->alerts->shown.clear();
     return 0;
 }

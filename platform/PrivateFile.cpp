@@ -1,10 +1,11 @@
 #include "PrivateFile.h"
 
+#include "AtomicFile.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <filesystem>
 #include <system_error>
 
@@ -20,15 +21,7 @@ fs::path toPath(const QString& path) {
 } // namespace
 
 bool PrivateFile::write(const QString& path, const QByteArray& bytes, QString* error) {
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) &&
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
-        file.write(bytes) == bytes.size() && file.commit())
-        return true;
-    if (error)
-        *error = file.errorString();
-    file.cancelWriting();
-    return false;
+    return AtomicFile::replace(path, bytes, AtomicFile::Access::Private, error);
 }
 
 bool PrivateFile::copy(const QString& from, const QString& to) {

@@ -60,6 +60,12 @@ public:
     /// empty when it is not installed or names no icon.
     virtual QString applicationIconName(const QString& desktopId) const = 0;
 
+    /// Whether the application with this desktop-file id is one meant to open
+    /// `url` (an absolute URL): installed, shown to the user, taking a URL or
+    /// file on its command line, and declaring the URL's scheme among the
+    /// links it handles.
+    virtual bool applicationOpensURL(const QString& desktopId, const QString& url) const = 0;
+
     /// Starts the application with this desktop-file id on `url` (an absolute
     /// URL, handed over as one argument). False when it could not be started.
     virtual bool openURL(const QString& url, const QString& desktopId) = 0;

@@ -12,44 +12,53 @@
 #include "platform/FolderGrants.h"
 #include "platform/OutputSink.h"
 #include "platform/Queues.h"
+#include "platform/RegularFile.h"
 #include "platform/Services.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
 
 namespace corvane {
 namespace {
 
+/// Bookmark stores of real users stay far below this; a larger file, like
+/// anything that is no regular file, is not read.
+constexpr qint64 kLargestBookmarkFile = 64 * 1024 * 1024;
+
 /// The whole file, or none with the reason worded as the platform's file
-/// errors are.
+/// errors are. A refused file (no regular file, or too large) is reported here
+/// in one printed line and gives none with an empty reason.
 std::optional<QByteArray> readWholeFile(const QString& path, QString* error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error) {
-            const QFileInfo info(path);
-            const QString name = info.fileName();
-            if (!info.exists())
-                *error = QStringLiteral(
-                             "The file “%1” couldn’t be opened because there is no such file.")
-                             .arg(name);
-            else if (file.error() == QFileDevice::PermissionsError || !info.isReadable())
-                *error = QStringLiteral("The file “%1” couldn’t be opened because you don’t have "
-                                        "permission to view it.")
-                             .arg(name);
-            else
-                *error = QStringLiteral("The file “%1” couldn’t be opened.").arg(name);
-        }
+    platform::RegularFile::Contents file = platform::RegularFile::read(path, kLargestBookmarkFile);
+    using Outcome = platform::RegularFile::Contents::Outcome;
+    const QString name = QFileInfo(path).fileName();
+    switch (file.outcome) {
+    case Outcome::Read:
+        return std::move(file.bytes);
+    case Outcome::Refused:
+        platform::output().printLine(
+            QStringLiteral("readBookmarks() %1 %2; read as no bookmarks").arg(path, file.problem));
+        if (error)
+            error->clear();
         return std::nullopt;
-    }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
+    case Outcome::Missing:
         if (error)
             *error =
-                QStringLiteral("The file “%1” couldn’t be read.").arg(QFileInfo(path).fileName());
+                QStringLiteral("The file “%1” couldn’t be opened because there is no such file.")
+                    .arg(name);
         return std::nullopt;
+    case Outcome::Failed:
+        break;
     }
-    return bytes;
+    if (error) {
+        if (!QFileInfo(path).isReadable())
+            *error = QStringLiteral("The file “%1” couldn’t be opened because you don’t have "
+                                    "permission to view it.")
+                         .arg(name);
+        else
+            *error = QStringLiteral("The file “%1” couldn’t be read.").arg(name);
+    }
+    return std::nullopt;
 }
 
 QList<BookmarkCommand> readChromium(const QString& path) {
@@ -68,7 +77,8 @@ QList<BookmarkCommand> readOrion(const QString& path) {
     if (const auto bytes = readWholeFile(path, &error))
         root = OrionBookmarksRoot::decode(*bytes, &error);
     if (!root) {
-        platform::output().printLine(error);
+        if (!error.isEmpty()) // a refused file was reported when it was read
+            platform::output().printLine(error);
         return {};
     }
     QList<BookmarkCommand> list;

@@ -5,38 +5,39 @@
 #include "platform/LinkMetadata.h"
 #include "platform/OutputSink.h"
 #include "platform/Paths.h"
+#include "platform/PrivateFile.h"
 #include "platform/Queues.h"
+#include "platform/RegularFile.h"
 #include "platform/Services.h"
 
 #include <QCache>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QThreadPool>
 #include <QUrl>
 
 namespace corvane {
 namespace {
 
+/// Cached icons are PNG files of one downloaded image each.
+constexpr qint64 kLargestCacheFile = 16 * 1024 * 1024;
+
 std::optional<QImage> readCacheFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const platform::RegularFile::Contents file =
+        platform::RegularFile::read(path, kLargestCacheFile);
+    if (!file.isRead())
         return std::nullopt;
-    return decodedImage(file.readAll());
+    return decodedImage(file.bytes);
 }
 
-/// Writes `bytes` to `path` atomically with mode 0600; failures are ignored.
+/// Writes `bytes` to `path` whole (or not at all) with mode 0600; a failure
+/// is printed and the icon stays in memory only.
 void writeCacheFile(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return;
-    }
-    file.commit();
+    QString error;
+    if (!platform::PrivateFile::write(path, bytes, &error))
+        platform::output().printLine(
+            QStringLiteral("FaviconFinder cannot cache %1: %2").arg(path, error));
 }
 
 /// Decodes the downloaded bytes, writes their PNG form to `path` and gives the

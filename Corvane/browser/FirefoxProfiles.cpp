@@ -1,7 +1,10 @@
 #include "browser/FirefoxProfiles.h"
 
+#include "platform/OutputSink.h"
+#include "platform/RegularFile.h"
+#include "platform/Services.h"
+
 #include <QDir>
-#include <QFile>
 #include <QList>
 #include <utility>
 
@@ -26,11 +29,15 @@ struct IniSection {
 /// The sections of a Mozilla ini file in file order: "[Name]" lines open a
 /// section, "key=value" lines fill it, anything else is skipped.
 QList<IniSection> readIni(const QString& path) {
-    QFile file(path);
-    if (file.size() > kLargestIniFile || !file.open(QIODevice::ReadOnly))
+    const platform::RegularFile::Contents file = platform::RegularFile::read(path, kLargestIniFile);
+    if (!file.isRead()) {
+        if (file.outcome == platform::RegularFile::Contents::Outcome::Refused)
+            platform::output().printLine(
+                QStringLiteral("iniDefaultProfiles() %1 %2; ignored").arg(path, file.problem));
         return {};
+    }
     QList<IniSection> sections;
-    for (const QByteArray& rawLine : file.readAll().split('\n')) {
+    for (const QByteArray& rawLine : file.bytes.split('\n')) {
         const QString line = QString::fromUtf8(rawLine).trimmed();
         if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
             sections.append({line.mid(1, line.size() - 2), {}});

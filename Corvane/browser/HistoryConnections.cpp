@@ -5,6 +5,8 @@
 #include "platform/Paths.h"
 #include "platform/Services.h"
 
+#include <QFileInfo>
+
 namespace corvane {
 
 std::shared_ptr<SQLiteConnection> createHistoryDBDonnection(BrowserCatalogue& catalogue,
@@ -18,6 +20,14 @@ std::shared_ptr<SQLiteConnection> createHistoryDBDonnection(BrowserCatalogue& ca
         // Makes the data folder (private) or takes an existing one back to 0700.
         platform::paths().appDataDirectory();
         copyHistorySnapshot(*database, snapshot);
+    }
+    // A database read in place is the browser's file: a FIFO there would block
+    // the open, so anything that is no regular file is not opened.
+    if (!copied && QFileInfo::exists(snapshot) && !QFileInfo(snapshot).isFile()) {
+        platform::output().printLine(QStringLiteral("createHistoryDBDonnection() %1 is not a "
+                                                    "regular file")
+                                         .arg(snapshot));
+        return nullptr;
     }
     SQLiteError error;
     auto connection = SQLiteConnection::openReadOnly(snapshot, &error);

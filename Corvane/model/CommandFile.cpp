@@ -5,14 +5,15 @@
 #include "model/SyncStore+Coding.h"
 #include "model/TextHelpers.h"
 #include "platform/Alerts.h"
+#include "platform/AtomicFile.h"
 #include "platform/FilePanels.h"
+#include "platform/OutputSink.h"
 #include "platform/Queues.h"
+#include "platform/RegularFile.h"
 #include "platform/Services.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QSaveFile>
 
 namespace corvane {
 
@@ -65,31 +66,39 @@ void CommandFile::chooseFileToImport(Contents contents, QObject* receiver,
 }
 
 bool CommandFile::writeText(const QString& path, const QString& text, QString* error) {
-    const QByteArray bytes = text.toUtf8();
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+    QString problem;
+    if (platform::AtomicFile::replace(path, text.toUtf8(), platform::AtomicFile::Access::Shared,
+                                      &problem))
         return true;
+    platform::output().printLine(QStringLiteral("exportItems() %1: %2").arg(path, problem));
     if (error)
         *error = fillFormat(Corvane::tr("The file “%@” couldn’t be saved: %@"),
-                            {QFileInfo(path).fileName(), file.errorString()});
-    file.cancelWriting();
+                            {QFileInfo(path).fileName(), problem});
     return false;
 }
 
 std::optional<QString> CommandFile::readText(const QString& path, QString* error) {
     const QString name = QFileInfo(path).fileName();
-    QFile file(path);
-    QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly))
-        bytes = file.readAll();
-    if (!file.isOpen() || file.error() != QFileDevice::NoError) {
-        if (error)
-            *error = QStringLiteral("The file “%1” couldn’t be opened: %2")
-                         .arg(name, file.errorString());
+    const platform::RegularFile::Contents file =
+        platform::RegularFile::read(path, kLargestImportFile);
+    using Outcome = platform::RegularFile::Contents::Outcome;
+    if (!file.isRead()) {
+        if (error) {
+            if (file.outcome == Outcome::Refused && QFileInfo(path).isFile())
+                *error = fillFormat(
+                    Corvane::tr("The file “%@” is larger than %@ MB, more than any command "
+                                "file holds."),
+                    {name, QString::number(kLargestImportFile / (1024 * 1024))});
+            else if (file.outcome == Outcome::Refused)
+                *error = fillFormat(Corvane::tr("“%@” is not a regular file."), {name});
+            else
+                *error =
+                    QStringLiteral("The file “%1” couldn’t be opened: %2").arg(name, file.problem);
+        }
         return std::nullopt;
     }
     QString textProblem;
-    std::optional<QString> text = syncstore::decodeText(bytes, &textProblem);
+    std::optional<QString> text = syncstore::decodeText(file.bytes, &textProblem);
     if (!text && error)
         *error =
             QStringLiteral("The file “%1” couldn’t be read as text. %2").arg(name, textProblem);

@@ -23,6 +23,12 @@ public:
         Item, ///< "Import Command"
     };
 
+    /// The largest file an import reads. An exported search command takes about
+    /// 330 bytes, so some three thousand fit; every JSON object of a list
+    /// becomes a command (missing keys take their defaults), and a larger file
+    /// of near-empty objects would make millions of them in memory.
+    static constexpr qint64 kLargestImportFile = 1024 * 1024;
+
     /// The alert titles. They are shown as they are, never translated.
     static QString failedToExport() { return QStringLiteral("Failed to Export"); }
     static QString failedToSave() { return QStringLiteral("Failed to save"); }
@@ -57,12 +63,14 @@ public:
                                    std::function<void(const QString& text)> imported);
 
     /// Writes `text` as UTF-8 to `path`, replacing the file whole or leaving it
-    /// as it was. False, with the system's description in `*error`, on failure.
+    /// as it was. False, with the system's description in `*error`, on failure
+    /// (also printed as one line).
     static bool writeText(const QString& path, const QString& text, QString* error = nullptr);
 
     /// The whole file at `path` as text: UTF-8, or UTF-16/UTF-32 when it begins
     /// with that encoding's byte-order mark. None, with a description in
-    /// `*error`, when it cannot be read or is no valid text.
+    /// `*error`, when it cannot be read or is no valid text, is no regular file
+    /// or is larger than `kLargestImportFile`.
     static std::optional<QString> readText(const QString& path, QString* error = nullptr);
 
     /// Shows a warning alert with `title`, `detail` and one "OK" button that

@@ -4,11 +4,11 @@
 #include "platform/Paths.h"
 #include "platform/PrivateFile.h"
 #include "platform/Queues.h"
+#include "platform/RegularFile.h"
 #include "platform/Services.h"
 #include "platform/SyncedKeyValueStore.h"
 
 #include <QDir>
-#include <QFile>
 #include <QStringList>
 #include <optional>
 
@@ -18,10 +18,11 @@ namespace {
 // An earlier copy in `folder` that holds exactly `bytes`, else empty.
 QString existingCopy(const QDir& folder, const QString& pattern, const QByteArray& bytes) {
     for (const QString& name : folder.entryList({pattern}, QDir::Files, QDir::Name)) {
-        QFile file(folder.filePath(name));
-        if (file.size() == bytes.size() && file.open(QIODevice::ReadOnly) &&
-            file.readAll() == bytes)
-            return file.fileName();
+        const QString path = folder.filePath(name);
+        const platform::RegularFile::Contents file =
+            platform::RegularFile::read(path, bytes.size());
+        if (file.isRead() && file.bytes == bytes)
+            return path;
     }
     return {};
 }
@@ -66,6 +67,13 @@ void SyncStoreBase::keepUnreadableText(const QString& text, const QString& probl
 void SyncStoreBase::keepUnusableValue(const QString& problem) const {
     if (const std::optional<QByteArray> value = keyValueStore_->valueAsJson(keyValueStoreKey_))
         keepAside(*value, problem, QStringLiteral("showing the default list"));
+}
+
+void SyncStoreBase::reportFreshIdentifiers(int count) const {
+    platform::output().printLine(
+        QStringLiteral("loadItems() %1: %2 command(s) had an identifier that an earlier command "
+                       "already had and got a fresh one; the list is written back")
+            .arg(keyValueStoreKey_, QString::number(count)));
 }
 
 void SyncStoreBase::keepAside(const QByteArray& bytes, const QString& problem,

@@ -290,6 +290,64 @@
     <message>
         <source>Ctrl + Shift + Enter to copy and paste history and bookmarks as Markdown.</source>
         <translation>Ctrl + Shift + 回车 以 Markdown 格式拷贝并粘贴历史记录和书签。</translation>
+        <source>The file “%@” is larger than %@ MB, more than any command file holds.</source>
+        <translation>文件“%@”大于 %@ MB，超出任何命令文件的大小。</translation>
+    </message>
+    <message>
+        <source>“%@” is not a regular file.</source>
+        <translation>“%@”不是普通文件。</translation>
+    </message>
+    <message>
+        <source>Install Search Command?</source>
+        <translation>安装搜索命令？</translation>
+    </message>
+    <message>
+        <source>A search command from “%@” asks to be installed. It sends what you type to the address of its template: install it only when you trust it.</source>
+        <translation>来自“%@”的搜索命令请求安装。它会把你输入的内容发送到其模板中的地址：仅在你信任它时才安装。</translation>
+    </message>
+    <message>
+        <source>Template:</source>
+        <translation>模板：</translation>
+    </message>
+    <message>
+        <source>Fallback search engine:</source>
+        <translation>后备搜索引擎：</translation>
+    </message>
+    <message>
+        <source>Yes: it receives any text you type that matches no command.</source>
+        <translation>是：它会收到你输入的任何未匹配到命令的文本。</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>否</translation>
+    </message>
+    <message>
+        <source>Check for Updates</source>
+        <translation>检查更新</translation>
+    </message>
+    <message>
+        <source>Checking for updates…</source>
+        <translation>正在检查更新…</translation>
+    </message>
+    <message>
+        <source>Corvane is up to date.</source>
+        <translation>Corvane 已是最新版本。</translation>
+    </message>
+    <message>
+        <source>Couldn’t check for updates: %@</source>
+        <translation>无法检查更新：%@</translation>
+    </message>
+    <message>
+        <source>%@ is already taken by another program.</source>
+        <translation>%@ 已被其他程序占用。</translation>
+    </message>
+    <message>
+        <source>%@ is not on this keyboard.</source>
+        <translation>此键盘上没有 %@。</translation>
+    </message>
+    <message>
+        <source>Global shortcuts are not available in this session.</source>
+        <translation>当前会话不支持全局快捷键。</translation>
     </message>
 </context>
 </TS>

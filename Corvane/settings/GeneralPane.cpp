@@ -1,5 +1,7 @@
 #include "base/Localization.h"
 #include "platform/LoginItem.h"
+#include "platform/OutputSink.h"
+#include "platform/Services.h"
 #include "settings/AccessibilitySettingView.h"
 #include "settings/SafariFileBookmarkView.h"
 #include "settings/SettingsForm.h"
@@ -28,19 +30,35 @@ QWidget* shortcutRow(const QString& label, const QString& name, platform::HotKey
 }
 
 /// The launch-at-login switch: shows whether the entry exists, and on a
-/// refused change goes back to what the login item says, with the reason.
-QCheckBox* launchAtLoginToggle(platform::LoginItem& loginItem, QWidget* parent) {
-    auto* toggle = new QCheckBox(Corvane::tr("Launch at login"), parent);
+/// refused change goes back to what the login item says, prints the reason
+/// and shows it under the switch until a change succeeds.
+QWidget* launchAtLoginToggle(platform::LoginItem& loginItem, QWidget* parent) {
+    auto* row = new QWidget(parent);
+    auto* layout = new QVBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* toggle = new QCheckBox(Corvane::tr("Launch at login"), row);
     toggle->setObjectName(QStringLiteral("launchAtLogin"));
     toggle->setChecked(loginItem.isEnabled());
-    QObject::connect(toggle, &QCheckBox::clicked, toggle, [toggle, &loginItem](bool on) {
-        if (std::optional<QString> failure = loginItem.setEnabled(on)) {
-            const QSignalBlocker block(toggle);
-            toggle->setChecked(loginItem.isEnabled());
-            toggle->setToolTip(*failure);
+    auto* problem = makeDescriptionLabel(QString(), row);
+    problem->setObjectName(QStringLiteral("launchAtLoginProblem"));
+    problem->setTextFormat(Qt::PlainText);
+    problem->hide();
+    layout->addWidget(toggle);
+    layout->addWidget(problem);
+    QObject::connect(toggle, &QCheckBox::clicked, toggle, [toggle, problem, &loginItem](bool on) {
+        const std::optional<QString> failure = loginItem.setEnabled(on);
+        problem->setVisible(failure.has_value());
+        if (!failure) {
+            toggle->setToolTip(QString());
+            return;
         }
+        platform::output().printLine(QStringLiteral("setLaunchAtLogin() ") + *failure);
+        const QSignalBlocker block(toggle);
+        toggle->setChecked(loginItem.isEnabled());
+        toggle->setToolTip(*failure);
+        problem->setText(*failure);
     });
-    return toggle;
+    return row;
 }
 
 } // namespace

@@ -131,7 +131,14 @@ QString ShortcutRecorder::message() const {
     return message_->isHidden() ? QString() : message_->text();
 }
 
+ShortcutRecorder::~ShortcutRecorder() {
+    if (recording_)
+        hotKeys_.setPaused(false);
+}
+
 void ShortcutRecorder::startRecording() {
+    if (!recording_)
+        hotKeys_.setPaused(true); // the chord being recorded must not run its action
     recording_ = true;
     showMessage({});
     setFocus(Qt::OtherFocusReason);
@@ -144,12 +151,32 @@ void ShortcutRecorder::stopRecording() {
         return;
     recording_ = false;
     releaseKeyboard();
+    hotKeys_.setPaused(false);
     refresh();
+}
+
+bool ShortcutRecorder::event(QEvent* event) {
+    // While listening every key is the recorder's: no menu or window shortcut
+    // (Ctrl+Q, Ctrl+, or a window's Return) may take it first. Not listening,
+    // Space and Return are the keys that start listening.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        const bool startKey = modifiers == Qt::NoModifier &&
+                              (key->key() == Qt::Key_Space || key->key() == Qt::Key_Return ||
+                               key->key() == Qt::Key_Enter);
+        if (recording_ || startKey) {
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::event(event);
 }
 
 void ShortcutRecorder::keyPressEvent(QKeyEvent* event) {
     if (!recording_) {
-        if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return) {
+        if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return ||
+            event->key() == Qt::Key_Enter) {
             startRecording();
             return;
         }
@@ -190,10 +217,13 @@ void ShortcutRecorder::focusOutEvent(QFocusEvent* event) {
 
 void ShortcutRecorder::record(const QKeySequence& shortcut) {
     const QKeySequence previous = hotKeys_.shortcut(name_);
-    if (std::optional<QString> refusal = hotKeys_.setShortcut(name_, shortcut)) {
-        // Another program holds the chord: keep what was recorded before.
+    if (const std::optional<platform::ShortcutRefusal> refusal =
+            hotKeys_.setShortcut(name_, shortcut)) {
+        // The desktop will not take the chord: keep what was recorded before,
+        // and name the refused chord so the line does not read as if the one
+        // shown above it were taken.
         hotKeys_.setShortcut(name_, previous);
-        showMessage(*refusal);
+        showMessage(refusalText(*refusal, shortcut));
         refresh();
         return;
     }
@@ -212,6 +242,20 @@ void ShortcutRecorder::refresh() {
         button_->setText(shortcut.toString(QKeySequence::NativeText));
     button_->setDown(recording_);
     clear_->setVisible(!shortcut.isEmpty() && !recording_);
+}
+
+QString ShortcutRecorder::refusalText(platform::ShortcutRefusal refusal,
+                                      const QKeySequence& shortcut) {
+    const QString chord = shortcut.toString(QKeySequence::NativeText);
+    switch (refusal) {
+    case platform::ShortcutRefusal::TakenByAnotherProgram:
+        return fillFormat(Corvane::tr("%@ is already taken by another program."), {chord});
+    case platform::ShortcutRefusal::NotOnKeyboard:
+        return fillFormat(Corvane::tr("%@ is not on this keyboard."), {chord});
+    case platform::ShortcutRefusal::Unavailable:
+        break;
+    }
+    return Corvane::tr("Global shortcuts are not available in this session.");
 }
 
 void ShortcutRecorder::showMessage(const QString& text) {

@@ -13,12 +13,14 @@
 #include "settings/SettingsPanes.h"
 #include "settings/SettingsWindowController.h"
 #include "settings/TutorialWindowController.h"
+#include "settings/UpdateCheckOutcomeText.h"
 #include "shell/AppContext.h"
 #include "shell/MainMenu.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QMenuBar>
+#include <QPointer>
 
 namespace corvane {
 
@@ -140,7 +142,10 @@ bool AppDelegate::hasVisibleWindows() {
 
 bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows) {
     platform::assertMainThread("AppDelegate::applicationShouldHandleReopen");
-    if (!hasVisibleWindows)
+    // Started again while the settings window is open, perhaps behind another
+    // program's window: the user is looking for it.
+    const bool settingsOpen = settingsWindow_ && settingsWindow_->isVisible();
+    if (!hasVisibleWindows || settingsOpen)
         showSettingsWindow();
     return true;
 }
@@ -344,7 +349,19 @@ bool AppDelegate::validateCheckForUpdates() const {
 
 void AppDelegate::checkForUpdates() {
     platform::assertMainThread("AppDelegate::checkForUpdates");
-    deps_.updater.checkForUpdates();
+    // The user asked: a notice tells what the check found, or why it failed.
+    QPointer<AppDelegate> self(this);
+    deps_.updater.checkForUpdates([self](const platform::UpdateCheckOutcome& outcome) {
+        if (!self)
+            return;
+        blinkpost::NotificationConfiguration notice;
+        notice.title = Corvane::tr("Check for Updates");
+        notice.message = updateCheckOutcomeText(outcome);
+        notice.icon = outcome.kind == platform::UpdateCheckOutcome::Kind::Failed
+                          ? blinkpost::NotificationIcon::error()
+                          : blinkpost::NotificationIcon::info();
+        blinkpost::showNotification(self->notices(), notice);
+    });
 }
 
 // ---- router -----------------------------------------------------------------

@@ -130,10 +130,10 @@ std::optional<UrlComponents> AppURLRouter::openTargetURL(const UrlComponents& co
     return fromDecoded();
 }
 
-bool AppURLRouter::isOpenableTarget(const UrlComponents& url) {
-    return !schemeIsOneOf(url, {QLatin1String("file"), QLatin1String("data"),
-                                QLatin1String("javascript"), QLatin1String("corvane"),
-                                QLatin1String("cv")});
+bool AppURLRouter::isOpenableTarget(const QString& address) {
+    const std::optional<UrlComponents> url = UrlComponents::parse(address);
+    return url && schemeIsOneOf(*url, {QLatin1String("https"), QLatin1String("http")}) &&
+           !url->host().value_or(QString()).isEmpty();
 }
 
 bool AppURLRouter::open(const UrlComponents& components) {
@@ -146,14 +146,20 @@ bool AppURLRouter::open(const UrlComponents& components) {
     if (!application)
         return false;
     const std::optional<UrlComponents> target = openTargetURL(components);
-    if (!target || !isOpenableTarget(*target))
+    if (!target)
+        return false;
+    // Checked in the very form the application receives.
+    const QString address = target->absoluteString();
+    if (!isOpenableTarget(address))
         return false;
 
-    const QString address = target->absoluteString();
-    if (std::optional<QString> desktopId = workspace_.applicationForBundleIdentifier(*application))
+    std::optional<QString> desktopId = workspace_.applicationForBundleIdentifier(*application);
+    if (!desktopId && workspace_.bundleIdentifierOfApplication(*application))
+        desktopId = *application;
+    // Only an application meant to open links is handed one: never a program
+    // that would start on nothing, or one kept out of the desktop's menus.
+    if (desktopId && workspace_.applicationOpensURL(*desktopId, address))
         workspace_.openURL(address, *desktopId);
-    else if (workspace_.bundleIdentifierOfApplication(*application))
-        workspace_.openURL(address, *application);
     else
         workspace_.openURL(address);
     return true;
@@ -166,7 +172,8 @@ bool AppURLRouter::install(const UrlComponents& components) {
         return false;
     const std::optional<QString> link = components.queryItemValue(QStringLiteral("url"));
     const std::optional<UrlComponents> url = link ? lenientURL(*link) : std::nullopt;
-    if (!url || !schemeIsOneOf(*url, {QLatin1String("https"), QLatin1String("http")}))
+    if (!url || !schemeIsOneOf(*url, {QLatin1String("https"), QLatin1String("http")}) ||
+        url->host().value_or(QString()).isEmpty())
         return false;
     if (actions_.installCommand)
         actions_.installCommand(*type, *url);

@@ -51,15 +51,16 @@ public:
     /// cannot be used. `components` is the URL made of `text`.
     ///
     /// "open" (query items "app" and "url"): the application named by "app" (a
-    /// bundle identifier or a desktop-file id; the desktop's default handler
-    /// when no such application is installed) opens the target URL
-    /// (`openTargetURL`). Refused: no "app" item, more than one "app" item (the
-    /// target may carry its own), no target, or a target that is a local file,
-    /// inline data, script, or one of the program's own URLs.
+    /// bundle identifier or a desktop-file id) opens the target URL
+    /// (`openTargetURL`) when it is an application meant to open such links
+    /// (`Workspace::applicationOpensURL`); otherwise the desktop's default
+    /// handler does. Refused: no "app" item, more than one "app" item (the
+    /// target may carry its own), no target, or a target that is not a web
+    /// page address (`isOpenableTarget`).
     ///
     /// "install" (query items "type", exactly "script" or "search", and "url",
-    /// an http or https address): the download starts and the request is
-    /// handled at once.
+    /// an http or https address with a host): the download starts and the
+    /// request is handled at once.
     bool handleAppURL(const QString& text, const UrlComponents& components);
 
     /// The target of an "open" request. When the first "url" item is not
@@ -70,9 +71,12 @@ public:
     /// the first "url" item. None when neither makes a URL.
     static std::optional<UrlComponents> openTargetURL(const UrlComponents& components);
 
-    /// Whether `url` may be opened as the target of an "open" request: not a
-    /// "file", "data", "javascript", "corvane" or "cv" URL (in any case).
-    static bool isOpenableTarget(const UrlComponents& url);
+    /// Whether `address`, exactly as it would be handed on, may be opened as the
+    /// target of an "open" request: an http or https URL (in any case) with a
+    /// host. A link from outside opens web pages only: no local files, inline
+    /// data, scripts, wrapped schemes ("view-source:"), shares or handlers of
+    /// other programs.
+    static bool isOpenableTarget(const QString& address);
 
 private:
     bool open(const UrlComponents& components);

@@ -6,7 +6,8 @@
 #include "model/SearchCommandStore.h"
 #include "model/SyncStore+Coding.h"
 #include "platform/Queues.h"
-#include "shell/ScriptInstallConfirmation.h"
+#include "shell/InstallConfirmation.h"
+#include "shell/RevealedText.h"
 
 #include <QGuiApplication>
 #include <QPalette>
@@ -17,9 +18,8 @@ namespace corvane {
 CommandInstaller::CommandInstaller(QNetworkAccessManager& network,
                                    SearchCommandStore& searchCommands,
                                    ScriptCommandStore& scriptCommands,
-                                   ScriptInstallConfirmation& confirmation,
-                                   blinkpost::Presenter notices, std::chrono::milliseconds timeout,
-                                   QObject* parent)
+                                   InstallConfirmation& confirmation, blinkpost::Presenter notices,
+                                   std::chrono::milliseconds timeout, QObject* parent)
     : QObject(parent)
     , download_(network, timeout)
     , searchCommands_(searchCommands)
@@ -30,15 +30,15 @@ CommandInstaller::CommandInstaller(QNetworkAccessManager& network,
 void CommandInstaller::install(InstallType type, const UrlComponents& url) {
     platform::assertMainThread("CommandInstaller::install");
     QPointer<CommandInstaller> self(this);
-    const QString host = url.host().value_or(QString());
-    download_.downloadJSON(url, [self, type, host](const std::optional<QString>& text,
-                                                   const std::optional<QString>& error) {
+    download_.downloadJSON(url, [self, type](const std::optional<QString>& text,
+                                             const std::optional<QString>& error,
+                                             const QString& sourceHost) {
         if (!self)
             return;
         if (type == InstallType::Script)
-            self->installScriptCommand(text, error, host);
+            self->installScriptCommand(text, error, sourceHost);
         else
-            self->installSearchCommand(text, error);
+            self->installSearchCommand(text, error, sourceHost);
     });
 }
 
@@ -62,7 +62,7 @@ void CommandInstaller::installScriptCommand(const std::optional<QString>& text,
         return;
     }
     QPointer<CommandInstaller> self(this);
-    confirmation_.confirm(*command, sourceHost, [self, command = *command](bool accepted) {
+    confirmation_.confirmScript(*command, sourceHost, [self, command = *command](bool accepted) {
         if (!self || !accepted)
             return;
         AppleScriptCommand installed = command;
@@ -71,24 +71,44 @@ void CommandInstaller::installScriptCommand(const std::optional<QString>& text,
         const QString message = installed.description.isEmpty()
                                     ? installed.name
                                     : installed.name + QStringLiteral(": ") + installed.description;
-        self->notify(Corvane::tr("Apple Script Command Installed"), message, installedIcon());
+        self->notify(Corvane::tr("Apple Script Command Installed"), revealingBidiControls(message),
+                     installedIcon());
     });
 }
 
 void CommandInstaller::installSearchCommand(const std::optional<QString>& text,
-                                            const std::optional<QString>& error) {
+                                            const std::optional<QString>& error,
+                                            const QString& sourceHost) {
     platform::assertMainThread("CommandInstaller::installSearchCommand");
     if (!text) {
         if (error)
             showInstallError(*error);
         return;
     }
-    if (const std::optional<SearchCommand> installed = searchCommands_.importItem(*text))
-        notify(Corvane::tr("Search Command Installed"), installed->name, installedIcon());
+    const std::optional<QByteArray> data = syncstore::utf8Data(*text);
+    if (!data)
+        return;
+    QString problem;
+    const std::optional<SearchCommand> command = decodeItem<SearchCommand>(*data, &problem);
+    if (!command) {
+        CommandFile::reportFailure(CommandFile::failedToDecode(), problem);
+        return;
+    }
+    QPointer<CommandInstaller> self(this);
+    confirmation_.confirmSearch(*command, sourceHost, [self, command = *command](bool accepted) {
+        if (!self || !accepted)
+            return;
+        SearchCommand installed = command;
+        installed.assignNewIdentity();
+        self->searchCommands_.appendItem(installed);
+        self->notify(Corvane::tr("Search Command Installed"), revealingBidiControls(installed.name),
+                     installedIcon());
+    });
 }
 
 void CommandInstaller::showInstallError(const QString& description) {
-    notify(Corvane::tr("Installed Error"), description, blinkpost::NotificationIcon::error());
+    notify(Corvane::tr("Installed Error"), revealingBidiControls(description),
+           blinkpost::NotificationIcon::error());
 }
 
 blinkpost::NotificationIcon CommandInstaller::installedIcon() {

@@ -15,7 +15,7 @@ class QNetworkAccessManager;
 namespace corvane {
 
 class ScriptCommandStore;
-class ScriptInstallConfirmation;
+class InstallConfirmation;
 class SearchCommandStore;
 
 /// The kind of command an install link offers: its "type" item.
@@ -24,8 +24,9 @@ enum class InstallType { Script, Search };
 /// Installs a shared command from a JSON file on the web: downloads the file,
 /// decodes one command of the kind the link names, appends it to that kind's
 /// store with a fresh identity (the user's own commands are never replaced)
-/// and tells the user with a notice. A script command is appended only after
-/// the user has read and accepted it (`ScriptInstallConfirmation`).
+/// and tells the user with a notice. Nothing is appended before the user has
+/// read and accepted the command (`InstallConfirmation`), which names the host
+/// the file finally came from.
 ///
 /// Failures: a download that fails shows the "Installed Error" notice with
 /// its reason; a file that is JSON but no command of the kind shows the
@@ -38,7 +39,7 @@ public:
     /// shows the notices (the application's notice panel); `timeout` bounds
     /// each download.
     CommandInstaller(QNetworkAccessManager& network, SearchCommandStore& searchCommands,
-                     ScriptCommandStore& scriptCommands, ScriptInstallConfirmation& confirmation,
+                     ScriptCommandStore& scriptCommands, InstallConfirmation& confirmation,
                      blinkpost::Presenter notices,
                      std::chrono::milliseconds timeout = Download::kDefaultTimeout,
                      QObject* parent = nullptr);
@@ -50,14 +51,14 @@ public:
     /// What a finished download of a script command gives: with `text`, decodes
     /// it and asks for confirmation, then appends it and shows "Apple Script
     /// Command Installed" with its name (and ": " and its description when
-    /// there is one); with only `error`, `showInstallError`.
+    /// there is one); with only `error`, `showInstallError`. Bidirectional
+    /// control characters of the downloaded texts are shown written out.
     void installScriptCommand(const std::optional<QString>& text,
                               const std::optional<QString>& error, const QString& sourceHost);
 
-    /// The same for a search command, without confirmation: "Search Command
-    /// Installed" with its name.
+    /// The same for a search command: "Search Command Installed" with its name.
     void installSearchCommand(const std::optional<QString>& text,
-                              const std::optional<QString>& error);
+                              const std::optional<QString>& error, const QString& sourceHost);
 
     /// The "Installed Error" notice with `description` as its message.
     void showInstallError(const QString& description);
@@ -73,7 +74,7 @@ private:
     Download download_;
     SearchCommandStore& searchCommands_;
     ScriptCommandStore& scriptCommands_;
-    ScriptInstallConfirmation& confirmation_;
+    InstallConfirmation& confirmation_;
     blinkpost::Presenter notices_;
 };
 

@@ -2,14 +2,18 @@
 
 #include "model/SyncStore+Coding.h"
 #include "platform/Queues.h"
+#include "platform/linux/NetworkLinkMetadata.h"
 
+#include <QHostInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QStringDecoder>
 #include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <memory>
 
 namespace corvane {
@@ -30,6 +34,19 @@ bool isHttpStatusError(QNetworkReply::NetworkError error) {
             code <= QNetworkReply::UnknownServerError);
 }
 
+bool isPublic(const QHostAddress& address) {
+    return platform::linux_impl::NetworkLinkMetadata::isPublicAddress(address);
+}
+
+/// Resolves `host` and hands its addresses (none when it does not resolve)
+/// to `then`, unless `context` is gone by then. Address literals answer at once.
+void resolve(const QString& host, QObject* context,
+             std::function<void(const QList<QHostAddress>&)> then) {
+    QHostInfo::lookupHost(host, context, [then = std::move(then)](const QHostInfo& info) {
+        then(info.error() == QHostInfo::NoError ? info.addresses() : QList<QHostAddress>());
+    });
+}
+
 } // namespace
 
 /// What one transfer knows besides its reply: its completion, and why it was
@@ -37,6 +54,8 @@ bool isHttpStatusError(QNetworkReply::NetworkError error) {
 struct Download::Transfer {
     QNetworkReply* reply = nullptr;
     Completion completion;
+    /// The link as asked for; redirects are judged against its host.
+    QUrl origin;
     std::optional<QString> stoppedBecause;
 
     void stop(const QString& reason) {
@@ -66,8 +85,40 @@ QString Download::timedOutDescription() {
     return QStringLiteral("The request timed out.");
 }
 
-std::optional<QString> Download::decodeBody(const QByteArray& body) {
-    return syncstore::decodeText(body);
+std::optional<QString> Download::decodeBody(const QByteArray& body, const QByteArray& charset) {
+    // A byte-order mark is the surest sign; then what the server declares.
+    if (QStringConverter::encodingForData(body) || charset.isEmpty())
+        return syncstore::decodeText(body);
+    QStringDecoder decoder(charset.constData());
+    if (!decoder.isValid())
+        return syncstore::decodeText(body);
+    QString text = decoder.decode(body);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+QByteArray Download::declaredCharset(const QByteArray& contentType) {
+    const QList<QByteArray> parts = contentType.split(';');
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QByteArray parameter = parts.at(i).trimmed();
+        const qsizetype equals = parameter.indexOf('=');
+        if (equals < 0 || parameter.left(equals).trimmed().toLower() != "charset")
+            continue;
+        QByteArray value = parameter.mid(equals + 1).trimmed();
+        if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
+            value = value.mid(1, value.size() - 2);
+        return value;
+    }
+    return {};
+}
+
+bool Download::mayFollowRedirect(const QList<QHostAddress>& originAddresses,
+                                 const QList<QHostAddress>& targetAddresses) {
+    if (std::all_of(targetAddresses.cbegin(), targetAddresses.cend(), isPublic))
+        return true;
+    return !originAddresses.isEmpty() &&
+           std::none_of(originAddresses.cbegin(), originAddresses.cend(), isPublic);
 }
 
 bool Download::isJSON(const QString& text) {
@@ -82,18 +133,28 @@ void Download::downloadJSON(const UrlComponents& url, Completion completion) {
     platform::assertMainThread("Download::downloadJSON");
     const QUrl address = QUrl::fromEncoded(url.absoluteString().toUtf8(), QUrl::StrictMode);
     if (!isWebScheme(url.scheme()) || !address.isValid() || address.host().isEmpty()) {
-        deliver(completion, std::nullopt, description(DownloadError::InvalidJSON));
+        deliver(completion, std::nullopt, description(DownloadError::InvalidJSON),
+                url.host().value_or(QString()));
         return;
     }
 
     QNetworkRequest request(address);
+    // Every redirect is looked at before it is followed (`checkRedirect`).
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
+                         QNetworkRequest::UserVerifiedRedirectPolicy);
+    // Unpacked sizes are capped here, as they arrive (`readyRead` below), at
+    // far less than Qt's own check would allow; that check would end a large
+    // packed answer with a bare decompression error instead of its size.
+    request.setDecompressedSafetyCheckThreshold(-1);
     QNetworkReply* reply = network_.get(request);
     reply->setParent(this);
     auto transfer = std::make_shared<Transfer>();
     transfer->reply = reply;
     transfer->completion = std::move(completion);
+    transfer->origin = address;
+
+    connect(reply, &QNetworkReply::redirected, this,
+            [this, transfer](const QUrl& target) { checkRedirect(transfer, target); });
 
     // Oversized answers are stopped as soon as their size shows: first by
     // their declared length, else by the bytes that arrive.
@@ -106,6 +167,12 @@ void Download::downloadJSON(const UrlComponents& url, Completion completion) {
         if (received > kMaximumBytes)
             transfer->stop(description(DownloadError::FileTooLarge));
     });
+    // A compressed answer counts by what it unpacks to: the bytes waiting to
+    // be read are the unpacked ones, and a small packed body may hold far more.
+    connect(reply, &QNetworkReply::readyRead, this, [transfer] {
+        if (transfer->reply->bytesAvailable() > kMaximumBytes)
+            transfer->stop(description(DownloadError::FileTooLarge));
+    });
     auto* deadline = new QTimer(reply);
     deadline->setSingleShot(true);
     connect(deadline, &QTimer::timeout, this,
@@ -114,29 +181,57 @@ void Download::downloadJSON(const UrlComponents& url, Completion completion) {
     connect(reply, &QNetworkReply::finished, this, [this, transfer] { finish(transfer.get()); });
 }
 
+void Download::checkRedirect(const std::shared_ptr<Transfer>& transfer, const QUrl& target) {
+    QNetworkReply* reply = transfer->reply;
+    const bool downgrade =
+        target.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0 &&
+        reply->url().scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+    if (!isWebScheme(target.scheme()) || target.host().isEmpty() || downgrade) {
+        transfer->stop(description(DownloadError::InsecureRedirect));
+        return;
+    }
+    // Both names are resolved here; the connection resolves the target again.
+    resolve(target.host(), reply, [transfer](const QList<QHostAddress>& targetAddresses) {
+        QNetworkReply* reply = transfer->reply;
+        resolve(transfer->origin.host(), reply,
+                [transfer, targetAddresses](const QList<QHostAddress>& originAddresses) {
+                    if (transfer->stoppedBecause)
+                        return; // timed out or too large meanwhile
+                    if (mayFollowRedirect(originAddresses, targetAddresses))
+                        emit transfer->reply->redirectAllowed();
+                    else
+                        transfer->stop(description(DownloadError::RedirectRefused));
+                });
+    });
+}
+
 void Download::finish(Transfer* transfer) {
     QNetworkReply* reply = transfer->reply;
     reply->deleteLater();
+    const QString sourceHost = reply->url().host();
     if (transfer->stoppedBecause) {
-        deliver(transfer->completion, std::nullopt, transfer->stoppedBecause);
+        deliver(transfer->completion, std::nullopt, transfer->stoppedBecause, sourceHost);
         return;
     }
     const bool answered =
         reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid() &&
         (reply->error() == QNetworkReply::NoError || isHttpStatusError(reply->error()));
     if (!answered) {
-        deliver(transfer->completion, std::nullopt, reply->errorString());
+        deliver(transfer->completion, std::nullopt, reply->errorString(), sourceHost);
         return;
     }
     const QByteArray body = reply->readAll();
     if (body.size() > kMaximumBytes) {
-        deliver(transfer->completion, std::nullopt, description(DownloadError::FileTooLarge));
+        deliver(transfer->completion, std::nullopt, description(DownloadError::FileTooLarge),
+                sourceHost);
         return;
     }
+    const QByteArray charset =
+        declaredCharset(reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
 
     QPointer<Download> self(this);
-    workers_->start([self, body, completion = transfer->completion] {
-        std::optional<QString> text = decodeBody(body);
+    workers_->start([self, body, charset, sourceHost, completion = transfer->completion] {
+        std::optional<QString> text = decodeBody(body, charset);
         std::optional<QString> error;
         if (!text)
             error = description(DownloadError::UnknownError);
@@ -144,19 +239,19 @@ void Download::finish(Transfer* transfer) {
             error = description(DownloadError::InvalidJSON);
         if (error)
             text.reset();
-        platform::runOnMain([self, completion, text, error] {
+        platform::runOnMain([self, completion, text, error, sourceHost] {
             if (self)
-                completion(text, error);
+                completion(text, error, sourceHost);
         });
     });
 }
 
 void Download::deliver(const Completion& completion, const std::optional<QString>& text,
-                       const std::optional<QString>& error) {
+                       const std::optional<QString>& error, const QString& sourceHost) {
     QPointer<Download> self(this);
-    platform::runOnMain([self, completion, text, error] {
+    platform::runOnMain([self, completion, text, error, sourceHost] {
         if (self)
-            completion(text, error);
+            completion(text, error, sourceHost);
     });
 }
 

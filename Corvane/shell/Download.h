@@ -3,14 +3,18 @@
 #include "model/UrlComponents.h"
 #include "shell/DownloadError.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
+class QHostAddress;
 class QNetworkAccessManager;
 class QThreadPool;
+class QUrl;
 
 namespace corvane {
 
@@ -26,9 +30,11 @@ class Download final : public QObject {
     Q_OBJECT
 public:
     /// What one download gives: exactly one of the file's text and the
-    /// description of what went wrong.
-    using Completion = std::function<void(const std::optional<QString>& text,
-                                          const std::optional<QString>& error)>;
+    /// description of what went wrong, and the host the answer came from (the
+    /// last one after redirects; the link's own host when nothing arrived).
+    using Completion =
+        std::function<void(const std::optional<QString>& text, const std::optional<QString>& error,
+                           const QString& sourceHost)>;
 
     /// The largest answer taken; a longer one fails with `FileTooLarge`.
     static constexpr qint64 kMaximumBytes = 1024 * 1024;
@@ -47,16 +53,36 @@ public:
     ///   holds JSON is taken) is text and `isJSON` holds for it;
     /// - `InvalidJSON` for other text, or when `url` is not http or https;
     /// - `UnknownError` for an answer that is no text (see `decodeBody`);
-    /// - `FileTooLarge` for an answer over `kMaximumBytes`;
+    /// - `FileTooLarge` for an answer over `kMaximumBytes`, compressed for
+    ///   transfer or not;
+    /// - `RedirectRefused` for a redirect from a public host to an address of
+    ///   the user's own network (`mayFollowRedirect`), `InsecureRedirect` for
+    ///   one from https to http or to another kind of link;
     /// - the network's description when no answer came (refused connection,
     ///   unknown host, TLS failure) and "The request timed out." past the timeout.
     void downloadJSON(const UrlComponents& url, Completion completion);
 
-    /// The text of a downloaded body: UTF-8 (a leading UTF-8 byte-order mark
-    /// dropped), or UTF-16/UTF-32 when the body starts with that encoding's
-    /// byte-order mark. None when the bytes are not valid in that encoding: a
-    /// malformed or overlong UTF-8 sequence, an encoded surrogate.
-    static std::optional<QString> decodeBody(const QByteArray& body);
+    /// The text of a downloaded body: UTF-16/UTF-32 when the body starts with
+    /// that encoding's byte-order mark; else in `charset`, the encoding the
+    /// answer declares ("iso-8859-1"), when there is one the platform knows;
+    /// else UTF-8 (a leading UTF-8 byte-order mark dropped). None when the
+    /// bytes are not valid in that encoding: a malformed or overlong UTF-8
+    /// sequence, an encoded surrogate.
+    static std::optional<QString> decodeBody(const QByteArray& body,
+                                             const QByteArray& charset = {});
+
+    /// The charset parameter of a Content-Type value ("text/json;
+    /// charset=ISO-8859-1" gives "ISO-8859-1"); empty when there is none.
+    static QByteArray declaredCharset(const QByteArray& contentType);
+
+    /// Whether a redirect may reach a host resolved to `targetAddresses`
+    /// from a link whose host resolved to `originAddresses`: always, unless
+    /// the target holds a loopback, link-local or private address while the
+    /// link's host was not wholly on such addresses itself (a link to a public
+    /// host must not be turned towards the user's own network). An empty list
+    /// is a name that did not resolve here.
+    static bool mayFollowRedirect(const QList<QHostAddress>& originAddresses,
+                                  const QList<QHostAddress>& targetAddresses);
 
     /// Whether `text` is a JSON text whose top-level value is an object or an
     /// array; false for a bare scalar and for anything that does not parse.
@@ -69,8 +95,9 @@ private:
     struct Transfer;
 
     void finish(Transfer* transfer);
+    void checkRedirect(const std::shared_ptr<Transfer>& transfer, const QUrl& target);
     void deliver(const Completion& completion, const std::optional<QString>& text,
-                 const std::optional<QString>& error);
+                 const std::optional<QString>& error, const QString& sourceHost);
 
     QNetworkAccessManager& network_;
     std::chrono::milliseconds timeout_;

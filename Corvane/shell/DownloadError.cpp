@@ -11,6 +11,11 @@ QString description(DownloadError error) {
         return QStringLiteral("Can’t download file as JSON.");
     case DownloadError::FileTooLarge:
         return QStringLiteral("The file is larger than 1 MB.");
+    case DownloadError::RedirectRefused:
+        return QStringLiteral(
+            "The server redirected the download to an address on your own network.");
+    case DownloadError::InsecureRedirect:
+        return QStringLiteral("The server redirected the download to an insecure address.");
     }
     return {};
 }

@@ -16,6 +16,11 @@ enum class DownloadError {
     UnknownError,
     /// The answer is larger than `Download::kMaximumBytes`; it is not read.
     FileTooLarge,
+    /// A redirect led from a public host to a loopback, link-local or private
+    /// address; it is not followed.
+    RedirectRefused,
+    /// A redirect led from https to http, or to a link that is not the web's.
+    InsecureRedirect,
 };
 
 /// The fixed English description of `error` (not localised): what the

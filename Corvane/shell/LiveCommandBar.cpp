@@ -52,7 +52,7 @@ struct LiveCommandBar::Parts {
         , update(shell)
         , builder(CommandListSources{&stores, &settings, &history, &bookmarks, &search, &update,
                                      context.services().clock.get(), &context.lastRunDates()})
-        , usage(scheduler, *context.services().clock, context.lastRunDates())
+        , usage(scheduler, context.services().clock, context.lastRunDates())
         , dispatcher(usage, *context.services().browserPages, shell,
                      CommandDispatcher::defaultActions(context.historyRefreshes(),
                                                        keyPostingIsAvailable)) {

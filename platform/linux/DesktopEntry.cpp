@@ -255,4 +255,20 @@ std::optional<DesktopEntry> DesktopEntryFinder::applicationEntry(const QString& 
     return entry;
 }
 
+bool DesktopEntry::takesURLArgument() const {
+    for (qsizetype i = 0; i + 1 < exec.size(); ++i) {
+        if (exec.at(i) != QLatin1Char('%'))
+            continue;
+        const QChar code = exec.at(++i);
+        if (code == QLatin1Char('u') || code == QLatin1Char('U') || code == QLatin1Char('f') ||
+            code == QLatin1Char('F'))
+            return true;
+    }
+    return false;
+}
+
+bool DesktopEntry::handlesMimeType(const QString& mimeType) const {
+    return mimeTypes.contains(mimeType, Qt::CaseInsensitive);
+}
+
 } // namespace corvane::platform::linux_impl

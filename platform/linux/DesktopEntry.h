@@ -33,6 +33,13 @@ struct DesktopEntry {
     /// as an executable file (an absolute path, or a name found on PATH).
     bool isAvailableApplication() const;
 
+    /// Whether the Exec line takes a URL or file: it holds one of the field
+    /// codes "%u", "%U", "%f" or "%F" ("%%" is a literal percent sign).
+    bool takesURLArgument() const;
+
+    /// Whether the MimeType list holds `mimeType`, compared without case.
+    bool handlesMimeType(const QString& mimeType) const;
+
     /// The program and arguments for opening `url`, from `exec` (the Desktop
     /// Entry rules: space-separated arguments, double quotes with backslash
     /// escapes inside them). Field codes are filled in as whole arguments:

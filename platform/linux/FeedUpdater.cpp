@@ -7,21 +7,30 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QUrl>
+#include <memory>
+#include <utility>
 
 namespace corvane::platform::linux_impl {
 
 namespace {
-constexpr qint64 kMaxFeedBytes = 64 * 1024;
-constexpr int kTimeoutMillis = 15000;
+
+UpdateCheckOutcome failed(const QString& error) {
+    return {UpdateCheckOutcome::Kind::Failed, {}, error};
+}
+
 } // namespace
 
-FeedUpdater::FeedUpdater(UserDefaults& defaults, QString buildNumber)
+FeedUpdater::FeedUpdater(UserDefaults& defaults, QString buildNumber, int timeoutMillis)
     : defaults_(defaults)
-    , buildNumber_(std::move(buildNumber)) {}
+    , buildNumber_(std::move(buildNumber))
+    , timeoutMillis_(timeoutMillis) {}
 
 FeedUpdater::~FeedUpdater() {
-    if (running_)
+    // Nothing of this object may run while the transfer is stopped.
+    if (running_) {
+        running_->disconnect(this);
         running_->abort();
+    }
 }
 
 void FeedUpdater::start(UpdaterDelegate delegate) {
@@ -42,43 +51,78 @@ bool FeedUpdater::canCheckForUpdates() const {
 }
 
 bool FeedUpdater::automaticallyChecksForUpdates() const {
+    // A value of another kind (the text "no") is no setting: the default holds.
     const QVariant value = defaults_.value(automaticChecksKey());
-    return value.isValid() ? value.toBool() : true;
+    return value.typeId() == QMetaType::Bool ? value.toBool() : true;
 }
 
 void FeedUpdater::setAutomaticallyChecksForUpdates(bool value) {
     defaults_.setValue(automaticChecksKey(), value);
 }
 
-void FeedUpdater::checkForUpdates() {
+void FeedUpdater::checkForUpdates(UpdateCheckFinished finished) {
     if (!canCheckForUpdates())
         return;
+    if (finished)
+        waiting_.append(std::move(finished));
     if (!network_)
         network_ = new QNetworkAccessManager(this);
     QNetworkRequest request{QUrl(feedURL())};
-    request.setTransferTimeout(kTimeoutMillis);
+    request.setTransferTimeout(timeoutMillis_);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     running_ = network_->get(request);
-    connect(running_, &QNetworkReply::downloadProgress, running_, [reply = running_](qint64 got) {
-        if (got > kMaxFeedBytes)
-            reply->abort();
-    });
+    auto tooLarge = std::make_shared<bool>(false);
+    connect(running_, &QNetworkReply::downloadProgress, running_,
+            [reply = running_, tooLarge](qint64 got) {
+                if (got > kMaxFeedBytes && !*tooLarge) {
+                    *tooLarge = true;
+                    reply->abort();
+                }
+            });
     connect(running_, &QNetworkReply::finished, this,
-            [this, reply = running_] { finished(reply); });
+            [this, reply = running_, tooLarge] { checkEnded(reply, *tooLarge); });
 }
 
-void FeedUpdater::finished(QNetworkReply* reply) {
+void FeedUpdater::checkEnded(QNetworkReply* reply, bool tooLarge) {
     reply->deleteLater();
-    const QByteArray body =
-        reply->error() == QNetworkReply::NoError ? reply->read(kMaxFeedBytes) : QByteArray();
-    const std::optional<UpdateItem> update = newerUpdate(body, buildNumber_);
-    if (update) {
+    UpdateCheckOutcome outcome;
+    if (tooLarge)
+        outcome = failed(QStringLiteral("The update feed is larger than 64 KB."));
+    else if (reply->error() == QNetworkReply::OperationCanceledError)
+        outcome = failed(QStringLiteral("The update check timed out."));
+    else if (reply->error() != QNetworkReply::NoError)
+        outcome = failed(reply->errorString());
+    else
+        outcome = outcomeOfFeed(reply->read(kMaxFeedBytes + 1), buildNumber_);
+
+    // Only a completed check tells the delegate; a failed one leaves what was
+    // known (an update found earlier is still there to install).
+    if (outcome.kind == UpdateCheckOutcome::Kind::UpdateAvailable) {
         if (delegate_.didFindValidUpdate)
-            delegate_.didFindValidUpdate(*update);
-    } else if (delegate_.didNotFindUpdate) {
-        delegate_.didNotFindUpdate();
+            delegate_.didFindValidUpdate(outcome.update);
+    } else if (outcome.kind == UpdateCheckOutcome::Kind::UpToDate) {
+        if (delegate_.didNotFindUpdate)
+            delegate_.didNotFindUpdate();
     }
+    const QList<UpdateCheckFinished> waiting = std::exchange(waiting_, {});
+    for (const UpdateCheckFinished& handler : waiting)
+        handler(outcome);
+}
+
+UpdateCheckOutcome FeedUpdater::outcomeOfFeed(const QByteArray& json, const QString& buildNumber) {
+    if (json.size() > kMaxFeedBytes)
+        return failed(QStringLiteral("The update feed is larger than 64 KB."));
+    const QJsonDocument document = QJsonDocument::fromJson(json);
+    const QJsonObject feed = document.object();
+    bool numberOk = false;
+    feed.value(QStringLiteral("version")).toString().toLongLong(&numberOk);
+    if (!document.isObject() || !numberOk ||
+        feed.value(QStringLiteral("displayVersion")).toString().isEmpty())
+        return failed(QStringLiteral("The update feed could not be read."));
+    if (const std::optional<UpdateItem> update = newerUpdate(json, buildNumber))
+        return {UpdateCheckOutcome::Kind::UpdateAvailable, *update, {}};
+    return {UpdateCheckOutcome::Kind::UpToDate, {}, {}};
 }
 
 std::optional<UpdateItem> FeedUpdater::newerUpdate(const QByteArray& json,

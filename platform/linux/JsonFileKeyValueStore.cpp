@@ -3,6 +3,7 @@
 #include "../OutputSink.h"
 #include "../Paths.h"
 #include "../PrivateFile.h"
+#include "../RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -99,27 +100,37 @@ void JsonFileKeyValueStore::setString(const QString& key, const QString& value) 
     {
         QMutexLocker guard(&lock_);
         values_.insert(key, value);
+        unsavedKeys_.insert(key);
         values = values_;
     }
-    if (!writeFile(values, &error))
+    const bool written = writeFile(values, &error);
+    if (written) {
+        QMutexLocker guard(&lock_);
+        unsavedKeys_.clear();
+    } else {
         report(QStringLiteral("saveSyncedValues() %1: %2").arg(filePath_, error));
+    }
     watchFile();
+}
+
+void JsonFileKeyValueStore::refresh() {
+    // An unreadable file is left for the watcher's next look, as a sync tool's
+    // transient state; a write moves it aside.
+    takeInOutsideChanges();
 }
 
 JsonFileKeyValueStore::FileState JsonFileKeyValueStore::readFile(QJsonObject* values,
                                                                  QString* error) const {
-    QFile file(filePath_);
-    if (!file.exists())
+    // Anything that is no regular file, or a file far larger than any list of
+    // values, counts as unreadable: moved aside like a damaged one.
+    RegularFile::Contents file = RegularFile::read(filePath_, kLargestFile);
+    if (file.outcome == RegularFile::Contents::Outcome::Missing)
         return FileState::Missing;
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = file.errorString();
-        return file.exists() ? FileState::Unreadable : FileState::Missing;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        *error = file.errorString();
+    if (!file.isRead()) {
+        *error = file.problem;
         return FileState::Unreadable;
     }
+    const QByteArray bytes = std::move(file.bytes);
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
@@ -145,6 +156,8 @@ JsonFileKeyValueStore::FileState JsonFileKeyValueStore::takeInOutsideChanges(QSt
     QStringList keys;
     {
         QMutexLocker guard(&lock_);
+        for (const QString& key : std::as_const(unsavedKeys_)) // ours are newer
+            current.insert(key, values_.value(key));
         keys = changedKeys(values_, current);
         if (keys.isEmpty())
             return state;

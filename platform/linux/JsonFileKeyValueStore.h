@@ -5,6 +5,7 @@
 #include <QFileSystemWatcher>
 #include <QJsonObject>
 #include <QMutex>
+#include <QSet>
 #include <memory>
 
 namespace corvane::platform {
@@ -33,6 +34,9 @@ namespace corvane::platform::linux_impl {
 class JsonFileKeyValueStore final : public SyncedKeyValueStore {
     Q_OBJECT
 public:
+    /// A larger file is no values of ours: it is read as unreadable.
+    static constexpr qint64 kLargestFile = 64 * 1024 * 1024;
+
     /// Loads `filePath` (when it exists) and starts watching it. Problems are
     /// printed to `output`.
     JsonFileKeyValueStore(QString filePath, std::shared_ptr<OutputSink> output);
@@ -45,6 +49,8 @@ public:
     std::optional<QString> string(const QString& key) const override;
     std::optional<QByteArray> valueAsJson(const QString& key) const override;
     void setString(const QString& key, const QString& value) override;
+    /// Re-reads the file now instead of waiting for the watcher.
+    void refresh() override;
 
 private:
     enum class FileState { Read, Missing, Unreadable };
@@ -65,6 +71,10 @@ private:
     QFileSystemWatcher watcher_;
     mutable QMutex lock_;
     QJsonObject values_; // what the file held when we last read or wrote it (under lock_)
+    // Keys set here whose write failed (a full disk): the file still holds
+    // their older values, which must not replace ours when it is read again;
+    // the next write carries them (under lock_).
+    QSet<QString> unsavedKeys_;
 };
 
 } // namespace corvane::platform::linux_impl

@@ -1,6 +1,8 @@
 #include "KeyFileGroup.h"
 
-#include <QFile>
+#include "../OutputSink.h"
+#include "../RegularFile.h"
+#include "../Services.h"
 
 namespace corvane::platform::linux_impl {
 namespace {
@@ -11,10 +13,15 @@ constexpr qint64 kMaxKeyFileSize = 1024 * 1024;
 } // namespace
 
 std::optional<KeyFileGroup> readKeyFileGroup(const QString& path, const QString& groupName) {
-    QFile file(path);
-    if (file.size() > kMaxKeyFileSize || !file.open(QIODevice::ReadOnly | QIODevice::Text))
+    const RegularFile::Contents file = RegularFile::read(path, kMaxKeyFileSize);
+    if (!file.isRead()) {
+        if (file.outcome == RegularFile::Contents::Outcome::Refused)
+            output().printLine(
+                QStringLiteral("readKeyFileGroup() %1 %2; ignored").arg(path, file.problem));
         return std::nullopt;
-    const QString text = QString::fromUtf8(file.read(kMaxKeyFileSize));
+    }
+    QString text = QString::fromUtf8(file.bytes);
+    text.remove(u'\r'); // what a text-mode read did
     const QString header = QLatin1Char('[') + groupName + QLatin1Char(']');
 
     KeyFileGroup values;

@@ -182,6 +182,15 @@ QString LinuxWorkspace::applicationIconName(const QString& desktopId) const {
     return entry ? entry->icon : QString();
 }
 
+bool LinuxWorkspace::applicationOpensURL(const QString& desktopId, const QString& url) const {
+    const std::optional<QString> scheme = urlScheme(url);
+    if (!scheme)
+        return false;
+    const std::optional<DesktopEntry> entry = entries_.applicationEntry(desktopId);
+    return entry && !entry->noDisplay && entry->takesURLArgument() &&
+           entry->handlesMimeType(QStringLiteral("x-scheme-handler/") + *scheme);
+}
+
 bool LinuxWorkspace::openURL(const QString& url, const QString& desktopId) {
     if (!urlScheme(url))
         return false; // only absolute URLs, so the argument can never read as an option

@@ -30,6 +30,7 @@ public:
     std::optional<QString> defaultApplicationForURL(const QString& url) const override;
     std::optional<QString> bundleIdentifierOfApplication(const QString& desktopId) const override;
     QString applicationIconName(const QString& desktopId) const override;
+    bool applicationOpensURL(const QString& desktopId, const QString& url) const override;
     bool openURL(const QString& url, const QString& desktopId) override;
     bool openURL(const QString& url) override;
     bool launchApplication(const QString& desktopId) override;

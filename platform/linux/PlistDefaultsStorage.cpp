@@ -4,9 +4,9 @@
 #include "../Paths.h"
 #include "../PrivateFile.h"
 #include "../PropertyList.h"
+#include "../RegularFile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace corvane::platform::linux_impl {
@@ -24,24 +24,19 @@ QString PlistDefaultsStorage::defaultFilePath(const Paths& paths) {
 }
 
 QVariantMap PlistDefaultsStorage::load() {
-    if (!QFileInfo::exists(filePath_))
+    // Anything that is no regular file, or a file far larger than any
+    // preferences, counts as unreadable: moved aside like a damaged one.
+    const RegularFile::Contents file = RegularFile::read(filePath_, kLargestFile);
+    using Outcome = RegularFile::Contents::Outcome;
+    if (file.outcome == Outcome::Missing)
         return {}; // a new user: nothing stored yet
 
-    QString problem;
-    QFile file(filePath_);
-    if (!file.open(QIODevice::ReadOnly)) {
-        problem = file.errorString();
-    } else {
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError) {
-            problem = file.errorString();
-        } else if (auto domain = PropertyList::parseDictionary(bytes)) {
+    QString problem = file.problem;
+    if (file.isRead()) {
+        if (auto domain = PropertyList::parseDictionary(file.bytes))
             return *domain;
-        } else {
-            problem = QStringLiteral("not a property-list dictionary");
-        }
+        problem = QStringLiteral("not a property-list dictionary");
     }
-    file.close();
 
     const QString backup = PrivateFile::moveAside(filePath_, QStringLiteral("plist"));
     report(QStringLiteral("loadUserDefaults() %1: %2; %3; starting with default preferences")

@@ -23,6 +23,9 @@ namespace corvane::platform::linux_impl {
 /// next save does not silently destroy the user's preferences.
 class PlistDefaultsStorage final : public DefaultsStorage {
 public:
+    /// A larger file is no preferences of ours: it is read as unreadable.
+    static constexpr qint64 kLargestFile = 64 * 1024 * 1024;
+
     /// Stores the domain in `filePath`; `output` receives the report lines.
     PlistDefaultsStorage(QString filePath, std::shared_ptr<OutputSink> output);
 

@@ -1,8 +1,9 @@
 #include "platform/linux/XdgAutostart.h"
 
+#include "platform/AtomicFile.h"
+
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 namespace corvane::platform::linux_impl {
 
@@ -75,9 +76,9 @@ std::optional<QString> XdgAutostart::setEnabled(bool enabled) {
     }
     if (!QDir().mkpath(folder_))
         return QStringLiteral("Could not create %1.").arg(folder_);
-    QSaveFile file(entryPath());
-    if (!file.open(QIODevice::WriteOnly) || file.write(entryText().toUtf8()) < 0 || !file.commit())
-        return QStringLiteral("Could not write %1.").arg(entryPath());
+    QString error;
+    if (!AtomicFile::replace(entryPath(), entryText().toUtf8(), AtomicFile::Access::Shared, &error))
+        return QStringLiteral("Could not write %1: %2.").arg(entryPath(), error);
     return std::nullopt;
 }
 

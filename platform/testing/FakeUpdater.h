@@ -16,7 +16,10 @@ public:
         if (log)
             log->append(QStringLiteral("updater"));
     }
-    void checkForUpdates() override { ++checks; }
+    void checkForUpdates(UpdateCheckFinished finished = {}) override {
+        ++checks;
+        lastFinished = std::move(finished);
+    }
     bool canCheckForUpdates() const override { return canCheck; }
     bool automaticallyChecksForUpdates() const override { return automatic; }
     void setAutomaticallyChecksForUpdates(bool value) override {
@@ -27,6 +30,8 @@ public:
     UpdaterDelegate delegate;
     int starts = 0;
     int checks = 0;
+    /// The outcome handler of the last check asked for (empty when none was given).
+    UpdateCheckFinished lastFinished;
     bool canCheck = true;
     bool automatic = true;
     QList<bool> automaticWrites;

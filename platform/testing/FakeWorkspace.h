@@ -20,9 +20,14 @@ public:
         bool operator==(const OpenedURL&) const = default;
     };
 
-    /// Makes `desktopId` an installed application known as `bundleIdentifier`.
-    void install(const QString& desktopId, const QString& bundleIdentifier) {
+    /// Makes `desktopId` an installed application known as `bundleIdentifier`
+    /// that opens links of `urlSchemes` (a browser's by default; none for an
+    /// application that takes no URL or is kept out of menus).
+    void install(const QString& desktopId, const QString& bundleIdentifier,
+                 const QStringList& urlSchemes = {QStringLiteral("https"),
+                                                  QStringLiteral("http")}) {
         installed_.insert(desktopId, bundleIdentifier);
+        urlSchemes_.insert(desktopId, urlSchemes);
     }
     /// Makes `desktopId` open URLs of `scheme` ("https", "mailto") by default.
     void setDefaultHandler(const QString& scheme, const QString& desktopId) {
@@ -69,6 +74,12 @@ public:
         return installed_.contains(desktopId) ? iconNames_.value(desktopId) : QString();
     }
 
+    bool applicationOpensURL(const QString& desktopId, const QString& url) const override {
+        const QString scheme = url.section(QLatin1Char(':'), 0, 0);
+        return installed_.contains(desktopId) &&
+               urlSchemes_.value(desktopId).contains(scheme, Qt::CaseInsensitive);
+    }
+
     bool openURL(const QString& url, const QString& desktopId) override {
         opened_.append({url, desktopId});
         return opensSucceed;
@@ -94,9 +105,10 @@ public:
     void clearOpened() { opened_.clear(); }
 
 private:
-    QHash<QString, QString> installed_; // desktop id -> bundle identifier
-    QHash<QString, QString> handlers_;  // scheme -> desktop id
-    QHash<QString, QString> iconNames_; // desktop id -> icon name
+    QHash<QString, QString> installed_;      // desktop id -> bundle identifier
+    QHash<QString, QStringList> urlSchemes_; // desktop id -> schemes it opens
+    QHash<QString, QString> handlers_;       // scheme -> desktop id
+    QHash<QString, QString> iconNames_;      // desktop id -> icon name
     QList<OpenedURL> opened_;
 };
 

@@ -10,6 +10,7 @@
 #include "fixtures/DemoBookmarks.h"
 #include "fixtures/FirefoxBookmarksBuilder.h"
 #include "fixtures/HistoryDatabaseBuilder.h"
+#include "fixtures/TestHelpers.h"
 #include "model/SettingsKeys.h"
 #include "platform/testing/FakeFolderGrants.h"
 #include "platform/testing/TestEnvironment.h"
@@ -26,6 +27,7 @@ using corvane::platform::testing::FakeFolderGrants;
 using corvane::platform::testing::TestEnvironment;
 
 Q_DECLARE_METATYPE(corvane::BookmarksVisibility)
+Q_DECLARE_METATYPE(corvane::Browser)
 Q_DECLARE_METATYPE(std::optional<corvane::Browser>)
 
 namespace {
@@ -152,6 +154,39 @@ private slots:
                 writeFile(profile(Browser::Orion) + QStringLiteral("/favourites.plist"), bytes));
         QVERIFY(readBookmarks(Browser::Orion).isEmpty());
         QCOMPARE(env->output->lines(), QStringList{line});
+    }
+
+    // A FIFO would block the read (the palette closing freezes), a device would
+    // fill memory: neither is read, and each is one printed line.
+    void aBookmarkStoreThatIsNoRegularFileIsRefused_data() {
+        using corvane::testing::SpecialFile;
+        QTest::addColumn<Browser>("browser");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<SpecialFile>("kind");
+        const std::tuple<const char*, Browser, const char*> stores[] = {
+            {"Chromium", Browser::Chrome, "Bookmarks"},
+            {"Safari", Browser::Safari, "Bookmarks.plist"},
+            {"Orion", Browser::Orion, "favourites.plist"},
+        };
+        for (const auto& [label, browser, fileName] : stores) {
+            QTest::addRow("%s FIFO", label) << browser << fileName << SpecialFile::Fifo;
+            QTest::addRow("%s /dev/zero", label)
+                << browser << fileName << SpecialFile::EndlessDevice;
+        }
+    }
+    void aBookmarkStoreThatIsNoRegularFileIsRefused() {
+        QFETCH(Browser, browser);
+        QFETCH(QString, fileName);
+        QFETCH(corvane::testing::SpecialFile, kind);
+        if (browser == Browser::Safari)
+            grantSafariFolder();
+        const QString path = profile(browser) + u'/' + fileName;
+        QVERIFY(corvane::testing::placeSpecialFile(path, kind));
+        QVERIFY(readBookmarks(browser).isEmpty());
+        QCOMPARE(env->output->lines(),
+                 QStringList{QStringLiteral("readBookmarks() %1 is not a regular file; read as no "
+                                            "bookmarks")
+                                 .arg(path)});
     }
 
     void orionListsItsBookmarkItems() {

@@ -1,5 +1,6 @@
 #include "browser/BrowserCatalogue.h"
 #include "browser/BrowserFiles.h"
+#include "fixtures/TestHelpers.h"
 #include "model/Browser.h"
 #include "platform/testing/TestEnvironment.h"
 
@@ -378,6 +379,25 @@ private slots:
         name(QStringLiteral("fresh.default"));
         QDir().mkpath(folder + QStringLiteral("/fresh.default"));
         QCOMPARE(bookmarksFileURL(*catalogue, Browser::FireFox), std::nullopt);
+    }
+
+    // A FIFO as an ini file would block the catalogue, a device or a huge
+    // file would fill memory: the ini file is skipped with one printed line.
+    void anIniFileThatIsNoRegularFileIsSkipped_data() {
+        QTest::addColumn<corvane::testing::SpecialFile>("kind");
+        corvane::testing::addSpecialFileRows();
+    }
+    void anIniFileThatIsNoRegularFileIsSkipped() {
+        QFETCH(corvane::testing::SpecialFile, kind);
+        TestEnvironment env(BrowserProfileLayout::Table::Linux);
+        const QString folder = env.home() + QStringLiteral("/.mozilla/firefox");
+        touch(folder + QStringLiteral("/only.default/places.sqlite"));
+        const QString ini = folder + QStringLiteral("/installs.ini");
+        QVERIFY(corvane::testing::placeSpecialFile(ini, kind, 1024 * 1024));
+        QCOMPARE(bookmarksFileURL(*catalogue, Browser::FireFox),
+                 std::optional(folder + QStringLiteral("/only.default/places.sqlite")));
+        QCOMPARE(env.output->lines().size(), 1);
+        QVERIFY(env.output->lines().first().startsWith("iniDefaultProfiles() " + ini));
     }
 
     void findPlacesDatabaseTakesTheFirstListedEntry() {

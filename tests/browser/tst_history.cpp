@@ -3,6 +3,7 @@
 #include "browser/HistorySnapshot.h"
 #include "fixtures/BrowserObjects.h"
 #include "fixtures/HistoryDatabaseBuilder.h"
+#include "fixtures/TestHelpers.h"
 #include "model/SettingsKeys.h"
 #include "platform/testing/TestEnvironment.h"
 
@@ -492,6 +493,25 @@ private slots:
                  (QList<qint64>{1, 5}));
         QVERIFY(!QFileInfo::exists(env.paths->roots().dataHome + "/Corvane"));
         QVERIFY(env.output->lines().isEmpty());
+    }
+
+    void aDatabaseReadInPlaceThatIsNoRegularFileIsNotOpened_data() {
+        QTest::addColumn<Browser>("browser");
+        QTest::addColumn<corvane::testing::SpecialFile>("kind");
+        QTest::newRow("Safari FIFO") << Browser::Safari << corvane::testing::SpecialFile::Fifo;
+        QTest::newRow("Orion /dev/zero")
+            << Browser::Orion << corvane::testing::SpecialFile::EndlessDevice;
+    }
+    void aDatabaseReadInPlaceThatIsNoRegularFileIsNotOpened() {
+        QFETCH(Browser, browser);
+        QFETCH(corvane::testing::SpecialFile, kind);
+        TestEnvironment env(BrowserProfileLayout::Table::MacOS);
+        const QString source = databasePathFor(browser);
+        QVERIFY(corvane::testing::placeSpecialFile(source, kind));
+        QVERIFY(searchHistory(browsers->connections, QStringLiteral("git"), 50, browser).isEmpty());
+        QCOMPARE(env.output->lines(),
+                 QStringList{QStringLiteral("createHistoryDBDonnection() %1 is not a regular file")
+                                 .arg(source)});
     }
 
     void netNewsWireHasNoHistory() {

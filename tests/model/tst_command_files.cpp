@@ -324,6 +324,34 @@ private slots:
         QCOMPARE(store_->items().size(), 2);
     }
 
+    // An import file is chosen by the user but made by anyone: a FIFO must not
+    // freeze the program, a device or a huge file must not become millions of
+    // commands in memory.
+    void aFileThatIsNoCommandFileIsRefused_data() {
+        QTest::addColumn<corvane::testing::SpecialFile>("kind");
+        QTest::addColumn<QString>("detail");
+        QTest::newRow("FIFO") << corvane::testing::SpecialFile::Fifo
+                              << "“special.json” is not a regular file.";
+        QTest::newRow("/dev/zero") << corvane::testing::SpecialFile::EndlessDevice
+                                   << "“special.json” is not a regular file.";
+        QTest::newRow("over the cap")
+            << corvane::testing::SpecialFile::Oversized
+            << "The file “special.json” is larger than 1 MB, more than any command file holds.";
+    }
+    void aFileThatIsNoCommandFileIsRefused() {
+        QFETCH(corvane::testing::SpecialFile, kind);
+        QFETCH(QString, detail);
+        const QString path = QDir(folder_).filePath(QStringLiteral("special.json"));
+        QVERIFY(corvane::testing::placeSpecialFile(path, kind, CommandFile::kLargestImportFile));
+        const QList<SearchCommand> before = store_->items();
+        store_->importItems();
+        env_->filePanels->answerOpen(path);
+        QCoreApplication::processEvents();
+        QCOMPARE(store_->items(), before);
+        QCOMPARE(env_->alerts->titles(), QStringList{"Failed to Decode"});
+        QCOMPARE(env_->alerts->shown.first().alert.detail, detail);
+    }
+
     void aCancelledImportOrAGoneStoreDoesNothing() {
         const QString path = write("one.json", R"([{"name":"One"}])");
         store_->importItems();

@@ -1,3 +1,4 @@
+#include "fixtures/TestHelpers.h"
 #include "platform/linux/JsonFileKeyValueStore.h"
 #include "platform/testing/CapturedOutput.h"
 
@@ -190,6 +191,33 @@ private slots:
         QCOMPARE(copy.readAll(), bytes);
         QVERIFY(output_->lines().first().contains(copies.first()));
 
+        store.setString(QStringLiteral("k"), QStringLiteral("v"));
+        QCOMPARE(readFile(path_), (QJsonObject{{"k", "v"}}));
+    }
+
+    // A FIFO would block the start, a device or a huge file would fill memory:
+    // each counts as unreadable, is moved aside and printed once.
+    void aFileThatIsNoValuesIsMovedAsideAtStart_data() {
+        QTest::addColumn<corvane::testing::SpecialFile>("kind");
+        corvane::testing::addSpecialFileRows();
+    }
+    void aFileThatIsNoValuesIsMovedAsideAtStart() {
+        QFETCH(corvane::testing::SpecialFile, kind);
+        QVERIFY(
+            corvane::testing::placeSpecialFile(path_, kind, JsonFileKeyValueStore::kLargestFile));
+        JsonFileKeyValueStore store(path_, output_);
+        QVERIFY(!store.string(QStringLiteral("k")));
+        QCOMPARE(output_->lines().size(), 1);
+        QVERIFY2(output_->lines().first().contains(kind == corvane::testing::SpecialFile::Oversized
+                                                       ? "is larger than"
+                                                       : "is not a regular file"),
+                 qPrintable(output_->lines().first()));
+        const QDir folder(QFileInfo(path_).absolutePath());
+        QCOMPARE(folder
+                     .entryList({QStringLiteral("synced-values.broken-*.json")},
+                                QDir::Files | QDir::System)
+                     .size(),
+                 1);
         store.setString(QStringLiteral("k"), QStringLiteral("v"));
         QCOMPARE(readFile(path_), (QJsonObject{{"k", "v"}}));
     }

@@ -1,4 +1,5 @@
 #include "fixtures/BookmarkFileBuilders.h"
+#include "fixtures/TestHelpers.h"
 #include "platform/Paths.h"
 #include "platform/PropertyList.h"
 #include "platform/Queues.h"
@@ -319,6 +320,29 @@ private slots:
         const QStringList aside =
             QDir(folder_).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         QCOMPARE(aside.size(), 1);
+    }
+
+    // A FIFO would block the start, a device or a huge file would fill memory:
+    // each counts as unreadable, is moved aside and printed once.
+    void aFileThatIsNoPreferencesIsMovedAside_data() {
+        QTest::addColumn<corvane::testing::SpecialFile>("kind");
+        corvane::testing::addSpecialFileRows();
+    }
+    void aFileThatIsNoPreferencesIsMovedAside() {
+        QFETCH(corvane::testing::SpecialFile, kind);
+        QVERIFY(corvane::testing::placeSpecialFile(
+            file_, kind, corvane::platform::linux_impl::PlistDefaultsStorage::kLargestFile));
+        UserDefaults defaults(storage());
+        QVERIFY(defaults.persistentDomain().isEmpty());
+        QCOMPARE(output_->lines().size(), 1);
+        QVERIFY2(output_->lines().first().contains(kind == corvane::testing::SpecialFile::Oversized
+                                                       ? "is larger than"
+                                                       : "is not a regular file"),
+                 qPrintable(output_->lines().first()));
+        QCOMPARE(otherFiles(folder_, {}).size(), 1); // moved aside
+        QVERIFY(defaults.setValue("isFirstLaunch", false));
+        QCOMPARE(UserDefaults(storage()).persistentDomain(),
+                 (QVariantMap{{"isFirstLaunch", false}}));
     }
 
     void defaultFileIsInTheConfigFolder() {

@@ -1,7 +1,9 @@
 #include "fixtures/BookmarkFileBuilders.h"
+#include "fixtures/TestHelpers.h"
 #include "platform/linux/DesktopEntry.h"
 #include "platform/linux/LinuxWorkspace.h"
 #include "platform/linux/MimeAppsDefaults.h"
+#include "platform/testing/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
@@ -113,6 +115,23 @@ private slots:
         QCOMPARE(DesktopEntry::read(path, "C"), std::nullopt);
     }
 
+    // Menus and handler lists read many key files; one that is a FIFO must not
+    // block, a device or a huge file must not fill memory.
+    void aKeyFileThatIsNoRegularFileIsSkipped_data() {
+        QTest::addColumn<corvane::testing::SpecialFile>("kind");
+        corvane::testing::addSpecialFileRows();
+    }
+    void aKeyFileThatIsNoRegularFileIsSkipped() {
+        QFETCH(corvane::testing::SpecialFile, kind);
+        corvane::platform::testing::TestEnvironment environment;
+        QTemporaryDir dir;
+        const QString path = dir.filePath("applications/files.desktop");
+        QVERIFY(corvane::testing::placeSpecialFile(path, kind, 1024 * 1024));
+        QCOMPARE(DesktopEntry::read(path, "C"), std::nullopt);
+        QCOMPARE(environment.output->lines().size(), 1);
+        QVERIFY(environment.output->lines().first().startsWith("readKeyFileGroup() " + path));
+    }
+
     void findsEntriesById() {
         Desktop desktop;
         desktop.addEntry(desktop.dataHome(), "mine.desktop", application("Mine", "mine"));
@@ -212,6 +231,46 @@ private slots:
                  QStringLiteral("org.gnome.Epiphany.desktop"));
         QCOMPARE(workspace.applicationForBundleIdentifier("org.mozilla.firefox"), std::nullopt);
         QCOMPARE(workspace.applicationForBundleIdentifier("../x"), std::nullopt);
+    }
+
+    // Which applications a link from outside may be handed to.
+    void applicationOpensURL_data() {
+        QTest::addColumn<QByteArray>("entry");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("opens");
+        const QByteArray web = "MimeType=text/html;x-scheme-handler/http;x-scheme-handler/https;\n";
+        const QString page = "https://example.com/";
+        QTest::newRow("browser taking a URL list")
+            << application("B", "browser %U", web) << page << true;
+        QTest::newRow("browser taking one URL")
+            << application("B", "browser %u", web) << page << true;
+        QTest::newRow("viewer taking files")
+            << application("V", "viewer --open %F", web) << page << true;
+        QTest::newRow("scheme in capitals")
+            << application("B", "browser %u", web) << "HTTPS://example.com/" << true;
+        QTest::newRow("terminal taking nothing")
+            << application("Terminal", "xterm", web) << page << false;
+        QTest::newRow("only a literal percent")
+            << application("T", "tool 100%%u", web) << page << false;
+        QTest::newRow("only an icon code") << application("T", "tool %i", web) << page << false;
+        QTest::newRow("kept out of menus")
+            << application("B", "browser %u", web + "NoDisplay=true\n") << page << false;
+        QTest::newRow("another scheme's handler")
+            << application("Mail", "mail %u", "MimeType=x-scheme-handler/mailto;\n") << page
+            << false;
+        QTest::newRow("no MimeType") << application("B", "browser %u") << page << false;
+        QTest::newRow("hidden") << application("B", "browser %u", web + "Hidden=true\n") << page
+                                << false;
+        QTest::newRow("no URL") << application("B", "browser %u", web) << "not a url" << false;
+    }
+    void applicationOpensURL() {
+        QFETCH(QByteArray, entry);
+        QFETCH(QString, url);
+        QFETCH(bool, opens);
+        Desktop desktop;
+        desktop.addEntry(desktop.dataDir(), "app.desktop", entry);
+        QCOMPARE(desktop.workspace().applicationOpensURL("app.desktop", url), opens);
+        QVERIFY(!desktop.workspace().applicationOpensURL("none.desktop", url));
     }
 
     // ---- Launching ---------------------------------------------------------

@@ -225,6 +225,16 @@ private slots:
         QVERIFY(harness.loginItem.enabled);
         QVERIFY(toggle->isChecked()); // a refused change goes back to the real state
         QCOMPARE(toggle->toolTip(), "read-only folder");
+        // The reason is printed once and shown under the switch until a change succeeds.
+        auto* problem = control<QLabel>(window, "launchAtLoginProblem");
+        QVERIFY(!problem->isHidden());
+        QCOMPARE(problem->text(), "read-only folder");
+        QCOMPARE(harness.environment.output->lines(),
+                 QStringList{"setLaunchAtLogin() read-only folder"});
+        harness.loginItem.refusal.reset();
+        toggle->click();
+        QVERIFY(!harness.loginItem.enabled);
+        QVERIFY(problem->isHidden());
     }
 
     void updatesPaneActsOnTheUpdater() {
@@ -241,6 +251,49 @@ private slots:
         control<QPushButton>(window, "checkForUpdates")->click();
         QCOMPARE(harness.updater.checks, 1);
         QCOMPARE(control<QLabel>(window, "versionText")->text(), "Version 1.2.0 (120)");
+    }
+
+    // The pane's button follows the menu item's rule, and a check started
+    // here says how it ended.
+    void updatesPaneShowsTheOutcome_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("up to date")
+            << int(platform::UpdateCheckOutcome::Kind::UpToDate) << "Corvane is up to date.";
+        QTest::newRow("new version") << int(platform::UpdateCheckOutcome::Kind::UpdateAvailable)
+                                     << "Version 1.3.0 (130) is now available to update.";
+        QTest::newRow("error") << int(platform::UpdateCheckOutcome::Kind::Failed)
+                               << "Couldn’t check for updates: Connection refused";
+    }
+    void updatesPaneShowsTheOutcome() {
+        QFETCH(int, kind);
+        QFETCH(QString, text);
+        SettingsHarness harness;
+        harness.updater.canCheck = false; // no feed: the menu item is disabled too
+        harness.environment.userDefaults->setValue("selectedSettingPane", "Upgrade");
+        SettingsWindowController window(harness.services);
+        window.showWindow();
+        auto* check = control<QPushButton>(window, "checkForUpdates");
+        auto* outcome = control<QLabel>(window, "checkOutcome");
+        QVERIFY(!check->isEnabled());
+        check->click();
+        QCOMPARE(harness.updater.checks, 0);
+
+        harness.updater.canCheck = true;
+        window.hide();
+        window.showWindow(); // decided again as the pane shows
+        QVERIFY(check->isEnabled());
+        check->click();
+        QCOMPARE(harness.updater.checks, 1);
+        QVERIFY(harness.updater.lastFinished);
+        QCOMPARE(outcome->text(), "Checking for updates…");
+        QCOMPARE(outcome->textFormat(), Qt::PlainText);
+
+        harness.updater.lastFinished({platform::UpdateCheckOutcome::Kind(kind),
+                                      {QStringLiteral("1.3.0"), QStringLiteral("130")},
+                                      QStringLiteral("Connection refused")});
+        QCOMPARE(outcome->text(), text);
+        QVERIFY(outcome->isVisible());
     }
 
     void aboutPaneLinksAndTutorials() {
@@ -396,11 +449,39 @@ private slots:
         SettingsWindowController window(harness.services);
         auto* recorder = window.currentPane()->findChild<ShortcutRecorder*>(
             "shortcutRecorder_copyPageAsMarkdown");
-        harness.hotKeys.refusal = QStringLiteral("already taken by another program");
+        harness.hotKeys.refusal = platform::ShortcutRefusal::TakenByAnotherProgram;
         recorder->startRecording();
         QTest::keyClick(recorder, Qt::Key_P, Qt::ControlModifier | Qt::AltModifier);
-        QCOMPARE(recorder->message(), "already taken by another program");
+        // The line names the refused chord, not the one kept above it.
+        QCOMPARE(recorder->message(), "Ctrl+Alt+P is already taken by another program.");
         QCOMPARE(harness.hotKeys.shortcut("copyPageAsMarkdown"), QKeySequence("Ctrl+Alt+M"));
+        QVERIFY(recorder->findChild<QPushButton*>()->text().contains("M"));
+
+        // The next recording starts without it.
+        harness.hotKeys.refusal.reset();
+        recorder->startRecording();
+        QVERIFY(recorder->message().isEmpty());
+        QTest::keyClick(recorder, Qt::Key_O, Qt::ControlModifier | Qt::AltModifier);
+        QVERIFY(recorder->message().isEmpty());
+        QCOMPARE(harness.hotKeys.shortcut("copyPageAsMarkdown"), QKeySequence("Ctrl+Alt+O"));
+    }
+
+    // While a recorder listens the hot keys are paused, so the chord being
+    // recorded cannot run its action; they resume when it stops listening.
+    void listeningRecorderPausesTheHotKeys() {
+        SettingsHarness harness;
+        harness.environment.userDefaults->setValue("selectedSettingPane", "Actions");
+        SettingsWindowController window(harness.services);
+        auto* recorder =
+            window.currentPane()->findChild<ShortcutRecorder*>("shortcutRecorder_copyPageURL");
+        QVERIFY(!harness.hotKeys.paused);
+        recorder->startRecording();
+        QVERIFY(harness.hotKeys.paused);
+        QTest::keyClick(recorder, Qt::Key_U, Qt::ControlModifier | Qt::AltModifier);
+        QVERIFY(!harness.hotKeys.paused);
+        recorder->startRecording();
+        QTest::keyClick(recorder, Qt::Key_Escape);
+        QVERIFY(!harness.hotKeys.paused);
     }
 };
 

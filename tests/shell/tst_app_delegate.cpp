@@ -311,6 +311,21 @@ private slots:
         QVERIFY(shell.delegate->applicationShouldHandleReopen(false));
         QVERIFY(shell.delegate->settingsWindowIfMade()->isVisible());
         QCOMPARE(shell.activation.current, ActivationPolicy::Regular);
+        QCOMPARE(shell.activation.activations, 1);
+    }
+
+    // Started again while the settings window is open (perhaps behind another
+    // program's window), the program brings it to the front.
+    void reopenBringsAnOpenSettingsWindowToTheFront() {
+        Shell shell;
+        shell.delegate->showSettingsWindow();
+        QWidget* settings = shell.delegate->settingsWindowIfMade();
+        QVERIFY(settings->isVisible());
+        QCOMPARE(shell.activation.activations, 1);
+        QVERIFY(shell.delegate->applicationShouldHandleReopen(true));
+        QCOMPARE(shell.activation.activations, 2);
+        QVERIFY(settings->isVisible());
+        QCOMPARE(shell.activation.current, ActivationPolicy::Regular);
     }
 
     void updaterAnswers() {
@@ -333,6 +348,29 @@ private slots:
         QVERIFY(shell.delegate->validateCheckForUpdates());
         shell.delegate->checkForUpdates();
         QCOMPARE(shell.updater.checks, 1);
+    }
+
+    // A check the user asked for ends with a notice saying what it found or
+    // why it failed; a failure leaves a known update in place.
+    void userCheckShowsItsOutcome() {
+        Shell shell;
+        shell.delegate->applicationDidFinishLaunching();
+        shell.updater.delegate.didFindValidUpdate({QStringLiteral("2.1"), QStringLiteral("210")});
+        shell.delegate->checkForUpdates();
+        QVERIFY(shell.updater.lastFinished);
+        shell.updater.lastFinished({platform::UpdateCheckOutcome::Kind::Failed,
+                                    {},
+                                    QStringLiteral("Host updates.example not found")});
+        QVERIFY(shell.delegate->isUpdateAvailable());
+        QCOMPARE(shell.notices.notices.size(), 1);
+        QCOMPARE(shell.notices.notices.first().title, QStringLiteral("Check for Updates"));
+        QCOMPARE(shell.notices.notices.first().message,
+                 QStringLiteral("Couldn’t check for updates: Host updates.example not found"));
+
+        shell.delegate->checkForUpdates();
+        shell.updater.lastFinished({platform::UpdateCheckOutcome::Kind::UpToDate, {}, {}});
+        QCOMPARE(shell.notices.notices.size(), 2);
+        QCOMPARE(shell.notices.notices.last().message, QStringLiteral("Corvane is up to date."));
     }
 
     void openURLsRoutesTheFirstOwnURL() {

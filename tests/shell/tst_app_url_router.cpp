@@ -30,6 +30,11 @@ private slots:
                                  QStringLiteral("com.apple.Safari"));
         env_->workspace->install(QStringLiteral("firefox-esr.desktop"),
                                  QStringLiteral("org.mozilla.firefox"));
+        // Installed, but not meant to open web links: a terminal whose Exec
+        // takes no URL (or an entry kept out of menus) and a mail client.
+        env_->workspace->install(QStringLiteral("xterm.desktop"), QStringLiteral("xterm"), {});
+        env_->workspace->install(QStringLiteral("mail.desktop"), QStringLiteral("org.example.Mail"),
+                                 {QStringLiteral("mailto")});
         effects_.clear();
         AppURLRouter::Actions actions;
         actions.showSettingsWindow = [this] { effects_.append(QStringLiteral("settings")); };
@@ -127,9 +132,38 @@ private slots:
             << "cv://open?app=com.apple.Safari&url=cv://toogle-bookmarks" << false << none;
         QTest::newRow("open own long scheme target")
             << "cv://open?app=com.apple.Safari&url=CORVANE://settings" << false << none;
+        // Only web pages: every other scheme, wrapped or plain, is refused.
         QTest::newRow("open mail target")
-            << "cv://open?app=com.apple.Safari&url=mailto:a@b.example" << true
-            << QStringList{"open safari.desktop mailto:a@b.example"};
+            << "cv://open?app=com.apple.Safari&url=mailto:a@b.example" << false << none;
+        QTest::newRow("open source view of a file")
+            << "cv://open?app=com.apple.Safari&url=view-source:file:///etc/passwd" << false << none;
+        QTest::newRow("open file system wrapper")
+            << "cv://open?app=com.apple.Safari&url=filesystem:file:///etc/passwd" << false << none;
+        QTest::newRow("open network share")
+            << "cv://open?app=com.apple.Safari&url=smb://attacker.example/share" << false << none;
+        QTest::newRow("open ssh handler")
+            << "cv://open?app=com.apple.Safari&url=ssh://root@attacker.example" << false << none;
+        QTest::newRow("open editor handler")
+            << "cv://open?app=com.apple.Safari&url=vscode://file/etc/passwd" << false << none;
+        QTest::newRow("open ftp target")
+            << "cv://open?app=com.apple.Safari&url=ftp://x.example/" << false << none;
+        QTest::newRow("open web target without host")
+            << "cv://open?app=com.apple.Safari&url=https:///etc/passwd" << false << none;
+        QTest::newRow("open web target in capitals")
+            << "cv://open?app=com.apple.Safari&url=HTTPS://x.example/" << true
+            << QStringList{"open safari.desktop HTTPS://x.example/"};
+
+        // Only an application meant to open links gets one; otherwise the
+        // desktop's default handler opens the page.
+        QTest::newRow("open with a terminal uses default")
+            << "cv://open?app=xterm.desktop&url=https://evil.example/" << true
+            << QStringList{"open default https://evil.example/"};
+        QTest::newRow("open with a terminal by identifier uses default")
+            << "cv://open?app=xterm&url=https://evil.example/" << true
+            << QStringList{"open default https://evil.example/"};
+        QTest::newRow("open with another scheme's handler uses default")
+            << "cv://open?app=org.example.Mail&url=https://x.example/" << true
+            << QStringList{"open default https://x.example/"};
 
         QTest::newRow("install script")
             << "cv://install?type=script&url=https://x.example/c.json" << true
@@ -152,6 +186,10 @@ private slots:
             << "cv://install?type=search&url=ftp://x.example/c.json" << false << none;
         QTest::newRow("install file link")
             << "cv://install?type=search&url=file:///tmp/c.json" << false << none;
+        QTest::newRow("install link without host")
+            << "cv://install?type=script&url=https:///c.json" << false << none;
+        QTest::newRow("install link without slashes")
+            << "cv://install?type=search&url=https:c.json" << false << none;
     }
     void templates() {
         QFETCH(QString, text);

@@ -181,7 +181,8 @@ private slots:
         QVERIFY(writeFile(applications + QStringLiteral("google-chrome.desktop"),
                           "[Desktop Entry]\nType=Application\nName=Google Chrome (stub)\n"
                           "Exec=" +
-                              stub.toUtf8() + " %U\n"));
+                              stub.toUtf8() +
+                              " %U\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n"));
 
         // A recorded activation shortcut and no first launch: no window of the
         // program is up before a link asks for one.
@@ -248,7 +249,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!programWindowTitles().isEmpty(), 10000);
     }
 
-    void searchInstallLinkAddsTheCommand() {
+    // A search command is not installed before the user has read it either:
+    // its template decides where typed text goes.
+    void searchInstallLinkAsksFirst() {
         LoopbackHttpServer::Response shared;
         shared.body = "{\"name\":\"Shared Desktop Lookup\","
                       "\"template\":\"https://lookup.example/?q={input}\",\"keyword\":\"sdl\"}";
@@ -258,11 +261,11 @@ private slots:
         openThroughTheDesktop(QStringLiteral("cv://install?type=search&url=") +
                               server_.url(QStringLiteral("/lookup.json")));
         if (QTest::currentTestFailed())
-
             return;
-        QTRY_VERIFY_WITH_TIMEOUT(syncedValues().contains(QStringLiteral("Shared Desktop Lookup")),
-                                 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            programWindowTitles().contains(QStringLiteral("Install Search Command?")), 15000);
         QCOMPARE(server_.requests(QStringLiteral("/lookup.json")), 1);
+        QVERIFY(!syncedValues().contains(QStringLiteral("Shared Desktop Lookup")));
     }
 
     // A script is not installed before the user has read it: the link brings

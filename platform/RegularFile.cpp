@@ -1,0 +1,94 @@
+#include "RegularFile.h"
+
+#include <QFile>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace corvane::platform {
+namespace {
+
+using Outcome = RegularFile::Contents::Outcome;
+
+RegularFile::Contents outcome(Outcome kind, QString problem) {
+    return {kind, {}, std::move(problem)};
+}
+
+QString systemError(int code) {
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+QString tooLarge(qint64 maxBytes) {
+    return QStringLiteral("is larger than %1 bytes").arg(maxBytes);
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd)
+        : fd_(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+} // namespace
+
+RegularFile::Contents RegularFile::read(const QString& path, qint64 maxBytes) {
+    // O_NONBLOCK: opening a FIFO with no writer returns at once instead of
+    // waiting for one; it changes nothing for a regular file.
+    const Descriptor fd(
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (fd.get() < 0) {
+        const int code = errno;
+        if (code == ENOENT || code == ENOTDIR)
+            return outcome(Outcome::Missing, QStringLiteral("does not exist"));
+        if (code == ENXIO || code == ENODEV || code == EOPNOTSUPP)
+            return outcome(Outcome::Refused, QStringLiteral("is not a regular file"));
+        return outcome(Outcome::Failed, systemError(code));
+    }
+    struct stat facts {};
+    if (::fstat(fd.get(), &facts) != 0)
+        return outcome(Outcome::Failed, systemError(errno));
+    if (!S_ISREG(facts.st_mode))
+        return outcome(Outcome::Refused, QStringLiteral("is not a regular file"));
+    if (qint64(facts.st_size) > maxBytes)
+        return outcome(Outcome::Refused, tooLarge(maxBytes));
+
+    // The file may grow while it is read: read at most one byte past the cap
+    // to tell.
+    QByteArray bytes;
+    bytes.resize(qsizetype(facts.st_size) + 1);
+    qsizetype filled = 0;
+    while (true) {
+        if (filled == bytes.size()) {
+            if (filled > maxBytes)
+                return outcome(Outcome::Refused, tooLarge(maxBytes));
+            bytes.resize(qsizetype(std::min<qint64>(maxBytes + 1, qint64(filled) * 2 + 4096)));
+        }
+        const ssize_t got = ::read(fd.get(), bytes.data() + filled, size_t(bytes.size() - filled));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return outcome(Outcome::Failed, systemError(errno));
+        }
+        if (got == 0)
+            break;
+        filled += got;
+    }
+    if (filled > maxBytes)
+        return outcome(Outcome::Refused, tooLarge(maxBytes));
+    bytes.truncate(filled);
+    return {Outcome::Read, std::move(bytes), {}};
+}
+
+} // namespace corvane::platform
