@@ -8,9 +8,10 @@
 // one row of every kind (with favicons, an application icon, a checked menu
 // item and a selected row), the same list scrolling in a bar of usual height
 // (the scroller lies over the rows, which keep their width), a typed query
-// with its text selected (no caret over the selection), and the list before
-// and after the user edits a script command's icon and colour while the bar
-// lives. Files: command_bar_<scene>_<light|dark>.png at
+// with its text selected (no caret over the selection), the list before and
+// after the user edits a script command's icon and colour while the bar
+// lives, and keyword badges of every width (the run hint, narrow keywords,
+// F10 to F19 alone and in chords). Files: command_bar_<scene>_<light|dark>.png at
 // scale 1 and command_bar_<scene>_<light|dark>@2x.png at scale 2.
 // Everything runs on Qt's offscreen platform in a throw-away home.
 
@@ -195,6 +196,51 @@ QList<Command> everyKind() {
     };
 }
 
+/// Badges of every width: the run hint, narrow keywords, function keys F10
+/// to F19 alone and in chords, and keys with long names.
+QList<Command> keyBadges() {
+    SearchCommand google;
+    google.name = QStringLiteral("Google Search");
+    google.templateText = QStringLiteral("https://www.google.com/search?q={input}");
+    google.icon = QStringLiteral("g.circle.fill");
+    google.iconColor = CommandIconColor::Blue;
+    SearchCommand wiki = google;
+    wiki.name = QStringLiteral("Wikipedia");
+    wiki.icon = QStringLiteral("w.circle.fill");
+    AppleScriptCommand script;
+    script.name = QStringLiteral("Open Log");
+    script.icon = QStringLiteral("doc.on.doc");
+    script.iconColor = CommandIconColor::Teal;
+    QList<Command> rows{
+        row(CommandType::Search, google.name, google.templateText, google),
+        row(CommandType::Search, wiki.name, wiki.templateText, wiki, QStringLiteral("ii")),
+        row(CommandType::AppleScript, script.name, QStringLiteral("Runs a script"), script,
+            QStringLiteral("l1")),
+        row(CommandType::Search, QStringLiteral("Wide letters"), google.templateText, google,
+            QStringLiteral("WM")),
+    };
+    const QList<std::pair<QString, QString>> shortcuts{
+        {QStringLiteral("Full Screen"), QStringLiteral("F10")},
+        {QStringLiteral("Caret Browsing"), QStringLiteral("⌘ F11")},
+        {QStringLiteral("Developer Tools"), QStringLiteral("⇧ ⌘ F12")},
+        {QStringLiteral("Every Modifier"), QStringLiteral("⌃ ⌥ ⇧ ⌘ F13")},
+        {QStringLiteral("Function Fourteen"), QStringLiteral("F14")},
+        {QStringLiteral("Function Fifteen"), QStringLiteral("⌥ F15")},
+        {QStringLiteral("Function Sixteen"), QStringLiteral("⇧ F16")},
+        {QStringLiteral("Function Seventeen"), QStringLiteral("⌘ F17")},
+        {QStringLiteral("Function Eighteen"), QStringLiteral("⌃ F18")},
+        {QStringLiteral("Function Nineteen"), QStringLiteral("fn F19")},
+        {QStringLiteral("Open Link"), QStringLiteral("⌘ ↩")},
+        {QStringLiteral("Delete Line"), QStringLiteral("⌘ ⌫")},
+        {QStringLiteral("Play"), QStringLiteral("⌘ ␣")},
+    };
+    for (const auto& [title, shortcut] : shortcuts) {
+        const menuloom::AppCommand item = menuItem(title, QStringLiteral("View"), shortcut);
+        rows.append(row(CommandType::MenuItem, title, QStringLiteral("View"), item, shortcut));
+    }
+    return rows;
+}
+
 menuloom::AppCommand menuItem(const QString& title, const QString& menu, const QString& shortcut) {
     menuloom::AppCommand item;
     item.title = title;
@@ -361,6 +407,15 @@ int main(int argc, char* argv[]) {
                      script->iconColor = CommandIconColor::Pink;
                  }
              h.controller->model().setCommands(rows);
+         }},
+        {QStringLiteral("key_badges"),
+         [](CommandBarHarness& h, CommandBarPanel& p) {
+             h.controller->showCommandBar();
+             const QList<Command> rows = keyBadges();
+             h.controller->model().setCommands(rows);
+             h.controller->selectRow(5);
+             p.setFixedHeight(p.height() + int(rows.size() - CommandBarPanel::visibleRows) *
+                                               CommandCellDelegate::rowHeight);
          }},
         {QStringLiteral("fallback_engines"),
          [](CommandBarHarness& h, CommandBarPanel& p) {

@@ -143,8 +143,8 @@ QWidget* TutorialWindowController::makeTipsPage() {
     list->setSpacing(6);
     list->setContentsMargins(0, 0, 0, 6);
     for (const QString& tip :
-         {Corvane::tr("⌘ + ⏎ to copy and paste URL of history and bookmarks."),
-          Corvane::tr("⇧ + ⌘ + ⏎ to copy and paste history and bookmarks as Markdown."),
+         {Corvane::tr("Ctrl + Enter to copy and paste URL of history and bookmarks."),
+          Corvane::tr("Ctrl + Shift + Enter to copy and paste history and bookmarks as Markdown."),
           Corvane::tr("The keyboard shortcuts of menu items are available when you’re in Corvane."),
           Corvane::tr(
               "Utilize Corvane’s URL Scheme **cv://open?app={bundle_identifier}&url={url}** "

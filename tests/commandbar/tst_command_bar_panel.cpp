@@ -12,10 +12,12 @@
 #include "platform/linux/QtCurrentEventSource.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace corvane;
@@ -67,8 +69,15 @@ struct Palette {
         item.parentTitles = {QStringLiteral("View")};
         item.identifier = QStringLiteral("menu:reload");
         harness.menus.items.insert(chromeId, {item});
-        harness.setFrontmost(
-            CommandBarHarness::application(200, chromeId, QStringLiteral("Chrome")));
+        // Chrome's icon: a real image file, as a desktop entry may name one.
+        QImage icon(32, 32, QImage::Format_ARGB32);
+        icon.fill(QColor(0x1a, 0x73, 0xe8));
+        const QString iconPath = iconFolder.filePath(QStringLiteral("chrome.png"));
+        icon.save(iconPath);
+        platform::RunningApplication chrome =
+            CommandBarHarness::application(200, chromeId, QStringLiteral("Chrome"));
+        chrome.iconName = iconPath;
+        harness.setFrontmost(chrome);
     }
 
     static platform::Services withEvents(std::shared_ptr<platform::CurrentEventSource> source) {
@@ -96,6 +105,7 @@ struct Palette {
     }
 
     std::shared_ptr<platform::linux_impl::QtCurrentEventSource> events;
+    QTemporaryDir iconFolder;
     CommandBarHarness harness;
     /// The environment's fakes, with the real current-event source.
     platform::ScopedServices services;
@@ -205,10 +215,14 @@ private slots:
         QTest::keyClick(&p.field(), Qt::Key_Up);
         QCOMPARE(p.field().cursorPosition(), 0);
         QCOMPARE(p.bar().selectedRow(), 0);
-        // Control-E and Control-A move the caret; Home is swallowed.
+        // Control-E, Control-A, Home and End move the caret; Page Down is swallowed.
         QTest::keyClick(&p.field(), Qt::Key_E, Qt::MetaModifier);
         QCOMPARE(p.field().cursorPosition(), 1);
         QTest::keyClick(&p.field(), Qt::Key_Home);
+        QCOMPARE(p.field().cursorPosition(), 0);
+        QTest::keyClick(&p.field(), Qt::Key_PageDown);
+        QCOMPARE(p.field().cursorPosition(), 0);
+        QTest::keyClick(&p.field(), Qt::Key_End);
         QCOMPARE(p.field().cursorPosition(), 1);
         // Backspace edits the text and schedules a rebuild.
         QTest::keyClick(&p.field(), Qt::Key_Backspace);
@@ -280,9 +294,11 @@ private slots:
         QVERIFY(p.panel.isVisible());
         QCoreApplication::processEvents();
         QVERIFY(p.harness.env.keyEvents->strokes().isEmpty());
-        QTest::keyClicks(&p.field(), QStringLiteral("abc"));
+        // Ctrl-Backspace takes one word, as in any Linux line edit.
+        QTest::keyClicks(&p.field(), QStringLiteral("abc def"));
         QTest::keyClick(&p.field(), Qt::Key_Backspace, Qt::ControlModifier); // Command-Backspace
-        QCOMPARE(p.field().text(), QString());
+        QCOMPARE(p.field().text(), QStringLiteral("abc "));
+        QVERIFY(p.panel.isVisible());
     }
 
     void clickingARowRunsIt() {

@@ -162,6 +162,13 @@ private slots:
         for (QLabel* label : window.findChildren<QLabel*>("listItemText"))
             texts << label->text();
         QCOMPARE(texts.size(), 4);
+        // Keys are named as on a Linux keyboard.
+        QCOMPARE(texts.at(0), "Ctrl + Enter to copy and paste URL of history and bookmarks.");
+        QCOMPARE(texts.at(1),
+                 "Ctrl + Shift + Enter to copy and paste history and bookmarks as Markdown.");
+        for (const QString& text : std::as_const(texts))
+            for (const QString symbol : {"⌘", "⇧", "⌥", "⌃", "⏎"})
+                QVERIFY2(!text.contains(symbol), qPrintable(text));
         QVERIFY(texts.last().contains("**cv://open?app={bundle_identifier}&url={url}**"));
         QCOMPARE(window.findChildren<QLabel*>("listItemText").last()->textFormat(),
                  Qt::MarkdownText);
