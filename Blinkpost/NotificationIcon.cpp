@@ -1,5 +1,8 @@
 #include "NotificationIcon.h"
 
+#include <QGuiApplication>
+#include <QPalette>
+
 namespace blinkpost {
 
 namespace {
@@ -8,12 +11,20 @@ namespace {
 const QColor systemGreen{52, 199, 89};
 const QColor systemOrange{255, 149, 0};
 const QColor systemRed{255, 59, 48};
-const QColor secondaryLabel{0, 0, 0, 128};
-const QColor accent{0, 122, 255};
+
+/// The desktop's secondary label colour: its palette's placeholder text.
+QColor secondaryLabelColor() {
+    return QGuiApplication::palette().color(QPalette::Active, QPalette::PlaceholderText);
+}
+
+/// The desktop's accent: the highlight colour of its palette.
+QColor accentColor() {
+    return QGuiApplication::palette().color(QPalette::Active, QPalette::Highlight);
+}
 } // namespace
 
 const NotificationIcon& NotificationIcon::info() {
-    static const NotificationIcon icon{QStringLiteral("info.circle"), secondaryLabel, false};
+    static const NotificationIcon icon{QStringLiteral("info.circle"), secondaryLabelColor(), false};
     return icon;
 }
 
@@ -34,7 +45,8 @@ const NotificationIcon& NotificationIcon::success() {
 }
 
 const NotificationIcon& NotificationIcon::installed() {
-    static const NotificationIcon icon{QStringLiteral("square.and.arrow.down"), accent, true};
+    static const NotificationIcon icon{QStringLiteral("square.and.arrow.down"), accentColor(),
+                                       true};
     return icon;
 }
 

@@ -15,7 +15,7 @@ struct NotificationIcon {
     bool preferringHierarchical = false;
 
     /// The presets, each made once on first use and shared.
-    /// "info.circle" in the secondary label colour.
+    /// "info.circle" in the desktop's secondary label colour.
     static const NotificationIcon& info();
     /// "exclamationmark.circle" in the system orange.
     static const NotificationIcon& warning();
@@ -25,8 +25,8 @@ struct NotificationIcon {
     static const NotificationIcon& success();
     /// The icon of copy notices: "doc.on.doc" in the system green, hierarchical.
     static const NotificationIcon& copied();
-    /// The icon of installed commands: "square.and.arrow.down" in the accent
-    /// colour, hierarchical.
+    /// The icon of installed commands: "square.and.arrow.down" in the
+    /// desktop's accent (highlight) colour, hierarchical.
     static const NotificationIcon& installed();
 };
 

@@ -16,6 +16,7 @@ namespace blinkpost {
 namespace {
 
 constexpr int kGap = 12;
+constexpr int kMessageLines = 4;
 constexpr int kAboveMiddle = 75;
 constexpr double kCloseAfterExitSeconds = 0.5;
 
@@ -77,6 +78,9 @@ NotificationPanel::NotificationPanel()
 
 void NotificationPanel::present(const QRect& screen, const std::optional<QRect>& previous) {
     adjustSize();
+    // The message's height follows the panel's fixed width.
+    if (layout() && layout()->hasHeightForWidth())
+        resize(width(), layout()->totalHeightForWidth(width()));
     setGeometry(noticeFrame(screen, size(), previous));
     show();
 }
@@ -107,8 +111,8 @@ NotificationWindowController::NotificationWindowController(NotificationConfigura
         row->addWidget(button, 0, Qt::AlignTop);
     }
     auto* texts = new QVBoxLayout;
-    titleLabel_ = new QLabel(mouseTrackingView_);
-    messageLabel_ = new QLabel(mouseTrackingView_);
+    titleLabel_ = new ElidedLineLabel(mouseTrackingView_);
+    messageLabel_ = new WrappedLinesLabel(kMessageLines, mouseTrackingView_);
     texts->addWidget(titleLabel_);
     texts->addWidget(messageLabel_);
     row->addLayout(texts, 1);
@@ -138,34 +142,36 @@ void NotificationWindowController::configurePanel() {
 
 void NotificationWindowController::configureLabels() {
     QFont titleFont = titleLabel_->font();
-    titleFont.setPointSizeF(14);
+    // Sizes in pixels: the notice's 14- and 13-point texts as the desktop's
+    // pixels, like the palette's rows.
+    titleFont.setPixelSize(14);
     titleFont.setWeight(QFont::DemiBold);
     titleLabel_->setFont(titleFont);
     titleLabel_->setTextFormat(Qt::PlainText);
     titleLabel_->setTextInteractionFlags(Qt::NoTextInteraction);
-    titleLabel_->setText(
-        titleLabel_->fontMetrics().elidedText(configuration_.title, Qt::ElideRight, 280));
+    // Cut short at whatever width the panel leaves it, when it must be.
+    titleLabel_->setText(configuration_.title);
 
     QFont messageFont = messageLabel_->font();
-    messageFont.setPointSizeF(13);
+    messageFont.setPixelSize(13);
     messageLabel_->setFont(messageFont);
     messageLabel_->setTextFormat(Qt::PlainText);
     messageLabel_->setTextInteractionFlags(Qt::NoTextInteraction);
-    messageLabel_->setWordWrap(true);
     QPalette secondary = messageLabel_->palette();
-    secondary.setColor(QPalette::WindowText,
-                       secondary.color(QPalette::Disabled, QPalette::WindowText));
+    // The secondary label colour: the palette's placeholder text, which
+    // reads on light and dark panels alike.
+    secondary.setColor(QPalette::WindowText, secondary.color(QPalette::PlaceholderText));
     messageLabel_->setPalette(secondary);
-    // At most four lines; the last visible one is cut short.
-    const QFontMetrics metrics(messageFont);
-    messageLabel_->setMaximumHeight(metrics.lineSpacing() * 4);
+    // At most four whole lines, wrapped at words or inside a word too long
+    // for a line (a URL); the last one is cut short when text remains.
     messageLabel_->setText(configuration_.message);
 }
 
 void NotificationWindowController::configureIconButtons(const SymbolImages& images) {
-    const QIcon image = images ? images(configuration_.icon) : QIcon();
-    iconButton_->setIcon(image);
-    actionButton_->setIcon(image);
+    if (images) {
+        iconButton_->setIcon(images(configuration_.icon, NoticeSymbolWeight::Light));
+        actionButton_->setIcon(images(configuration_.icon, NoticeSymbolWeight::Medium));
+    }
     actionButton_->setToolTip(configuration_.actionTooltip);
     connect(actionButton_, &QToolButton::clicked, this, [this] { didClickIcon(); });
     const bool hasAction = static_cast<bool>(configuration_.iconAction);

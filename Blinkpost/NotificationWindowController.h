@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Blinkpost/Blinkpost.h"
+#include "Blinkpost/NoticeLabels.h"
 #include "Blinkpost/NotificationConfiguration.h"
 
 #include <QIcon>
@@ -12,7 +13,6 @@
 #include <memory>
 #include <optional>
 
-class QLabel;
 class QToolButton;
 
 namespace blinkpost {
@@ -20,8 +20,12 @@ namespace blinkpost {
 /// Runs `work` on the main thread `seconds` from now. The notices' closing
 /// steps go through it, so a test can run them by hand.
 using RunAfter = std::function<void(double seconds, std::function<void()> work)>;
-/// The image of a symbol by name; a null icon for an unknown name.
-using SymbolImages = std::function<QIcon(const NotificationIcon& icon)>;
+/// Stroke weight of a notice's symbol: light for the plain icon, medium for
+/// the clickable one.
+enum class NoticeSymbolWeight { Light, Medium };
+/// The image of a notice's symbol, drawn 22 points high in the icon's colour;
+/// a null icon for an unknown name.
+using SymbolImages = std::function<QIcon(const NotificationIcon& icon, NoticeSymbolWeight weight)>;
 
 /// Where a notice panel of `size` goes on a screen whose available area is
 /// `screen` (any origin, so every screen of the desktop works), in the
@@ -105,8 +109,8 @@ public:
     bool shouldCloseImmediatelyAfterMouseExited() const {
         return shouldCloseImmediatelyAfterMouseExited_;
     }
-    QLabel* titleLabel() const { return titleLabel_; }
-    QLabel* messageLabel() const { return messageLabel_; }
+    ElidedLineLabel* titleLabel() const { return titleLabel_; }
+    WrappedLinesLabel* messageLabel() const { return messageLabel_; }
     QToolButton* iconButton() const { return iconButton_; }
     QToolButton* actionButton() const { return actionButton_; }
 
@@ -126,8 +130,8 @@ private:
     std::weak_ptr<NoticeStack> stack_;
     std::unique_ptr<NotificationPanel> panel_;
     MouseTrackingView* mouseTrackingView_ = nullptr;
-    QLabel* titleLabel_ = nullptr;
-    QLabel* messageLabel_ = nullptr;
+    ElidedLineLabel* titleLabel_ = nullptr;
+    WrappedLinesLabel* messageLabel_ = nullptr;
     QToolButton* iconButton_ = nullptr;
     QToolButton* actionButton_ = nullptr;
     bool isMouseHovering_ = false;

@@ -35,6 +35,7 @@
 #include <QProcessEnvironment>
 #include <atomic>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -45,9 +46,11 @@ public:
     void onKeyUp(const QString&, std::function<void()>) override {}
     bool hasShortcut(const QString&) const override { return false; }
     QKeySequence shortcut(const QString&) const override { return {}; }
-    std::optional<QString> setShortcut(const QString&, const QKeySequence&) override {
-        return QStringLiteral("not available in a Wayland session");
+    std::optional<corvane::platform::ShortcutRefusal> setShortcut(const QString&,
+                                                                  const QKeySequence&) override {
+        return corvane::platform::ShortcutRefusal::Unavailable;
     }
+    void setPaused(bool) override {}
 };
 
 /// What the settings window builds on besides the context: the symbol catalogue,
@@ -93,6 +96,57 @@ QStringList urlArguments(const QStringList& arguments) {
             urls.append(argument);
     }
     return urls;
+}
+
+/// How long a second start waits for the running instance to take its
+/// request: long enough for a main thread busy with a slow disk or a large
+/// history, after which the user is told rather than kept waiting.
+constexpr int kHandOverWaitMs = 25000;
+
+/// Makes this process the one instance of the session, or hands `urls` to the
+/// instance that is: nothing when this process goes on, else its exit code.
+/// Only without a session bus does a process run without the check; a second
+/// full program would write the same stores and fight over the hot keys.
+std::optional<int> takeSingleInstance(corvane::platform::linux_impl::DBusApplication& bus,
+                                      const QStringList& urls) {
+    using corvane::platform::linux_impl::DBusApplication;
+    QString error;
+    // The owner may end between our look and our call: then take the name.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        switch (bus.registerOnSessionBus(&error)) {
+        case DBusApplication::Registration::Registered:
+            return std::nullopt;
+        case DBusApplication::Registration::NoBus:
+            std::fprintf(stderr, "corvane: %s; running without the single-instance check\n",
+                         qPrintable(error));
+            return std::nullopt;
+        case DBusApplication::Registration::Failed:
+            std::fprintf(stderr,
+                         "corvane: could not take %s on the session bus (%s); not starting a "
+                         "second instance\n",
+                         qPrintable(DBusApplication::serviceName()), qPrintable(error));
+            return 1;
+        case DBusApplication::Registration::NameTaken:
+            break;
+        }
+        switch (DBusApplication::handOverToRunningInstance(urls, kHandOverWaitMs, &error)) {
+        case DBusApplication::HandOver::Delivered:
+            return 0;
+        case DBusApplication::HandOver::NoOwner:
+            continue;
+        case DBusApplication::HandOver::NoAnswer:
+            std::fprintf(stderr,
+                         "corvane: Corvane is already running but did not answer within %d s "
+                         "(%s); not starting a second instance\n",
+                         kHandOverWaitMs / 1000, qPrintable(error));
+            return 1;
+        }
+    }
+    std::fprintf(stderr,
+                 "corvane: Corvane kept starting and ending while this one waited (%s); not "
+                 "starting a second instance\n",
+                 qPrintable(error));
+    return 1;
 }
 
 } // namespace
@@ -141,14 +195,8 @@ int main(int argc, char* argv[]) {
     };
     DBusApplication bus(std::move(handlers));
     const QStringList urls = urlArguments(QApplication::arguments());
-    QString busError;
-    if (!bus.registerOnSessionBus(&busError)) {
-        QString handOverError;
-        if (DBusApplication::handOverToRunningInstance(urls, &handOverError))
-            return 0;
-        std::fprintf(stderr, "corvane: %s; running without the single-instance check (%s)\n",
-                     qPrintable(busError), qPrintable(handOverError));
-    }
+    if (const std::optional<int> exitCode = takeSingleInstance(bus, urls))
+        return *exitCode;
 
     installTranslations(app);
     platform::Services services = makeLinuxServices();
@@ -193,7 +241,7 @@ int main(int argc, char* argv[]) {
     X11WindowFocus focus;
     const bool translucent = X11WindowFocus::hasCompositingManager();
 
-    context.setNotices(makeNoticePresenter());
+    context.setNotices(makeNoticePresenter(context.symbols()));
 
     SettingsParts settingsParts(context);
     SettingsServices settings;

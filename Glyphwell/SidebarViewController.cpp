@@ -2,6 +2,7 @@
 
 #include "FieldEditor.h"
 #include "WindowController.h"
+#include "base/OverlayScrollBar.h"
 #include "base/SymbolImages.h"
 
 #include <QListView>
@@ -97,6 +98,7 @@ SidebarViewController::SidebarViewController(const PickerServices& services, QWi
     outlineView_->setUniformItemSizes(true);
     outlineView_->setFrameShape(QFrame::NoFrame);
     outlineView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    corvane::OverlayScrollBar::install(outlineView_);
     outlineView_->setSpacing(0);
     outlineView_->setContentsMargins(0, 6, 0, 6);
 

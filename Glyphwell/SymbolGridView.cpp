@@ -1,6 +1,7 @@
 #include "SymbolGridView.h"
 
 #include "SymbolView.h"
+#include "base/OverlayScrollBar.h"
 
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -27,6 +28,7 @@ SymbolGridView::SymbolGridView(QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     verticalScrollBar()->setSingleStep(12);
+    corvane::OverlayScrollBar::install(this);
     setViewportMargins(kMargin, kMargin + 1, kMargin, kMargin);
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);

@@ -43,7 +43,7 @@ public:
     std::optional<Window> frontWindowOf(const QString&) const override {
         return Window{0x1200007, QStringLiteral("Page 37-4 - Google Chrome")};
     }
-    void raise(std::uint32_t, std::function<void()> then) override { then(); }
+    void raise(std::uint32_t, std::function<void(bool)> then) override { then(true); }
     std::uint32_t keyCodeFor(std::uint32_t) const override { return 0; }
 };
 

@@ -58,8 +58,7 @@ QList<BookmarkCommand> generatedBookmarks(int count) {
 /// One palette over Chrome with the demo home's data.
 struct DemoPalette {
     explicit DemoPalette(int bookmarks)
-        : harness(CommandBarHarness::Options{
-              .realScheduler = true, .cachedHistory = true, .indexedSearch = true})
+        : harness(CommandBarHarness::Options{.realScheduler = true, .cachedHistory = true})
         , panel(*harness.controller, *harness.env.currentEvents, nullptr, true, {symbols}) {
         const QString history = *profileDirectory(Browser::Chrome) + QStringLiteral("/History");
         HistoryDatabaseBuilder(HistoryDatabaseBuilder::Layout::Chromium)
@@ -157,7 +156,6 @@ void BM_HundredShowsAndSearchesMemory(benchmark::State& state) {
             palette.hide();
         }
         state.counters["resident_MB"] = residentMegabytes();
-        state.counters["index_builds"] = palette.harness.indexedSearch->indexBuilds();
     }
 }
 BENCHMARK(BM_HundredShowsAndSearchesMemory)

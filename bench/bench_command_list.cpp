@@ -1,10 +1,11 @@
 // One whole build of the command bar's result list at realistic sizes: 50
 // search commands, 20 script commands, 300 menu items, 10,000 bookmarks, a
 // 100,000-row Chrome history and a 4-character query, with each source timed
-// on its own too. "literal" runs every source as written (a fresh Fuse index
-// and the SQL statement per call), "fast" uses the kept Fuse indexes split
-// over four contexts and the in-memory history rows. "--memory=<cache>" as
-// the first argument measures one cache's memory instead (see `measureMemory`).
+// on its own too. "literal" runs every source as first written (the published
+// Fuse.js in the engine, a fresh index per call, and the SQL statement per
+// call); "fast" runs them as the program does (the native fuzzy search and the
+// in-memory history rows). "--memory=<cache>" as the first argument measures
+// one cache's memory instead (see `measureMemory`).
 //
 //   build/release/bench/bench_command_list
 
@@ -16,10 +17,11 @@
 #include "fixtures/BrowserObjects.h"
 #include "fixtures/HistoryDatabaseBuilder.h"
 #include "model/Command+Usage.h"
+#include "oracle/BundledText.h"
+#include "oracle/ScriptLinkSearchSource.h"
+#include "oracle/Search.h"
 #include "platform/testing/TestEnvironment.h"
-#include "search/BundledText.h"
-#include "search/LinkSearch.h"
-#include "search/Search.h"
+#include "search/LinkRecordSearch.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -89,25 +91,25 @@ QList<BookmarkCommand> makeBookmarks(int count) {
 struct World {
     QString library = *loadBundledText("fuse", "js");
     Search search{library};
-    LinkSearch linkSearch{library, 4};
     fixtures::BrowserObjects browsers;
     LastRunDates lastRun;
-    HistoryRowCaches historyCaches{browsers.connections, search};
+    HistoryRowCaches historyCaches{browsers.connections};
     ListedStores stores;
     FixedSettings settings;
     KeptBookmarks bookmarks;
     NoUpdate update;
     DatabaseHistorySource literalHistory{browsers.connections};
     DatabaseHistorySource fastHistory{browsers.connections, &historyCaches};
-    JavaScriptLinkSearchSource literalSearch{search};
-    JavaScriptLinkSearchSource fastSearch{search, &linkSearch};
+    ScriptLinkSearchSource literalSearch{search};
+    FuzzyLinkSearchSource fastSearch;
     CommandListInput input;
     const platform::Clock* clock = nullptr;
 
     CommandListBuilder builder(bool fast) {
-        return CommandListBuilder({&stores, &settings, fast ? &fastHistory : &literalHistory,
-                                   &bookmarks, fast ? &fastSearch : &literalSearch, &update, clock,
-                                   &lastRun});
+        return CommandListBuilder(
+            {&stores, &settings, fast ? &fastHistory : &literalHistory, &bookmarks,
+             fast ? static_cast<LinkSearchSource*>(&fastSearch) : &literalSearch, &update, clock,
+             &lastRun});
     }
 };
 
@@ -233,17 +235,21 @@ void BM_HistoryQueries(benchmark::State& state) {
     state.SetLabel(keyword.isEmpty() ? "empty keyword" : keyword.toStdString());
 }
 
-/// The JavaScript search alone: arg 0 is the number of contexts, 0 for the
-/// literal search (a fresh Fuse index per call).
+/// The bookmark search alone: arg 0 is the published library in the engine
+/// (a fresh index per call), 1 the native search preparing the list at every
+/// call, 2 the native search as the program runs it (the list kept prepared).
 void BM_BookmarkSearchOnly(benchmark::State& state) {
     const QList<BookmarkCommand>& list = gWorld->bookmarks.list;
-    std::unique_ptr<LinkSearch> indexed;
-    if (state.range(0) > 0)
-        indexed = std::make_unique<LinkSearch>(gWorld->library, int(state.range(0)));
+    KeptLinkRecordSearch kept;
     qsizetype matches = 0;
     for (auto _ : state) {
-        const QList<BookmarkCommand> found = indexed ? indexed->searchBookmarks(list, kQuery)
-                                                     : gWorld->search.jsSearch(list, kQuery);
+        QList<BookmarkCommand> found;
+        if (state.range(0) == 2)
+            found = kept.searchBookmarks(list, kQuery);
+        else if (state.range(0) == 1)
+            found = fuzzySearchBookmarks(list, kQuery);
+        else
+            found = gWorld->search.jsSearch(list, kQuery);
         matches = found.size();
     }
     state.counters["matches"] = double(matches);
@@ -258,7 +264,7 @@ BENCHMARK(BM_SourceBookmarks)
     ->PER_BUILD;
 BENCHMARK(BM_SourceMenuItems)->ArgNames({"fast"})->Arg(0)->Arg(1)->PER_BUILD;
 BENCHMARK(BM_SourceCommands)->PER_BUILD;
-BENCHMARK(BM_BookmarkSearchOnly)->ArgNames({"contexts"})->Arg(0)->Arg(1)->Arg(2)->Arg(4)->PER_BUILD;
+BENCHMARK(BM_BookmarkSearchOnly)->ArgNames({"native"})->Arg(0)->Arg(1)->Arg(2)->PER_BUILD;
 BENCHMARK(BM_HistoryQueries)
     ->ArgNames({"fast", "query"})
     ->ArgsProduct({{0, 1}, {0, 1, 2, 3}})
@@ -267,12 +273,11 @@ BENCHMARK(BM_HistoryQueries)
 /// Memory one cache holds, measured alone in a fresh process (freed blocks of
 /// an earlier measurement would otherwise be reused and hide the growth):
 /// "history" (the rows of the 100,000-row history), "literal" (one literal
-/// search of the bookmarks and menu items), "fuse1", "fuse2", "fuse4" (kept
-/// indexes over that many contexts, the contexts themselves included).
+/// search of the bookmarks and menu items in the engine, the engine's context
+/// included), "native" (one native search of both).
 int measureMemory(const QString& what) {
     const double heapBefore = heapMegabytes();
     const double residentBefore = residentMegabytes();
-    std::unique_ptr<LinkSearch> indexed;
     if (what == QStringLiteral("statement")) {
         gWorld->literalHistory.searchHistory(kQuery, 50, Browser::Chrome);
         std::printf("one history statement: heap in use +%.1f MB, resident +%.1f MB\n",
@@ -295,10 +300,9 @@ int measureMemory(const QString& what) {
     if (what == QStringLiteral("literal")) {
         gWorld->search.jsSearch(gWorld->bookmarks.list, kQuery);
         gWorld->search.jsSearchMenuItems(gWorld->input.frontmostMenuloom, kQuery);
-    } else if (what.startsWith(QStringLiteral("fuse"))) {
-        indexed = std::make_unique<LinkSearch>(gWorld->library, what.mid(4).toInt());
-        indexed->searchBookmarks(gWorld->bookmarks.list, kQuery);
-        indexed->searchMenuItems(gWorld->input.frontmostMenuloom, kQuery);
+    } else if (what == QStringLiteral("native")) {
+        fuzzySearchBookmarks(gWorld->bookmarks.list, kQuery);
+        fuzzySearchMenuItems(gWorld->input.frontmostMenuloom, kQuery);
     } else {
         return 1;
     }
@@ -329,8 +333,6 @@ int main(int argc, char** argv) {
         // snapshot and per list, in the background or on first use.
         gWorld->fastHistory.searchHistory(kQuery, 50, Browser::Chrome);
         gWorld->historyCaches.waitForBuilds();
-        gWorld->linkSearch.searchBookmarks(gWorld->bookmarks.list, kQuery);
-        gWorld->linkSearch.searchMenuItems(gWorld->input.frontmostMenuloom, kQuery);
         benchmark::RunSpecifiedBenchmarks();
         benchmark::Shutdown();
     }

@@ -1,11 +1,13 @@
-// Fuzzy search of bookmark lists through the JavaScript library, as the
-// command bar runs it once per pause in typing: encode the whole list, parse
-// it in the engine, build a fresh index, search, and decode the matches.
+// Fuzzy search of bookmark lists through the published JavaScript library
+// (encode the whole list, parse it in the engine, build a fresh index, search,
+// decode the matches) and through the native search the program uses, which
+// gives the same records in the same order.
 
 #include "model/BookmarkCommand.h"
+#include "oracle/BundledText.h"
+#include "oracle/Search.h"
 #include "platform/testing/TestEnvironment.h"
-#include "search/BundledText.h"
-#include "search/Search.h"
+#include "search/LinkRecordSearch.h"
 
 #include <QCoreApplication>
 #include <array>
@@ -50,6 +52,19 @@ void BM_jsSearchBookmarks(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_jsSearchBookmarks)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_nativeSearchBookmarks(benchmark::State& state) {
+    const QList<BookmarkCommand> bookmarks = makeBookmarks(static_cast<int>(state.range(0)));
+    qsizetype matches = 0;
+    for (auto _ : state) {
+        const QList<BookmarkCommand> found = fuzzySearchBookmarks(bookmarks, u"gith");
+        matches = found.size();
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["matches"] = static_cast<double>(matches);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_nativeSearchBookmarks)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_loadLibrary(benchmark::State& state) {
     // What the first use pays once: a fresh context with the library and glue.

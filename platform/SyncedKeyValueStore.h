@@ -27,6 +27,10 @@ public:
     /// Puts `value` under `key`, replacing what was there. A write that cannot be
     /// kept is reported by the store itself; the caller is not told.
     virtual void setString(const QString& key, const QString& value) = 0;
+    /// Takes in what was changed from outside since the store last looked,
+    /// posting `didChangeExternally` for the keys that changed, so the reads
+    /// that follow give the newest values. Nothing where they always do.
+    virtual void refresh() {}
 
 signals:
     /// Values were changed from outside this copy of the program (another

@@ -6,12 +6,19 @@
 // Scenes: the empty query over Chrome with its page and menu items, a typed
 // query, input mode of Google Search, tab search, the fallback engines, and
 // one row of every kind (with favicons, an application icon, a checked menu
-// item and a selected row). Files: command_bar_<scene>_<light|dark>.png at
+// item and a selected row), the same list scrolling in a bar of usual height
+// (the scroller lies over the rows, which keep their width), a typed query
+// with its text selected (no caret over the selection), the list before and
+// after the user edits a script command's icon and colour while the bar
+// lives, and keyword badges of every width (the run hint, narrow keywords,
+// F10 to F19 alone and in chords). Files: command_bar_<scene>_<light|dark>.png at
 // scale 1 and command_bar_<scene>_<light|dark>@2x.png at scale 2.
 // Everything runs on Qt's offscreen platform in a throw-away home.
 
 #include "base/SymbolImages.h"
 #include "commandbar/CommandBarPanel.h"
+#include "commandbar/CommandBarSearchField.h"
+#include "commandbar/CommandBarTableView.h"
 #include "commandbar/CommandCellDelegate.h"
 #include "commandbar/CommandCellIcons.h"
 #include "fixtures/CommandBarHarness.h"
@@ -189,6 +196,51 @@ QList<Command> everyKind() {
     };
 }
 
+/// Badges of every width: the run hint, narrow keywords, function keys F10
+/// to F19 alone and in chords, and keys with long names.
+QList<Command> keyBadges() {
+    SearchCommand google;
+    google.name = QStringLiteral("Google Search");
+    google.templateText = QStringLiteral("https://www.google.com/search?q={input}");
+    google.icon = QStringLiteral("g.circle.fill");
+    google.iconColor = CommandIconColor::Blue;
+    SearchCommand wiki = google;
+    wiki.name = QStringLiteral("Wikipedia");
+    wiki.icon = QStringLiteral("w.circle.fill");
+    AppleScriptCommand script;
+    script.name = QStringLiteral("Open Log");
+    script.icon = QStringLiteral("doc.on.doc");
+    script.iconColor = CommandIconColor::Teal;
+    QList<Command> rows{
+        row(CommandType::Search, google.name, google.templateText, google),
+        row(CommandType::Search, wiki.name, wiki.templateText, wiki, QStringLiteral("ii")),
+        row(CommandType::AppleScript, script.name, QStringLiteral("Runs a script"), script,
+            QStringLiteral("l1")),
+        row(CommandType::Search, QStringLiteral("Wide letters"), google.templateText, google,
+            QStringLiteral("WM")),
+    };
+    const QList<std::pair<QString, QString>> shortcuts{
+        {QStringLiteral("Full Screen"), QStringLiteral("F10")},
+        {QStringLiteral("Caret Browsing"), QStringLiteral("⌘ F11")},
+        {QStringLiteral("Developer Tools"), QStringLiteral("⇧ ⌘ F12")},
+        {QStringLiteral("Every Modifier"), QStringLiteral("⌃ ⌥ ⇧ ⌘ F13")},
+        {QStringLiteral("Function Fourteen"), QStringLiteral("F14")},
+        {QStringLiteral("Function Fifteen"), QStringLiteral("⌥ F15")},
+        {QStringLiteral("Function Sixteen"), QStringLiteral("⇧ F16")},
+        {QStringLiteral("Function Seventeen"), QStringLiteral("⌘ F17")},
+        {QStringLiteral("Function Eighteen"), QStringLiteral("⌃ F18")},
+        {QStringLiteral("Function Nineteen"), QStringLiteral("fn F19")},
+        {QStringLiteral("Open Link"), QStringLiteral("⌘ ↩")},
+        {QStringLiteral("Delete Line"), QStringLiteral("⌘ ⌫")},
+        {QStringLiteral("Play"), QStringLiteral("⌘ ␣")},
+    };
+    for (const auto& [title, shortcut] : shortcuts) {
+        const menuloom::AppCommand item = menuItem(title, QStringLiteral("View"), shortcut);
+        rows.append(row(CommandType::MenuItem, title, QStringLiteral("View"), item, shortcut));
+    }
+    return rows;
+}
+
 menuloom::AppCommand menuItem(const QString& title, const QString& menu, const QString& shortcut) {
     menuloom::AppCommand item;
     item.title = title;
@@ -319,6 +371,49 @@ int main(int argc, char* argv[]) {
              h.controller->model().setCommands(rows);
              h.controller->selectRow(3);
              // Tall enough for every row.
+             p.setFixedHeight(p.height() + int(rows.size() - CommandBarPanel::visibleRows) *
+                                               CommandCellDelegate::rowHeight);
+         }},
+        {QStringLiteral("scrolled_list"),
+         [](CommandBarHarness& h, CommandBarPanel& p) {
+             h.controller->showCommandBar();
+             h.controller->model().setCommands(everyKind());
+             h.controller->selectRow(3);
+             QCoreApplication::processEvents();
+             p.tableView()->scrollToBottom();
+         }},
+        {QStringLiteral("selected_text"),
+         [](CommandBarHarness& h, CommandBarPanel& p) {
+             h.controller->showCommandBar();
+             typeAndSettle(h, p, QStringLiteral("new window"));
+             p.searchField()->setSelection(4, 6);
+         }},
+        {QStringLiteral("icon_edit_before"),
+         [](CommandBarHarness& h, CommandBarPanel& p) {
+             h.controller->showCommandBar();
+             h.controller->model().setCommands(everyKind());
+             p.grab(); // the cells are made and configured
+         }},
+        {QStringLiteral("icon_edit_after"),
+         [](CommandBarHarness& h, CommandBarPanel& p) {
+             h.controller->showCommandBar();
+             QList<Command> rows = everyKind();
+             h.controller->model().setCommands(rows);
+             p.grab(); // the cells are made and configured
+             // The user gives the script command another icon and colour.
+             for (Command& edited : rows)
+                 if (auto* script = std::get_if<AppleScriptCommand>(&edited.representedObject)) {
+                     script->icon = QStringLiteral("star.fill");
+                     script->iconColor = CommandIconColor::Pink;
+                 }
+             h.controller->model().setCommands(rows);
+         }},
+        {QStringLiteral("key_badges"),
+         [](CommandBarHarness& h, CommandBarPanel& p) {
+             h.controller->showCommandBar();
+             const QList<Command> rows = keyBadges();
+             h.controller->model().setCommands(rows);
+             h.controller->selectRow(5);
              p.setFixedHeight(p.height() + int(rows.size() - CommandBarPanel::visibleRows) *
                                                CommandCellDelegate::rowHeight);
          }},

@@ -15,7 +15,7 @@ std::optional<QString> symbolAlias(const QString& name) {
         {QStringLiteral("magnifyingglass"), QStringLiteral("o:search")},
         {QStringLiteral("safari.fill"), QStringLiteral("f:compass")},
         {QStringLiteral("safari"), QStringLiteral("o:compass")},
-        {QStringLiteral("globe"), QStringLiteral("o:world")},
+        {QStringLiteral("globe"), QStringLiteral("o:globe")},
         {QStringLiteral("macwindow"), QStringLiteral("o:app-window")},
         {QStringLiteral("filemenu.and.selection"), QStringLiteral("o:list-details")},
         {QStringLiteral("arrow.counterclockwise"), QStringLiteral("o:rotate")},

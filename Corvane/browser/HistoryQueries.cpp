@@ -6,7 +6,7 @@
 #include "platform/OutputSink.h"
 #include "platform/Queues.h"
 #include "platform/Services.h"
-#include "search/Search.h"
+#include "search/QueryWords.h"
 
 #include <sqlite3.h>
 
@@ -142,7 +142,7 @@ QList<HistoryCommand> searchHistory(HistoryConnections& connections, const QStri
     const std::shared_ptr<SQLiteConnection> connection = connections.historyConnection(browser);
     if (!connection)
         return {};
-    const QStringList words = Search::queryWords(keyword);
+    const QStringList words = queryWords(keyword);
     const std::optional<QString> excluded =
         keyword.isEmpty() ? visitedHistoryIDList(browser) : std::nullopt;
     SQLiteError error;

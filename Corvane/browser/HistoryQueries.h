@@ -46,7 +46,7 @@ QList<HistoryCommand> visitedHistoryCommands(HistoryConnections& connections, qi
 
 /// The rows, read on the browser's connection in `connections`, whose title or
 /// address holds every word of `keyword` (words from
-/// `Search::queryWords`; "%" and "_" in a word act as LIKE wildcards), latest
+/// `queryWords`; "%" and "_" in a word act as LIKE wildcards), latest
 /// visit first, at most `limit`, titled rows only. For the empty keyword the
 /// visited rows are left out, since the command bar lists them first. A
 /// statement that cannot be prepared prints "searchHistory(keyword:limit:browser:)"

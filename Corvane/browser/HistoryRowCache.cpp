@@ -5,7 +5,7 @@
 #include "browser/HistorySnapshot.h"
 #include "model/SettingsKeys.h"
 #include "platform/Queues.h"
-#include "search/Search.h"
+#include "search/QueryWords.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -250,9 +250,8 @@ std::size_t HistoryRowCache::memoryBytes() const {
     return rows_.capacity() * sizeof(Row) + text_.capacity() + folded_.capacity() + sizeof(*this);
 }
 
-HistoryRowCaches::HistoryRowCaches(HistoryConnections& connections, const Search& search)
-    : connections_(connections)
-    , search_(search) {}
+HistoryRowCaches::HistoryRowCaches(HistoryConnections& connections)
+    : connections_(connections) {}
 
 HistoryRowCaches::~HistoryRowCaches() {
     waitForBuilds();
@@ -303,7 +302,7 @@ QList<HistoryCommand> HistoryRowCaches::searchHistory(const QString& keyword, qi
                 excluded.insert(id);
         }
         if (std::optional<QList<HistoryCommand>> rows =
-                cache->search(search_.queryWords(keyword), excluded, limit))
+                cache->search(queryWords(keyword), excluded, limit))
             return *rows;
     }
     return corvane::searchHistory(connections_, keyword, limit, browser);

@@ -21,7 +21,6 @@
 namespace corvane {
 
 class HistoryConnections;
-class Search;
 
 /// The titled rows of one history database, held in memory in the order of the
 /// history search statement (latest visit first), so `searchHistory` can be
@@ -78,10 +77,9 @@ private:
 /// ready the statement runs as before.
 class HistoryRowCaches final {
 public:
-    /// The caches read the databases of `connections`; `search` splits
-    /// keywords into words, as the statement's caller does. Both must outlive
-    /// the caches.
-    HistoryRowCaches(HistoryConnections& connections, const Search& search);
+    /// The caches read the databases of `connections`, which must outlive
+    /// them; keywords are split into words as the statement's caller does.
+    explicit HistoryRowCaches(HistoryConnections& connections);
     ~HistoryRowCaches();
 
     /// `searchHistory(connections, keyword, limit, browser)`, from the cache
@@ -108,7 +106,6 @@ private:
     readyCache(Browser browser, const std::shared_ptr<SQLiteConnection>& connection);
 
     HistoryConnections& connections_;
-    const Search& search_;
     mutable std::mutex lock_;
     std::array<Slot, 21> slots_;
     int pendingBuilds_ = 0;

@@ -1,7 +1,9 @@
 #include "commandbar/CommandBarPanel.h"
 
 #include "base/AppFacts.h"
+#include "base/BackgroundWindowMover.h"
 #include "base/Localization.h"
+#include "base/OverlayScrollBar.h"
 #include "commandbar/CommandBarSearchField.h"
 #include "commandbar/CommandBarTableView.h"
 #include "commandbar/CommandBarWindowController.h"
@@ -61,6 +63,7 @@ CommandBarPanel::CommandBarPanel(CommandBarWindowController& controller,
     setAttribute(Qt::WA_TranslucentBackground, translucent_);
     setAttribute(Qt::WA_ShowWithoutActivating, false);
     setFixedWidth(panelWidth);
+    BackgroundWindowMover::install(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 0, 8, 0);
@@ -105,14 +108,10 @@ CommandBarPanel::CommandBarPanel(CommandBarWindowController& controller,
     delete own;
     tableView_->viewport()->setAutoFillBackground(false);
     tableView_->setAttribute(Qt::WA_TranslucentBackground);
-    // A slim scroller over the rows, as overlay scrollers look.
-    tableView_->setStyleSheet(QStringLiteral(
-        "QListView { background: transparent; }"
-        "QScrollBar:vertical { background: transparent; width: 8px; margin: 2px 1px 2px 0; }"
-        "QScrollBar::handle:vertical { background: rgba(128, 128, 128, 110); border-radius: 3px;"
-        " min-height: 24px; }"
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
+    tableView_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    // The scroller lies over the rows: they keep their width (and their badges
+    // their place) whether or not the list scrolls.
+    OverlayScrollBar::install(tableView_);
     layout->addSpacing(4);
     layout->addWidget(tableView_, 1);
     tableView_->setMouseSelectionDelegate(&controller_);

@@ -11,6 +11,7 @@
 #include "platform/Queues.h"
 #include "run/AppShell.h"
 #include "run/AppleScriptCommand+Row.h"
+#include "run/KeyForwarding.h"
 #include "run/SearchCommand+Row.h"
 
 namespace corvane {
@@ -185,7 +186,7 @@ bool CommandBarWindowController::performKeyEquivalent(const platform::CurrentEve
         resetCommandBar();
         return true;
     }
-    const std::uint64_t flags = event.modifierFlags & Flag::DeviceIndependentMask;
+    const std::uint64_t flags = withoutLocks(event.modifierFlags) & Flag::DeviceIndependentMask;
     const QString& characters = event.charactersIgnoringModifiers;
     std::optional<bool> ran;
     if ((flags == Flag::Command || flags == (Flag::Command | Flag::Shift)) &&

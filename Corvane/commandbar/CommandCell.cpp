@@ -338,10 +338,14 @@ void CommandCell::paint(QPainter& painter, const QRectF& bounds) const {
         painter.setPen(commandKeywordLabel.textColor);
         const QList<qreal> positions = KeywordBadge::piecePositions(keywordText);
         for (qsizetype i = 0; i < keywordText.pieces.size(); ++i) {
-            const QRectF slot(parts.keywordText.left() + positions.at(i), parts.keywordText.top(),
-                              KeywordBadge::slotAdvance, parts.keywordText.height());
-            painter.drawText(slot, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                             keywordText.pieces.at(i));
+            // The piece's own width, so that no piece is cut to one slot.
+            const QString& piece = keywordText.pieces.at(i);
+            const QRectF place(parts.keywordText.left() + positions.at(i), parts.keywordText.top(),
+                               KeywordBadge::keywordPieceWidth(piece) + 1,
+                               parts.keywordText.height());
+            painter.drawText(
+                place, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip,
+                piece);
         }
     }
 

@@ -2,15 +2,43 @@
 
 #include "commandbar/CommandBarTableRowView.h"
 #include "commandbar/CommandListModel.h"
+#include "model/CommandIconColor.h"
+#include "model/URLCommand.h"
 
 #include <QPainter>
 
 namespace corvane {
 namespace {
 
+/// What the cell draws from the row's source record: the symbol and colour
+/// of a search or script command (which the user can edit while the cell
+/// lives), the template a search command's favicon comes from, the kind of a
+/// built-in or utility row, a menu item's check mark, a page's host.
+QString drawnFromRecord(const Command& command) {
+    const QChar separator(0x1e);
+    return std::visit(
+        [&](const auto& record) -> QString {
+            using Record = std::decay_t<decltype(record)>;
+            if constexpr (std::is_same_v<Record, SearchCommand>)
+                return QStringList{record.icon, rawValue(record.iconColor), record.templateText}
+                    .join(separator);
+            else if constexpr (std::is_same_v<Record, AppleScriptCommand>)
+                return QStringList{record.icon, rawValue(record.iconColor)}.join(separator);
+            else if constexpr (std::is_same_v<Record, BuiltInCommand> ||
+                               std::is_same_v<Record, UtilityCommand>)
+                return rawValue(record);
+            else if constexpr (std::is_same_v<Record, menuloom::AppCommand>)
+                return QString::number(record.withCheckmark);
+            else if constexpr (URLCommand<Record>)
+                return record.host().value_or(QString());
+            else
+                return QString();
+        },
+        command.representedObject);
+}
+
 /// Everything a cell's configuration depends on, as one text to compare.
 QString shownState(const Command& command, const CommandCellContext& context) {
-    const auto* item = command.representedAs<menuloom::AppCommand>();
     const QChar separator(0x1f);
     return QStringList{
         command.identifier,
@@ -19,7 +47,7 @@ QString shownState(const Command& command, const CommandCellContext& context) {
         command.keyword,
         QString::number(int(command.type)),
         QString::number(command.representedObject.index()),
-        QString::number(item && item->withCheckmark),
+        drawnFromRecord(command),
         QString::number(context.showMenuItems),
         QString::number(context.frontmostAppIcon ? context.frontmostAppIcon->cacheKey() : 0)}
         .join(separator);

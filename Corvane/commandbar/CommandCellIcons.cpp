@@ -23,14 +23,26 @@ std::optional<QIcon> LiveCommandCellIcons::applicationIconForURL(const QString& 
     return applicationIcon(workspace_.applicationIconName(*desktopId));
 }
 
-QIcon applicationIcon(const QString& iconName) {
+namespace {
+
+/// Whether `icon` draws anything: a file icon whose file is missing or not an
+/// image is not null, yet gives no pixmap.
+bool isDrawable(const QIcon& icon) {
+    return !icon.isNull() && !icon.pixmap(QSize(32, 32)).isNull();
+}
+
+} // namespace
+
+std::optional<QIcon> applicationIcon(const QString& iconName) {
     QIcon icon;
     if (QFileInfo(iconName).isAbsolute())
         icon = QIcon(iconName);
     else if (!iconName.isEmpty())
         icon = QIcon::fromTheme(iconName);
-    if (icon.isNull())
+    if (!isDrawable(icon))
         icon = QIcon::fromTheme(QStringLiteral("application-x-executable"));
+    if (!isDrawable(icon))
+        return std::nullopt;
     return icon;
 }
 

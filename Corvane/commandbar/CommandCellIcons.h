@@ -55,7 +55,8 @@ private:
 
 /// The icon named by a desktop entry's icon name: a file when the name is an
 /// absolute path, else a theme icon; the generic application icon when the
-/// name gives none.
-QIcon applicationIcon(const QString& iconName);
+/// name gives none. None when neither gives an image that can be drawn (a
+/// missing file, no such theme icon), so callers show their own stand-in.
+std::optional<QIcon> applicationIcon(const QString& iconName);
 
 } // namespace corvane

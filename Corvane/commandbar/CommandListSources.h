@@ -75,8 +75,8 @@ public:
     virtual QList<BookmarkCommand> cachedBookmarks(Browser browser) = 0;
 };
 
-/// The JavaScript-hosted fuzzy search and the split of a query into words.
-/// Every search gives the empty list when it fails.
+/// The fuzzy search of bookmark, tab and menu-item lists and the split of a
+/// query into words.
 class LinkSearchSource {
 public:
     virtual ~LinkSearchSource() = default;
@@ -87,7 +87,7 @@ public:
     virtual QList<TabCommand> searchTabs(const QList<TabCommand>& list, const QString& pattern) = 0;
     /// The identifiers of the menu-item rows whose names match `pattern`.
     virtual QStringList searchMenuItems(const QList<Command>& list, const QString& pattern) = 0;
-    /// The distinct words of `text` (`Search::queryWords`).
+    /// The distinct words of `text` (`queryWords`).
     virtual QStringList queryWords(const QString& text) const = 0;
 };
 

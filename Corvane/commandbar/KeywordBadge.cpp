@@ -1,8 +1,11 @@
 #include "commandbar/KeywordBadge.h"
 
+#include "base/KeyNames.h"
+
 #include <QFontMetricsF>
 #include <QHash>
 #include <QTextBoundaryFinder>
+#include <algorithm>
 
 namespace corvane::KeywordBadge {
 
@@ -41,35 +44,43 @@ qreal keywordPieceWidth(const QString& piece) {
     return width;
 }
 
+QStringList displayedPieces(const Command& command) {
+    const QStringList pieces = keywordPieces(command.keyword, command.type);
+    if (command.type == CommandType::MenuItem)
+        return keyNames::displayedShortcut(pieces);
+    // The run hint of a row ("⌘" and one digit) names the key to press; any
+    // other keyword is the user's own text and is shown as typed.
+    if (pieces.size() == 2 && pieces.first() == QStringLiteral("\u2318") &&
+        pieces.last().size() == 1 && pieces.last().at(0).isDigit())
+        return {keyNames::displayName(pieces.first()), pieces.last()};
+    return pieces;
+}
+
+int slotsFor(qreal pieceWidth) {
+    int slotCount = 1;
+    while (widestWidth + (slotCount - 1) * slotAdvance < pieceWidth)
+        ++slotCount;
+    return slotCount;
+}
+
 KeywordAttributedString keywordAttributedString(const Command& command, const PieceWidth& width) {
     KeywordAttributedString result;
-    result.pieces = keywordPieces(command.keyword, command.type);
-    qreal location = 0;
+    result.pieces = displayedPieces(command);
+    qreal slotStart = 0;
     for (const QString& piece : std::as_const(result.pieces)) {
-        const qreal pad = (widestWidth - width(piece)) * 0.5;
-        location += pad;
-        result.tabStops.append(location);
+        const qreal pieceWidth = width(piece);
+        const int slotCount = slotsFor(pieceWidth);
+        const qreal run = widestWidth + (slotCount - 1) * slotAdvance;
+        result.tabStops.append(slotStart + (run - pieceWidth) * 0.5);
         result.text += piece + QLatin1Char('\t');
-        location += slotAdvance - pad;
+        slotStart += slotCount * slotAdvance;
     }
-    result.tabStops.append(location);
+    result.tabStops.append(slotStart);
     return result;
 }
 
-QList<qreal> piecePositions(const KeywordAttributedString& text, const PieceWidth& width) {
-    QList<qreal> positions;
-    qreal x = 0;
-    for (const QString& piece : text.pieces) {
-        positions.append(x);
-        x += width(piece);
-        for (qreal stop : text.tabStops) {
-            if (stop > x) {
-                x = stop;
-                break;
-            }
-        }
-    }
-    return positions;
+QList<qreal> piecePositions(const KeywordAttributedString& text) {
+    return text.tabStops.first(std::min(text.tabStops.size(), text.pieces.size()));
 }
 
 } // namespace corvane::KeywordBadge

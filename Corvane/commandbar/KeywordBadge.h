@@ -10,16 +10,18 @@
 
 namespace corvane {
 
-/// The text of a row's keyword badge: its pieces, each followed by a tab, and
-/// one left-aligned tab stop per piece that centres the piece in a slot of
-/// `KeywordBadge::widestWidth`, slots `KeywordBadge::slotAdvance` apart, plus a
-/// closing stop at the end of the last slot. Keys of a shortcut and letters of
-/// a keyword so line up in columns from row to row.
+/// The text of a row's keyword badge: its pieces as shown, each followed by a
+/// tab, and one tab stop per piece that centres the piece in its slot, plus a
+/// closing stop at the end of the last slot. Slots are
+/// `KeywordBadge::widestWidth` wide and `KeywordBadge::slotAdvance` apart; a
+/// piece wider than one slot ("F12", "Ctrl") takes a run of neighbouring
+/// slots wide enough for it, so every piece lies inside the badge and keys of
+/// a shortcut and letters of a keyword line up in columns from row to row.
 struct KeywordAttributedString {
     QStringList pieces;
-    /// The text laid out: every piece followed by one tab ("⌘\t1\t").
+    /// The text laid out: every piece followed by one tab ("Ctrl\t1\t").
     QString text;
-    /// Tab stop locations from the start of the text, one per piece and the closing one.
+    /// Where each piece starts, from the start of the text, then the closing stop.
     QList<qreal> tabStops;
 
     /// The width the text takes: the closing tab stop.
@@ -48,15 +50,23 @@ QStringList keywordPieces(const QString& keyword, CommandType type);
 /// text for the life of the process (main thread only).
 qreal keywordPieceWidth(const QString& piece);
 
+/// The pieces of `command`'s keyword as the badge shows them: a menu item's
+/// shortcut with its keys named as on a Linux keyboard, modifiers first
+/// ("⇧ ⌘ N" shows "Ctrl", "Shift", "N"); the run hint "⌘1" as "Ctrl", "1";
+/// any other keyword as its pieces.
+QStringList displayedPieces(const Command& command);
+
+/// The number of neighbouring slots a piece of `pieceWidth` takes: the fewest
+/// whose run (`widestWidth` + (n − 1) × `slotAdvance`) is at least that wide.
+int slotsFor(qreal pieceWidth);
+
 /// The badge text of `command`'s keyword, measured with `width`.
 KeywordAttributedString keywordAttributedString(const Command& command,
                                                 const PieceWidth& width = keywordPieceWidth);
 
-/// Where each piece of `text` starts when the text is laid out with its tab
-/// stops: the first piece at 0, and after each piece's tab the next piece at
-/// the first stop beyond the end of the previous one.
-QList<qreal> piecePositions(const KeywordAttributedString& text,
-                            const PieceWidth& width = keywordPieceWidth);
+/// Where each piece of `text` is drawn from the start of the badge's text:
+/// centred in its own slot or run of slots.
+QList<qreal> piecePositions(const KeywordAttributedString& text);
 
 } // namespace KeywordBadge
 } // namespace corvane

@@ -8,8 +8,8 @@
 #include "model/ScriptCommandStore.h"
 #include "model/SearchCommandStore.h"
 #include "model/SettingsKeys.h"
-#include "search/LinkSearch.h"
-#include "search/Search.h"
+#include "search/LinkRecordSearch.h"
+#include "search/QueryWords.h"
 
 namespace corvane {
 
@@ -75,37 +75,26 @@ QList<BookmarkCommand> KeptBookmarkSource::cachedBookmarks(Browser browser) {
     return lists_.cachedBookmarks(browser);
 }
 
-JavaScriptLinkSearchSource::JavaScriptLinkSearchSource(Search& search, LinkSearch* indexed)
-    : search_(search)
-    , indexed_(indexed) {}
-
-QList<BookmarkCommand>
-JavaScriptLinkSearchSource::searchBookmarks(const QList<BookmarkCommand>& list,
-                                            const QString& pattern) {
-    if (indexed_)
-        return indexed_->searchBookmarks(list, pattern);
-    return search_.jsSearch(list, pattern);
+QList<BookmarkCommand> FuzzyLinkSearchSource::searchBookmarks(const QList<BookmarkCommand>& list,
+                                                              const QString& pattern) {
+    return search_.searchBookmarks(list, pattern);
 }
 
-QList<TabCommand> JavaScriptLinkSearchSource::searchTabs(const QList<TabCommand>& list,
-                                                         const QString& pattern) {
-    if (indexed_)
-        return indexed_->searchTabs(list, pattern);
-    return search_.jsSearch(list, pattern);
+QList<TabCommand> FuzzyLinkSearchSource::searchTabs(const QList<TabCommand>& list,
+                                                    const QString& pattern) {
+    return search_.searchTabs(list, pattern);
 }
 
-QStringList JavaScriptLinkSearchSource::searchMenuItems(const QList<Command>& list,
-                                                        const QString& pattern) {
-    if (indexed_)
-        return indexed_->searchMenuItems(list, pattern);
+QStringList FuzzyLinkSearchSource::searchMenuItems(const QList<Command>& list,
+                                                   const QString& pattern) {
     QStringList identifiers;
-    for (const Command& row : search_.jsSearchMenuItems(list, pattern))
+    for (const Command& row : search_.searchMenuItems(list, pattern))
         identifiers.append(row.identifier);
     return identifiers;
 }
 
-QStringList JavaScriptLinkSearchSource::queryWords(const QString& text) const {
-    return search_.queryWords(text);
+QStringList FuzzyLinkSearchSource::queryWords(const QString& text) const {
+    return corvane::queryWords(text);
 }
 
 } // namespace corvane

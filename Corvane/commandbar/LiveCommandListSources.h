@@ -1,15 +1,14 @@
 #pragma once
 
 #include "commandbar/CommandListSources.h"
+#include "search/LinkRecordSearch.h"
 
 namespace corvane {
 
 class BookmarkLists;
 class HistoryConnections;
 class HistoryRowCaches;
-class LinkSearch;
 class ScriptCommandStore;
-class Search;
 class SearchCommandStore;
 
 /// The command stores the application keeps.
@@ -64,20 +63,22 @@ private:
     BookmarkLists& lists_;
 };
 
-/// The JavaScript-hosted search: the literal one (`Search`, a fresh Fuse
-/// index per call) or the indexed one (`LinkSearch`, indexes kept per list).
-class JavaScriptLinkSearchSource final : public LinkSearchSource {
+/// The native fuzzy search of bookmarks, tabs and menu items
+/// (`FuzzyRecordSearch`), keeping each kind's last list prepared, and the
+/// query's words.
+class FuzzyLinkSearchSource final : public LinkSearchSource {
 public:
-    explicit JavaScriptLinkSearchSource(Search& search, LinkSearch* indexed = nullptr);
     QList<BookmarkCommand> searchBookmarks(const QList<BookmarkCommand>& list,
                                            const QString& pattern) override;
     QList<TabCommand> searchTabs(const QList<TabCommand>& list, const QString& pattern) override;
     QStringList searchMenuItems(const QList<Command>& list, const QString& pattern) override;
     QStringList queryWords(const QString& text) const override;
 
+    /// How many lists were prepared for searching (for tests).
+    int preparedLists() const { return search_.preparedLists(); }
+
 private:
-    Search& search_;
-    LinkSearch* indexed_;
+    KeptLinkRecordSearch search_;
 };
 
 } // namespace corvane

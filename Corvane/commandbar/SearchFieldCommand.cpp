@@ -27,7 +27,9 @@ std::optional<Command> plainKey(int key) {
     case Qt::Key_Right:
         return Command::MoveRight;
     case Qt::Key_Home:
+        return Command::MoveToBeginningOfParagraph;
     case Qt::Key_End:
+        return Command::MoveToEndOfParagraph;
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
     case Qt::Key_Backtab:
@@ -70,8 +72,15 @@ std::optional<Command> commandKey(int key, bool shift) {
         return shift ? std::optional(Command::Other) : std::nullopt;
     case Qt::Key_Z:
         return std::nullopt; // undo, and redo with Shift
+    // The word keys of a line edit on a Linux desktop.
     case Qt::Key_Backspace:
-        return shift ? Command::Other : Command::DeleteToBeginningOfLine;
+        return shift ? Command::Other : Command::DeleteWordBackward;
+    case Qt::Key_Delete:
+        return shift ? Command::Other : Command::DeleteWordForward;
+    case Qt::Key_Left:
+        return shift ? Command::Other : Command::MoveWordLeft;
+    case Qt::Key_Right:
+        return shift ? Command::Other : Command::MoveWordRight;
     default:
         return Command::Other;
     }
@@ -112,6 +121,12 @@ std::optional<SearchFieldCommand> searchFieldCommandForKey(int key,
         case Qt::Key_Enter:
         case Qt::Key_Escape:
             return plainKey(key);
+        case Qt::Key_Home:
+        case Qt::Key_End:
+        case Qt::Key_Insert:
+            // Selecting to either end of the line, and pasting: the line
+            // edit's own keys on a Linux desktop.
+            return std::nullopt;
         default:
             // Shift with a bound key extends a selection: swallowed. Shift
             // with anything else types a character.

@@ -20,23 +20,26 @@ enum class SearchFieldCommand {
     MoveRight,                  ///< Right
     MoveForward,                ///< Control-F
     MoveBackward,               ///< Control-B
-    MoveWordLeft,               ///< Option-Left
-    MoveWordRight,              ///< Option-Right
+    MoveWordLeft,               ///< Option-Left, Command-Left
+    MoveWordRight,              ///< Option-Right, Command-Right
     MoveWordForward,            ///< (no key of its own here)
     MoveWordBackward,           ///< (no key of its own here)
-    DeleteToBeginningOfLine,    ///< Command-Backspace
-    MoveToBeginningOfParagraph, ///< Control-A
-    DeleteWordBackward,         ///< Option-Backspace
-    DeleteWordForward,          ///< Option-Delete
-    MoveToEndOfParagraph,       ///< Control-E
-    /// Any other bound key (Shift-arrows, Home, End, Page keys, Shift-Tab,
-    /// Command-arrows, unbound Command and Control keys): swallowed by the bar.
+    DeleteToBeginningOfLine,    ///< (no key of its own here)
+    MoveToBeginningOfParagraph, ///< Control-A, Home
+    DeleteWordBackward,         ///< Option-Backspace, Command-Backspace
+    DeleteWordForward,          ///< Option-Delete, Command-Delete
+    MoveToEndOfParagraph,       ///< Control-E, End
+    /// Any other bound key (Shift-arrows, Page keys, Shift-Tab, Command-Up
+    /// and -Down, unbound Command and Control keys): swallowed by the bar.
     Other,
 };
 
 /// The command a key press stands for; none for keys that type text or are
-/// the field's standard edits (Command-A, -C, -V, -X, -Z, Shift-Command-Z),
-/// which the field handles itself. Keypad and Caps Lock do not change the answer.
+/// the field's standard edits (Command-A, -C, -V, -X, -Z, Shift-Command-Z,
+/// Shift-Home, Shift-End, Shift-Insert), which the field handles itself. The
+/// editing keys a Linux line edit answers (Home, End, Command-Left and -Right,
+/// Command-Backspace and -Delete by words) stand for the matching commands.
+/// Keypad and Caps Lock do not change the answer.
 std::optional<SearchFieldCommand> searchFieldCommandForKey(int key,
                                                            Qt::KeyboardModifiers modifiers);
 

@@ -31,7 +31,9 @@ template <SyncItem Item> void clearEditingSlots(SyncStore<Item>& store) {
 
 /// Stores what a form built: appended when no command is being edited;
 /// otherwise it takes the edited command's identity and replaces the first
-/// item with that identifier in place. The store saves either way.
+/// item with that identifier in place. When that command is no longer stored
+/// (another device removed it meanwhile) the edited command is appended under
+/// its identity: the user saved it, so it is kept. The store saves either way.
 template <SyncItem Item> void storeFormRecord(SyncStore<Item>& store, Item record) {
     const std::optional<Item> editing = editingCommand(store);
     if (!editing) {
@@ -40,7 +42,7 @@ template <SyncItem Item> void storeFormRecord(SyncStore<Item>& store, Item recor
     }
     record.identifier = editing->identifier;
     record.id = editing->id;
-    store.replaceItem(editing->identifier, record);
+    store.replaceOrAppendItem(editing->identifier, record);
 }
 
 /// The keyword column's write-through: the first item of `store` with the
@@ -49,15 +51,7 @@ template <SyncItem Item> void storeFormRecord(SyncStore<Item>& store, Item recor
 template <SyncItem Item>
 void writeKeyword(SyncStore<Item>& store, const Item& command, const QString& typed) {
     const QString keyword = normalizedKeyword(typed);
-    QList<Item> items = store.items();
-    for (Item& item : items) {
-        if (item.identifier == command.identifier) {
-            item.keyword = keyword;
-            store.setItems(std::move(items));
-            break;
-        }
-    }
-    store.saveItems();
+    store.updateItem(command.identifier, [&keyword](Item& item) { item.keyword = keyword; });
 }
 
 } // namespace corvane

@@ -161,6 +161,10 @@ public:
         // The view keeps its selection model across resets of the rows.
         QObject::connect(view_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
                          [this] { selectionChanged(); });
+        // A reset clears the highlighted row without telling the selection
+        // model's observers; the selection follows its command's identifier.
+        QObject::connect(model_, &QAbstractItemModel::modelReset, this,
+                         [this] { reselectAfterReset(); });
     }
 
     QTableView* view() const { return view_; }
@@ -234,6 +238,25 @@ private:
         if (!deleting_)
             return;
         store_.removeItem(deleting_->identifier);
+        store_.setEditingItemWithToolbar(std::nullopt);
+        selected_.set(std::nullopt);
+    }
+
+    /// Highlights the row of the selected command's identifier again; when
+    /// that command is gone, the pane's selection is emptied.
+    void reselectAfterReset() {
+        const std::optional<Item>& selected = selected_.get();
+        if (!selected)
+            return;
+        const QList<Item>& items = store_.items();
+        for (int row = 0; row < items.size(); ++row) {
+            if (items.at(row).identifier == selected->identifier) {
+                const QModelIndex index = model_->index(row, CommandTableModel<Item>::NameColumn);
+                view_->selectionModel()->setCurrentIndex(
+                    index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                return;
+            }
+        }
         store_.setEditingItemWithToolbar(std::nullopt);
         selected_.set(std::nullopt);
     }

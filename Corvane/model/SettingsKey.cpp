@@ -48,13 +48,13 @@ std::optional<QMap<QString, double>>
 SettingsCodec<QMap<QString, double>>::load(const QVariant& stored) {
     if (stored.typeId() != QMetaType::QVariantMap)
         return std::nullopt;
+    // An entry that is no number is skipped alone: the others are still the
+    // user's run history, and the next write would otherwise drop them all.
     QMap<QString, double> result;
     const QVariantMap map = stored.toMap();
-    for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
-        if (!isNumber(it.value()))
-            return std::nullopt;
-        result.insert(it.key(), it.value().toDouble());
-    }
+    for (auto it = map.constBegin(); it != map.constEnd(); ++it)
+        if (isNumber(it.value()))
+            result.insert(it.key(), it.value().toDouble());
     return result;
 }
 

@@ -31,7 +31,7 @@ const SettingsKey<HistoryVisibility>& historyVisibility();
 const SettingsKey<QMap<QString, QList<qint64>>>& visitedHistory();
 /// When bookmark rows are listed.
 const SettingsKey<BookmarksVisibility>& bookmarksVisibility();
-/// Bookmark rows are matched with the JavaScript-hosted fuzzy search.
+/// Bookmark rows are matched with the fuzzy record search.
 const SettingsKey<bool>& fuzzySearchBookmarks();
 /// The browser whose bookmarks are listed; none means no fixed browser.
 const SettingsKey<std::optional<Browser>>& bookmarksSource();

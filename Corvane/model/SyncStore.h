@@ -7,8 +7,10 @@
 #include "platform/SyncedKeyValueStore.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QUuid>
+#include <algorithm>
 #include <concepts>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -93,9 +95,13 @@ template <SyncItem Item> nlohmann::ordered_json encodeItemList(const QList<Item>
 ///
 /// The store loads its list when it is made, writes the whole list back after
 /// every change, and reloads when another device changes its key (then emits
-/// `storeDidUpdate`). When the key holds nothing, the list is `defaultItems()`
-/// and nothing is written until the first change; so it is when the key holds
-/// a value that gives no usable text, which is kept aside first (see
+/// `storeDidUpdate`). Every change first takes in a change another device made
+/// since the store last read or wrote its key (`catchUpWithStore`) and finds
+/// the items it changes by `identifier` in that newest list, so both survive.
+/// A list read with an identifier already taken by an earlier item gives that
+/// later item a fresh identity (it is kept) and is written back once. When the key holds nothing,
+/// the list is `defaultItems()` and nothing is written until the first change; so it is when the
+/// key holds a value that gives no usable text, which is kept aside first (see
 /// `keepUnusableValue`). When the stored text cannot be decoded, the list
 /// starts empty; the text is kept aside first (see `keepUnreadableText`). A
 /// failed save leaves the change in memory.
@@ -139,6 +145,7 @@ public:
 
     /// Appends `item` at the end, then saves; the result of `saveItems`.
     virtual bool appendItem(const Item& item) {
+        catchUpWithStore();
         QList<Item> changed = items_;
         changed.append(item);
         setItems(std::move(changed));
@@ -149,9 +156,11 @@ public:
     /// (later ones stay), then saves whether or not one was removed; the result
     /// of `saveItems`.
     virtual bool removeItem(const QString& identifier) {
+        const QString removed = identifier; // the catch-up may replace where it lives
+        catchUpWithStore();
         QList<Item> changed = items_;
         for (qsizetype i = 0; i < changed.size(); ++i) {
-            if (changed.at(i).identifier == identifier) {
+            if (changed.at(i).identifier == removed) {
                 changed.removeAt(i);
                 break;
             }
@@ -239,6 +248,7 @@ public:
         if (!text)
             return false;
         keyValueStore().setString(keyValueStoreKey(), *text);
+        seenText_ = *text;
         return true;
     }
 
@@ -246,15 +256,57 @@ public:
     /// `identifier` (same position; later matches stay), then saves whether or
     /// not one was replaced.
     void replaceItem(const QString& identifier, const Item& item) {
+        updateItem(identifier, [item](Item& stored) { stored = item; });
+    }
+
+    /// Like `replaceItem`, but when no item has `identifier` (another device
+    /// removed it while it was being edited) `item` is appended, so the edit
+    /// is kept. True when it replaced an item.
+    bool replaceOrAppendItem(QString identifier, Item item) {
+        catchUpWithStore();
         QList<Item> changed = items_;
+        auto stored = std::find_if(changed.begin(), changed.end(), [&](const Item& candidate) {
+            return candidate.identifier == identifier;
+        });
+        const bool found = stored != changed.end();
+        if (found)
+            *stored = item;
+        else
+            changed.append(item);
+        setItems(std::move(changed));
+        saveItems();
+        return found;
+    }
+
+    /// Applies `change` to the first item whose `identifier` equals
+    /// `identifier` in the newest list, then saves whether or not one matched.
+    /// True when one did.
+    /// `identifier` is a copy: the catch-up may replace the item it came from.
+    template <typename Change> bool updateItem(QString identifier, Change&& change) {
+        catchUpWithStore();
+        QList<Item> changed = items_;
+        bool found = false;
         for (Item& candidate : changed) {
             if (candidate.identifier == identifier) {
-                candidate = item;
+                change(candidate);
+                found = true;
                 break;
             }
         }
-        setItems(std::move(changed));
+        if (found)
+            setItems(std::move(changed));
         saveItems();
+        return found;
+    }
+
+    /// Reloads (as `reloadFromStore`) when the key-value store, after taking
+    /// in outside changes, holds other text under the key than this store
+    /// last read or wrote; so a local change made now is made on the newest
+    /// list instead of overwriting another device's change.
+    void catchUpWithStore() {
+        keyValueStore().refresh();
+        if (keyValueStore().string(keyValueStoreKey()) != seenText_)
+            reloadFromStore();
     }
 
     /// Offers `item` for saving as a pretty-printed JSON object, suggesting
@@ -264,7 +316,7 @@ public:
     }
 
     void reloadFromStore() override {
-        setItems(loadItems());
+        adoptStoredList();
         emit storeDidUpdate();
     }
 
@@ -275,10 +327,32 @@ protected:
     /// then loads the list (observers are told).
     void initialize() {
         startObservingRemoteChanges();
-        setItems(loadItems());
+        adoptStoredList();
     }
 
 private:
+    /// `items` becomes `loadItems()`; a later item whose identifier an earlier
+    /// one already has gets a fresh identity, and then the list is written
+    /// back once, with one printed line.
+    void adoptStoredList() {
+        seenText_ = keyValueStore().string(keyValueStoreKey());
+        QList<Item> items = loadItems();
+        QSet<QString> taken;
+        int renamed = 0;
+        for (Item& item : items) {
+            if (taken.contains(item.identifier)) {
+                item.assignNewIdentity();
+                ++renamed;
+            }
+            taken.insert(item.identifier);
+        }
+        setItems(std::move(items));
+        if (renamed == 0)
+            return;
+        reportFreshIdentifiers(renamed);
+        saveItems();
+    }
+
     void appendFileItems(const QString& text) {
         const std::optional<QByteArray> data = syncstore::utf8Data(text);
         if (!data)
@@ -291,6 +365,7 @@ private:
         }
         for (Item& item : *imported)
             item.assignNewIdentity();
+        catchUpWithStore();
         setItems(items_ + *imported);
         saveItems();
     }
@@ -307,6 +382,7 @@ private:
     }
 
     QList<Item> items_;
+    std::optional<QString> seenText_; // the text under the key when last read or written
     std::optional<Item> editingWithMenu_;
     std::optional<Item> editingWithToolbar_;
 };

@@ -69,6 +69,13 @@ void SyncStoreBase::keepUnusableValue(const QString& problem) const {
         keepAside(*value, problem, QStringLiteral("showing the default list"));
 }
 
+void SyncStoreBase::reportFreshIdentifiers(int count) const {
+    platform::output().printLine(
+        QStringLiteral("loadItems() %1: %2 command(s) had an identifier that an earlier command "
+                       "already had and got a fresh one; the list is written back")
+            .arg(keyValueStoreKey_, QString::number(count)));
+}
+
 void SyncStoreBase::keepAside(const QByteArray& bytes, const QString& problem,
                               const QString& outcome) const {
     const QString where =

@@ -76,6 +76,10 @@ protected:
     /// default one. Nothing happens when the key holds nothing.
     void keepUnusableValue(const QString& problem) const;
 
+    /// Prints one line: `count` items of the list read had an identifier an
+    /// earlier item already had, got a fresh one and the list is written back.
+    void reportFreshIdentifiers(int count) const;
+
 private:
     /// Copies `bytes` aside (see `keepUnreadableText`) and prints one line:
     /// the problem, what the list starts as (`outcome`) and where the copy is.

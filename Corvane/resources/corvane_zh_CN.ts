@@ -260,6 +260,36 @@
         <translation>安装</translation>
     </message>
     <message>
+        <source>Enter</source>
+        <translation>回车</translation>
+    </message>
+    <message>
+        <source>Space</source>
+        <translation>空格</translation>
+    </message>
+    <message>
+        <source>Backspace</source>
+        <translation>退格</translation>
+    </message>
+    <message>
+        <source>Del</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>Caps Lock</source>
+        <translation>大写锁定</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>清除</translation>
+    </message>
+    <message>
+        <source>Ctrl + Enter to copy and paste URL of history and bookmarks.</source>
+        <translation>Ctrl + 回车 拷贝并粘贴历史记录和书签的链接。</translation>
+    </message>
+    <message>
+        <source>Ctrl + Shift + Enter to copy and paste history and bookmarks as Markdown.</source>
+        <translation>Ctrl + Shift + 回车 以 Markdown 格式拷贝并粘贴历史记录和书签。</translation>
         <source>The file “%@” is larger than %@ MB, more than any command file holds.</source>
         <translation>文件“%@”大于 %@ MB，超出任何命令文件的大小。</translation>
     </message>
@@ -306,6 +336,18 @@
     <message>
         <source>Couldn’t check for updates: %@</source>
         <translation>无法检查更新：%@</translation>
+    </message>
+    <message>
+        <source>%@ is already taken by another program.</source>
+        <translation>%@ 已被其他程序占用。</translation>
+    </message>
+    <message>
+        <source>%@ is not on this keyboard.</source>
+        <translation>此键盘上没有 %@。</translation>
+    </message>
+    <message>
+        <source>Global shortcuts are not available in this session.</source>
+        <translation>当前会话不支持全局快捷键。</translation>
     </message>
 </context>
 </TS>

@@ -25,6 +25,10 @@ std::uint64_t cgEventFlags(std::uint64_t modifierFlags) {
                             Flag::Command | Flag::Function);
 }
 
+std::uint64_t withoutLocks(std::uint64_t modifierFlags) {
+    return modifierFlags & ~Flag::CapsLock;
+}
+
 bool forwardKeyEventToFrontmostApp(AppShell& shell, const std::function<bool()>& isTrusted) {
     platform::assertMainThread("forwardKeyEventToFrontmostApp");
     if (!isTrusted())
@@ -32,7 +36,9 @@ bool forwardKeyEventToFrontmostApp(AppShell& shell, const std::function<bool()>&
     const std::optional<platform::CurrentEvent> event = platform::currentEvents().currentEvent();
     if (!event)
         return false;
-    const std::uint64_t flags = event->modifierFlags;
+    // A lock key changes no key's meaning here: with Caps Lock on, Ctrl+V is
+    // still the field's paste and Ctrl+T still the browser's new tab.
+    const std::uint64_t flags = withoutLocks(event->modifierFlags);
     const std::uint64_t independent = flags & Flag::DeviceIndependentMask;
     if (flags == 0)
         return false;
@@ -43,6 +49,9 @@ bool forwardKeyEventToFrontmostApp(AppShell& shell, const std::function<bool()>&
         return false;
     if (independent == Flag::Command && commandBarReservedKeys().contains(characters))
         return false;
+    if (independent == (Flag::Command | Flag::Shift) &&
+        characters.compare(QStringLiteral("z"), Qt::CaseInsensitive) == 0)
+        return false; // the field's redo
     if (independent == Flag::Command && settingsShortcutKeys().contains(characters)) {
         shell.showSettingsWindow();
         return false;
@@ -51,7 +60,7 @@ bool forwardKeyEventToFrontmostApp(AppShell& shell, const std::function<bool()>&
         return false;
 
     const std::uint32_t keyCode = event->keyCode;
-    const std::uint64_t postedFlags = cgEventFlags(flags);
+    const std::uint64_t postedFlags = cgEventFlags(event->modifierFlags);
     platform::runOnMain([keyCode, postedFlags] { postKeyEvent(keyCode, postedFlags); });
     return true;
 }

@@ -25,14 +25,19 @@ void postKeyEvent(std::uint32_t keyCode, std::uint64_t flags,
 /// the device-dependent low bits, numeric pad and help are dropped.
 std::uint64_t cgEventFlags(std::uint64_t modifierFlags);
 
+/// `modifierFlags` without the lock bits (Caps Lock; Num Lock has no bit of
+/// its own): the flags that decide what a key means to the command bar.
+std::uint64_t withoutLocks(std::uint64_t modifierFlags);
+
 /// Decides whether the key event being handled by the command bar belongs to
 /// the application behind the bar and, when it does, schedules it to be posted
 /// there on a later turn of the main queue (once the bar has given the focus
 /// back) and gives true. Keys stay with the command bar (false) when no
 /// keystroke can be posted, there is no current key event, no modifier is held, the
 /// function key is combined with another modifier (arrows), the key is Return,
-/// Command goes with a reserved key, or Control with one of the bar's own
-/// editing keys. Command-comma (also the full-width comma) opens the settings
+/// Command goes with a reserved key, Shift-Command with "z" (the field's redo),
+/// or Control with one of the bar's own editing keys. Caps Lock changes none
+/// of this. Command-comma (also the full-width comma) opens the settings
 /// window and gives false. Main thread only.
 ///
 /// `isTrusted` is asked whether keystrokes can be posted

@@ -1,5 +1,6 @@
 #include "settings/AcknowledgmentsWindowController.h"
 
+#include "base/BackgroundWindowMover.h"
 #include "base/Localization.h"
 
 #include <QHash>
@@ -19,7 +20,6 @@ QList<RepositoryItem> acknowledgedRepositories() {
         {"libplist", "https://github.com/libimobiledevice/libplist"},
         {"uriparser", "https://github.com/uriparser/uriparser"},
         {"nlohmann/json", "https://github.com/nlohmann/json"},
-        {"JavaScriptCore", "https://github.com/WebKit/WebKit"},
         {"Fuse.js", "https://github.com/krisk/Fuse"},
         {"@tabler/icons", "https://github.com/tabler/tabler-icons"},
         {"ICU", "https://github.com/unicode-org/icu"},
@@ -41,6 +41,7 @@ AcknowledgmentsWindowController::AcknowledgmentsWindowController(
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                           Qt::CustomizeWindowHint) {
     setObjectName(QStringLiteral("AcknowledgmentsWindow"));
+    BackgroundWindowMover::install(this);
     setWindowTitle(Corvane::tr("Acknowledgments"));
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Base);

@@ -1,5 +1,6 @@
 #include "settings/PerformanceWindowController.h"
 
+#include "base/BackgroundWindowMover.h"
 #include "platform/UserDefaults.h"
 
 #include <QFile>
@@ -64,6 +65,8 @@ PerformanceWindowController::PerformanceWindowController(platform::UserDefaults&
     , defaults_(defaults)
     , readMemory_(std::move(readMemory)) {
     setObjectName(QStringLiteral("PerformanceWindow"));
+    // The panel has no title bar: its background is what moves it.
+    BackgroundWindowMover::install(this);
     setAttribute(Qt::WA_ShowWithoutActivating); // never the key window
     setFocusPolicy(Qt::NoFocus);
     setAutoFillBackground(true);

@@ -1,5 +1,6 @@
 #include "settings/SettingsWindowController.h"
 
+#include "base/BackgroundWindowMover.h"
 #include "base/SymbolImages.h"
 #include "platform/Queues.h"
 #include "platform/UserDefaults.h"
@@ -46,7 +47,12 @@ QIcon settingPaneIcon(SettingPane pane, const SymbolImages* symbols, qreal devic
         }
     }
     painter.end();
-    return QIcon(pixmap);
+    // The icon keeps its colours on the selected row: the style would tint a
+    // selected icon with the highlight colour otherwise.
+    QIcon icon;
+    for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Active, QIcon::Selected})
+        icon.addPixmap(pixmap, mode);
+    return icon;
 }
 
 QString SettingsWindowController::windowTitleSpacerItem() {
@@ -76,6 +82,7 @@ SettingsWindowController::SettingsWindowController(SettingsServices services, QW
     , sidebar_(new QListWidget)
     , detail_(new QScrollArea) {
     platform::assertMainThread("SettingsWindowController");
+    BackgroundWindowMover::install(this);
     Q_ASSERT(services_.defaults);
     setObjectName(QStringLiteral("SettingsWindow"));
     resize(720, 560);

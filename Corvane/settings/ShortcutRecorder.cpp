@@ -34,26 +34,6 @@ QString label(const QString& name) {
 
 namespace {
 
-bool isModifierKey(Qt::Key key) {
-    switch (key) {
-    case Qt::Key_Shift:
-    case Qt::Key_Control:
-    case Qt::Key_Alt:
-    case Qt::Key_AltGr:
-    case Qt::Key_Meta:
-    case Qt::Key_Super_L:
-    case Qt::Key_Super_R:
-    case Qt::Key_Hyper_L:
-    case Qt::Key_Hyper_R:
-    case Qt::Key_CapsLock:
-    case Qt::Key_NumLock:
-    case Qt::Key_unknown:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool isFunctionKey(Qt::Key key) {
     return key >= Qt::Key_F1 && key <= Qt::Key_F35;
 }
@@ -63,7 +43,7 @@ bool isFunctionKey(Qt::Key key) {
 ShortcutVerdict judgeShortcut(QKeyCombination combination, const QString& name,
                               const platform::HotKeys& hotKeys, const QStringList& names) {
     const Qt::Key key = combination.key();
-    if (isModifierKey(key))
+    if (platform::isModifierKey(key))
         return {ShortcutVerdict::Kind::Ignore, {}};
     // The keypad flag says where the key sits, not which chord it is.
     const Qt::KeyboardModifiers modifiers = combination.keyboardModifiers() & ~Qt::KeypadModifier;
@@ -131,7 +111,14 @@ QString ShortcutRecorder::message() const {
     return message_->isHidden() ? QString() : message_->text();
 }
 
+ShortcutRecorder::~ShortcutRecorder() {
+    if (recording_)
+        hotKeys_.setPaused(false);
+}
+
 void ShortcutRecorder::startRecording() {
+    if (!recording_)
+        hotKeys_.setPaused(true); // the chord being recorded must not run its action
     recording_ = true;
     showMessage({});
     setFocus(Qt::OtherFocusReason);
@@ -144,12 +131,32 @@ void ShortcutRecorder::stopRecording() {
         return;
     recording_ = false;
     releaseKeyboard();
+    hotKeys_.setPaused(false);
     refresh();
+}
+
+bool ShortcutRecorder::event(QEvent* event) {
+    // While listening every key is the recorder's: no menu or window shortcut
+    // (Ctrl+Q, Ctrl+, or a window's Return) may take it first. Not listening,
+    // Space and Return are the keys that start listening.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        const bool startKey = modifiers == Qt::NoModifier &&
+                              (key->key() == Qt::Key_Space || key->key() == Qt::Key_Return ||
+                               key->key() == Qt::Key_Enter);
+        if (recording_ || startKey) {
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::event(event);
 }
 
 void ShortcutRecorder::keyPressEvent(QKeyEvent* event) {
     if (!recording_) {
-        if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return) {
+        if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return ||
+            event->key() == Qt::Key_Enter) {
             startRecording();
             return;
         }
@@ -190,10 +197,13 @@ void ShortcutRecorder::focusOutEvent(QFocusEvent* event) {
 
 void ShortcutRecorder::record(const QKeySequence& shortcut) {
     const QKeySequence previous = hotKeys_.shortcut(name_);
-    if (std::optional<QString> refusal = hotKeys_.setShortcut(name_, shortcut)) {
-        // Another program holds the chord: keep what was recorded before.
+    if (const std::optional<platform::ShortcutRefusal> refusal =
+            hotKeys_.setShortcut(name_, shortcut)) {
+        // The desktop will not take the chord: keep what was recorded before,
+        // and name the refused chord so the line does not read as if the one
+        // shown above it were taken.
         hotKeys_.setShortcut(name_, previous);
-        showMessage(*refusal);
+        showMessage(refusalText(*refusal, shortcut));
         refresh();
         return;
     }
@@ -212,6 +222,20 @@ void ShortcutRecorder::refresh() {
         button_->setText(shortcut.toString(QKeySequence::NativeText));
     button_->setDown(recording_);
     clear_->setVisible(!shortcut.isEmpty() && !recording_);
+}
+
+QString ShortcutRecorder::refusalText(platform::ShortcutRefusal refusal,
+                                      const QKeySequence& shortcut) {
+    const QString chord = shortcut.toString(QKeySequence::NativeText);
+    switch (refusal) {
+    case platform::ShortcutRefusal::TakenByAnotherProgram:
+        return fillFormat(Corvane::tr("%@ is already taken by another program."), {chord});
+    case platform::ShortcutRefusal::NotOnKeyboard:
+        return fillFormat(Corvane::tr("%@ is not on this keyboard."), {chord});
+    case platform::ShortcutRefusal::Unavailable:
+        break;
+    }
+    return Corvane::tr("Global shortcuts are not available in this session.");
 }
 
 void ShortcutRecorder::showMessage(const QString& text) {

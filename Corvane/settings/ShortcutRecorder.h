@@ -15,7 +15,8 @@ namespace corvane {
 
 namespace platform {
 class HotKeys;
-}
+enum class ShortcutRefusal;
+} // namespace platform
 
 /// The global hot-key names the settings record, with the label each is
 /// shown under.
@@ -57,25 +58,33 @@ ShortcutVerdict judgeShortcut(QKeyCombination combination, const QString& name,
 /// records it through the hot-key service. Escape stops listening; Backspace
 /// or Delete while listening, or the clear button, removes the shortcut. A
 /// chord the rules refuse, or that the desktop refuses because another
-/// program holds it, leaves the previous shortcut in place and says why.
+/// program holds it, leaves the previous shortcut in place and says why,
+/// naming the refused chord; the next recording starts without that line.
+/// Recording only stores: the chord being recorded never runs its action.
 class ShortcutRecorder final : public QWidget {
     Q_OBJECT
 public:
     ShortcutRecorder(platform::HotKeys& hotKeys, QString name, QWidget* parent = nullptr);
+    ~ShortcutRecorder() override;
 
     const QString& name() const { return name_; }
     bool isRecording() const { return recording_; }
     /// The last refusal shown under the control; empty when none.
     QString message() const;
 
-    /// Starts listening, as a click does.
+    /// Starts listening, as a click does. While it listens the hot keys are
+    /// paused and every key, menu shortcuts included, comes to the recorder.
     void startRecording();
+
+    /// The line shown when the desktop refuses `shortcut`.
+    static QString refusalText(platform::ShortcutRefusal refusal, const QKeySequence& shortcut);
 
 signals:
     /// A shortcut was recorded or cleared.
     void shortcutChanged(const QKeySequence& shortcut);
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 

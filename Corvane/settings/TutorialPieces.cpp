@@ -32,12 +32,14 @@ QWidget* makeTutorialHeader(QWidget* parent) {
     auto* header = new QWidget(parent);
     header->setObjectName(QStringLiteral("TutorialHeader"));
     auto* column = new QVBoxLayout(header);
-    column->setContentsMargins(listItemHang, 0, 0, 4);
+    column->setContentsMargins(listItemHang, 0, 0, tutorialHeaderPadding);
     column->setSpacing(0);
     auto* welcome = new QLabel(Corvane::tr("Welcome to Corvane"), header);
-    welcome->setFont(sizedFont(welcome, 26, QFont::Thin));
+    welcome->setObjectName(QStringLiteral("welcome"));
+    welcome->setFont(sizedFont(welcome, 32, QFont::Thin));
     auto* subtitle = new QLabel(Corvane::tr("A command palette for your browsers."), header);
-    subtitle->setFont(sizedFont(subtitle, 17, QFont::Medium));
+    subtitle->setObjectName(QStringLiteral("subtitle"));
+    subtitle->setFont(sizedFont(subtitle, 22, QFont::Medium));
     useSecondaryColour(subtitle);
     column->addWidget(welcome);
     column->addWidget(subtitle);
@@ -47,8 +49,8 @@ QWidget* makeTutorialHeader(QWidget* parent) {
 QLabel* makeTutorialSectionTitle(const QString& title, QWidget* parent) {
     auto* label = new QLabel(title, parent);
     label->setObjectName(QStringLiteral("TutorialSectionTitle"));
-    label->setFont(sizedFont(label, 17, QFont::Medium));
-    label->setContentsMargins(listItemHang, 2, 0, 2);
+    label->setFont(sizedFont(label, 22, QFont::Medium));
+    label->setContentsMargins(listItemHang, 4, 0, 4);
     return label;
 }
 
@@ -77,7 +79,7 @@ QWidget* makeListItem(const QString& text, QWidget* parent, bool markdown) {
 QWidget* makeDoneRow(QWidget* page, std::function<void()> done) {
     auto* rowWidget = new QWidget(page);
     auto* row = new QHBoxLayout(rowWidget);
-    row->setContentsMargins(0, 4, 0, 0);
+    row->setContentsMargins(0, 6, 0, 0);
     row->addStretch(1);
     auto* button = new QPushButton(Corvane::tr("Done"), rowWidget);
     button->setObjectName(QStringLiteral("done"));

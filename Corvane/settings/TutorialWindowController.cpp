@@ -1,6 +1,8 @@
 #include "settings/TutorialWindowController.h"
 
+#include "base/BackgroundWindowMover.h"
 #include "base/Localization.h"
+#include "base/WindowPlacement.h"
 #include "platform/UserDefaults.h"
 #include "settings/AccessibilitySettingView.h"
 #include "settings/SafariFileBookmarkView.h"
@@ -32,6 +34,7 @@ TutorialWindowController::TutorialWindowController(TutorialType type, SettingsSe
     , services_(std::move(services))
     , visualEffectView_(new VisualEffectView(services_.translucentWindows, this)) {
     setObjectName(frameName(type));
+    BackgroundWindowMover::install(this);
     if (services_.translucentWindows) {
         setAttribute(Qt::WA_TranslucentBackground);
     } else {
@@ -59,12 +62,30 @@ TutorialWindowController::TutorialWindowController(TutorialType type, SettingsSe
     const QVariant saved =
         services_.defaults ? services_.defaults->value(frameName(type)) : QVariant();
     const QStringList position = saved.toString().split(u' ');
-    if (position.size() == 2)
-        move(position.at(0).toInt(), position.at(1).toInt());
+    bool xRead = false;
+    bool yRead = false;
+    const QPoint origin(position.value(0).toInt(&xRead), position.value(1).toInt(&yRead));
+    // A screen that held the window may be gone or smaller now: the window
+    // comes back on a screen the desktop has.
+    if (position.size() == 2 && xRead && yRead)
+        move(restoredOrigin(origin, frameSizeEstimate()));
+}
+
+QSize TutorialWindowController::frameSizeEstimate() const {
+    // The frame the window manager adds is not known before the window is
+    // first shown; leave room for a usual title bar and borders.
+    constexpr int titleBar = 32;
+    constexpr int border = 4;
+    return pageSize(type_) + QSize(2 * border, titleBar + border);
 }
 
 void TutorialWindowController::showWindow() {
     show();
+    // Now that the frame is known: keep all of it on a screen.
+    const QRect frame = frameGeometry();
+    if (const QPoint origin = restoredOrigin(frame.topLeft(), frame.size());
+        origin != frame.topLeft())
+        move(origin);
     raise();
     activateWindow();
 }
@@ -79,14 +100,14 @@ QWidget* TutorialWindowController::makeQuickStartPage() {
     auto* page = new QWidget(this);
     page->setObjectName(QStringLiteral("TutorialView"));
     auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(tutorialPadding - listItemHang, tutorialPadding, tutorialPadding,
-                               tutorialPadding);
-    column->setSpacing(6);
+    column->setContentsMargins(tutorialPadding - listItemHang, tutorialVerticalPadding,
+                               tutorialPadding, tutorialVerticalPadding);
+    column->setSpacing(tutorialSpacing);
     column->addWidget(makeTutorialHeader(page));
     column->addWidget(makeTutorialSectionTitle(Corvane::tr("What can Corvane do for you?"), page));
     auto* list = new QVBoxLayout;
-    list->setSpacing(6);
-    list->setContentsMargins(0, 0, 0, 6);
+    list->setSpacing(tutorialListSpacing);
+    list->setContentsMargins(0, 0, 0, tutorialSpacing);
     for (const QString& line : {Corvane::tr("Add search engines to search the web."),
                                 Corvane::tr("Add Apple Script to automate your tasks."),
                                 Corvane::tr("Search current app’s menu items."),
@@ -96,7 +117,7 @@ QWidget* TutorialWindowController::makeQuickStartPage() {
     column->addWidget(makeTutorialSectionTitle(Corvane::tr("Quick Start"), page));
 
     auto* rows = new QVBoxLayout;
-    rows->setSpacing(10);
+    rows->setSpacing(tutorialRowSpacing);
     rows->setContentsMargins(listItemHang, 0, 0, 0);
     rows->addWidget(makeShortcutRow(Corvane::tr("Activate Corvane"),
                                     shortcutNames::activateCorvane(), *services_.hotKeys, page));
@@ -113,8 +134,8 @@ QWidget* TutorialWindowController::makeTipsPage() {
     auto* page = new QWidget(this);
     page->setObjectName(QStringLiteral("TipsView"));
     auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(tutorialPadding - listItemHang, tutorialPadding, tutorialPadding,
-                               tutorialPadding);
+    column->setContentsMargins(tutorialPadding - listItemHang, tutorialVerticalPadding,
+                               tutorialPadding, tutorialVerticalPadding);
     column->setSpacing(6);
     column->addWidget(makeTutorialHeader(page));
     column->addWidget(makeTutorialSectionTitle(Corvane::tr("Tips and Tricks"), page));
@@ -122,8 +143,8 @@ QWidget* TutorialWindowController::makeTipsPage() {
     list->setSpacing(6);
     list->setContentsMargins(0, 0, 0, 6);
     for (const QString& tip :
-         {Corvane::tr("⌘ + ⏎ to copy and paste URL of history and bookmarks."),
-          Corvane::tr("⇧ + ⌘ + ⏎ to copy and paste history and bookmarks as Markdown."),
+         {Corvane::tr("Ctrl + Enter to copy and paste URL of history and bookmarks."),
+          Corvane::tr("Ctrl + Shift + Enter to copy and paste history and bookmarks as Markdown."),
           Corvane::tr("The keyboard shortcuts of menu items are available when you’re in Corvane."),
           Corvane::tr(
               "Utilize Corvane’s URL Scheme **cv://open?app={bundle_identifier}&url={url}** "

@@ -40,6 +40,8 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    /// The size of the window with its frame, as far as it is known.
+    QSize frameSizeEstimate() const;
     QWidget* makeQuickStartPage();
     QWidget* makeTipsPage();
 

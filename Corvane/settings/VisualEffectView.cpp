@@ -1,5 +1,7 @@
 #include "settings/VisualEffectView.h"
 
+#include "base/BackgroundWindowMover.h"
+
 #include <QPainter>
 
 namespace corvane {
@@ -8,6 +10,8 @@ VisualEffectView::VisualEffectView(bool translucent, QWidget* parent)
     : QWidget(parent)
     , translucent_(translucent) {
     setObjectName(QStringLiteral("visualEffectView"));
+    // A backdrop: dragging it moves its window.
+    BackgroundWindowMover::markAsBackground(this);
 }
 
 void VisualEffectView::setEmphasized(bool emphasized) {

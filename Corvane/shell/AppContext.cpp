@@ -13,7 +13,6 @@
 #include "model/SelectApp.h"
 #include "platform/Queues.h"
 #include "run/AppShell.h"
-#include "search/Search.h"
 
 namespace corvane {
 
@@ -26,7 +25,6 @@ AppContext::AppContext(Config config)
     searchCommands_ = SearchCommandStore::create();
     scriptCommands_ = ScriptCommandStore::create();
     lastRunDates_ = std::make_unique<LastRunDates>();
-    search_ = Search::bundled(config.searchLibrary);
     accessibility_ = std::make_unique<menuloom::AccessibilityHelper>();
     selectApp_ = std::make_unique<SelectApp>();
     browsers_ = std::make_unique<BrowserCatalogue>();
@@ -52,7 +50,6 @@ AppContext::~AppContext() {
     browsers_.reset();
     selectApp_.reset();
     accessibility_.reset();
-    search_.reset();
     lastRunDates_.reset();
     scriptCommands_.reset();
     searchCommands_.reset();

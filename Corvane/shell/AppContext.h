@@ -22,7 +22,6 @@ class HistoryConnections;
 class LastRunDates;
 class SafariFolderBookmark;
 class ScriptCommandStore;
-class Search;
 class SearchCommandStore;
 class SelectApp;
 class SymbolImages;
@@ -31,7 +30,7 @@ class SymbolImages;
 /// per scope by a test; dropping the context destroys all of it. It installs
 /// its platform services for its own lifetime (and puts back whatever was
 /// installed before), then makes the shared objects from them in layer order:
-/// the two command stores, the rows' last-run times, the JavaScript search, the accessibility-trust
+/// the two command stores, the rows' last-run times, the accessibility-trust
 /// monitor, the editor's application chooser, the browser catalogue, the
 /// history connections, the Safari folder grant (resolved from the stored one
 /// as at launch), the kept bookmark lists, the favicon finder and the history
@@ -50,8 +49,6 @@ public:
         /// The application's version and build number, given to the
         /// application object (`AppVersion::setForApplication`) when set.
         AppVersion version;
-        /// The bundled JavaScript library of the search ("fuse").
-        QString searchLibrary = QStringLiteral("fuse");
         /// Seconds between running a history row and refreshing its snapshot.
         double historyRefreshDelaySeconds = HistoryRefreshSchedule::kDefaultDelaySeconds;
     };
@@ -66,7 +63,6 @@ public:
     SearchCommandStore& searchCommands() { return *searchCommands_; }
     ScriptCommandStore& scriptCommands() { return *scriptCommands_; }
     LastRunDates& lastRunDates() { return *lastRunDates_; }
-    Search& search() { return *search_; }
     menuloom::AccessibilityHelper& accessibility() { return *accessibility_; }
     SelectApp& selectApp() { return *selectApp_; }
     BrowserCatalogue& browsers() { return *browsers_; }
@@ -94,7 +90,6 @@ private:
     std::unique_ptr<SearchCommandStore> searchCommands_;
     std::unique_ptr<ScriptCommandStore> scriptCommands_;
     std::unique_ptr<LastRunDates> lastRunDates_;
-    std::unique_ptr<Search> search_;
     std::unique_ptr<menuloom::AccessibilityHelper> accessibility_;
     std::unique_ptr<SelectApp> selectApp_;
     std::unique_ptr<BrowserCatalogue> browsers_;

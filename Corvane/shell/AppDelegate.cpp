@@ -142,7 +142,10 @@ bool AppDelegate::hasVisibleWindows() {
 
 bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows) {
     platform::assertMainThread("AppDelegate::applicationShouldHandleReopen");
-    if (!hasVisibleWindows)
+    // Started again while the settings window is open, perhaps behind another
+    // program's window: the user is looking for it.
+    const bool settingsOpen = settingsWindow_ && settingsWindow_->isVisible();
+    if (!hasVisibleWindows || settingsOpen)
         showSettingsWindow();
     return true;
 }

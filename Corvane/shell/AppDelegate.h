@@ -105,7 +105,8 @@ public:
     /// shortcut is recorded.
     void showQuickStartIfNeeded();
     /// The program was started again (or its task-bar entry clicked): the
-    /// settings window when no window of the program is visible. Always true.
+    /// settings window when no window of the program is visible, or brought to
+    /// the front when it is open. Always true.
     bool applicationShouldHandleReopen(bool hasVisibleWindows);
     /// Whether any window of the program that can take the focus is visible
     /// now (notices left out).

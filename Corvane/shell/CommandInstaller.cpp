@@ -72,7 +72,7 @@ void CommandInstaller::installScriptCommand(const std::optional<QString>& text,
                                     ? installed.name
                                     : installed.name + QStringLiteral(": ") + installed.description;
         self->notify(Corvane::tr("Apple Script Command Installed"), revealingBidiControls(message),
-                     installedIcon());
+                     blinkpost::NotificationIcon::installed());
     });
 }
 
@@ -102,18 +102,13 @@ void CommandInstaller::installSearchCommand(const std::optional<QString>& text,
         installed.assignNewIdentity();
         self->searchCommands_.appendItem(installed);
         self->notify(Corvane::tr("Search Command Installed"), revealingBidiControls(installed.name),
-                     installedIcon());
+                     blinkpost::NotificationIcon::installed());
     });
 }
 
 void CommandInstaller::showInstallError(const QString& description) {
     notify(Corvane::tr("Installed Error"), revealingBidiControls(description),
            blinkpost::NotificationIcon::error());
-}
-
-blinkpost::NotificationIcon CommandInstaller::installedIcon() {
-    return {QStringLiteral("square.and.arrow.down"),
-            QGuiApplication::palette().color(QPalette::Highlight), true};
 }
 
 void CommandInstaller::notify(const QString& title, const QString& message,

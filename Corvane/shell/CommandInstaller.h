@@ -63,10 +63,6 @@ public:
     /// The "Installed Error" notice with `description` as its message.
     void showInstallError(const QString& description);
 
-    /// The icon of the installed-command notices: "square.and.arrow.down" in
-    /// the accent (highlight) colour, hierarchical.
-    static blinkpost::NotificationIcon installedIcon();
-
 private:
     void notify(const QString& title, const QString& message,
                 const blinkpost::NotificationIcon& icon);

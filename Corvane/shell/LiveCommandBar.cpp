@@ -14,8 +14,6 @@
 #include "run/CommandDispatcher.h"
 #include "run/KeyForwarding.h"
 #include "run/UsageHistory.h"
-#include "search/BundledText.h"
-#include "search/LinkSearch.h"
 #include "shell/AppContext.h"
 
 #include <QCoreApplication>
@@ -44,15 +42,13 @@ private:
 struct LiveCommandBar::Parts {
     Parts(AppContext& context, AppShell& shell, platform::WindowFocus& focus, bool translucent)
         : stores(context.searchCommands(), context.scriptCommands())
-        , historyCaches(context.historyConnections(), context.search())
+        , historyCaches(context.historyConnections())
         , history(context.historyConnections(), &historyCaches)
         , bookmarks(context.bookmarks())
-        , linkSearch(*loadBundledText(QStringLiteral("fuse"), QStringLiteral("js")))
-        , search(context.search(), &linkSearch)
         , update(shell)
         , builder(CommandListSources{&stores, &settings, &history, &bookmarks, &search, &update,
                                      context.services().clock.get(), &context.lastRunDates()})
-        , usage(scheduler, *context.services().clock, context.lastRunDates())
+        , usage(scheduler, context.services().clock, context.lastRunDates())
         , dispatcher(usage, *context.services().browserPages, shell,
                      CommandDispatcher::defaultActions(context.historyRefreshes(),
                                                        keyPostingIsAvailable)) {
@@ -93,8 +89,7 @@ struct LiveCommandBar::Parts {
     HistoryRowCaches historyCaches;
     DatabaseHistorySource history;
     KeptBookmarkSource bookmarks;
-    LinkSearch linkSearch;
-    JavaScriptLinkSearchSource search;
+    FuzzyLinkSearchSource search;
     ShellUpdateState update;
     CommandListBuilder builder;
     UsageHistory usage;

@@ -13,7 +13,7 @@ class WindowFocus;
 
 /// The command bar of the running program: the controller over the real
 /// list sources (command stores, settings, history with its in-memory rows,
-/// kept bookmarks, the JavaScript search, the shell's update state), the run
+/// kept bookmarks, the fuzzy search, the shell's update state), the run
 /// dispatcher with the usage history, and the panel on the desktop.
 class LiveCommandBar final : public CommandBarParts {
 public:

@@ -1,24 +1,36 @@
 #include "shell/NoticePresenter.h"
 
-#include "Blinkpost/NotificationWindowController.h"
+#include "base/SymbolImages.h"
 
-#include <QHash>
+#include <QPixmap>
 
 namespace corvane {
 
-blinkpost::Presenter makeNoticePresenter() {
-    return blinkpost::panelPresenter({}, [](const blinkpost::NotificationIcon& icon) {
-        // The notice symbols and the theme icons that draw them.
-        static const QHash<QString, QString> themeNames{
-            {QStringLiteral("info.circle"), QStringLiteral("dialog-information")},
-            {QStringLiteral("exclamationmark.circle"), QStringLiteral("dialog-warning")},
-            {QStringLiteral("xmark.circle"), QStringLiteral("dialog-error")},
-            {QStringLiteral("checkmark.circle"), QStringLiteral("emblem-ok")},
-            {QStringLiteral("doc.on.doc"), QStringLiteral("edit-copy")},
-            {QStringLiteral("square.and.arrow.down"), QStringLiteral("document-save")},
-        };
-        return QIcon::fromTheme(themeNames.value(icon.name));
-    });
+QIcon noticeSymbol(const SymbolImages& symbols, const blinkpost::NotificationIcon& icon,
+                   blinkpost::NoticeSymbolWeight weight) {
+    // The glyphs have one layer: hierarchical shading has nothing to shade,
+    // so every symbol is drawn in its one tint.
+    const SymbolConfiguration configuration{22, weight == blinkpost::NoticeSymbolWeight::Medium
+                                                    ? SymbolWeight::Medium
+                                                    : SymbolWeight::Light};
+    QIcon image;
+    for (const qreal ratio : {1.0, 2.0}) {
+        const QImage drawn = symbols.image(icon.name, icon.color, configuration, ratio);
+        if (drawn.isNull())
+            return {};
+        image.addPixmap(QPixmap::fromImage(drawn));
+    }
+    return image;
+}
+
+blinkpost::Presenter makeNoticePresenter(const SymbolImages& symbols, blinkpost::RunAfter runAfter,
+                                         std::shared_ptr<blinkpost::NoticeStack> stack) {
+    return blinkpost::panelPresenter(
+        std::move(runAfter),
+        [&symbols](const blinkpost::NotificationIcon& icon, blinkpost::NoticeSymbolWeight weight) {
+            return noticeSymbol(symbols, icon, weight);
+        },
+        std::move(stack));
 }
 
 } // namespace corvane

@@ -1,11 +1,25 @@
 #pragma once
 
-#include "Blinkpost/Blinkpost.h"
+#include "Blinkpost/NotificationWindowController.h"
+
+#include <memory>
 
 namespace corvane {
 
-/// The program's notice presenter: Blinkpost's panels, with the notice
-/// symbols drawn from the desktop's icon theme.
-blinkpost::Presenter makeNoticePresenter();
+class SymbolImages;
+
+/// The program's notice presenter: Blinkpost's panels, with each notice's
+/// symbol drawn from the program's own symbol images (`symbols`, which must
+/// outlive the presenter) in the icon's colour, light for the plain icon and
+/// medium for the clickable one. `runAfter` and `stack` are the panels'
+/// closing steps and live list (see `blinkpost::panelPresenter`).
+blinkpost::Presenter makeNoticePresenter(const SymbolImages& symbols,
+                                         blinkpost::RunAfter runAfter = {},
+                                         std::shared_ptr<blinkpost::NoticeStack> stack = nullptr);
+
+/// The image of one notice symbol as the presenter draws it, for the screens
+/// of one and two device pixels per point; a null icon for an unknown name.
+QIcon noticeSymbol(const SymbolImages& symbols, const blinkpost::NotificationIcon& icon,
+                   blinkpost::NoticeSymbolWeight weight);
 
 } // namespace corvane

@@ -25,8 +25,10 @@ public:
     virtual std::optional<Window> frontWindowOf(const QString& bundleIdentifier) const = 0;
 
     /// Asks the window manager to activate `window`, then calls `then` on the
-    /// main thread once it is active or after a short wait. Main thread.
-    virtual void raise(std::uint32_t window, std::function<void()> then) = 0;
+    /// main thread: with true once the window is active and holds the
+    /// keyboard's input focus (keys typed now reach it), with false when it
+    /// did not within a short wait. Main thread.
+    virtual void raise(std::uint32_t window, std::function<void(bool focused)> then) = 0;
 
     /// The key code that types `keysym`; 0 when no key does.
     virtual std::uint32_t keyCodeFor(std::uint32_t keysym) const = 0;

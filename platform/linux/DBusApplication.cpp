@@ -80,32 +80,38 @@ DBusApplication::~DBusApplication() {
     }
 }
 
-bool DBusApplication::registerOnSessionBus(QString* error) {
+DBusApplication::Registration DBusApplication::registerOnSessionBus(QString* error) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
         if (error)
             *error = QStringLiteral("no D-Bus session bus: %1").arg(bus.lastError().message());
-        return false;
+        return Registration::NoBus;
     }
     const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply =
         bus.interface()->registerService(serviceName(), QDBusConnectionInterface::DontQueueService,
                                          QDBusConnectionInterface::DontAllowReplacement);
-    if (!reply.isValid() || reply.value() != QDBusConnectionInterface::ServiceRegistered) {
+    if (!reply.isValid()) {
+        if (error)
+            *error = reply.error().message();
+        return Registration::Failed;
+    }
+    if (reply.value() != QDBusConnectionInterface::ServiceRegistered) {
         if (error)
             *error = QStringLiteral("%1 is already taken on the session bus").arg(serviceName());
-        return false;
+        return Registration::NameTaken;
     }
     if (!bus.registerObject(objectPath(), this, QDBusConnection::ExportAdaptors)) {
         bus.unregisterService(serviceName());
         if (error)
             *error = bus.lastError().message();
-        return false;
+        return Registration::Failed;
     }
     registered_ = true;
-    return true;
+    return Registration::Registered;
 }
 
-bool DBusApplication::handOverToRunningInstance(const QStringList& urls, QString* error) {
+DBusApplication::HandOver
+DBusApplication::handOverToRunningInstance(const QStringList& urls, int timeoutMs, QString* error) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     QDBusMessage call =
         urls.isEmpty()
@@ -119,13 +125,18 @@ bool DBusApplication::handOverToRunningInstance(const QStringList& urls, QString
         call << QVariantMap();
     else
         call << urls << QVariantMap();
-    const QDBusMessage reply = bus.call(call, QDBus::Block, 5000);
-    if (reply.type() == QDBusMessage::ErrorMessage) {
-        if (error)
-            *error = reply.errorMessage();
-        return false;
-    }
-    return true;
+    // Not auto-started: a name without an owner is a program that just ended.
+    call.setAutoStartService(false);
+    const QDBusMessage reply = bus.call(call, QDBus::Block, timeoutMs);
+    if (reply.type() != QDBusMessage::ErrorMessage)
+        return HandOver::Delivered;
+    if (error)
+        *error = reply.errorMessage();
+    const QString name = reply.errorName();
+    if (name == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
+        name == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))
+        return HandOver::NoOwner;
+    return HandOver::NoAnswer;
 }
 
 } // namespace corvane::platform::linux_impl

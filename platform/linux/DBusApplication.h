@@ -34,13 +34,24 @@ public:
     explicit DBusApplication(Handlers handlers, QObject* parent = nullptr);
     ~DBusApplication() override;
 
-    /// Takes the bus name and publishes the object. False when another
-    /// instance holds the name (or there is no session bus); `error` says which.
-    bool registerOnSessionBus(QString* error = nullptr);
+    enum class Registration {
+        Registered, ///< this process holds the name and answers on it
+        NameTaken,  ///< another process holds the name
+        NoBus,      ///< there is no session bus to ask
+        Failed,     ///< the bus would not say; `error` says why
+    };
+    /// Takes the bus name and publishes the object; `error` says why not.
+    Registration registerOnSessionBus(QString* error = nullptr);
 
+    enum class HandOver {
+        Delivered, ///< the running instance took the request
+        NoOwner,   ///< nobody holds the name any more
+        NoAnswer,  ///< the owner did not answer in time, or answered with an error
+    };
     /// Hands `urls` (or, without any, a plain activation) to the instance that
-    /// holds the name; false when none answered.
-    static bool handOverToRunningInstance(const QStringList& urls, QString* error = nullptr);
+    /// holds the name, waiting at most `timeoutMs` for its answer.
+    static HandOver handOverToRunningInstance(const QStringList& urls, int timeoutMs,
+                                              QString* error = nullptr);
 
     const Handlers& handlers() const { return handlers_; }
 

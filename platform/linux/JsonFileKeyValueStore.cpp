@@ -113,6 +113,12 @@ void JsonFileKeyValueStore::setString(const QString& key, const QString& value) 
     watchFile();
 }
 
+void JsonFileKeyValueStore::refresh() {
+    // An unreadable file is left for the watcher's next look, as a sync tool's
+    // transient state; a write moves it aside.
+    takeInOutsideChanges();
+}
+
 JsonFileKeyValueStore::FileState JsonFileKeyValueStore::readFile(QJsonObject* values,
                                                                  QString* error) const {
     // Anything that is no regular file, or a file far larger than any list of

@@ -49,6 +49,8 @@ public:
     std::optional<QString> string(const QString& key) const override;
     std::optional<QByteArray> valueAsJson(const QString& key) const override;
     void setString(const QString& key, const QString& value) override;
+    /// Re-reads the file now instead of waiting for the watcher.
+    void refresh() override;
 
 private:
     enum class FileState { Read, Missing, Unreadable };

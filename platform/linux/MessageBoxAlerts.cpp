@@ -18,6 +18,12 @@ QMessageBox* MessageBoxAlerts::makeMessageBox(const WarningAlert& alert, QWidget
     // version; outside text must never be read as markup.
     for (QLabel* label : box->findChildren<QLabel*>())
         label->setTextFormat(Qt::PlainText);
+    // The title is the alert's bold message text; the style draws it plain.
+    if (auto* title = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+        QFont bold = title->font();
+        bold.setBold(true);
+        title->setFont(bold);
+    }
     QPushButton* ok = box->addButton(alert.buttonTitle, QMessageBox::AcceptRole);
     box->setDefaultButton(ok);
     return box;

@@ -4,6 +4,7 @@
 #include "LinuxWorkspace.h"
 #include "X11Windows.h"
 
+#include <QElapsedTimer>
 #include <cstdlib>
 #include <memory>
 #include <xcb/xcb.h>
@@ -13,23 +14,57 @@ namespace corvane::platform::linux_impl {
 namespace {
 
 constexpr int kCheckIntervalMs = 10;
-constexpr int kMaxChecks = 50;
+/// How long a raised window may take to become active and take the focus;
+/// measured by the clock, as checks come late on a busy machine.
+constexpr qint64 kMaxWaitMs = 2000;
 
 bool isActive(std::uint32_t window) {
     const std::optional<X11WindowFacts> active = X11Windows::activeWindow();
     return active && active->window == window;
 }
 
-/// Calls `then` once `window` is active, checking every 10 ms, or when the
-/// checks run out.
-void whenActive(std::uint32_t window, int checksLeft, std::function<void()> then) {
-    if (checksLeft <= 0 || isActive(window)) {
-        then();
+/// Whether the X input focus is on `window` or one of its descendants: only
+/// then do typed keys reach it. A window manager marks a window active before
+/// it moves the focus there.
+bool holdsInputFocus(std::uint32_t window) {
+    xcb_connection_t* connection = X11Windows::connection();
+    if (!connection)
+        return false;
+    std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> focus(
+        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr),
+        &std::free);
+    if (!focus)
+        return false;
+    xcb_window_t current = focus->focus;
+    while (current != XCB_NONE && current != XCB_INPUT_FOCUS_POINTER_ROOT) {
+        if (current == window)
+            return true;
+        std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, current), nullptr),
+            &std::free);
+        if (!tree || tree->parent == tree->root || tree->parent == XCB_NONE)
+            return false;
+        current = tree->parent;
+    }
+    return false;
+}
+
+/// Calls `then` with true once `window` is active and holds the input focus,
+/// checking every 10 ms, or with false once the wait has run out.
+void whenFocused(std::uint32_t window, std::shared_ptr<QElapsedTimer> waited,
+                 std::function<void(bool)> then) {
+    if (isActive(window) && holdsInputFocus(window)) {
+        then(true);
         return;
     }
-    runOnMainAfter(kCheckIntervalMs / 1000.0, [window, checksLeft, then = std::move(then)] {
-        whenActive(window, checksLeft - 1, then);
-    });
+    if (waited->elapsed() > kMaxWaitMs) {
+        then(false);
+        return;
+    }
+    runOnMainAfter(kCheckIntervalMs / 1000.0,
+                   [window, waited = std::move(waited), then = std::move(then)]() mutable {
+                       whenFocused(window, std::move(waited), std::move(then));
+                   });
 }
 
 } // namespace
@@ -58,10 +93,12 @@ X11BrowserWindows::frontWindowOf(const QString& bundleIdentifier) const {
     return Window{front->window, X11Windows::title(front->window)};
 }
 
-void X11BrowserWindows::raise(std::uint32_t window, std::function<void()> then) {
+void X11BrowserWindows::raise(std::uint32_t window, std::function<void(bool focused)> then) {
     assertMainThread("BrowserWindowSystem::raise");
     X11Windows::requestActivation(window);
-    whenActive(window, kMaxChecks, std::move(then));
+    auto waited = std::make_shared<QElapsedTimer>();
+    waited->start();
+    whenFocused(window, std::move(waited), std::move(then));
 }
 
 std::uint32_t X11BrowserWindows::keyCodeFor(std::uint32_t keysym) const {

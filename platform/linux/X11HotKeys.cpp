@@ -31,12 +31,7 @@ X11HotKeys::X11HotKeys(UserDefaults& defaults)
     : defaults_(defaults) {
     pendingRelease_.setSingleShot(true);
     pendingRelease_.setInterval(40);
-    connect(&pendingRelease_, &QTimer::timeout, this, [this] {
-        const QString name = pendingName_;
-        pendingName_.clear();
-        if (const auto action = actions_.value(name))
-            action();
-    });
+    connect(&pendingRelease_, &QTimer::timeout, this, [this] { firePending(); });
     connect(&defaults_, &UserDefaults::valueChanged, this, [this](const QString& key) {
         if (key.startsWith(keyPrefix()) && actions_.contains(key.mid(keyPrefix().size())))
             regrab(key.mid(keyPrefix().size()));
@@ -59,10 +54,11 @@ void X11HotKeys::onKeyUp(const QString& name, std::function<void()> action) {
     report(name, regrab(name));
 }
 
-void X11HotKeys::report(const QString& name, const std::optional<QString>& failure) const {
+void X11HotKeys::report(const QString& name, const std::optional<ShortcutRefusal>& failure) const {
     if (failure)
         std::fprintf(stderr, "corvane: the shortcut %s of \"%s\" is %s\n",
-                     qPrintable(shortcut(name).toString()), qPrintable(name), qPrintable(*failure));
+                     qPrintable(shortcut(name).toString()), qPrintable(name),
+                     qPrintable(describe(*failure)));
 }
 
 bool X11HotKeys::hasShortcut(const QString& name) const {
@@ -71,21 +67,65 @@ bool X11HotKeys::hasShortcut(const QString& name) const {
 
 QKeySequence X11HotKeys::shortcut(const QString& name) const {
     const QVariant value = defaults_.value(keyPrefix() + name);
-    if (value.typeId() != QMetaType::QString)
+    if (!value.isValid())
         return {};
-    return QKeySequence::fromString(value.toString(), QKeySequence::PortableText);
+    const QString text = value.typeId() == QMetaType::QString ? value.toString() : QString();
+    if (const std::optional<QKeyCombination> chord = singleChord(text))
+        return QKeySequence(*chord);
+    // A text this service never writes (edited by hand, or from another
+    // version): no shortcut, said once rather than on every look-up.
+    const QString reported = name + QLatin1Char('\n') + text;
+    if (!reportedTexts_.contains(reported)) {
+        reportedTexts_.insert(reported);
+        std::fprintf(stderr,
+                     "corvane: the stored shortcut \"%s\" of \"%s\" is not one key chord; "
+                     "no shortcut is used for it\n",
+                     qPrintable(text), qPrintable(name));
+    }
+    return {};
 }
 
-std::optional<QString> X11HotKeys::setShortcut(const QString& name, const QKeySequence& shortcut) {
+std::optional<QKeyCombination> X11HotKeys::singleChord(const QString& text) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    const QKeySequence sequence = QKeySequence::fromString(trimmed, QKeySequence::PortableText);
+    if (sequence.count() != 1)
+        return std::nullopt;
+    const QKeyCombination chord = sequence[0];
+    if (int(chord.key()) == 0 || isModifierKey(chord.key()))
+        return std::nullopt;
+    return chord;
+}
+
+std::optional<ShortcutRefusal> X11HotKeys::setShortcut(const QString& name,
+                                                       const QKeySequence& shortcut) {
     assertMainThread("X11HotKeys::setShortcut");
     if (shortcut.isEmpty())
         defaults_.removeValue(keyPrefix() + name);
     else
         defaults_.setValue(keyPrefix() + name, shortcut.toString(QKeySequence::PortableText));
     // The change signal re-grabs a registered name; grab here for the answer.
-    std::optional<QString> failure = regrab(name);
+    std::optional<ShortcutRefusal> failure = regrab(name);
     report(name, failure);
     return failure;
+}
+
+void X11HotKeys::setPaused(bool paused) {
+    assertMainThread("X11HotKeys::setPaused");
+    if (paused == paused_)
+        return;
+    paused_ = paused;
+    if (paused) {
+        // Ungrabbed, the chords reach the focused window like any other key.
+        for (Grab& grab : grabs_)
+            ungrab(grab);
+        armed_.clear();
+        pendingRelease_.stop();
+        pendingName_.clear();
+    } else {
+        regrabAll();
+    }
 }
 
 quint32 X11HotKeys::keysymForQtKey(int key) {
@@ -158,13 +198,13 @@ void X11HotKeys::ungrab(Grab& grab) {
     grab.active = false;
 }
 
-std::optional<QString> X11HotKeys::regrab(const QString& name) {
+std::optional<ShortcutRefusal> X11HotKeys::regrab(const QString& name) {
     Grab& grab = grabs_[name];
     ungrab(grab);
     grab = Grab{};
     xcb_connection_t* connection = X11Windows::connection();
     const QKeySequence recorded = shortcut(name);
-    if (!connection || recorded.isEmpty() || !actions_.contains(name))
+    if (!connection || recorded.isEmpty() || !actions_.contains(name) || paused_)
         return std::nullopt;
 
     const QKeyCombination combination = recorded[0];
@@ -175,7 +215,7 @@ std::optional<QString> X11HotKeys::regrab(const QString& name) {
     std::free(codes);
     xcb_key_symbols_free(symbols);
     if (keycode == 0)
-        return QStringLiteral("not on this keyboard");
+        return ShortcutRefusal::NotOnKeyboard;
 
     const quint16 modifiers = modifierMaskFor(combination.keyboardModifiers());
     bool taken = false;
@@ -191,7 +231,7 @@ std::optional<QString> X11HotKeys::regrab(const QString& name) {
     grab = Grab{keycode, modifiers, true};
     if (taken) {
         ungrab(grab);
-        return QStringLiteral("already taken by another program");
+        return ShortcutRefusal::TakenByAnotherProgram;
     }
     return std::nullopt;
 }
@@ -201,57 +241,105 @@ void X11HotKeys::regrabAll() {
         regrab(name);
 }
 
-void X11HotKeys::keyPressed(quint8 keycode, quint16, quint32 time) {
-    // The auto-repeat sends a release and a press with the same time: the
-    // release waiting for its turn was not a real one.
-    if (!pendingName_.isEmpty() && keycode == pendingKeycode_ && time - pendingTime_ <= 1) {
-        pendingRelease_.stop();
-        pendingName_.clear();
-    }
-}
-
-bool X11HotKeys::isGrabbed(quint8 keycode, quint16 state) const {
-    const quint16 modifiers = state & kRelevantModifiers;
-    for (const Grab& grab : grabs_) {
-        if (grab.active && grab.keycode == keycode && grab.modifiers == modifiers)
-            return true;
-    }
-    return false;
-}
-
-void X11HotKeys::keyReleased(quint8 keycode, quint16 state, quint32 time) {
+QString X11HotKeys::grabbedName(quint8 keycode, quint16 state) const {
     const quint16 modifiers = state & kRelevantModifiers;
     for (auto it = grabs_.cbegin(); it != grabs_.cend(); ++it) {
-        if (it->active && it->keycode == keycode && it->modifiers == modifiers) {
-            pendingName_ = it.key();
-            pendingKeycode_ = keycode;
-            pendingTime_ = time;
-            pendingRelease_.start();
-            return;
+        if (it->active && it->keycode == keycode && it->modifiers == modifiers)
+            return it.key();
+    }
+    return {};
+}
+
+bool X11HotKeys::keyPressed(quint8 keycode, quint16 state, quint32 time) {
+    // The auto-repeat sends a release and a press with the same time: the
+    // release waiting for its turn was not a real one, and the chord stays
+    // armed whatever modifiers were let go of meanwhile.
+    if (!pendingName_.isEmpty() && keycode == pendingKeycode_ && time - pendingTime_ <= 1) {
+        pendingRelease_.stop();
+        armed_.insert(keycode, pendingName_);
+        pendingName_.clear();
+        return true;
+    }
+    if (armed_.contains(keycode))
+        return true; // a repeat the server sends without releases
+    const QString name = grabbedName(keycode, state);
+    if (name.isEmpty())
+        return false;
+    armed_.insert(keycode, name);
+    return true;
+}
+
+bool X11HotKeys::keyReleased(quint8 keycode, quint32 time) {
+    const auto armed = armed_.find(keycode);
+    if (armed == armed_.end())
+        return false;
+    // Two chords let go of within the wait: the earlier one fires now.
+    if (!pendingName_.isEmpty())
+        firePending();
+    pendingName_ = armed.value();
+    armed_.erase(armed);
+    pendingKeycode_ = keycode;
+    pendingTime_ = time;
+    pendingRelease_.start();
+    return true;
+}
+
+void X11HotKeys::firePending() {
+    pendingRelease_.stop();
+    const QString name = pendingName_;
+    pendingName_.clear();
+    if (const auto action = actions_.value(name))
+        action();
+}
+
+bool X11HotKeys::chordHeldOnServer() const {
+    xcb_connection_t* connection = X11Windows::connection();
+    if (!connection || grabs_.isEmpty())
+        return false;
+    xcb_query_keymap_reply_t* keymap =
+        xcb_query_keymap_reply(connection, xcb_query_keymap(connection), nullptr);
+    xcb_query_pointer_reply_t* pointer = xcb_query_pointer_reply(
+        connection, xcb_query_pointer(connection, rootWindow(connection)), nullptr);
+    bool held = false;
+    if (keymap && pointer) {
+        const quint16 modifiers = pointer->mask & kRelevantModifiers;
+        for (const Grab& grab : grabs_) {
+            const bool down = keymap->keys[grab.keycode / 8] & (1 << (grab.keycode % 8));
+            if (grab.active && down &&
+                (grab.modifiers == modifiers || armed_.contains(grab.keycode)))
+                held = true;
         }
     }
+    std::free(keymap);
+    std::free(pointer);
+    return held;
 }
 
 bool X11HotKeys::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
-    if (eventType != "xcb_generic_event_t")
+    if (eventType != "xcb_generic_event_t" || paused_)
         return false;
     auto* event = static_cast<xcb_generic_event_t*>(message);
     switch (event->response_type & ~0x80) {
     case XCB_KEY_PRESS:
     case XCB_KEY_RELEASE: {
         // From the root window while the passive grab is active; from one of
-        // our own windows when it holds the keyboard itself (the palette), as
-        // the passive grab then stands aside. Either way a shortcut's keys
+        // our own windows when that window has the focus (the grab reports
+        // to the program's own windows first). Either way a shortcut's keys
         // are the hot key's alone.
         auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
         const bool isRelease = (event->response_type & ~0x80) == XCB_KEY_RELEASE;
         const bool fromRoot = key->event == rootWindow(X11Windows::connection());
-        const bool grabbed = isGrabbed(key->detail, key->state);
-        if (isRelease && grabbed)
-            keyReleased(key->detail, key->state, key->time);
-        else if (!isRelease)
-            keyPressed(key->detail, key->state, key->time);
-        return grabbed && !fromRoot;
+        const bool ours = isRelease ? keyReleased(key->detail, key->time)
+                                    : keyPressed(key->detail, key->state, key->time);
+        return ours && !fromRoot;
+    }
+    case XCB_FOCUS_OUT: {
+        // The passive grab taking the keyboard tells the focused window it
+        // lost the focus until the key is released. For the program's own
+        // window (the palette) that would read as the user leaving it, so
+        // the chord's own grab is kept from it.
+        auto* focus = reinterpret_cast<xcb_focus_out_event_t*>(event);
+        return focus->mode == XCB_NOTIFY_MODE_GRAB && chordHeldOnServer();
     }
     case XCB_MAPPING_NOTIFY:
         // Another keyboard layout: the same shortcuts now sit on other codes.

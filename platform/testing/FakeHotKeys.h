@@ -18,17 +18,19 @@ public:
     }
     bool hasShortcut(const QString& name) const override { return shortcuts.contains(name); }
     QKeySequence shortcut(const QString& name) const override { return shortcuts.value(name); }
-    std::optional<QString> setShortcut(const QString& name, const QKeySequence& shortcut) override {
+    std::optional<ShortcutRefusal> setShortcut(const QString& name,
+                                               const QKeySequence& shortcut) override {
         if (shortcut.isEmpty())
             shortcuts.remove(name);
         else
             shortcuts.insert(name, shortcut);
         return refusal;
     }
+    void setPaused(bool isPaused) override { paused = isPaused; }
     /// Runs the action of `name` as a release of its shortcut would, when a
-    /// shortcut is recorded; false when nothing ran.
+    /// shortcut is recorded and the keys are not paused; false when nothing ran.
     bool fireKeyUp(const QString& name) {
-        if (!shortcuts.contains(name) || !actions.contains(name))
+        if (paused || !shortcuts.contains(name) || !actions.contains(name))
             return false;
         actions.value(name)();
         return true;
@@ -37,7 +39,8 @@ public:
     QStringList registered;
     QHash<QString, std::function<void()>> actions;
     QHash<QString, QKeySequence> shortcuts;
-    std::optional<QString> refusal;
+    std::optional<ShortcutRefusal> refusal;
+    bool paused = false;
     /// When set, each registration is appended here ("hotKey <name>").
     QStringList* log = nullptr;
 };

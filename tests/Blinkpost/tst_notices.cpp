@@ -167,7 +167,6 @@ private slots:
         QCOMPARE(controller->titleLabel()->textFormat(), Qt::PlainText);
         QCOMPARE(controller->messageLabel()->textFormat(), Qt::PlainText);
         QCOMPARE(controller->messageLabel()->text(), QStringLiteral("<a href='x'>link</a>"));
-        QVERIFY(controller->iconButton()->icon().isNull()); // unknown symbol: no image
         QVERIFY(!controller->iconButton()->isHidden());
         QVERIFY(controller->actionButton()->isHidden());
         timers.runNext();

@@ -7,6 +7,7 @@
 #include "Glyphwell/WindowController.h"
 #include "PickerFixture.h"
 
+#include <QAbstractScrollArea>
 #include <QLabel>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -71,6 +72,30 @@ private slots:
         const int middle = g->collectionView()->viewport()->height() / 2;
         QVERIFY2(qAbs(cell.center().y() - middle) <= cell.height(), "the current cell is centred");
         QVERIFY(recorder.picks.isEmpty()); // restoring it in code reports nothing
+    }
+
+    // The grid and the sidebar scroll with overlay scrollers: no classic bar
+    // (with arrow buttons) takes width beside the symbols or the categories.
+    void gridAndSidebarHaveOverlayScrollers() {
+        auto picker = openPicker("command.circle.fill");
+        picker->window()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(picker->window()));
+        const QList<QAbstractScrollArea*> views{picker->sidebar()->outlineView(),
+                                                grid(*picker)->collectionView()};
+        for (QAbstractScrollArea* view : views) {
+            QVERIFY(!view->verticalScrollBar()->isVisible());
+            auto* overlay = view->findChild<QScrollBar*>(QStringLiteral("overlayScrollBar"));
+            QVERIFY(overlay);
+            // The content reaches as far right as the view's margins allow.
+            QVERIFY(view->viewport()->geometry().right() >=
+                    view->contentsRect().right() - SymbolGridView::spacing / 2);
+        }
+        // The grid scrolls (it holds every symbol); its overlay is over its edge.
+        auto* gridOverlay = grid(*picker)->collectionView()->findChild<QScrollBar*>(
+            QStringLiteral("overlayScrollBar"));
+        QVERIFY(gridOverlay->isVisible());
+        QCOMPARE(gridOverlay->geometry().right(),
+                 grid(*picker)->collectionView()->contentsRect().right());
     }
 
     void absentCurrentSymbolSelectsNothingAndScrollsToTheTop_data() {

@@ -34,6 +34,7 @@ private slots:
         };
         QTest::newRow("alias") << "doc.on.doc" << r("o:copy");
         QTest::newRow("alias to filled") << "checkmark.circle.fill" << r("f:circle-check");
+        QTest::newRow("the set's own globe") << "globe" << r("o:globe");
         QTest::newRow("alias wins over frames") << "info.circle" << r("o:info-circle");
         QTest::newRow("framed alias") << "command.circle.fill" << r("o:command", Frame::CircleFill);
         QTest::newRow("letter in filled circle")

@@ -33,7 +33,7 @@ namespace {
 
 const QString kChromium = QStringLiteral("org.chromium.Chromium");
 
-/// Serves four small pages on 127.0.0.1; page "a" goes to page "d" when the
+/// Serves small pages on 127.0.0.1; page "a" goes to page "d" when the
 /// key "n" is pressed in it.
 class PageServer final : public QObject {
 public:
@@ -49,9 +49,17 @@ public:
     QString url(const char* page) const {
         return QStringLiteral("http://127.0.0.1:%1/%2").arg(server_.serverPort()).arg(page);
     }
+    /// "a" to "d", and "t4" to "t11" ("Tab 4 page" ...) for a window of eleven tabs.
     static QString title(const char* page) {
-        static const QHash<QByteArray, QString> titles{
-            {"a", "Alpha page"}, {"b", "Bravo page"}, {"c", "Charlie page"}, {"d", "Delta page"}};
+        static const QHash<QByteArray, QString> titles = [] {
+            QHash<QByteArray, QString> pages{{"a", "Alpha page"},
+                                             {"b", "Bravo page"},
+                                             {"c", "Charlie page"},
+                                             {"d", "Delta page"}};
+            for (int n = 4; n <= 11; ++n)
+                pages.insert("t" + QByteArray::number(n), QStringLiteral("Tab %1 page").arg(n));
+            return pages;
+        }();
         return titles.value(page);
     }
 
@@ -96,6 +104,8 @@ class ChromiumPagesTest : public QObject {
     std::shared_ptr<XTestKeyEvents> keys_;
     std::unique_ptr<SessionBrowserPages> pages_;
     QElapsedTimer clock_;
+    QString chromium_;
+    QStringList chromiumArguments_;
 
     QString windowTitle() const {
         const auto window = windows_->frontWindowOf(kChromium);
@@ -134,12 +144,20 @@ private slots:
                 return browser ? titles.titleFor(*browser, url) : QString();
             });
 
+        chromium_ = chromium;
+        chromiumArguments_ = {"--no-sandbox",
+                              "--no-first-run",
+                              "--no-default-browser-check",
+                              "--disable-background-networking",
+                              "--disable-component-update",
+                              "--disable-sync",
+                              "--disable-gpu",
+                              "--disable-quic",
+                              "--password-store=basic",
+                              "--user-data-dir=" + userData};
         QVERIFY(desktop_->startProgram(
-            chromium,
-            {"--no-sandbox", "--no-first-run", "--no-default-browser-check",
-             "--disable-background-networking", "--disable-component-update", "--disable-sync",
-             "--disable-gpu", "--disable-quic", "--password-store=basic",
-             "--user-data-dir=" + userData, server_.url("a"), server_.url("b"), server_.url("c")}));
+            chromium, chromiumArguments_ +
+                          QStringList{server_.url("a"), server_.url("b"), server_.url("c")}));
         QTRY_COMPARE_WITH_TIMEOUT(windowTitle(), QStringLiteral("Alpha page - Chromium"), 20000);
         // Keys are typed into the page below: they go where the input focus is.
         const auto window = windows_->frontWindowOf(kChromium);
@@ -189,6 +207,47 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(
             current(), std::optional(BrowserTab{"Charlie page", server_.url("c")}), 15000);
         qInfo("whole test %lld ms", clock_.elapsed());
+    }
+
+    /// Tabs past the eighth take Ctrl+8 and then Ctrl+Page Down: in a window
+    /// of eleven tabs, tabs 9, 10 and 11 each come forward in 10 of 10 tries,
+    /// from several starting tabs.
+    void tabsAfterTheEighthComeForward() {
+        // A second start hands its addresses to the running browser, which
+        // opens them as new tabs after the three it has.
+        QStringList added;
+        for (int n = 4; n <= 11; ++n)
+            added << server_.url(QStringLiteral("t%1").arg(n).toLatin1().constData());
+        QVERIFY(desktop_->startProgram(chromium_, chromiumArguments_ + added));
+        QList<TabCommand> tabs;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (tabs = fetchBrowserTabs(Browser::ChromeChromium, *pages_)).size() == 11, 30000);
+        QCOMPARE(tabs.at(3).url, added.first());
+        QCOMPARE(tabs.at(10).url, added.last());
+        qInfo("eleven tabs after %lld ms", clock_.elapsed());
+
+        QStringList titles{"Delta page", "Bravo page", "Charlie page"};
+        for (int n = 4; n <= 11; ++n)
+            titles << QStringLiteral("Tab %1 page").arg(n);
+        const auto title = [&titles](int position) {
+            return titles.at(position - 1) + QStringLiteral(" - Chromium");
+        };
+        const QList<int> starts{1, 4, 8, 11, 9, 10};
+        for (const int target : {9, 10, 11}) {
+            int right = 0;
+            for (int attempt = 0; attempt < 10; ++attempt) {
+                int start = starts.at(attempt % starts.size());
+                if (start == target)
+                    start = starts.at((attempt + 1) % starts.size());
+                activateTab(start, Browser::ChromeChromium, *pages_);
+                QTRY_COMPARE_WITH_TIMEOUT(windowTitle(), title(start), 15000);
+                activateTab(target, Browser::ChromeChromium, *pages_);
+                QTRY_COMPARE_WITH_TIMEOUT(windowTitle(), title(target), 15000);
+                ++right;
+            }
+            QCOMPARE(right, 10);
+        }
+        qInfo("thirty activations after %lld ms", clock_.elapsed());
     }
 
     void cleanupTestCase() {

@@ -5,8 +5,7 @@
 #include "model/SettingsKeys.h"
 #include "platform/BrowserProfileLayout.h"
 #include "platform/testing/TestEnvironment.h"
-#include "search/BundledText.h"
-#include "search/Search.h"
+#include "search/QueryWords.h"
 
 #include <QFile>
 #include <QTest>
@@ -86,7 +85,6 @@ class HistoryRowCacheTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<TestEnvironment> env_;
-    std::unique_ptr<Search> search_;
 
     /// Fresh per test: no browser discovered, no connection open.
     std::unique_ptr<fixtures::BrowserObjects> browsers;
@@ -100,7 +98,6 @@ class HistoryRowCacheTest : public QObject {
 private slots:
     void initTestCase() {
         env_ = std::make_unique<TestEnvironment>(platform::BrowserProfileLayout::Table::MacOS);
-        search_ = std::make_unique<Search>(*loadBundledText("fuse", "js"));
     }
     void init() { browsers = std::make_unique<fixtures::BrowserObjects>(); }
     void cleanup() { browsers.reset(); }
@@ -138,7 +135,7 @@ private slots:
                 if (keyword.isEmpty())
                     excluded = {3, 10, 5001, 42};
                 const std::optional<QList<HistoryCommand>> fast =
-                    cache->search(search_->queryWords(keyword), excluded, limit);
+                    cache->search(queryWords(keyword), excluded, limit);
                 if (!fast)
                     continue;
                 ++answered;
@@ -182,7 +179,7 @@ private slots:
 
         // Whatever memory can do, the caches give the statement's rows.
         for (Browser browser : {Browser::Chrome, Browser::Safari}) {
-            HistoryRowCaches caches(browsers->connections, *search_);
+            HistoryRowCaches caches(browsers->connections);
             for (const QString& keyword : {QString("tie"), QString("git"), QString(60000, u'a')}) {
                 caches.searchHistory(keyword, 50, browser);
                 caches.waitForBuilds();
@@ -196,7 +193,7 @@ private slots:
     /// the cache rebuild; until then the statement answers.
     void rebuildsWhenTheDatabaseChanges() {
         writeHistory(Browser::Orion, testPages());
-        HistoryRowCaches caches(browsers->connections, *search_);
+        HistoryRowCaches caches(browsers->connections);
         QCOMPARE(caches.searchHistory("fresh", 50, Browser::Orion), QList<HistoryCommand>{});
         caches.waitForBuilds();
         QVERIFY(caches.memoryBytes() > 0);

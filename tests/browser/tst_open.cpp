@@ -196,8 +196,26 @@ private slots:
         QTest::newRow("Command-R goes") << "r" << quint64(Flag::Command) << true << false;
         QTest::newRow("Shift-Command-X goes")
             << "X" << quint64(Flag::Command | Flag::Shift) << true << false;
-        QTest::newRow("caps lock makes Command-X go")
-            << "x" << quint64(Flag::Command | Flag::CapsLock) << true << false;
+        // Caps Lock changes no key's meaning: the field's editing keys stay,
+        // the application's keys still go.
+        QTest::newRow("Caps Lock: Command-X stays")
+            << "x" << quint64(Flag::Command | Flag::CapsLock) << false << false;
+        QTest::newRow("Caps Lock: Command-V stays")
+            << "v" << quint64(Flag::Command | Flag::CapsLock) << false << false;
+        QTest::newRow("Caps Lock: Command-1 stays")
+            << "1" << quint64(Flag::Command | Flag::CapsLock) << false << false;
+        QTest::newRow("Caps Lock: Command-Delete stays")
+            << "\x7f" << quint64(Flag::Command | Flag::CapsLock) << false << false;
+        QTest::newRow("Caps Lock: Control-A stays")
+            << "a" << quint64(Flag::Control | Flag::CapsLock) << false << false;
+        QTest::newRow("Caps Lock: Command-R goes")
+            << "r" << quint64(Flag::Command | Flag::CapsLock) << true << false;
+        QTest::newRow("Caps Lock: Function-F5 goes")
+            << QString(QChar(0xF708)) << quint64(Flag::Function | Flag::CapsLock) << true << false;
+        QTest::newRow("Caps Lock: Command-comma opens the settings")
+            << "," << quint64(Flag::Command | Flag::CapsLock) << false << true;
+        QTest::newRow("Shift-Command-Z (redo) stays")
+            << "Z" << quint64(Flag::Command | Flag::Shift) << false << false;
         QTest::newRow("Control-A stays") << "a" << quint64(Flag::Control) << false << false;
         QTest::newRow("Control-K goes") << "k" << quint64(Flag::Control) << true << false;
         QTest::newRow("no modifier stays") << "k" << quint64(0) << false << false;

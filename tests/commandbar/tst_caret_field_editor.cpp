@@ -1,6 +1,8 @@
 // The search field's caret: 2 pixels wide with rounded ends, in the text
-// colour at 60 % opacity, redrawn one pixel wider than it is.
+// colour at 60 % opacity, redrawn one pixel wider than it is, hidden over a
+// selection in the search field and in the picker's field alike.
 
+#include "Glyphwell/FieldEditor.h"
 #include "commandbar/CustomCursorFieldEditor.h"
 
 #include <QApplication>
@@ -68,6 +70,52 @@ private slots:
         // The rounded ends: the caret's top corner pixels are lighter than its middle.
         const QColor corner = image.pixelColor(int(caret.left()), int(caret.top()));
         QVERIFY(corner.red() > 102);
+    }
+
+    void caretHidesOverASelection_data() {
+        QTest::addColumn<bool>("picker");
+        QTest::newRow("search field") << false;
+        QTest::newRow("picker field") << true;
+    }
+    void caretHidesOverASelection() {
+        QFETCH(bool, picker);
+        QWidget window;
+        WideCaretLineEdit* field =
+            picker ? static_cast<WideCaretLineEdit*>(new glyphwell::FieldEditor(&window))
+                   : new CustomCursorFieldEditor(&window);
+        QPalette palette = field->palette();
+        palette.setColor(QPalette::Base, Qt::white);
+        palette.setColor(QPalette::Text, Qt::black);
+        palette.setColor(QPalette::Highlight, QColor(0, 0, 255));
+        palette.setColor(QPalette::HighlightedText, Qt::white);
+        field->setPalette(palette);
+        field->setFrame(false);
+        field->setText(QStringLiteral("    "));
+        field->resize(200, 30);
+        window.resize(200, 30);
+        window.show();
+        window.activateWindow();
+        field->setFocus();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        field->setSelection(0, 2); // the insertion point ends at the selection's end
+        QVERIFY(field->hasSelectedText());
+        QVERIFY(!field->isCaretShown());
+
+        // No faded-text pixel anywhere on the caret's line: only white and the
+        // selection's blue.
+        const QImage image = field->grab().toImage();
+        const int y = int(field->caretRect().center().y());
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            const bool white = pixel.red() > 240 && pixel.green() > 240 && pixel.blue() > 240;
+            const bool selection = pixel.red() < 20 && pixel.green() < 20 && pixel.blue() > 230;
+            QVERIFY2(white || selection,
+                     qPrintable(QStringLiteral("caret pixel at x = %1").arg(x)));
+        }
+
+        // Without the selection the caret comes back.
+        field->deselect();
+        QVERIFY(field->isCaretShown());
     }
 };
 

@@ -8,7 +8,11 @@
 #include "model/SettingsKeys.h"
 #include "platform/CurrentEvent.h"
 
+#include <QFile>
+#include <QIcon>
+#include <QImage>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace corvane;
@@ -121,7 +125,6 @@ private slots:
         QCOMPARE(b.bar().currentPage(), examplePage);
         QVERIFY(!b.bar().isListedWithoutBrowserTab());
         QCOMPARE(b.view.appName, QStringLiteral("Chrome"));
-        QVERIFY(b.view.hasAppIcon);
         // The deadline is 50 ms after the show began, taken before the menu walk.
         QCOMPARE(b.harness.fakeScheduler.waitedUntil.size(), 1);
         QCOMPARE(b.harness.fakeScheduler.waitedUntil.first(),
@@ -218,6 +221,51 @@ private slots:
         QCOMPARE(b.bar().activeBrowser(), Browser::Chrome);
         QCOMPARE(b.bar().frontmostMenuloom().size(), 2);
         QCOMPARE(b.bar().currentPage(), examplePage);
+    }
+
+    /// The image left of the field: the application's icon when it can be
+    /// drawn, the magnifying glass (no icon handed to the window) otherwise.
+    /// No icon theme is searched, so a name that is no file gives nothing.
+    void searchImageFallsBackToTheMagnifyingGlass_data() {
+        QTest::addColumn<QString>("iconName");
+        QTest::addColumn<bool>("hasIcon");
+        QTest::newRow("icon file") << QStringLiteral("icon.png") << true;
+        QTest::newRow("missing icon file") << QStringLiteral("missing.png") << false;
+        QTest::newRow("not an image") << QStringLiteral("notes.txt") << false;
+        QTest::newRow("theme name not installed") << QStringLiteral("no-such-icon") << false;
+        QTest::newRow("no icon name") << QString() << false;
+    }
+    void searchImageFallsBackToTheMagnifyingGlass() {
+        QFETCH(QString, iconName);
+        QFETCH(bool, hasIcon);
+        const QStringList themePaths = QIcon::themeSearchPaths();
+        const QStringList fallbackPaths = QIcon::fallbackSearchPaths();
+        QTemporaryDir dir;
+        QIcon::setThemeSearchPaths({dir.path()});
+        QIcon::setFallbackSearchPaths({});
+        QImage image(16, 16, QImage::Format_ARGB32);
+        image.fill(Qt::red);
+        QVERIFY(image.save(dir.filePath(QStringLiteral("icon.png"))));
+        QFile text(dir.filePath(QStringLiteral("notes.txt")));
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("not an image");
+        text.close();
+
+        Bar b;
+        platform::RunningApplication editor =
+            CommandBarHarness::application(300, editorId, QStringLiteral("Editor"));
+        editor.iconName =
+            iconName.endsWith(QStringLiteral(".png")) || iconName.endsWith(QStringLiteral(".txt"))
+                ? dir.filePath(iconName)
+                : iconName;
+        b.harness.setFrontmost(editor);
+        b.bar().showCommandBar();
+        QIcon::setThemeSearchPaths(themePaths);
+        QIcon::setFallbackSearchPaths(fallbackPaths);
+        QCOMPARE(b.bar().frontmostAppIcon().has_value(), hasIcon);
+        QCOMPARE(b.view.hasAppIcon, hasIcon);
+        if (hasIcon)
+            QVERIFY(!b.bar().frontmostAppIcon()->pixmap(QSize(26, 26)).isNull());
     }
 
     void tabSearchOverAnotherApplicationUsesTheDefaultBrowser() {
@@ -514,7 +562,9 @@ private slots:
         QTest::newRow("Shift-Command-1")
             << QStringLiteral("1") << quint64(Flag::Command | Flag::Shift) << false;
         QTest::newRow("Command-1 with Caps Lock")
-            << QStringLiteral("1") << quint64(Flag::Command | Flag::CapsLock) << false;
+            << QStringLiteral("1") << quint64(Flag::Command | Flag::CapsLock) << true;
+        QTest::newRow("Command-Return with Caps Lock")
+            << QStringLiteral("\r") << quint64(Flag::Command | Flag::CapsLock) << true;
         QTest::newRow("Command-1") << QStringLiteral("1") << quint64(Flag::Command) << true;
         QTest::newRow("Command-Return") << QStringLiteral("\r") << quint64(Flag::Command) << true;
         QTest::newRow("Shift-Command-Return")

@@ -6,14 +6,18 @@
 #include "commandbar/CommandBarPanel.h"
 #include "commandbar/CommandBarSearchField.h"
 #include "fixtures/CommandBarHarness.h"
+#include "fixtures/MouseDrag.h"
 #include "model/SettingsKeys.h"
 #include "platform/Services.h"
 #include "platform/linux/QtCurrentEventSource.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace corvane;
@@ -22,6 +26,20 @@ using namespace corvane::testing;
 namespace {
 
 const QString chromeId = QStringLiteral("com.google.Chrome");
+
+/// `count` built-in rows, enough to scroll past eight.
+QList<Command> builtInRows(int count) {
+    QList<Command> rows;
+    for (int i = 0; i < count; ++i) {
+        Command row;
+        row.name = QStringLiteral("Row %1").arg(i);
+        row.identifier = row.name;
+        row.type = CommandType::BuiltIn;
+        row.representedObject = BuiltInCommand::CopyPageURL;
+        rows.append(row);
+    }
+    return rows;
+}
 
 SearchCommand engine(const QString& name, const QString& keyword, const QString& templateText) {
     SearchCommand command;
@@ -51,8 +69,15 @@ struct Palette {
         item.parentTitles = {QStringLiteral("View")};
         item.identifier = QStringLiteral("menu:reload");
         harness.menus.items.insert(chromeId, {item});
-        harness.setFrontmost(
-            CommandBarHarness::application(200, chromeId, QStringLiteral("Chrome")));
+        // Chrome's icon: a real image file, as a desktop entry may name one.
+        QImage icon(32, 32, QImage::Format_ARGB32);
+        icon.fill(QColor(0x1a, 0x73, 0xe8));
+        const QString iconPath = iconFolder.filePath(QStringLiteral("chrome.png"));
+        icon.save(iconPath);
+        platform::RunningApplication chrome =
+            CommandBarHarness::application(200, chromeId, QStringLiteral("Chrome"));
+        chrome.iconName = iconPath;
+        harness.setFrontmost(chrome);
     }
 
     static platform::Services withEvents(std::shared_ptr<platform::CurrentEventSource> source) {
@@ -80,6 +105,7 @@ struct Palette {
     }
 
     std::shared_ptr<platform::linux_impl::QtCurrentEventSource> events;
+    QTemporaryDir iconFolder;
     CommandBarHarness harness;
     /// The environment's fakes, with the real current-event source.
     platform::ScopedServices services;
@@ -189,10 +215,14 @@ private slots:
         QTest::keyClick(&p.field(), Qt::Key_Up);
         QCOMPARE(p.field().cursorPosition(), 0);
         QCOMPARE(p.bar().selectedRow(), 0);
-        // Control-E and Control-A move the caret; Home is swallowed.
+        // Control-E, Control-A, Home and End move the caret; Page Down is swallowed.
         QTest::keyClick(&p.field(), Qt::Key_E, Qt::MetaModifier);
         QCOMPARE(p.field().cursorPosition(), 1);
         QTest::keyClick(&p.field(), Qt::Key_Home);
+        QCOMPARE(p.field().cursorPosition(), 0);
+        QTest::keyClick(&p.field(), Qt::Key_PageDown);
+        QCOMPARE(p.field().cursorPosition(), 0);
+        QTest::keyClick(&p.field(), Qt::Key_End);
         QCOMPARE(p.field().cursorPosition(), 1);
         // Backspace edits the text and schedules a rebuild.
         QTest::keyClick(&p.field(), Qt::Key_Backspace);
@@ -264,9 +294,11 @@ private slots:
         QVERIFY(p.panel.isVisible());
         QCoreApplication::processEvents();
         QVERIFY(p.harness.env.keyEvents->strokes().isEmpty());
-        QTest::keyClicks(&p.field(), QStringLiteral("abc"));
+        // Ctrl-Backspace takes one word, as in any Linux line edit.
+        QTest::keyClicks(&p.field(), QStringLiteral("abc def"));
         QTest::keyClick(&p.field(), Qt::Key_Backspace, Qt::ControlModifier); // Command-Backspace
-        QCOMPARE(p.field().text(), QString());
+        QCOMPARE(p.field().text(), QStringLiteral("abc "));
+        QVERIFY(p.panel.isVisible());
     }
 
     void clickingARowRunsIt() {
@@ -304,6 +336,57 @@ private slots:
         QTRY_VERIFY(!p.panel.isVisible());
         QVERIFY(!p.bar().isVisible());
         QCOMPARE(p.harness.bookmarkReloads, 1);
+    }
+
+    // Dragging the palette's background moves it; it stays open and the field
+    // keeps the keyboard.
+    void draggingTheBackgroundMovesThePalette_data() {
+        QTest::addColumn<QString>("part");
+        QTest::newRow("application name") << QStringLiteral("name");
+        QTest::newRow("bottom bar") << QStringLiteral("bottom bar");
+    }
+    void draggingTheBackgroundMovesThePalette() {
+        QFETCH(QString, part);
+        Palette p;
+        p.show();
+        QWidget* background = part == QStringLiteral("name")
+                                  ? static_cast<QWidget*>(p.panel.frontmostAppNameLabel())
+                                  : p.panel.bottomBar();
+        const QPoint before = p.panel.pos();
+        dragWithLeftButton(background, QPoint(35, 25));
+        QCOMPARE(p.panel.pos(), before + QPoint(35, 25));
+        QVERIFY(p.panel.isVisible());
+        QVERIFY(p.bar().isVisible());
+        QCOMPARE(QApplication::focusWidget(), &p.field());
+        // A drag in the field selects its text and moves nothing.
+        const QPoint moved = p.panel.pos();
+        dragWithLeftButton(p.panel.searchField(), QPoint(10, 10));
+        QCOMPARE(p.panel.pos(), moved);
+    }
+
+    // The scroller lies over the rows: once the list scrolls, the rows (and
+    // their badges) keep their width.
+    void rowsKeepTheirWidthWhenTheListScrolls() {
+        Palette p;
+        p.show();
+        CommandBarTableView* table = p.panel.tableView();
+        p.bar().model().setCommands(builtInRows(3));
+        QApplication::processEvents();
+        const int width = table->viewport()->width();
+        auto* overlay = table->findChild<QScrollBar*>(QStringLiteral("overlayScrollBar"));
+        QVERIFY(overlay);
+        QVERIFY(!overlay->isVisible());
+
+        p.bar().model().setCommands(builtInRows(20));
+        QTRY_VERIFY(overlay->isVisible());
+        QCOMPARE(table->viewport()->width(), width);
+        QVERIFY(!table->verticalScrollBar()->isVisible());
+        QCOMPARE(overlay->geometry().right(), table->viewport()->geometry().right());
+        // The overlay drives the list, and the list the overlay.
+        overlay->setValue(overlay->maximum());
+        QCOMPARE(table->verticalScrollBar()->value(), table->verticalScrollBar()->maximum());
+        table->verticalScrollBar()->setValue(0);
+        QCOMPARE(overlay->value(), 0);
     }
 };
 

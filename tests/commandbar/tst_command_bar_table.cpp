@@ -10,6 +10,7 @@
 #include "commandbar/CommandCellDelegate.h"
 #include "commandbar/CommandListModel.h"
 #include "commandbar/MouseSelectionDelegate.h"
+#include "model/CommandIconColor.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -18,6 +19,8 @@
 #include <QVBoxLayout>
 
 using namespace corvane;
+
+Q_DECLARE_METATYPE(corvane::CommandIconColor)
 
 namespace {
 
@@ -42,6 +45,32 @@ Command row(const QString& name) {
     command.description = QStringLiteral("https://example.org/") + name;
     command.identifier = name;
     command.representedObject = BuiltInCommand::CopyPageURL;
+    return command;
+}
+
+/// The row of a search command (`script` false) or a script command drawn
+/// with `icon` in `colour`; the same identifier whatever the icon.
+Command userCommandRow(bool script, const QString& icon, CommandIconColor colour) {
+    Command command;
+    command.name = QStringLiteral("Mine");
+    command.identifier = QStringLiteral("mine");
+    if (script) {
+        AppleScriptCommand record;
+        record.name = command.name;
+        record.icon = icon;
+        record.iconColor = colour;
+        command.type = CommandType::AppleScript;
+        command.representedObject = record;
+    } else {
+        SearchCommand record;
+        record.name = command.name;
+        record.templateText = QStringLiteral("corvane-test:{input}");
+        record.icon = icon;
+        record.iconColor = colour;
+        command.type = CommandType::Search;
+        command.description = record.templateText;
+        command.representedObject = record;
+    }
     return command;
 }
 
@@ -198,6 +227,43 @@ private slots:
         t.draw();
         QCOMPARE(t.delegate->cellForRow(0)->commandNameLabel.text, QStringLiteral("two"));
         QCOMPARE(t.delegate->cellForRow(2), nullptr); // the cell of a gone row
+    }
+
+    // Cells live as long as the bar; a row whose command the user edited
+    // (same identifier, name and keyword) must draw the new icon and colour.
+    void editedIconAndColourReachTheLivingCell_data() {
+        QTest::addColumn<bool>("script");
+        QTest::addColumn<QString>("icon");
+        QTest::addColumn<CommandIconColor>("colour");
+        QTest::newRow("search: icon") << false << QStringLiteral("star") << CommandIconColor::Green;
+        QTest::newRow("search: colour")
+            << false << QStringLiteral("magnifyingglass") << CommandIconColor::Red;
+        QTest::newRow("script: icon") << true << QStringLiteral("star") << CommandIconColor::Green;
+        QTest::newRow("script: colour")
+            << true << QStringLiteral("magnifyingglass") << CommandIconColor::Red;
+    }
+    void editedIconAndColourReachTheLivingCell() {
+        QFETCH(bool, script);
+        QFETCH(QString, icon);
+        QFETCH(CommandIconColor, colour);
+        Table t;
+        t.model.setCommands(
+            {userCommandRow(script, QStringLiteral("magnifyingglass"), CommandIconColor::Green),
+             row(QStringLiteral("two"))});
+        t.table->selectionModel()->select(t.model.index(1), QItemSelectionModel::ClearAndSelect);
+        t.draw();
+        CommandCell* before = t.delegate->cellForRow(0);
+        QVERIFY(before);
+
+        t.model.setCommands({userCommandRow(script, icon, colour), row(QStringLiteral("two"))});
+        t.table->selectionModel()->select(t.model.index(1), QItemSelectionModel::ClearAndSelect);
+        t.draw();
+        CommandCell* cell = t.delegate->cellForRow(0);
+        QCOMPARE(cell, before); // the same living cell
+        const auto* symbol = std::get_if<CommandImageView::Symbol>(&cell->iconImageView.content());
+        QVERIFY(symbol);
+        QCOMPARE(symbol->name, icon);
+        QCOMPARE(cell->iconImageView.contentTintColor(), color(colour));
     }
 };
 

@@ -9,6 +9,7 @@
 #include "commandbar/CommandBarSearchField.h"
 #include "fixtures/CommandBarHarness.h"
 #include "fixtures/DesktopSession.h"
+#include "menureader/AppCommand.h"
 #include "platform/Services.h"
 #include "platform/linux/LinuxWorkspace.h"
 #include "platform/linux/QtCurrentEventSource.h"
@@ -23,6 +24,9 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <cstdio>
+#include <memory>
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
 
 using namespace corvane;
 using namespace corvane::testing;
@@ -58,6 +62,63 @@ int runPlainWindow(int argc, char* argv[]) {
     return app.exec();
 }
 
+menuloom::AppCommand menuItem(const QString& title) {
+    menuloom::AppCommand item;
+    item.title = title;
+    item.parentTitles = {QStringLiteral("File")};
+    item.isEnabled = true;
+    item.identifier = QStringLiteral("menu:") + title;
+    return item;
+}
+
+// X keysyms (X11/keysymdef.h).
+constexpr uint32_t kHome = 0xff50;
+constexpr uint32_t kLeft = 0xff51;
+constexpr uint32_t kRight = 0xff53;
+constexpr uint32_t kDown = 0xff54;
+constexpr uint32_t kEnd = 0xff57;
+constexpr uint32_t kInsert = 0xff63;
+constexpr uint32_t kBackSpace = 0xff08;
+constexpr uint32_t kReturn = 0xff0d;
+constexpr uint32_t kEscape = 0xff1b;
+constexpr uint32_t kDelete = 0xffff;
+constexpr uint32_t kShiftL = 0xffe1;
+constexpr uint32_t kControlL = 0xffe3;
+constexpr uint32_t kCapsLock = 0xffe5;
+constexpr uint32_t kNumLock = 0xff7f;
+
+/// One key stroke of a table row: the modifiers' keysyms, then the key's.
+using Stroke = QList<uint32_t>;
+
+/// The modifier state bits of the X server's keyboard now (locks included).
+uint16_t keyboardState() {
+    xcb_connection_t* c = X11Windows::connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> reply(
+        xcb_query_pointer_reply(c, xcb_query_pointer(c, root), nullptr), &std::free);
+    return reply ? reply->mask : 0;
+}
+
+/// The state bit of the modifier row that holds the Num Lock key.
+uint16_t numLockMask() {
+    xcb_connection_t* c = X11Windows::connection();
+    xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(c);
+    xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, kNumLock);
+    const xcb_keycode_t numLock = codes ? codes[0] : 0;
+    std::free(codes);
+    xcb_key_symbols_free(symbols);
+    std::unique_ptr<xcb_get_modifier_mapping_reply_t, decltype(&std::free)> mapping(
+        xcb_get_modifier_mapping_reply(c, xcb_get_modifier_mapping(c), nullptr), &std::free);
+    if (!mapping || numLock == 0)
+        return 0;
+    const xcb_keycode_t* keys = xcb_get_modifier_mapping_keycodes(mapping.get());
+    for (int modifier = 0; modifier < 8; ++modifier)
+        for (int i = 0; i < mapping->keycodes_per_modifier; ++i)
+            if (keys[modifier * mapping->keycodes_per_modifier + i] == numLock)
+                return uint16_t(1u << modifier);
+    return 0;
+}
+
 } // namespace
 
 class CommandBarX11Test : public QObject {
@@ -76,6 +137,53 @@ class CommandBarX11Test : public QObject {
             if (line.startsWith("key "))
                 keys.append(QString::fromUtf8(line.mid(4)));
         return keys;
+    }
+
+    /// The palette of the key tables, made on first use and kept: the real
+    /// key forwarding (XTest) and current events, over the other window.
+    struct LivePalette {
+        LivePalette()
+            : events(std::make_shared<QtCurrentEventSource>())
+            , workspace({}, {}, {})
+            , harness(CommandBarHarness::Options{.realScheduler = true,
+                                                 .workspace = &workspace,
+                                                 .currentEvents = events.get(),
+                                                 .focus = &focus})
+            , services([this] {
+                platform::Services real = platform::currentServices();
+                real.currentEvents = events;
+                real.keyEvents = std::make_shared<XTestKeyEvents>();
+                return real;
+            }())
+            , panel(*harness.controller, *events, &focus, X11WindowFocus::hasCompositingManager(),
+                    {symbols}) {
+            harness.searchStore->setItems({}); // no row may open a browser
+        }
+        std::shared_ptr<QtCurrentEventSource> events;
+        LinuxWorkspace workspace;
+        X11WindowFocus focus;
+        CommandBarHarness harness;
+        platform::ScopedServices services;
+        const SymbolImages symbols;
+        CommandBarPanel panel;
+    };
+    std::unique_ptr<LivePalette> live_;
+
+    /// Sets Caps Lock and Num Lock as asked, pressing each lock key that is
+    /// not in the wanted state, and waits until the server reports them.
+    bool setLocks(bool caps, bool num) {
+        const uint16_t numMask = numLockMask();
+        if (numMask == 0)
+            return false;
+        const auto state = [numMask] {
+            const uint16_t mask = keyboardState();
+            return std::pair{bool(mask & XCB_MOD_MASK_LOCK), bool(mask & numMask)};
+        };
+        if (state().first != caps)
+            fixtures::sendKeyStroke(kCapsLock);
+        if (state().second != num)
+            fixtures::sendKeyStroke(kNumLock);
+        return QTest::qWaitFor([&] { return state() == std::pair{caps, num}; }, 5000);
     }
 
 private slots:
@@ -107,7 +215,18 @@ private slots:
                  "the other window did not get the keyboard");
     }
 
+    /// A row that failed half-way may leave the palette open: close it, so
+    /// that the next row starts over the other window.
+    void cleanup() {
+        if (!live_ || !live_->panel.isVisible())
+            return;
+        live_->harness.controller->closeWindow();
+        live_->harness.controller->resetCommandBar();
+        QTRY_VERIFY_WITH_TIMEOUT(!live_->panel.isVisible(), 5000);
+    }
+
     void cleanupTestCase() {
+        live_.reset();
         other_.kill();
         other_.waitForFinished(3000);
     }
@@ -158,6 +277,129 @@ private slots:
                 .contains(
                     QStringLiteral("%1 %2").arg(int(Qt::Key_T)).arg(int(Qt::ControlModifier))),
             10000);
+    }
+    /// The field's editing keys with key forwarding really enabled, typed as
+    /// X key strokes with Caps Lock and Num Lock on and off: the editing keys
+    /// of a Linux line edit act in the field and never leave it, Ctrl+1 and
+    /// Ctrl+Return run rows, and Ctrl+T still goes to the application behind.
+    /// Each text row ends with the sentinel "7", typed where the caret is: it
+    /// only reaches the field when the bar is still open.
+    void keysWithForwardingAndLocks_data() {
+        QTest::addColumn<bool>("capsLock");
+        QTest::addColumn<bool>("numLock");
+        QTest::addColumn<int>("cursor"); ///< -1: at the end
+        QTest::addColumn<QList<Stroke>>("strokes");
+        QTest::addColumn<QString>("expected"); ///< the text, "press:" a row, or "forward"
+        const QList<Stroke> selectAllAndCopy{{kControlL, 'a'}, {kControlL, 'c'}, {kEnd}};
+        const QString doubled = QStringLiteral("alpha betaalpha beta7");
+        struct Case {
+            const char* name;
+            int cursor;
+            QList<Stroke> strokes;
+            QString expected;
+        };
+        const QList<Case> cases{
+            {"Home", -1, {{kHome}}, QStringLiteral("7alpha beta")},
+            {"End", 0, {{kEnd}}, QStringLiteral("alpha beta7")},
+            {"Shift+Home selects", -1, {{kShiftL, kHome}}, QStringLiteral("7")},
+            {"Shift+End selects", 0, {{kShiftL, kEnd}}, QStringLiteral("7")},
+            {"Ctrl+Left", -1, {{kControlL, kLeft}}, QStringLiteral("alpha 7beta")},
+            {"Ctrl+Right", 0, {{kControlL, kRight}}, QStringLiteral("alpha 7beta")},
+            {"Ctrl+Backspace deletes a word",
+             -1,
+             {{kControlL, kBackSpace}},
+             QStringLiteral("alpha 7")},
+            {"Ctrl+Delete deletes a word", 0, {{kControlL, kDelete}}, QStringLiteral("7beta")},
+            {"Ctrl+A", -1, {{kControlL, 'a'}}, QStringLiteral("7")},
+            {"Ctrl+C and Ctrl+V", -1, selectAllAndCopy + QList<Stroke>{{kControlL, 'v'}}, doubled},
+            {"Ctrl+X and Ctrl+V",
+             -1,
+             {{kControlL, 'a'}, {kControlL, 'x'}, {kControlL, 'v'}, {kControlL, 'v'}},
+             doubled},
+            {"Shift+Insert pastes", -1, selectAllAndCopy + QList<Stroke>{{kShiftL, kInsert}},
+             doubled},
+            {"Ctrl+Z", -1, {{'5'}, {kControlL, 'z'}}, QStringLiteral("alpha beta7")},
+            {"Ctrl+Shift+Z",
+             -1,
+             {{'5'}, {kControlL, 'z'}, {kControlL, kShiftL, 'z'}},
+             QStringLiteral("alpha beta57")},
+            {"Ctrl+1 runs row 0", -1, {{kControlL, '1'}}, QStringLiteral("press:Alpha")},
+            {"Ctrl+Return runs the selected row",
+             -1,
+             {{kDown}, {kControlL, kReturn}},
+             QStringLiteral("press:Beta")},
+            {"Ctrl+T goes to the application", -1, {{kControlL, 't'}}, QStringLiteral("forward")},
+        };
+        const QList<std::tuple<const char*, bool, bool>> locks{
+            {"no lock", false, false},
+            {"Caps Lock", true, false},
+            {"Num Lock", false, true},
+            {"Caps Lock and Num Lock", true, true},
+        };
+        for (const Case& c : cases)
+            for (const auto& [lockName, caps, num] : locks)
+                QTest::addRow("%s, %s", c.name, lockName)
+                    << caps << num << c.cursor << c.strokes << c.expected;
+    }
+    void keysWithForwardingAndLocks() {
+        QFETCH(bool, capsLock);
+        QFETCH(bool, numLock);
+        QFETCH(int, cursor);
+        QFETCH(QList<Stroke>, strokes);
+        QFETCH(QString, expected);
+        if (!live_)
+            live_ = std::make_unique<LivePalette>();
+        CommandBarHarness& harness = live_->harness;
+        CommandBarPanel& panel = live_->panel;
+        QVERIFY(harness.trusted);
+
+        // The other window has the keyboard, and the desktop names it active.
+        QVERIFY(fixtures::waitForInputFocus(otherWindow_));
+        const auto otherIsFrontmost = [this] {
+            const std::optional<platform::RunningApplication> front =
+                live_->workspace.frontmostApplication();
+            return front && front->processIdentifier == otherPid_;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(otherIsFrontmost(), 10000);
+        QVERIFY(setLocks(capsLock, numLock));
+        // The other application's menu items are the bar's only rows.
+        const std::optional<platform::RunningApplication> other =
+            live_->workspace.frontmostApplication();
+        QVERIFY(other);
+        QCOMPARE(other->processIdentifier, otherPid_);
+        harness.menus.items.insert(
+            other->bundleIdentifier.value_or(QString()),
+            {menuItem(QStringLiteral("Alpha")), menuItem(QStringLiteral("Beta"))});
+        harness.menus.pressed.clear();
+        harness.controller->showCommandBar();
+        // The palette's window holds the X input focus; keys go to its field.
+        QVERIFY(fixtures::waitForInputFocus(uint32_t(panel.winId())));
+        QCOMPARE(panel.focusWidget(), panel.searchField());
+        QTRY_COMPARE(harness.controller->model().rowCount(), 2);
+        panel.searchField()->setText(QStringLiteral("alpha beta"));
+        panel.searchField()->setCursorPosition(cursor < 0 ? 10 : cursor);
+        otherKeys(); // forget what the lock keys printed
+
+        for (const Stroke& stroke : std::as_const(strokes))
+            fixtures::sendKeyStroke(stroke.last(), stroke.first(stroke.size() - 1));
+        if (expected.startsWith(QStringLiteral("press:"))) {
+            QTRY_VERIFY_WITH_TIMEOUT(!panel.isVisible(), 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(harness.menus.pressed, QStringList{expected.mid(6)}, 5000);
+        } else if (expected == QStringLiteral("forward")) {
+            QTRY_VERIFY_WITH_TIMEOUT(!panel.isVisible(), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                otherKeys().contains(
+                    QStringLiteral("%1 %2").arg(int(Qt::Key_T)).arg(int(Qt::ControlModifier))),
+                5000);
+        } else {
+            fixtures::sendKeyStroke('7');
+            QTRY_COMPARE_WITH_TIMEOUT(panel.searchField()->text(), expected, 5000);
+            QVERIFY(panel.isVisible());
+            QVERIFY(harness.controller->isVisible());
+            fixtures::sendKeyStroke(kEscape);
+            QTRY_VERIFY_WITH_TIMEOUT(!panel.isVisible(), 5000);
+        }
+        QVERIFY(fixtures::waitForInputFocus(otherWindow_));
     }
 };
 

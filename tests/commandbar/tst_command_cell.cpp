@@ -103,9 +103,12 @@ Command menuRow(const QString& shortcut, bool checked = false) {
     return row;
 }
 
-/// A fixed measure, so that positions are exact: 8 for "⌘", 6 for the rest.
+/// A fixed measure, so that positions are exact: 24 for "Ctrl" (two slots
+/// wide), 3 for "i", 6 for the rest.
 qreal fixedWidth(const QString& piece) {
-    return piece == QStringLiteral("⌘") ? 8 : 6;
+    if (piece == QStringLiteral("Ctrl"))
+        return 24;
+    return piece == QStringLiteral("i") ? 3 : 6;
 }
 
 struct Cell {
@@ -161,24 +164,105 @@ private slots:
         Command hint = searchRow(QStringLiteral("⌘1"));
         const KeywordAttributedString text =
             KeywordBadge::keywordAttributedString(hint, fixedWidth);
-        QCOMPARE(text.text, QStringLiteral("⌘\t1\t"));
-        // Pads (12.4 - w) / 2: 2.2 for "⌘", 3.2 for "1"; slots 14.4 apart.
+        QCOMPARE(text.pieces, (QStringList{QStringLiteral("Ctrl"), QStringLiteral("1")}));
+        QCOMPARE(text.text, QStringLiteral("Ctrl\t1\t"));
+        // "Ctrl" (24) takes two slots, a run of 12.4 + 14.4 = 26.8, and sits
+        // centred in it at 1.4; "1" (6) is centred in the third slot, 28.8 +
+        // (12.4 - 6) / 2; the closing stop ends the third slot.
         QCOMPARE(text.tabStops.size(), 3);
-        QCOMPARE(text.tabStops.at(0), 2.2);
-        QCOMPARE(text.tabStops.at(1), 14.4 + 3.2);
-        QCOMPARE(text.tabStops.at(2), 28.8);
-        QCOMPARE(text.width(), 28.8);
-        // The first piece starts the line; the next sits at its own stop.
-        const QList<qreal> positions = KeywordBadge::piecePositions(text, fixedWidth);
+        QCOMPARE(text.tabStops.at(0), 1.4);
+        QCOMPARE(text.tabStops.at(1), 28.8 + 3.2);
+        QCOMPARE(text.tabStops.at(2), 43.2);
+        QCOMPARE(text.width(), 43.2);
+        const QList<qreal> positions = KeywordBadge::piecePositions(text);
         QCOMPARE(positions.size(), 2);
-        QCOMPARE(positions.at(0), 0.0);
-        QCOMPARE(positions.at(1), 17.6);
+        QCOMPARE(positions.at(0), 1.4);
+        QCOMPARE(positions.at(1), 32.0);
 
         // The menu item's hint with a blank gives the same pieces and stops.
         const KeywordAttributedString menu =
             KeywordBadge::keywordAttributedString(menuRow(QStringLiteral("⌘ 1")), fixedWidth);
         QCOMPARE(menu.pieces, text.pieces);
         QCOMPARE(menu.tabStops, text.tabStops);
+
+        // A narrow first piece keeps its own slot: "ii" puts the second "i"
+        // in the second slot, not beside the first.
+        const KeywordAttributedString narrow =
+            KeywordBadge::keywordAttributedString(searchRow(QStringLiteral("ii")), fixedWidth);
+        const QList<qreal> narrowPositions = KeywordBadge::piecePositions(narrow);
+        QCOMPARE(narrowPositions.size(), 2);
+        QCOMPARE(narrowPositions.at(0), 4.7);
+        QCOMPARE(narrowPositions.at(1), 14.4 + 4.7);
+        QCOMPARE(narrow.width(), 28.8);
+    }
+
+    void badgeShowsKeysAsALinuxKeyboardNamesThem_data() {
+        QTest::addColumn<Command>("command");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("run hint") << searchRow(QStringLiteral("⌘5"))
+                                  << QStringList{QStringLiteral("Ctrl"), QStringLiteral("5")};
+        QTest::newRow("menu run hint") << menuRow(QStringLiteral("⌘ 5"))
+                                       << QStringList{QStringLiteral("Ctrl"), QStringLiteral("5")};
+        QTest::newRow("menu shortcut")
+            << menuRow(QStringLiteral("⇧ ⌘ N"))
+            << QStringList{QStringLiteral("Ctrl"), QStringLiteral("Shift"), QStringLiteral("N")};
+        QTest::newRow("menu shortcut with Control and Option")
+            << menuRow(QStringLiteral("⌃ ⌥ ⌘ I"))
+            << QStringList{QStringLiteral("Ctrl"), QStringLiteral("Alt"), QStringLiteral("Super"),
+                           QStringLiteral("I")};
+        QTest::newRow("function key")
+            << menuRow(QStringLiteral("F12")) << QStringList{QStringLiteral("F12")};
+        QTest::newRow("Return") << menuRow(QStringLiteral("⌘ ↩"))
+                                << QStringList{QStringLiteral("Ctrl"), QStringLiteral("Enter")};
+        QTest::newRow("a keyword is shown as typed")
+            << searchRow(QStringLiteral("gh"))
+            << QStringList{QStringLiteral("g"), QStringLiteral("h")};
+        QTest::newRow("a keyword that only starts like a hint")
+            << searchRow(QStringLiteral("⌘x"))
+            << QStringList{QStringLiteral("⌘"), QStringLiteral("x")};
+    }
+    void badgeShowsKeysAsALinuxKeyboardNamesThem() {
+        QFETCH(Command, command);
+        QFETCH(QStringList, shown);
+        const QString stored = command.keyword;
+        QCOMPARE(KeywordBadge::keywordAttributedString(command).pieces, shown);
+        QCOMPARE(command.keyword, stored); // display only
+    }
+
+    /// With the real font: every piece lies inside the badge's text, starts
+    /// at or after the end of its own run of slots' predecessor and ends
+    /// before the next piece.
+    void everyPieceLiesInsideTheBadge_data() {
+        QTest::addColumn<Command>("command");
+        for (int f = 10; f <= 19; ++f)
+            QTest::addRow("F%d", f) << menuRow(QStringLiteral("F%1").arg(f));
+        QTest::newRow("Ctrl F12") << menuRow(QStringLiteral("⌘ F12"));
+        QTest::newRow("Ctrl Shift F19") << menuRow(QStringLiteral("⇧ ⌘ F19"));
+        QTest::newRow("Ctrl Alt Super Delete") << menuRow(QStringLiteral("⌃ ⌥ ⌘ ⌫"));
+        QTest::newRow("run hint") << searchRow(QStringLiteral("⌘1"));
+        QTest::newRow("ii") << searchRow(QStringLiteral("ii"));
+        QTest::newRow("l1") << searchRow(QStringLiteral("l1"));
+        QTest::newRow("WW") << searchRow(QStringLiteral("WW"));
+    }
+    void everyPieceLiesInsideTheBadge() {
+        QFETCH(Command, command);
+        const KeywordAttributedString text = KeywordBadge::keywordAttributedString(command);
+        const QList<qreal> positions = KeywordBadge::piecePositions(text);
+        QCOMPARE(positions.size(), text.pieces.size());
+        qreal slotStart = 0;
+        for (qsizetype i = 0; i < text.pieces.size(); ++i) {
+            const qreal width = KeywordBadge::keywordPieceWidth(text.pieces.at(i));
+            const int slotCount = KeywordBadge::slotsFor(width);
+            const qreal runEnd =
+                slotStart + KeywordBadge::widestWidth + (slotCount - 1) * KeywordBadge::slotAdvance;
+            QVERIFY2(positions.at(i) >= slotStart, qPrintable(text.pieces.at(i)));
+            QVERIFY2(positions.at(i) + width <= runEnd + 1e-9, qPrintable(text.pieces.at(i)));
+            QVERIFY(positions.at(i) + width <= text.width());
+            if (i + 1 < positions.size())
+                QVERIFY(positions.at(i) + width < positions.at(i + 1));
+            slotStart += slotCount * KeywordBadge::slotAdvance;
+        }
+        QCOMPARE(text.width(), slotStart);
     }
 
     void measuredPieceWidthsAreCachedAndFitTheSlot() {

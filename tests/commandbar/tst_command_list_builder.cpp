@@ -6,10 +6,10 @@
 #include "fixtures/HistoryDatabaseBuilder.h"
 #include "model/Command+Usage.h"
 #include "model/SettingsKeys.h"
+#include "oracle/BundledText.h"
+#include "oracle/ScriptLinkSearchSource.h"
+#include "oracle/Search.h"
 #include "platform/testing/TestEnvironment.h"
-#include "search/BundledText.h"
-#include "search/LinkSearch.h"
-#include "search/Search.h"
 
 #include <QTest>
 
@@ -143,7 +143,7 @@ class CommandListBuilderTest : public QObject {
 
     std::unique_ptr<TestEnvironment> env_;
     std::unique_ptr<Search> search_;
-    std::unique_ptr<JavaScriptLinkSearchSource> linkSearch_;
+    std::unique_ptr<FuzzyLinkSearchSource> linkSearch_;
     ListedStores stores_;
     FixedSettings settings_;
     ListedHistory history_;
@@ -169,7 +169,7 @@ private slots:
     void initTestCase() {
         env_ = std::make_unique<TestEnvironment>();
         search_ = std::make_unique<Search>(*loadBundledText("fuse", "js"));
-        linkSearch_ = std::make_unique<JavaScriptLinkSearchSource>(*search_);
+        linkSearch_ = std::make_unique<FuzzyLinkSearchSource>();
     }
 
     void init() {
@@ -472,7 +472,7 @@ private slots:
         QCOMPARE(history_.askedLimits, QList<qint64>{50});
     }
 
-    void fuzzyBookmarkSearchUsesJavaScriptOrder() {
+    void fuzzyBookmarkSearchUsesTheLibrarysOrder() {
         bookmarks_.list = {{"Hacker News", "https://news.ycombinator.com/"},
                            {"GitHub", "https://github.com/"},
                            {"Git book", "https://git-scm.com/book"}};
@@ -574,8 +574,9 @@ private slots:
                  (QStringList{"Docker Hub", "GitHub - qt"}));
     }
 
-    /// A whole build with the kept Fuse indexes and the in-memory history
-    /// lists what the literal sources list, in the same order.
+    /// A whole build with the native fuzzy search and the in-memory history
+    /// lists what the published library in the engine and the statements
+    /// list, in the same order.
     void fastSourcesBuildTheSameList() {
         fixtures::BrowserObjects browsers;
         QVERIFY(HistoryDatabaseBuilder(HistoryDatabaseBuilder::Layout::Chromium)
@@ -590,14 +591,12 @@ private slots:
         setPage(input_, BrowserTab{"Page", "https://page.example/"});
 
         DatabaseHistorySource literalHistory(browsers.connections);
-        HistoryRowCaches caches(browsers.connections, *search_);
+        HistoryRowCaches caches(browsers.connections);
         DatabaseHistorySource fastHistory(browsers.connections, &caches);
-        LinkSearch indexed(*loadBundledText("fuse", "js"), 4);
-        JavaScriptLinkSearchSource fastSearch(*search_, &indexed);
+        ScriptLinkSearchSource scriptSearch(*search_);
         CommandListBuilder literal({&stores_, &settings_, &literalHistory, &bookmarks_,
-                                    linkSearch_.get(), &update_, env_->clock.get(),
-                                    lastRun_.get()});
-        CommandListBuilder fast({&stores_, &settings_, &fastHistory, &bookmarks_, &fastSearch,
+                                    &scriptSearch, &update_, env_->clock.get(), lastRun_.get()});
+        CommandListBuilder fast({&stores_, &settings_, &fastHistory, &bookmarks_, linkSearch_.get(),
                                  &update_, env_->clock.get(), lastRun_.get()});
         fast.build(input_);
         caches.waitForBuilds();
@@ -608,8 +607,6 @@ private slots:
                 QCOMPARE(shownRows(fast.build(input_).rows), shownRows(literal.build(input_).rows));
             }
         }
-        // Both kept lists (bookmarks, menu items) were indexed once and used.
-        QCOMPARE(indexed.indexBuilds(), 2);
     }
 };
 

@@ -38,15 +38,28 @@ private slots:
         row("Control-D", Qt::Key_D, Qt::MetaModifier, C::DeleteForward);
         row("Option-Left", Qt::Key_Left, Qt::AltModifier, C::MoveWordLeft);
         row("Option-Backspace", Qt::Key_Backspace, Qt::AltModifier, C::DeleteWordBackward);
-        row("Command-Backspace", Qt::Key_Backspace, Qt::ControlModifier,
-            C::DeleteToBeginningOfLine);
+        // A Linux line edit's keys: Ctrl (Command) with Backspace and Delete
+        // takes one word, with the arrows moves by words; Home and End move
+        // to the ends; Shift-Home, Shift-End and Shift-Insert are the line
+        // edit's own selection and paste.
+        row("Command-Backspace deletes a word", Qt::Key_Backspace, Qt::ControlModifier,
+            C::DeleteWordBackward);
+        row("Command-Delete deletes a word", Qt::Key_Delete, Qt::ControlModifier,
+            C::DeleteWordForward);
+        row("Command-Left", Qt::Key_Left, Qt::ControlModifier, C::MoveWordLeft);
+        row("Command-Right", Qt::Key_Right, Qt::ControlModifier, C::MoveWordRight);
+        row("Home", Qt::Key_Home, none, C::MoveToBeginningOfParagraph);
+        row("End", Qt::Key_End, none, C::MoveToEndOfParagraph);
+        row("Shift-Home", Qt::Key_Home, Qt::ShiftModifier, std::nullopt);
+        row("Shift-End", Qt::Key_End, Qt::ShiftModifier, std::nullopt);
+        row("Shift-Insert", Qt::Key_Insert, Qt::ShiftModifier, std::nullopt);
+        row("Shift-Command-Left", Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier, C::Other);
+        row("Command-Up", Qt::Key_Up, Qt::ControlModifier, C::Other);
         row("Control-A", Qt::Key_A, Qt::MetaModifier, C::MoveToBeginningOfParagraph);
         row("Control-E", Qt::Key_E, Qt::MetaModifier, C::MoveToEndOfParagraph);
         row("Control-K is bound to nothing here", Qt::Key_K, Qt::MetaModifier, C::Other);
         row("Shift-Left extends a selection", Qt::Key_Left, Qt::ShiftModifier, C::Other);
-        row("Home", Qt::Key_Home, none, C::Other);
         row("Page Down", Qt::Key_PageDown, none, C::Other);
-        row("Command-Left", Qt::Key_Left, Qt::ControlModifier, C::Other);
         row("Command-K", Qt::Key_K, Qt::ControlModifier, C::Other);
         row("letter", Qt::Key_A, none, std::nullopt);
         row("Shift letter", Qt::Key_A, Qt::ShiftModifier, std::nullopt);

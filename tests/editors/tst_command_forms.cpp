@@ -208,14 +208,29 @@ private slots:
         QVERIFY(!searches().editingItemWithToolbar());
     }
 
-    void updatingAVanishedCommandChangesNothing() {
+    // Another device removed the command while its sheet was open: the edit
+    // is what the user saved last, so it comes back under its identity.
+    void updatingAVanishedCommandKeepsTheEdit() {
         const SearchCommand kept = searchCommand("Kept");
-        searches().setItems({kept});
-        searches().setEditingItemWithToolbar(searchCommand("Gone"));
+        const SearchCommand gone = searchCommand("Gone");
+        searches().setItems({kept, gone});
+        searches().saveItems();
+        searches().setEditingItemWithToolbar(gone);
         SearchCommandFormModel form(searches(), closer());
+        form.commandName = QStringLiteral("Edited");
+
+        EditorFixture::OtherDevice laptop = fixture_->otherDevice();
+        QVERIFY(laptop.searches->removeItem(gone.identifier));
+        QTRY_COMPARE_WITH_TIMEOUT(searches().items(), QList<SearchCommand>{kept}, 20000);
         form.save();
         QCOMPARE(closes_, 1);
-        QCOMPARE(searches().items(), QList<SearchCommand>{kept});
+
+        fixture_->restart();
+        const QList<SearchCommand> items = searches().items();
+        QCOMPARE(items.size(), 2);
+        QCOMPARE(items.at(0), kept);
+        QCOMPARE(items.at(1).name, QStringLiteral("Edited"));
+        QCOMPARE(items.at(1).identifier, gone.identifier);
     }
 
     void scriptFormDefaults() {

@@ -315,6 +315,43 @@ private slots:
         QCOMPARE(saved.iconColor, CommandIconColor::Purple);
     }
 
+    // Rows change under the selection (another device, an import): the
+    // highlighted row follows its command's identifier; once that command is
+    // gone the pane's selection is empty, so the toolbar cannot act on it.
+    void theSelectionFollowsItsCommandAcrossRowChanges() {
+        QTableView* view = pane_->table->view();
+        CommandToolbar<SearchCommand>* toolbar = pane_->header->toolbar;
+        view->selectRow(1);
+        const SearchCommand docs = fixture_->searches().items().at(1);
+        auto selectedRows = [view] {
+            QList<int> rows;
+            for (const QModelIndex& index : view->selectionModel()->selectedRows())
+                rows << index.row();
+            return rows;
+        };
+
+        EditorServicesFixture::OtherDevice laptop = fixture_->otherDevice();
+        QList<SearchCommand> items = laptop.searches->items();
+        items.prepend(searchCommand("FromLaptop"));
+        laptop.searches->setItems(items);
+        laptop.searches->saveItems();
+        QTRY_COMPARE_WITH_TIMEOUT(fixture_->searches().items().size(), 3, 20000);
+        QCOMPARE(selectedRows(), QList<int>{2});
+        QCOMPARE(pane_->selected->get()->identifier, docs.identifier);
+
+        QVERIFY(fixture_->searches().importItem(QStringLiteral(
+            "{\"name\":\"Imported\",\"icon\":\"globe\",\"template\":\"https://i/\"}")));
+        QCOMPARE(selectedRows(), QList<int>{2});
+        QCOMPARE(pane_->selected->get()->identifier, docs.identifier);
+
+        laptop.searches->removeItem(docs.identifier);
+        QTRY_COMPARE_WITH_TIMEOUT(fixture_->searches().items().size(), 3, 20000);
+        QVERIFY(selectedRows().isEmpty());
+        QVERIFY(!pane_->selected->get());
+        QVERIFY(!toolbar->deleteButton->isEnabled());
+        QVERIFY(!toolbar->updateButton->isEnabled());
+    }
+
     void anEmptySelectionEmptiesTheToolbarsSlot() {
         QTableView* view = pane_->table->view();
         view->selectRow(0);

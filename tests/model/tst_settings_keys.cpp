@@ -116,7 +116,8 @@ private slots:
             QVariant(QVariantMap{{"a", id(5)}, {"b", 7.5}}),
             QVariant(QVariantMap{{"a", 5.0}, {"b", 7.5}}));
         row("run dates: one text value", "commandsLastRunDates",
-            QVariant(QVariantMap{{"a", 1.0}, {"b", "x"}}), QVariant(QVariantMap{}));
+            QVariant(QVariantMap{{"a", 1.0}, {"b", "x"}, {"c", true}}),
+            QVariant(QVariantMap{{"a", 1.0}}));
         row("run dates: a list", "commandsLastRunDates", QVariant(QVariantList{1.0}),
             QVariant(QVariantMap{}));
 

@@ -72,11 +72,13 @@ class FakeWindowSystem final : public BrowserWindowSystem {
 public:
     std::optional<Window> front;
     QList<std::uint32_t> raised;
+    /// Whether a raised window gets the keyboard's input focus.
+    bool grantsFocus = true;
 
     std::optional<Window> frontWindowOf(const QString&) const override { return front; }
-    void raise(std::uint32_t window, std::function<void()> then) override {
+    void raise(std::uint32_t window, std::function<void(bool)> then) override {
         raised.append(window);
-        then();
+        then(grantsFocus);
     }
     /// Digit keys type as 10..17, Page Down as 117 (a common PC keymap).
     std::uint32_t keyCodeFor(std::uint32_t keysym) const override {
@@ -87,6 +89,47 @@ public:
 };
 
 constexpr std::uint64_t kCtrl = EventFlags::Command;
+
+/// A browser window that follows the tab keys typed into it as Chromium does
+/// (Ctrl+1..8 pick a tab, Ctrl+Page Down the next one) and shows its front
+/// tab's title in the window title; it can lose keys on the way, as a window
+/// does that has not taken the keyboard yet or a browser busy switching tabs.
+class TypedBrowser final : public KeyEvents {
+public:
+    TypedBrowser(FakeWindowSystem& windows, QStringList titles)
+        : windows_(windows)
+        , titles_(std::move(titles)) {
+        show();
+    }
+    bool canPost() const override { return true; }
+    void postKeyEvent(std::uint32_t keyCode, std::uint64_t flags, Delivery delivered) override {
+        if (lostStrokes.contains(typed++)) {
+            // lost on the way
+        } else if (flags == kCtrl && keyCode >= 10 && keyCode <= 17) {
+            front = std::min<qsizetype>(keyCode - 10, titles_.size() - 1);
+        } else if (flags == kCtrl && keyCode == 117) {
+            front = (front + 1) % titles_.size();
+        }
+        show();
+        if (delivered)
+            delivered(true);
+    }
+    void postPaste(Delivery delivered) override {
+        if (delivered)
+            delivered(false);
+    }
+
+    qsizetype front = 0;
+    QList<int> lostStrokes; ///< which strokes (counted from 0) never arrive
+    int typed = 0;
+
+private:
+    void show() {
+        windows_.front = BrowserWindowSystem::Window{77, titles_.at(front) + " - Brave"};
+    }
+    FakeWindowSystem& windows_;
+    QStringList titles_;
+};
 
 } // namespace
 
@@ -506,13 +549,15 @@ private slots:
             << Front(SessionFrontWindow{2, 0, "Mail - Archive"});
         QTest::newRow("a tab switch the log has not caught up with")
             << std::optional<QString>("Docs - Chromium") << Front(SessionFrontWindow{0, 1, "Docs"});
-        QTest::newRow("title unknown to the log: the active window's tab, titled by the window")
+        // A title the log does not know may belong to another page: a titled
+        // tab keeps its own title.
+        QTest::newRow("title unknown to the log: the active window's tab keeps its title")
             << std::optional<QString>("Inbox (3) - Chromium")
-            << Front(SessionFrontWindow{0, 0, "Inbox (3)"});
+            << Front(SessionFrontWindow{0, 0, "Mail"});
         QTest::newRow("a title without the browser's name")
             << std::optional<QString>("News") << Front(SessionFrontWindow{1, 0, "News"});
         QTest::newRow("a prefix is not a match") << std::optional<QString>("Mailbox - Chromium")
-                                                 << Front(SessionFrontWindow{0, 0, "Mailbox"});
+                                                 << Front(SessionFrontWindow{0, 0, "Mail"});
     }
 
     void frontWindow() {
@@ -531,6 +576,27 @@ private slots:
         QCOMPARE(front->window, expected->window);
         QCOMPARE(front->currentTab, expected->currentTab);
         QCOMPARE(front->currentTitle, expected->currentTitle);
+    }
+
+    /// An untitled tab (no entry title, no history title) takes the window's
+    /// title; a titled one never takes another page's title.
+    void windowTitleGoesOnlyToAnUntitledTab_data() {
+        QTest::addColumn<QString>("ownTitle");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("untitled tab") << QString() << QStringLiteral("Error response");
+        QTest::newRow("titled tab") << QStringLiteral("Google") << QStringLiteral("Google");
+    }
+    void windowTitleGoesOnlyToAnUntitledTab() {
+        QFETCH(QString, ownTitle);
+        QFETCH(QString, shown);
+        const ChromiumSession s = session({window(1, {{11, "https://www.google.com/", ownTitle},
+                                                      {12, "http://127.0.0.1/x", "Local"}})},
+                                          1);
+        const std::optional<SessionFrontWindow> front =
+            chooseFrontWindow(s, QStringLiteral("Error response - Chromium"), {});
+        QVERIFY(front);
+        QCOMPARE(front->currentTab, 0);
+        QCOMPARE(front->currentTitle, shown);
     }
 
     void frontWindowWithoutActiveWindowIsTheLast() {
@@ -617,7 +683,10 @@ private slots:
         QList<FakeKeyEvents::Stroke> expected;
         for (std::uint32_t key : keys)
             expected.append({key, kCtrl, false});
-        QCOMPARE(env.keyEvents->strokes(), expected);
+        // Nothing tells this untitled window's front tab, so the Page Downs
+        // follow Ctrl+8 once the short wait for tab 8 has passed.
+        QTRY_COMPARE_WITH_TIMEOUT(env.keyEvents->strokes(), expected,
+                                  int(SessionBrowserPages::kConfirmWaitMs) * 3);
         QCOMPARE(windows->raised,
                  keys.isEmpty() ? QList<std::uint32_t>{} : QList<std::uint32_t>{77});
 
@@ -626,6 +695,62 @@ private slots:
         windows->front.reset();
         pages.activateTab(1, brave);
         QVERIFY(env.keyEvents->strokes().isEmpty());
+    }
+
+    /// Keys are typed only into a window that holds the input focus, and the
+    /// window title must then show the asked tab, else the activation is
+    /// tried once more.
+    void activationConfirmsTheTab_data() {
+        QTest::addColumn<qint64>("position");
+        QTest::addColumn<bool>("focus");
+        QTest::addColumn<QList<int>>("lost");
+        QTest::addColumn<qsizetype>("front");
+        QTest::addColumn<int>("typed");
+        QTest::addColumn<int>("raised");
+        QTest::newRow("tenth, every key arrives")
+            << qint64(10) << true << QList<int>{} << qsizetype(9) << 3 << 1;
+        QTest::newRow("tenth, Ctrl+8 lost: typed once more")
+            << qint64(10) << true << QList<int>{0} << qsizetype(9) << 4 << 1;
+        QTest::newRow("eleventh, a Page Down lost: typed once more")
+            << qint64(11) << true << QList<int>{1} << qsizetype(10) << 5 << 1;
+        QTest::newRow("third, lost: typed once more")
+            << qint64(3) << true << QList<int>{0} << qsizetype(2) << 2 << 1;
+        QTest::newRow("lost twice: the whole activation once more")
+            << qint64(9) << true << QList<int>{0, 1} << qsizetype(8) << 4 << 2;
+        QTest::newRow("lost every time: no third try")
+            << qint64(9) << true << QList<int>{0, 1, 2, 3} << qsizetype(0) << 4 << 2;
+        QTest::newRow("no focus: no key typed, asked once more")
+            << qint64(10) << false << QList<int>{} << qsizetype(0) << 0 << 2;
+    }
+    void activationConfirmsTheTab() {
+        QFETCH(qint64, position);
+        QFETCH(bool, focus);
+        QFETCH(QList<int>, lost);
+        QFETCH(qsizetype, front);
+        QFETCH(int, typed);
+        QFETCH(int, raised);
+        TestEnvironment env;
+        const QString brave = QStringLiteral("com.brave.Browser");
+        const QString profile = *env.browserProfiles->profileDirectory(brave);
+        SessionFileWriter log;
+        QStringList titles;
+        for (int i = 0; i < 11; ++i) {
+            titles << QStringLiteral("Tab %1").arg(i + 1);
+            log.openTab(1, 100 + i, i, QStringLiteral("https://t%1/").arg(i), titles.last());
+        }
+        QVERIFY(log.writeTo(SessionFileWriter::sessionPath(profile, 1)));
+        auto windows = std::make_shared<FakeWindowSystem>();
+        windows->grantsFocus = focus;
+        auto browser = std::make_shared<TypedBrowser>(*windows, titles);
+        browser->lostStrokes = lost;
+        SessionBrowserPages pages(env.browserProfiles, {brave}, windows, browser, {});
+
+        // Lost keys show only as a window that keeps its tab past a short wait.
+        pages.activateTab(position, brave);
+        const int wait = int(SessionBrowserPages::kConfirmWaitMs) * 6;
+        QTRY_COMPARE_WITH_TIMEOUT(browser->typed, typed, wait);
+        QTRY_COMPARE_WITH_TIMEOUT(windows->raised.size(), raised, wait);
+        QTRY_COMPARE_WITH_TIMEOUT(browser->front, front, wait);
     }
 
 private:

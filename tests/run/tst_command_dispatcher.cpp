@@ -68,7 +68,7 @@ struct Dispatch {
     HistoryRefreshSchedule refreshes{browsers.connections};
     FakeScheduler scheduler;
     LastRunDates lastRun;
-    UsageHistory usage{scheduler, *env.clock, lastRun};
+    UsageHistory usage{scheduler, env.clock, lastRun};
     std::optional<QString> defaultBrowser;
     QList<std::optional<Browser>> historyBrowsers;
     QList<std::pair<std::optional<Browser>, QString>> links;

@@ -1,9 +1,9 @@
 #include "model/BookmarkCommand.h"
 #include "model/Command.h"
 #include "model/TabCommand.h"
+#include "oracle/BundledText.h"
+#include "oracle/Search.h"
 #include "platform/testing/TestEnvironment.h"
-#include "search/BundledText.h"
-#include "search/Search.h"
 
 #include <QCoreApplication>
 #include <QProcess>

@@ -1,5 +1,5 @@
 #include "platform/testing/TestEnvironment.h"
-#include "search/Search.h"
+#include "search/QueryWords.h"
 
 #include <QTest>
 
@@ -31,7 +31,7 @@ private slots:
     void splitsAtSpacesOnly() {
         QFETCH(QString, text);
         QFETCH(QStringList, words);
-        QStringList result = Search::queryWords(text);
+        QStringList result = queryWords(text);
         result.sort();
         QCOMPARE(result, words);
     }
@@ -39,8 +39,7 @@ private slots:
     void canonicallyEquivalentWordsCountOnce() {
         const QString composed = QStringLiteral("caf\u00e9");
         const QString decomposed = QStringLiteral("cafe\u0301");
-        const QStringList words =
-            Search::queryWords(decomposed + u' ' + composed + u' ' + decomposed);
+        const QStringList words = queryWords(decomposed + u' ' + composed + u' ' + decomposed);
         QCOMPARE(words.size(), 1);
         // The word comes back as typed, not normalised.
         QCOMPARE(words.first(), decomposed);

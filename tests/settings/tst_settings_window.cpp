@@ -2,6 +2,7 @@
 // selection, the window title, each pane's controls writing their settings
 // keys (and nothing written by merely showing a pane), and the shortcut
 // recorder's rules.
+#include "fixtures/MouseDrag.h"
 #include "fixtures/SettingsHarness.h"
 #include "platform/UserDefaults.h"
 #include "settings/AccessibilitySettingView.h"
@@ -113,6 +114,49 @@ private slots:
         defaults.setValue("selectedSettingPane", "About");
         QCOMPARE(window.currentPane()->objectName(), "AboutPane");
         QVERIFY(window.windowTitle().endsWith("About"));
+    }
+
+    // A selected row draws its icon as it is: the style's selected mode would
+    // tint it with the highlight (a red icon turning mauve, a blue one vanishing).
+    void selectedSidebarIconsKeepTheirColours() {
+        SettingsHarness harness;
+        SettingsWindowController window(harness.services);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QListWidget* sidebar = window.sidebar();
+        for (int row = 0; row < sidebar->count(); ++row) {
+            const QIcon icon = sidebar->item(row)->icon();
+            const QImage normal = icon.pixmap(QSize(20, 20), QIcon::Normal).toImage();
+            QVERIFY(!normal.isNull());
+            QCOMPARE(icon.pixmap(QSize(20, 20), QIcon::Selected).toImage(), normal);
+        }
+        // Drawn on the selected row, the Updates icon's middle stays red.
+        pick(window, SettingPane::Updates);
+        QListWidgetItem* updates = sidebar->item(int(SettingPane::Updates));
+        QVERIFY(updates->isSelected());
+        const QImage drawn = sidebar->viewport()->grab().toImage();
+        const QRect row = sidebar->visualItemRect(updates);
+        // The icon's top-left corner region (inside the rounded square, off the glyph).
+        QColor corner;
+        for (int x = row.left(); x < row.left() + 40 && !corner.isValid(); ++x) {
+            const QColor pixel = drawn.pixelColor(x, row.center().y() - 7);
+            if (pixel.red() > 200 && pixel.green() < 110 && pixel.blue() < 110)
+                corner = pixel;
+        }
+        QVERIFY2(corner.isValid(), "no red pixel of the Updates icon on its selected row");
+    }
+
+    void movesByItsBackground() {
+        SettingsHarness harness;
+        SettingsWindowController window(harness.services);
+        window.move(60, 40);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QWidget* content = window.findChild<QWidget*>(QStringLiteral("contentView"));
+        QVERIFY(content);
+        const QPoint before = window.pos();
+        corvane::testing::dragWithLeftButton(content, QPoint(25, 15));
+        QCOMPARE(window.pos(), before + QPoint(25, 15));
     }
 
     void editorPanesComeFromTheFactories() {
@@ -449,11 +493,39 @@ private slots:
         SettingsWindowController window(harness.services);
         auto* recorder = window.currentPane()->findChild<ShortcutRecorder*>(
             "shortcutRecorder_copyPageAsMarkdown");
-        harness.hotKeys.refusal = QStringLiteral("already taken by another program");
+        harness.hotKeys.refusal = platform::ShortcutRefusal::TakenByAnotherProgram;
         recorder->startRecording();
         QTest::keyClick(recorder, Qt::Key_P, Qt::ControlModifier | Qt::AltModifier);
-        QCOMPARE(recorder->message(), "already taken by another program");
+        // The line names the refused chord, not the one kept above it.
+        QCOMPARE(recorder->message(), "Ctrl+Alt+P is already taken by another program.");
         QCOMPARE(harness.hotKeys.shortcut("copyPageAsMarkdown"), QKeySequence("Ctrl+Alt+M"));
+        QVERIFY(recorder->findChild<QPushButton*>()->text().contains("M"));
+
+        // The next recording starts without it.
+        harness.hotKeys.refusal.reset();
+        recorder->startRecording();
+        QVERIFY(recorder->message().isEmpty());
+        QTest::keyClick(recorder, Qt::Key_O, Qt::ControlModifier | Qt::AltModifier);
+        QVERIFY(recorder->message().isEmpty());
+        QCOMPARE(harness.hotKeys.shortcut("copyPageAsMarkdown"), QKeySequence("Ctrl+Alt+O"));
+    }
+
+    // While a recorder listens the hot keys are paused, so the chord being
+    // recorded cannot run its action; they resume when it stops listening.
+    void listeningRecorderPausesTheHotKeys() {
+        SettingsHarness harness;
+        harness.environment.userDefaults->setValue("selectedSettingPane", "Actions");
+        SettingsWindowController window(harness.services);
+        auto* recorder =
+            window.currentPane()->findChild<ShortcutRecorder*>("shortcutRecorder_copyPageURL");
+        QVERIFY(!harness.hotKeys.paused);
+        recorder->startRecording();
+        QVERIFY(harness.hotKeys.paused);
+        QTest::keyClick(recorder, Qt::Key_U, Qt::ControlModifier | Qt::AltModifier);
+        QVERIFY(!harness.hotKeys.paused);
+        recorder->startRecording();
+        QTest::keyClick(recorder, Qt::Key_Escape);
+        QVERIFY(!harness.hotKeys.paused);
     }
 };
 

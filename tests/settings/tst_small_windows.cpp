@@ -1,6 +1,8 @@
 // The quick-start, tips, acknowledgments and diagnostics windows: fixed page
 // sizes, Return closing a tutorial window, the acknowledged projects, and the
 // diagnostics panel's real memory figure and thresholds.
+#include "base/WindowPlacement.h"
+#include "fixtures/MouseDrag.h"
 #include "fixtures/SettingsHarness.h"
 #include "platform/UserDefaults.h"
 #include "settings/AccessibilitySettingView.h"
@@ -10,9 +12,12 @@
 #include "settings/TutorialWindowController.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QSet>
 #include <QTest>
+#include <memory>
 #include <unistd.h>
 
 using namespace corvane;
@@ -51,6 +56,93 @@ private slots:
         QCOMPARE(saved, QString("%1 %2").arg(window.x()).arg(window.y()));
     }
 
+    // A remembered position from a larger or a vanished screen brings the
+    // window back on a screen the desktop has now.
+    void rememberedPositionLandsOnScreen_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("far right and below") << QStringLiteral("5000 4000");
+        QTest::newRow("left of and above every screen") << QStringLiteral("-3000 -2000");
+        QTest::newRow("half off the right edge") << QStringLiteral("700 10");
+    }
+    void rememberedPositionLandsOnScreen() {
+        QFETCH(QString, stored);
+        SettingsHarness harness;
+        harness.environment.userDefaults->setValue(
+            TutorialWindowController::frameName(TutorialType::Tutorial), stored);
+        TutorialWindowController window(TutorialType::Tutorial, harness.services);
+        window.showWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY2(screen.contains(window.frameGeometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4 on %5x%6")
+                                .arg(window.x())
+                                .arg(window.y())
+                                .arg(window.width())
+                                .arg(window.height())
+                                .arg(screen.width())
+                                .arg(screen.height())));
+    }
+
+    void frameOnScreens_data() {
+        QTest::addColumn<QRect>("frame");
+        QTest::addColumn<QRect>("expected");
+        // Two screens side by side: 1280 x 800 and, right of it, 1920 x 1080.
+        QTest::newRow("on the first screen: unchanged")
+            << QRect(100, 100, 500, 536) << QRect(100, 100, 500, 536);
+        QTest::newRow("past both screens: into the nearest")
+            << QRect(5000, 4000, 500, 536) << QRect(2700, 544, 500, 536);
+        QTest::newRow("below the first screen only")
+            << QRect(100, 1500, 500, 536) << QRect(100, 264, 500, 536);
+        QTest::newRow("mostly on the second screen")
+            << QRect(1200, 100, 500, 536) << QRect(1280, 100, 500, 536);
+        QTest::newRow("taller than its screen keeps its top on it")
+            << QRect(100, -50, 500, 900) << QRect(100, 0, 500, 900);
+    }
+    void frameOnScreens() {
+        QFETCH(QRect, frame);
+        QFETCH(QRect, expected);
+        const QList<QRect> screens{QRect(0, 0, 1280, 800), QRect(1280, 0, 1920, 1080)};
+        QCOMPARE(corvane::frameOnScreens(frame, screens), expected);
+        QCOMPARE(corvane::frameOnScreens(frame, {}), frame);
+    }
+
+    // Each small window moves when its background is dragged: the quick-start
+    // and tips pages, the acknowledgments list and the diagnostics panel,
+    // which has no title bar at all.
+    void smallWindowsMoveByTheirBackground_data() {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("quick start") << QStringLiteral("quick start");
+        QTest::newRow("tips") << QStringLiteral("tips");
+        QTest::newRow("acknowledgments") << QStringLiteral("acknowledgments");
+        QTest::newRow("diagnostics") << QStringLiteral("diagnostics");
+    }
+    void smallWindowsMoveByTheirBackground() {
+        QFETCH(QString, window);
+        SettingsHarness harness;
+        std::unique_ptr<QWidget> shown;
+        if (window == "quick start")
+            shown = std::make_unique<TutorialWindowController>(TutorialType::Tutorial,
+                                                               harness.services);
+        else if (window == "tips")
+            shown =
+                std::make_unique<TutorialWindowController>(TutorialType::Tips, harness.services);
+        else if (window == "acknowledgments")
+            shown = std::make_unique<AcknowledgmentsWindowController>(acknowledgedRepositories(),
+                                                                      [](const QUrl&) {});
+        else
+            shown = std::make_unique<PerformanceWindowController>(*harness.environment.userDefaults,
+                                                                  "Version 1.2.0 (120)");
+        shown->move(50, 40);
+        shown->show();
+        QVERIFY(QTest::qWaitForWindowExposed(shown.get()));
+        // The window's own surface, where no control covers it.
+        QWidget* background = shown.get();
+        const QPoint before = shown->pos();
+        corvane::testing::dragWithLeftButton(background, QPoint(30, 20));
+        QCOMPARE(shown->pos(), before + QPoint(30, 20));
+        QVERIFY(shown->isVisible());
+    }
+
     void quickStartRowsAlwaysExplain() {
         SettingsHarness harness;
         harness.environment.accessibility->setTrusted(true);
@@ -70,6 +162,13 @@ private slots:
         for (QLabel* label : window.findChildren<QLabel*>("listItemText"))
             texts << label->text();
         QCOMPARE(texts.size(), 4);
+        // Keys are named as on a Linux keyboard.
+        QCOMPARE(texts.at(0), "Ctrl + Enter to copy and paste URL of history and bookmarks.");
+        QCOMPARE(texts.at(1),
+                 "Ctrl + Shift + Enter to copy and paste history and bookmarks as Markdown.");
+        for (const QString& text : std::as_const(texts))
+            for (const QString symbol : {"⌘", "⇧", "⌥", "⌃", "⏎"})
+                QVERIFY2(!text.contains(symbol), qPrintable(text));
         QVERIFY(texts.last().contains("**cv://open?app={bundle_identifier}&url={url}**"));
         QCOMPARE(window.findChildren<QLabel*>("listItemText").last()->textFormat(),
                  Qt::MarkdownText);
@@ -83,8 +182,7 @@ private slots:
             QCOMPARE(item.url.scheme(), "https");
         }
         QCOMPARE(names, (QStringList{"Qt", "SQLite", "libplist", "uriparser", "nlohmann/json",
-                                     "JavaScriptCore", "Fuse.js", "@tabler/icons", "ICU", "xcb",
-                                     "libpsl"}));
+                                     "Fuse.js", "@tabler/icons", "ICU", "xcb", "libpsl"}));
         QCOMPARE(QSet<RepositoryItem>(items.begin(), items.end()).size(), items.size());
 
         QList<QUrl> opened;

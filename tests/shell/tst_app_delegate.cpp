@@ -311,6 +311,21 @@ private slots:
         QVERIFY(shell.delegate->applicationShouldHandleReopen(false));
         QVERIFY(shell.delegate->settingsWindowIfMade()->isVisible());
         QCOMPARE(shell.activation.current, ActivationPolicy::Regular);
+        QCOMPARE(shell.activation.activations, 1);
+    }
+
+    // Started again while the settings window is open (perhaps behind another
+    // program's window), the program brings it to the front.
+    void reopenBringsAnOpenSettingsWindowToTheFront() {
+        Shell shell;
+        shell.delegate->showSettingsWindow();
+        QWidget* settings = shell.delegate->settingsWindowIfMade();
+        QVERIFY(settings->isVisible());
+        QCOMPARE(shell.activation.activations, 1);
+        QVERIFY(shell.delegate->applicationShouldHandleReopen(true));
+        QCOMPARE(shell.activation.activations, 2);
+        QVERIFY(settings->isVisible());
+        QCOMPARE(shell.activation.current, ActivationPolicy::Regular);
     }
 
     void updaterAnswers() {

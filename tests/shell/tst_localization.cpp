@@ -107,6 +107,9 @@ private slots:
         QCOMPARE(corvane::fillFormat(Corvane::tr("Version %@ (%@) is now available to update."),
                                      {"2.0", "31"}),
                  QStringLiteral("版本 2.0 (31) 现已可供更新。"));
+        QCOMPARE(corvane::fillFormat(Corvane::tr("%@ is already taken by another program."),
+                                     {"Ctrl+Alt+L"}),
+                 QStringLiteral("Ctrl+Alt+L 已被其他程序占用。"));
     }
 
     void otherSimplifiedChineseLocalesUseTheSameTranslation() {

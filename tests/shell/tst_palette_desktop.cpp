@@ -31,6 +31,7 @@
 #include <QThread>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <sqlite3.h>
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
@@ -41,7 +42,11 @@ using corvane::platform::linux_impl::DBusApplication;
 using corvane::platform::linux_impl::X11Windows;
 
 using corvane::fixtures::findWindow;
+using corvane::fixtures::hasInputFocus;
 using corvane::fixtures::isViewable;
+using corvane::fixtures::movePointer;
+using corvane::fixtures::pressLeftButton;
+using corvane::fixtures::screenRect;
 using corvane::fixtures::sendKeyStroke;
 using corvane::fixtures::typeText;
 using corvane::fixtures::viewableWindowTitles;
@@ -57,6 +62,37 @@ constexpr uint32_t kEscape = 0xff1b;
 
 /// The palette's window title; the settings window's differs.
 const QString kPaletteTitle = QStringLiteral("Corvane");
+
+/// A chord as a person makes it: the modifiers pressed, then the key, all
+/// held for `holdMs` (the person's timing, not a wait for the program), then
+/// let go of with the modifiers first or the key first. `whileHeld` runs at
+/// the end of the hold, before anything is let go of.
+void sendChord(uint32_t keysym, const QList<uint32_t>& modifiers, int holdMs, bool modifiersFirst,
+               const std::function<void()>& whileHeld = {}) {
+    xcb_connection_t* c = X11Windows::connection();
+    xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(c);
+    const auto send = [&](uint8_t type, uint32_t sym) {
+        xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, sym);
+        const xcb_keycode_t code = codes ? codes[0] : 0;
+        std::free(codes);
+        xcb_test_fake_input(c, type, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_flush(c);
+    };
+    for (uint32_t modifier : modifiers)
+        send(XCB_KEY_PRESS, modifier);
+    send(XCB_KEY_PRESS, keysym);
+    QTest::qWait(holdMs);
+    if (whileHeld)
+        whileHeld();
+    if (!modifiersFirst)
+        send(XCB_KEY_RELEASE, keysym);
+    for (auto it = modifiers.crbegin(); it != modifiers.crend(); ++it)
+        send(XCB_KEY_RELEASE, *it);
+    if (modifiersFirst)
+        send(XCB_KEY_RELEASE, keysym);
+    xcb_key_symbols_free(symbols);
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
 
 /// A page of the demo history: its address without scheme, and its title.
 struct TypablePage {
@@ -278,12 +314,76 @@ private slots:
         QVERIFY(waitUntilPaletteHidden());
     }
 
+    // Dragging the palette's background moves it through the window manager;
+    // it stays open and keeps the keyboard, so typing goes on where it was.
+    void draggingThePalettesBackgroundMovesItAndKeepsTheKeyboard() {
+        sendKeyStroke('k', {kControl, kAlt});
+        QVERIFY(waitUntilPaletteHasTheKeyboard());
+        const uint32_t palette = paletteWindow();
+        const std::optional<QRect> before = screenRect(palette);
+        QVERIFY(before);
+        // The bottom bar, between the application's name and the settings
+        // button: background.
+        const QPoint grip(before->left() + before->width() / 2, before->bottom() - 15);
+        const QPoint delta(-60, -40);
+        movePointer(grip);
+        pressLeftButton(true);
+        // The move starts once the window manager has the program's request;
+        // the pointer goes on moving (a pixel to and fro) until the palette
+        // follows it.
+        int wiggle = 0;
+        const bool followed = QTest::qWaitFor(
+            [&] {
+                movePointer(grip + delta + QPoint(wiggle++ % 2, 0));
+                const std::optional<QRect> now = screenRect(palette);
+                return now && qAbs(now->top() - (before->top() + delta.y())) <= 1 &&
+                       qAbs(now->left() - (before->left() + delta.x())) <= 1;
+            },
+            10000);
+        movePointer(grip + delta);
+        pressLeftButton(false);
+        QVERIFY2(followed, "the palette did not follow the drag");
+        QVERIFY(paletteShown());
+        QVERIFY(waitUntilPaletteHasTheKeyboard());
+        // Escape still reaches the palette, which closes.
+        sendKeyStroke(kEscape);
+        QVERIFY(waitUntilPaletteHidden());
+    }
+
     void shortcutTwiceHidesThePaletteAgain() {
         sendKeyStroke('k', {kControl, kAlt});
         QVERIFY(waitUntilPaletteHasTheKeyboard());
         sendKeyStroke('k', {kControl, kAlt});
         QVERIFY(waitUntilPaletteHidden());
         // The release of the second stroke does not bring it back.
+        QVERIFY(!QTest::qWaitFor([this] { return paletteShown(); }, 500));
+    }
+
+    // People let go of the modifiers before the key as often as after, and
+    // hold a chord briefly or long: the shortcut opens the palette and hides
+    // it again every way.
+    void shortcutOpensAndHidesWhateverIsReleasedFirst_data() {
+        QTest::addColumn<bool>("modifiersFirst");
+        QTest::addColumn<int>("hold");
+        QTest::newRow("key first, short") << false << 20;
+        QTest::newRow("key first, long") << false << 400;
+        QTest::newRow("modifiers first, short") << true << 20;
+        QTest::newRow("modifiers first, long") << true << 400;
+    }
+
+    void shortcutOpensAndHidesWhateverIsReleasedFirst() {
+        QFETCH(bool, modifiersFirst);
+        QFETCH(int, hold);
+        QVERIFY(waitUntilPaletteHidden());
+        sendChord('k', {kControl, kAlt}, hold, modifiersFirst);
+        QVERIFY(waitUntilPaletteHasTheKeyboard());
+        // Held to hide it, the palette keeps the screen and the keyboard until
+        // the keys are let go of; then it goes and stays gone.
+        bool keptWhileHeld = false;
+        sendChord('k', {kControl, kAlt}, hold, modifiersFirst,
+                  [&] { keptWhileHeld = paletteShown() && hasInputFocus(paletteWindow()); });
+        QVERIFY(keptWhileHeld);
+        QVERIFY(waitUntilPaletteHidden());
         QVERIFY(!QTest::qWaitFor([this] { return paletteShown(); }, 500));
     }
 

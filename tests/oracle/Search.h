@@ -17,8 +17,9 @@ namespace corvane {
 
 struct Command;
 
-/// Fuzzy search of bookmark, tab and menu-item lists by Fuse.js, run in one
-/// JavaScriptCore context, and the split of a query into words.
+/// Fuzzy search of bookmark, tab and menu-item lists by the published Fuse.js,
+/// run in one JavaScriptCore context: the oracle that the native search
+/// (`FuzzyRecordSearch`) is proven identical to.
 ///
 /// The context holds the bundled library (resource "fuse" of type "js") and a
 /// glue script of ours that defines two global functions, "searchBookmarks"
@@ -33,10 +34,8 @@ struct Command;
 /// output sink as one line, its JavaScript string form; other failures are
 /// silent.
 ///
-/// Threading: the application calls every search from the main thread. The
-/// context is nevertheless guarded by a lock, so JavaScript runs on one thread
-/// at a time whoever calls. The application context holds the one instance
-/// made from the bundled library.
+/// Threading: the context is guarded by a lock, so JavaScript runs on one
+/// thread at a time whoever calls.
 class Search final {
 public:
     /// A context over the bundled library, the resource `resourceName` of type
@@ -53,12 +52,9 @@ public:
     Search(const Search&) = delete;
     Search& operator=(const Search&) = delete;
 
-    /// The distinct words of `text`: pieces between single U+0020 spaces, empty
-    /// pieces dropped; pieces that are canonically equivalent count once (the
-    /// first one is kept, case is kept). Tabs and line breaks do not separate.
-    /// The order is unspecified; callers combine the words with AND. Needs no
-    /// JavaScript context and changes no character.
-    static QStringList queryWords(const QString& text);
+    /// The script that defines the two global search functions over the
+    /// library's global `Fuse`, evaluated after the library.
+    static QString glueScript();
 
     /// The records of `list` that "searchBookmarks" matches with `pattern`
     /// (name and url are searched), best match first. `Record` is a link record

@@ -20,7 +20,7 @@ namespace {
 /// global `Fuse`. Each call builds its own options and index; the options are
 /// written in a fixed order and nothing else is set, so the library's defaults
 /// (its sorting by relevance among them) apply to the rest.
-constexpr char16_t glueScript[] = uR"JS(
+constexpr char16_t glueScriptText[] = uR"JS(
 function searchBookmarks(string, pattern) {
     const options = {
         isCaseSensitive: false,
@@ -103,6 +103,10 @@ private:
 
 } // namespace
 
+QString Search::glueScript() {
+    return QString::fromUtf16(glueScriptText);
+}
+
 std::unique_ptr<Search> Search::bundled(const QString& resourceName) {
     const std::optional<QString> library = loadBundledText(resourceName, QStringLiteral("js"));
     if (!library)
@@ -118,7 +122,7 @@ Search::Search(const QString& libraryText) {
         stop(QStringLiteral("Search: no JavaScript context could be created"));
     std::lock_guard guard(lock_);
     evaluate(libraryText, "fuse.js");
-    evaluate(QString::fromUtf16(glueScript), "search.js");
+    evaluate(glueScript(), "search.js");
 }
 
 Search::~Search() {

@@ -1,4 +1,4 @@
-#include "search/ScriptContext.h"
+#include "oracle/ScriptContext.h"
 
 #include <JavaScriptCore/JSContextRef.h>
 #include <algorithm>

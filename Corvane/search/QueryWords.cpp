@@ -1,10 +1,10 @@
-#include "Search.h"
+#include "QueryWords.h"
 
 #include <QSet>
 
 namespace corvane {
 
-QStringList Search::queryWords(const QString& text) {
+QStringList queryWords(const QString& text) {
     QStringList words;
     // Words are compared by their composed normal form, so "é" typed as one
     // code point and as "e" plus a combining accent are one word; the word

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QList>
+#include <QPoint>
+#include <QRect>
+
+namespace corvane {
+
+/// `frame` moved the least it takes to lie on one of `screens` (their
+/// available areas, in desktop coordinates): on the screen it overlaps most,
+/// or the one nearest to it when it overlaps none. A frame larger than its
+/// screen keeps its top-left corner on the screen. With no screens it is
+/// returned unchanged.
+QRect frameOnScreens(const QRect& frame, const QList<QRect>& screens);
+
+/// The available areas of the desktop's screens now.
+QList<QRect> availableScreenAreas();
+
+/// Where a window of `size` remembered at `origin` (its frame's top-left
+/// corner) goes so that it lies on a screen the desktop has now.
+QPoint restoredOrigin(const QPoint& origin, const QSize& size);
+
+} // namespace corvane

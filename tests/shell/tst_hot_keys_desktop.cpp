@@ -1,0 +1,543 @@
+// The global hot keys, the shortcut recorders and the single instance as a
+// user meets them on a real X desktop. The test starts Xvfb, openbox and a
+// D-Bus session itself and presses keys through XTest in every release order
+// (the key first, the modifiers first, one modifier before the key) with
+// short and long holds. The real `corvane` program answers its activation and
+// tab-search shortcuts and a second start; the recorders are the program's
+// own windows (quick start, settings with the main menu) shown by this process
+// over the real X11 hot keys.
+
+#include "fixtures/DesktopSession.h"
+#include "fixtures/SettingsHarness.h"
+#include "fixtures/TestHelpers.h"
+#include "platform/linux/DBusApplication.h"
+#include "platform/linux/X11HotKeys.h"
+#include "platform/linux/X11Windows.h"
+#include "settings/SettingsWindowController.h"
+#include "settings/ShortcutRecorder.h"
+#include "settings/TutorialWindowController.h"
+#include "shell/MainMenu.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QMenuBar>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+#include <xcb/xtest.h>
+
+using corvane::ShortcutRecorder;
+using corvane::fixtures::findWindow;
+using corvane::fixtures::hasInputFocus;
+using corvane::fixtures::isViewable;
+using corvane::platform::linux_impl::DBusApplication;
+using corvane::platform::linux_impl::X11HotKeys;
+using corvane::platform::linux_impl::X11Windows;
+using corvane::testing::writeFile;
+
+namespace {
+
+constexpr uint32_t kControl = 0xffe3;
+constexpr uint32_t kAlt = 0xffe9;
+constexpr uint32_t kReturn = 0xff0d;
+constexpr uint32_t kEscape = 0xff1b;
+
+/// The order in which a chord's keys are let go of.
+enum class Release { KeyFirst, ModifiersFirst, Mixed };
+
+xcb_keycode_t keycodeFor(uint32_t keysym) {
+    xcb_connection_t* c = X11Windows::connection();
+    xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(c);
+    xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, keysym);
+    const xcb_keycode_t code = codes ? codes[0] : 0;
+    std::free(codes);
+    xcb_key_symbols_free(symbols);
+    return code;
+}
+
+void fakeKey(uint8_t type, uint32_t keysym) {
+    xcb_connection_t* c = X11Windows::connection();
+    xcb_test_fake_input(c, type, keycodeFor(keysym), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_flush(c);
+}
+
+/// Presses `modifiers` in order and then `key`, keeps them down for `holdMs`
+/// (how long a person holds a chord: the test's input, not a wait for the
+/// program) and lets go of them in the `release` order.
+void pressChord(const QList<uint32_t>& modifiers, uint32_t key, int holdMs, Release release,
+                const std::function<void()>& whileHeld = {}) {
+    for (uint32_t modifier : modifiers)
+        fakeKey(XCB_KEY_PRESS, modifier);
+    fakeKey(XCB_KEY_PRESS, key);
+    QTest::qWait(holdMs);
+    if (whileHeld)
+        whileHeld();
+    QList<uint32_t> reversed(modifiers.crbegin(), modifiers.crend());
+    switch (release) {
+    case Release::KeyFirst:
+        fakeKey(XCB_KEY_RELEASE, key);
+        for (uint32_t modifier : reversed)
+            fakeKey(XCB_KEY_RELEASE, modifier);
+        break;
+    case Release::ModifiersFirst:
+        for (uint32_t modifier : reversed)
+            fakeKey(XCB_KEY_RELEASE, modifier);
+        fakeKey(XCB_KEY_RELEASE, key);
+        break;
+    case Release::Mixed:
+        // The first modifier pressed goes first, then the key, then the rest.
+        fakeKey(XCB_KEY_RELEASE, modifiers.first());
+        fakeKey(XCB_KEY_RELEASE, key);
+        for (uint32_t modifier : reversed.mid(0, reversed.size() - 1))
+            fakeKey(XCB_KEY_RELEASE, modifier);
+        break;
+    }
+}
+
+void tap(uint32_t key, const QList<uint32_t>& modifiers = {}) {
+    pressChord(modifiers, key, 20, Release::KeyFirst);
+}
+
+/// Whether `window` is on screen with the keyboard.
+bool isFocusedAndViewable(uint32_t window) {
+    return window != 0 && isViewable(window) && hasInputFocus(window);
+}
+
+/// A managed window of process `pid` whose title `matches`; 0 when none.
+uint32_t windowOf(qint64 pid, const std::function<bool(const QString&)>& matches) {
+    for (const auto& window : X11Windows::clientWindows()) {
+        if (window.processIdentifier == pid && matches(X11Windows::title(window.window)))
+            return window.window;
+    }
+    return 0;
+}
+
+/// Whether some other client holds a passive grab of `keysym` with Ctrl+Alt:
+/// our own grab of it is refused then.
+bool grabbedElsewhere(uint32_t keysym) {
+    xcb_connection_t* c = X11Windows::connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const uint16_t modifiers = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1;
+    const xcb_keycode_t code = keycodeFor(keysym);
+    xcb_generic_error_t* error =
+        xcb_request_check(c, xcb_grab_key_checked(c, 1, root, modifiers, code, XCB_GRAB_MODE_ASYNC,
+                                                  XCB_GRAB_MODE_ASYNC));
+    if (error) {
+        std::free(error);
+        return true;
+    }
+    xcb_ungrab_key(c, code, root, modifiers);
+    xcb_flush(c);
+    return false;
+}
+
+QDBusMessage callProgram(const QString& interface, const QString& method,
+                         const QVariantList& arguments = {}) {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        DBusApplication::serviceName(), DBusApplication::objectPath(), interface, method);
+    call.setArguments(arguments);
+    return QDBusConnection::sessionBus().call(call, QDBus::Block, 10000);
+}
+
+/// Sees a client message of its own kind go by, so a test knows that every
+/// event the server made before it (key releases) has been through the
+/// program's event filters.
+class Marker final : public QAbstractNativeEventFilter {
+public:
+    Marker() {
+        xcb_connection_t* c = X11Windows::connection();
+        const char name[] = "CORVANE_TEST_MARKER";
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+        type_ = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        qApp->installNativeEventFilter(this);
+    }
+    ~Marker() override { qApp->removeNativeEventFilter(this); }
+
+    /// Sends a marker to `window` (one of this process's) and waits until it
+    /// has come back through the event filters.
+    bool roundTrip(uint32_t window) {
+        xcb_connection_t* c = X11Windows::connection();
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window;
+        message.type = type_;
+        message.data.data32[0] = ++sent_;
+        xcb_send_event(c, 0, window, 0, reinterpret_cast<const char*>(&message));
+        xcb_flush(c);
+        return QTest::qWaitFor([this] { return seen_ >= sent_; }, 10000);
+    }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        auto* event = static_cast<xcb_generic_event_t*>(message);
+        if ((event->response_type & ~0x80) != XCB_CLIENT_MESSAGE)
+            return false;
+        auto* client = reinterpret_cast<xcb_client_message_event_t*>(event);
+        if (client->type != type_)
+            return false;
+        seen_ = std::max(seen_, client->data.data32[0]);
+        return true;
+    }
+
+private:
+    xcb_atom_t type_ = XCB_ATOM_NONE;
+    uint32_t sent_ = 0;
+    uint32_t seen_ = 0;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Release)
+
+class HotKeysDesktopTest : public QObject {
+    Q_OBJECT
+
+    // ---- the recorders, in this process on the real X11 hot keys ----------
+    std::unique_ptr<corvane::testing::SettingsHarness> harness_;
+    std::unique_ptr<X11HotKeys> hotKeys_;
+    std::unique_ptr<corvane::TutorialWindowController> quickStart_;
+    std::unique_ptr<corvane::SettingsWindowController> settings_;
+    QHash<QString, int> fired_;
+    int quits_ = 0;
+    int settingsOrders_ = 0;
+
+    // ---- the real program -------------------------------------------------
+    QTemporaryDir root_;
+    QString home_;
+    QProcess corvane_;
+    qint64 corvanePid_ = 0;
+    uint32_t palette_ = 0;
+
+    QProcessEnvironment programEnvironment(const QString& home) const {
+        QProcessEnvironment env = corvane::fixtures::environmentWithHome(home);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        return env;
+    }
+
+    /// The recorder of `name`: the activation one on the quick-start window,
+    /// the other three on the settings window's Shortcuts pane.
+    ShortcutRecorder* recorder(const QString& name) const {
+        QWidget* window = name == corvane::shortcutNames::activateCorvane()
+                              ? static_cast<QWidget*>(quickStart_.get())
+                              : static_cast<QWidget*>(settings_.get());
+        return window->findChild<ShortcutRecorder*>(QStringLiteral("shortcutRecorder_") + name);
+    }
+
+    /// Shows `window` and waits until it has the keyboard.
+    static bool bringForward(QWidget* window) {
+        window->show();
+        window->raise();
+        window->activateWindow();
+        X11Windows::requestActivation(uint32_t(window->winId()));
+        return QTest::qWaitFor([window] { return isFocusedAndViewable(uint32_t(window->winId())); },
+                               15000);
+    }
+
+    /// The palette of the program, shown and with the keyboard. Its window is
+    /// found once the program has made it, and kept.
+    bool paletteShown() {
+        if (!palette_)
+            palette_ = findWindow(corvanePid_, QStringLiteral("Corvane"));
+        return isFocusedAndViewable(palette_);
+    }
+    bool paletteHidden() const { return palette_ != 0 && !isViewable(palette_); }
+
+private slots:
+    void initTestCase() {
+        // This process's own windows and hot keys.
+        harness_ = std::make_unique<corvane::testing::SettingsHarness>();
+        harness_->environment.userDefaults->setValue(QStringLiteral("selectedSettingPane"),
+                                                     QStringLiteral("Actions"));
+        hotKeys_ = std::make_unique<X11HotKeys>(*harness_->environment.userDefaults);
+        harness_->services.hotKeys = hotKeys_.get();
+        for (const QString& name : corvane::shortcutNames::all())
+            hotKeys_->onKeyUp(name, [this, name] { ++fired_[name]; });
+        quickStart_ = std::make_unique<corvane::TutorialWindowController>(
+            corvane::TutorialType::Tutorial, harness_->services);
+        settings_ = std::make_unique<corvane::SettingsWindowController>(harness_->services);
+        corvane::MainMenuActions menu;
+        menu.quit = [this] { ++quits_; };
+        menu.orderFrontSettings = [this] { ++settingsOrders_; };
+        corvane::fillMainMenu(*settings_->menuBar(), std::move(menu));
+        for (const QString& name : corvane::shortcutNames::all())
+            QVERIFY2(recorder(name), qPrintable(name));
+
+        // The real program, with an activation and a tab-search shortcut.
+        QVERIFY(root_.isValid());
+        home_ = root_.filePath(QStringLiteral("home"));
+        QVERIFY(
+            writeFile(home_ + QStringLiteral("/.config/Corvane/defaults.plist"),
+                      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<plist version=\"1.0\"><dict>\n"
+                      "<key>KeyboardShortcuts_activateCorvane</key><string>Ctrl+Alt+K</string>\n"
+                      "<key>KeyboardShortcuts_activateSearchForTabs</key>"
+                      "<string>Ctrl+Alt+T</string>\n"
+                      "<key>showMenuItems</key><false/>\n"
+                      "<key>isFirstLaunch</key><false/>\n"
+                      "</dict></plist>\n"));
+        corvane_.setProgram(QStringLiteral(CORVANE_BINARY));
+        corvane_.setProcessEnvironment(programEnvironment(home_));
+        corvane_.setProcessChannelMode(QProcess::ForwardedChannels);
+        corvane_.start();
+        QVERIFY(corvane_.waitForStarted(10000));
+        corvane::fixtures::endWithTheTest(corvane_);
+        corvanePid_ = corvane_.processId();
+        QTRY_VERIFY_WITH_TIMEOUT(QDBusConnection::sessionBus().interface()->isServiceRegistered(
+                                     DBusApplication::serviceName()),
+                                 30000);
+        // Its grabs are made at launch: ours of the same chords are refused then.
+        QTRY_VERIFY_WITH_TIMEOUT(grabbedElsewhere('k') && grabbedElsewhere('t'), 30000);
+    }
+
+    void cleanupTestCase() {
+        if (corvanePid_)
+            ::kill(pid_t(corvanePid_), SIGCONT);
+        corvane::fixtures::endProcessGroup(corvane_);
+        settings_.reset();
+        quickStart_.reset();
+        hotKeys_.reset();
+    }
+
+    // Each test starts with no chord recorded in this process and no recorder
+    // listening, whatever a failed one left behind.
+    void cleanup() {
+        for (const QString& name : corvane::shortcutNames::all()) {
+            if (ShortcutRecorder* control = recorder(name); control && control->isRecording())
+                control->clearFocus(); // stops listening
+            hotKeys_->setShortcut(name, {});
+        }
+    }
+
+    // Recording a chord only stores it: neither the press that is recorded
+    // nor its release runs the hot key's action. Pressed again afterwards,
+    // the chord runs the action once.
+    void recordingStoresWithoutRunning_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<uint32_t>("key");
+        QTest::addColumn<Release>("release");
+        QTest::addColumn<int>("hold");
+        QTest::newRow("activate, key first") << corvane::shortcutNames::activateCorvane()
+                                             << uint32_t('1') << Release::KeyFirst << 100;
+        QTest::newRow("copy URL, modifiers first")
+            << corvane::shortcutNames::copyPageURL() << uint32_t('2') << Release::ModifiersFirst
+            << 400;
+        QTest::newRow("copy Markdown, mixed") << corvane::shortcutNames::copyPageAsMarkdown()
+                                              << uint32_t('3') << Release::Mixed << 20;
+        QTest::newRow("tab search, key first") << corvane::shortcutNames::activateSearchForTabs()
+                                               << uint32_t('4') << Release::KeyFirst << 400;
+    }
+
+    void recordingStoresWithoutRunning() {
+        QFETCH(QString, name);
+        QFETCH(uint32_t, key);
+        QFETCH(Release, release);
+        QFETCH(int, hold);
+        ShortcutRecorder* control = recorder(name);
+        QWidget* window = control->window();
+        QVERIFY(bringForward(window));
+        fired_.clear();
+        Marker marker;
+
+        control->startRecording();
+        pressChord({kControl, kAlt}, key, hold, release);
+        const QKeySequence chord(QStringLiteral("Ctrl+Alt+%1").arg(QChar(char(key))));
+        QTRY_COMPARE_WITH_TIMEOUT(hotKeys_->shortcut(name), chord, 10000);
+        QVERIFY(!control->isRecording());
+        // Every release has been seen and any wait for the auto-repeat is over.
+        QVERIFY(marker.roundTrip(uint32_t(window->winId())));
+        QTRY_VERIFY_WITH_TIMEOUT(!hotKeys_->hasPendingRelease(), 10000);
+        QCOMPARE(fired_.value(name), 0);
+
+        // The recorded chord works at once, and once per press.
+        pressChord({kControl, kAlt}, key, hold, release);
+        QTRY_COMPARE_WITH_TIMEOUT(fired_.value(name), 1, 10000);
+        QVERIFY(marker.roundTrip(uint32_t(window->winId())));
+        QTRY_VERIFY_WITH_TIMEOUT(!hotKeys_->hasPendingRelease(), 10000);
+        QCOMPARE(fired_.value(name), 1);
+        QCOMPARE(fired_.size(), 1);
+    }
+
+    // While a recorder listens every key is its own: the main menu's Quit and
+    // Settings shortcuts are recorded like any chord and do nothing else.
+    void menuShortcutsGoToAListeningRecorder_data() {
+        QTest::addColumn<uint32_t>("key");
+        QTest::addColumn<QString>("recorded");
+        QTest::newRow("Ctrl+Q") << uint32_t('q') << QStringLiteral("Ctrl+Q");
+        QTest::newRow("Ctrl+,") << uint32_t(',') << QStringLiteral("Ctrl+,");
+    }
+
+    void menuShortcutsGoToAListeningRecorder() {
+        QFETCH(uint32_t, key);
+        QFETCH(QString, recorded);
+        const QString name = corvane::shortcutNames::copyPageURL();
+        ShortcutRecorder* control = recorder(name);
+        QVERIFY(bringForward(settings_.get()));
+        quits_ = 0;
+        settingsOrders_ = 0;
+        control->startRecording();
+        tap(key, {kControl});
+        QTRY_COMPARE_WITH_TIMEOUT(hotKeys_->shortcut(name), QKeySequence(recorded), 10000);
+        QCOMPARE(quits_, 0);
+        QCOMPARE(settingsOrders_, 0);
+        QVERIFY(settings_->isVisible());
+    }
+
+    // The quick-start window closes on Return, but not while its recorder has
+    // the focus: there Return starts listening, and while it listens Return is
+    // a chord to judge (and refuse: it needs a modifier).
+    void returnReachesTheFocusedRecorder() {
+        ShortcutRecorder* control = recorder(corvane::shortcutNames::activateCorvane());
+        QVERIFY(bringForward(quickStart_.get()));
+        control->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(control->hasFocus());
+        tap(kReturn);
+        QTRY_VERIFY_WITH_TIMEOUT(control->isRecording(), 10000);
+        QVERIFY(quickStart_->isVisible());
+        tap(kReturn);
+        QTRY_VERIFY_WITH_TIMEOUT(!control->message().isEmpty(), 10000);
+        QVERIFY(control->isRecording());
+        QVERIFY(quickStart_->isVisible());
+        tap(kEscape);
+        QTRY_VERIFY_WITH_TIMEOUT(!control->isRecording(), 10000);
+        QVERIFY(!hotKeys_->hasShortcut(corvane::shortcutNames::activateCorvane()));
+
+        // Not on the recorder, Return is the window's own: it closes.
+        control->clearFocus();
+        tap(kReturn);
+        QTRY_VERIFY_WITH_TIMEOUT(!quickStart_->isVisible(), 10000);
+        settings_->close();
+    }
+
+    // The program's activation and tab-search shortcuts open the palette and
+    // hide it again however the keys are let go of and however long they are
+    // held; while the hiding chord is held the palette stays on screen with
+    // the keyboard, and once hidden it stays hidden (the next row opens it
+    // with one press).
+    void shortcutOpensAndHidesThePalette_data() {
+        QTest::addColumn<uint32_t>("key");
+        QTest::addColumn<Release>("release");
+        QTest::addColumn<int>("hold");
+        for (const auto& [key, label] :
+             {std::pair<uint32_t, const char*>{'k', "activate"}, {'t', "tab search"}}) {
+            for (const auto& [release, order] :
+                 {std::pair<Release, const char*>{Release::KeyFirst, "key first"},
+                  {Release::ModifiersFirst, "modifiers first"},
+                  {Release::Mixed, "mixed"}}) {
+                for (int hold : {20, 100, 400})
+                    QTest::addRow("%s, %s, %d ms", label, order, hold) << key << release << hold;
+            }
+        }
+    }
+
+    void shortcutOpensAndHidesThePalette() {
+        QFETCH(uint32_t, key);
+        QFETCH(Release, release);
+        QFETCH(int, hold);
+        QVERIFY(palette_ == 0 || paletteHidden());
+
+        pressChord({kControl, kAlt}, key, hold, release);
+        QTRY_VERIFY_WITH_TIMEOUT(paletteShown(), 15000);
+
+        bool shownWhileHeld = true;
+        pressChord({kControl, kAlt}, key, hold, release,
+                   [&] { shownWhileHeld = isFocusedAndViewable(palette_); });
+        QVERIFY2(shownWhileHeld, "the palette left the screen while the chord was held");
+        QTRY_VERIFY_WITH_TIMEOUT(paletteHidden(), 15000);
+    }
+
+    // Started again while its settings window is open behind another
+    // program's window, the program brings that window to the front.
+    void secondStartBringsTheSettingsToTheFront() {
+        const QDBusMessage open =
+            callProgram(QStringLiteral("org.freedesktop.Application"), QStringLiteral("Open"),
+                        {QStringList{QStringLiteral("cv://settings")}, QVariantMap()});
+        QCOMPARE(open.type(), QDBusMessage::ReplyMessage);
+        uint32_t settings = 0;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (settings =
+                 windowOf(corvanePid_, [](const QString& t) { return t.endsWith("General"); }),
+             isFocusedAndViewable(settings)),
+            15000);
+
+        QWidget other;
+        other.setWindowTitle(QStringLiteral("Another program"));
+        other.resize(1200, 780);
+        QVERIFY(bringForward(&other));
+
+        QProcess second;
+        second.setProcessEnvironment(programEnvironment(home_));
+        second.start(QStringLiteral(CORVANE_BINARY), QStringList());
+        QVERIFY(second.waitForFinished(60000));
+        QCOMPARE(second.exitCode(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(isFocusedAndViewable(settings), 15000);
+    }
+
+    // A second start that finds the name owned by a program that does not
+    // answer (stopped here) ends with one printed line instead of running as
+    // a second full program.
+    void secondStartEndsWhenTheRunningOneDoesNotAnswer() {
+        QCOMPARE(::kill(pid_t(corvanePid_), SIGSTOP), 0);
+        QProcess second;
+        second.setProcessEnvironment(programEnvironment(home_));
+        second.start(QStringLiteral(CORVANE_BINARY), {QStringLiteral("cv://settings")});
+        const bool ended = second.waitForFinished(90000);
+        ::kill(pid_t(corvanePid_), SIGCONT);
+        if (!ended)
+            corvane::fixtures::endProcessGroup(second);
+        QVERIFY2(ended, "a second program kept running");
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 1);
+        const QStringList lines = QString::fromUtf8(second.readAllStandardError())
+                                      .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().contains(QStringLiteral("already running")),
+                 qPrintable(lines.first()));
+    }
+
+    // Without any session bus there is nothing to hand over to: the program
+    // runs on its own (a fresh home shows its quick-start window).
+    void withoutASessionBusTheProgramRunsAlone() {
+        QProcess alone;
+        QProcessEnvironment env = programEnvironment(root_.filePath(QStringLiteral("alone")));
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                   QStringLiteral("unix:path=") + root_.filePath(QStringLiteral("no-bus")));
+        alone.setProcessEnvironment(env);
+        alone.start(QStringLiteral(CORVANE_BINARY), QStringList());
+        QVERIFY(alone.waitForStarted(10000));
+        corvane::fixtures::endWithTheTest(alone);
+        const qint64 pid = alone.processId();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            isViewable(windowOf(pid, [](const QString& t) { return !t.isEmpty(); })), 30000);
+        QCOMPARE(alone.state(), QProcess::Running);
+        corvane::fixtures::endProcessGroup(alone);
+    }
+};
+
+int main(int argc, char* argv[]) {
+    if (const std::optional<int> exitCode = corvane::fixtures::rerunInPrivateSessionBus(argc, argv))
+        return *exitCode;
+
+    corvane::fixtures::DesktopSession desktop;
+    if (!desktop.startX() || !desktop.startWindowManager()) {
+        std::printf("FAIL!  : %s\n", qPrintable(desktop.error()));
+        return 1;
+    }
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    HotKeysDesktopTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_hot_keys_desktop.moc"

@@ -1,0 +1,98 @@
+// Renders every transient notice the program shows (copy failed, page URL and
+// Markdown link copied, script and search command installed, installation
+// failed), one with a long title, one with a four-line message, one whose
+// message runs past four lines and one with an unbreakable URL, to PNG files
+// in light and dark appearance, through the program's own notice presenter.
+// Usage: notice_snapshots [output folder]   (QT_QPA_PLATFORM=offscreen)
+#include "Blinkpost/NotificationWindowController.h"
+#include "base/Localization.h"
+#include "base/SymbolImages.h"
+#include "shell/NoticePresenter.h"
+#include "tools/SnapshotAppearance.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QStyleFactory>
+#include <cstdio>
+
+using namespace corvane;
+using blinkpost::NotificationIcon;
+
+namespace {
+
+struct Sample {
+    const char* file;
+    QString title;
+    QString message;
+    NotificationIcon icon;
+};
+
+QList<Sample> samples() {
+    const QString longText = QStringLiteral(
+        "Opens the page in the browser in front, fills the template with the selected text "
+        "and the page's address, then copies the result as a link.");
+    return {
+        {"copy_failed", Corvane::tr("Failed to Copy"),
+         Corvane::tr("No supported browser is running."), NotificationIcon::error()},
+        {"page_url_copied", Corvane::tr("Copied Page URL"),
+         QStringLiteral("https://www.example.com/articles/2026/12/13/notices-with-whole-texts"),
+         NotificationIcon::copied()},
+        {"markdown_copied", Corvane::tr("Copied Page As Markdown"),
+         QStringLiteral("[Notices with whole texts](https://www.example.com/articles/notices)"),
+         NotificationIcon::copied()},
+        {"script_installed", Corvane::tr("Apple Script Command Installed"),
+         QStringLiteral("Toggle Dark Mode: switches the desktop between light and dark"),
+         NotificationIcon::installed()},
+        {"search_installed", Corvane::tr("Search Command Installed"), QStringLiteral("Wikipedia"),
+         NotificationIcon::installed()},
+        {"install_failed", Corvane::tr("Installed Error"),
+         QStringLiteral("The command file could not be read: it is not valid JSON."),
+         NotificationIcon::error()},
+        {"long_title",
+         QStringLiteral("A title far too long for any notice panel to hold on one line"),
+         QStringLiteral("Short message"), NotificationIcon::info()},
+        {"four_lines", QStringLiteral("Four lines"), longText, NotificationIcon::success()},
+        {"past_four_lines", QStringLiteral("More than four lines"),
+         longText + QLatin1Char(' ') + longText, NotificationIcon::warning()},
+        {"unbreakable_url", Corvane::tr("Copied Page URL"),
+         QStringLiteral("https://www.example.com/a/very/long/path/that/has/no/spaces/at/all/and/"
+                        "goes/on?query=one&other=two&third=three#fragment-at-the-end"),
+         NotificationIcon::copied()},
+    };
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+    QDir().mkpath(folder);
+    const SymbolImages symbols;
+    bool ok = true;
+    for (const bool dark : {false, true}) {
+        QApplication::setPalette(snapshots::appearance(dark));
+        for (const Sample& sample : samples()) {
+            const auto stack = std::make_shared<blinkpost::NoticeStack>();
+            blinkpost::NotificationConfiguration configuration;
+            configuration.title = sample.title;
+            configuration.message = sample.message;
+            configuration.icon = sample.icon;
+            blinkpost::showNotification(makeNoticePresenter(
+                                            symbols, [](double, std::function<void()>) {}, stack),
+                                        configuration);
+            snapshots::settle();
+            const QString path = QDir(folder).filePath(
+                QStringLiteral("notice_%1_%2.png")
+                    .arg(QLatin1String(sample.file),
+                         dark ? QStringLiteral("dark") : QStringLiteral("light")));
+            if (!stack->live().constFirst()->panel()->grab().save(path)) {
+                std::fprintf(stderr, "could not write %s\n", qPrintable(path));
+                ok = false;
+                continue;
+            }
+            std::printf("%s\n", qPrintable(path));
+        }
+    }
+    return ok ? 0 : 1;
+}
