@@ -197,8 +197,22 @@ private slots:
         const QByteArray ready = other_.readLine().trimmed();
         QVERIFY2(ready.startsWith("ready "), ready.constData());
         otherPid_ = ready.mid(6).toLongLong();
-        otherWindow_ = fixtures::waitForFocusedWindow(otherPid_, QStringLiteral("Plain window"));
-        QVERIFY2(otherWindow_ != 0, "the other window did not get the keyboard");
+        const bool shown = QTest::qWaitFor(
+            [this] {
+                otherWindow_ = fixtures::findWindow(otherPid_, QStringLiteral("Plain window"));
+                return fixtures::isViewable(otherWindow_);
+            },
+            20000);
+        QVERIFY2(shown, qPrintable(QStringLiteral("the other window 0x%1 is not on screen; "
+                                                  "input focus on 0x%2")
+                                       .arg(otherWindow_, 0, 16)
+                                       .arg(fixtures::inputFocusWindow(), 0, 16)));
+        // The window manager may not hand a new window the keyboard by itself
+        // (its request can look older than the last input): the user clicks it.
+        if (!fixtures::hasInputFocus(otherWindow_))
+            X11Windows::requestActivation(otherWindow_);
+        QVERIFY2(fixtures::waitForInputFocus(otherWindow_, 20000),
+                 "the other window did not get the keyboard");
     }
 
     /// A row that failed half-way may leave the palette open: close it, so
