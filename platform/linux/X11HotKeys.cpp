@@ -292,27 +292,12 @@ void X11HotKeys::firePending() {
         action();
 }
 
-bool X11HotKeys::chordHeldOnServer() const {
-    xcb_connection_t* connection = X11Windows::connection();
-    if (!connection || grabs_.isEmpty())
-        return false;
-    xcb_query_keymap_reply_t* keymap =
-        xcb_query_keymap_reply(connection, xcb_query_keymap(connection), nullptr);
-    xcb_query_pointer_reply_t* pointer = xcb_query_pointer_reply(
-        connection, xcb_query_pointer(connection, rootWindow(connection)), nullptr);
-    bool held = false;
-    if (keymap && pointer) {
-        const quint16 modifiers = pointer->mask & kRelevantModifiers;
-        for (const Grab& grab : grabs_) {
-            const bool down = keymap->keys[grab.keycode / 8] & (1 << (grab.keycode % 8));
-            if (grab.active && down &&
-                (grab.modifiers == modifiers || armed_.contains(grab.keycode)))
-                held = true;
-        }
+bool X11HotKeys::anyGrabActive() const {
+    for (const Grab& grab : grabs_) {
+        if (grab.active)
+            return true;
     }
-    std::free(keymap);
-    std::free(pointer);
-    return held;
+    return false;
 }
 
 bool X11HotKeys::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
@@ -336,10 +321,14 @@ bool X11HotKeys::nativeEventFilter(const QByteArray& eventType, void* message, q
     case XCB_FOCUS_OUT: {
         // The passive grab taking the keyboard tells the focused window it
         // lost the focus until the key is released. For the program's own
-        // window (the palette) that would read as the user leaving it, so
-        // the chord's own grab is kept from it.
+        // window (the palette) that would read as the user leaving it, so it
+        // is kept from the window. Whether the chord is still down cannot
+        // decide it: on a busy machine the event is read after the keys were
+        // let go. Any grab's focus-out is only a notice that keys go elsewhere
+        // for a while; a real change of focus during a grab comes as a
+        // focus-out of its own (mode WhileGrabbed or Normal), which passes.
         auto* focus = reinterpret_cast<xcb_focus_out_event_t*>(event);
-        return focus->mode == XCB_NOTIFY_MODE_GRAB && chordHeldOnServer();
+        return focus->mode == XCB_NOTIFY_MODE_GRAB && anyGrabActive();
     }
     case XCB_MAPPING_NOTIFY:
         // Another keyboard layout: the same shortcuts now sit on other codes.

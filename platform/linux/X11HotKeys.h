@@ -70,8 +70,8 @@ private:
     void regrabAll();
     /// The name whose chord is exactly this key with these modifiers.
     QString grabbedName(quint8 keycode, quint16 state) const;
-    /// Whether the keys of an armed or grabbed chord are down on the server.
-    bool chordHeldOnServer() const;
+    /// Whether any shortcut is grabbed on the root window now.
+    bool anyGrabActive() const;
     /// True when the event is the hot key's alone.
     bool keyReleased(quint8 keycode, quint32 time);
     bool keyPressed(quint8 keycode, quint16 state, quint32 time);

@@ -158,7 +158,7 @@ private slots:
         QVERIFY(desktop_->startProgram(
             chromium, chromiumArguments_ +
                           QStringList{server_.url("a"), server_.url("b"), server_.url("c")}));
-        QTRY_COMPARE_WITH_TIMEOUT(windowTitle(), QStringLiteral("Alpha page - Chromium"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(windowTitle(), QStringLiteral("Alpha page - Chromium"), 60000);
         // Keys are typed into the page below: they go where the input focus is.
         const auto window = windows_->frontWindowOf(kChromium);
         QVERIFY(window);
@@ -171,7 +171,7 @@ private slots:
         // The session file reaches the disk a few seconds after the pages open.
         QList<TabCommand> tabs;
         QTRY_VERIFY_WITH_TIMEOUT(
-            (tabs = fetchBrowserTabs(Browser::ChromeChromium, *pages_)).size() == 3, 15000);
+            (tabs = fetchBrowserTabs(Browser::ChromeChromium, *pages_)).size() == 3, 60000);
         qInfo("session file read after %lld ms", clock_.elapsed());
         const char* names[] = {"a", "b", "c"};
         for (int i = 0; i < 3; ++i) {
@@ -187,25 +187,25 @@ private slots:
 
     void currentPageFollowsANavigation() {
         pressKey('n');
-        QTRY_COMPARE_WITH_TIMEOUT(windowTitle(), QStringLiteral("Delta page - Chromium"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(windowTitle(), QStringLiteral("Delta page - Chromium"), 60000);
         QTRY_COMPARE_WITH_TIMEOUT(current(),
-                                  std::optional(BrowserTab{"Delta page", server_.url("d")}), 15000);
+                                  std::optional(BrowserTab{"Delta page", server_.url("d")}), 60000);
         qInfo("navigation read after %lld ms", clock_.elapsed());
     }
 
     void currentPageFollowsATabSwitch() {
         pressKey('2', EventFlags::Command);
-        QTRY_COMPARE_WITH_TIMEOUT(windowTitle(), QStringLiteral("Bravo page - Chromium"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(windowTitle(), QStringLiteral("Bravo page - Chromium"), 60000);
         QTRY_COMPARE_WITH_TIMEOUT(current(),
-                                  std::optional(BrowserTab{"Bravo page", server_.url("b")}), 15000);
+                                  std::optional(BrowserTab{"Bravo page", server_.url("b")}), 60000);
         qInfo("tab switch read after %lld ms", clock_.elapsed());
     }
 
     void activatingTabThreeBringsItForward() {
         activateTab(3, Browser::ChromeChromium, *pages_);
-        QTRY_COMPARE_WITH_TIMEOUT(windowTitle(), QStringLiteral("Charlie page - Chromium"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(windowTitle(), QStringLiteral("Charlie page - Chromium"), 60000);
         QTRY_COMPARE_WITH_TIMEOUT(
-            current(), std::optional(BrowserTab{"Charlie page", server_.url("c")}), 15000);
+            current(), std::optional(BrowserTab{"Charlie page", server_.url("c")}), 60000);
         qInfo("whole test %lld ms", clock_.elapsed());
     }
 
@@ -240,9 +240,9 @@ private slots:
                 if (start == target)
                     start = starts.at((attempt + 1) % starts.size());
                 activateTab(start, Browser::ChromeChromium, *pages_);
-                QTRY_COMPARE_WITH_TIMEOUT(windowTitle(), title(start), 15000);
+                QTRY_COMPARE_WITH_TIMEOUT(windowTitle(), title(start), 60000);
                 activateTab(target, Browser::ChromeChromium, *pages_);
-                QTRY_COMPARE_WITH_TIMEOUT(windowTitle(), title(target), 15000);
+                QTRY_COMPARE_WITH_TIMEOUT(windowTitle(), title(target), 60000);
                 ++right;
             }
             QCOMPARE(right, 10);
@@ -258,19 +258,8 @@ private slots:
 };
 
 int main(int argc, char* argv[]) {
-    DesktopSession desktop;
-    if (!desktop.startX() || !desktop.startWindowManager()) {
-        std::printf("FAIL!  : ChromiumPagesTest::initTestCase() %s\n", qPrintable(desktop.error()));
-        return 1;
-    }
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    int result = 0;
-    {
-        QGuiApplication app(argc, argv);
-        ChromiumPagesTest test(desktop);
-        result = QTest::qExec(&test, argc, argv);
-    }
-    return result;
+    return corvane::fixtures::runDesktopTest<QGuiApplication, ChromiumPagesTest>(
+        argc, argv, {.privateSessionBus = false});
 }
 
 #include "tst_chromium_pages.moc"

@@ -406,23 +406,7 @@ private slots:
 int main(int argc, char* argv[]) {
     if (argc > 1 && std::strcmp(argv[1], "--plain-window") == 0)
         return runPlainWindow(argc, argv);
-
-    if (const std::optional<int> exitCode = corvane::fixtures::rerunInPrivateSessionBus(argc, argv))
-        return *exitCode;
-
-    corvane::fixtures::DesktopSession desktop;
-    if (!desktop.startX() || !desktop.startWindowManager()) {
-        std::printf("FAIL!  : %s\n", qPrintable(desktop.error()));
-        return 1;
-    }
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    int result = 0;
-    {
-        QApplication app(argc, argv);
-        CommandBarX11Test test;
-        result = QTest::qExec(&test, argc, argv);
-    }
-    return result;
+    return corvane::fixtures::runDesktopTest<QApplication, CommandBarX11Test>(argc, argv);
 }
 
 #include "tst_command_bar_x11.moc"

@@ -310,19 +310,8 @@ private slots:
 };
 
 int main(int argc, char* argv[]) {
-    corvane::fixtures::DesktopSession desktop;
-    if (!desktop.startX()) {
-        std::printf("FAIL!  : %s\n", qPrintable(desktop.error()));
-        return 1;
-    }
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    int result = 0;
-    {
-        QGuiApplication app(argc, argv);
-        WorkspaceX11Test test;
-        result = QTest::qExec(&test, argc, argv);
-    }
-    return result;
+    return corvane::fixtures::runDesktopTest<QGuiApplication, WorkspaceX11Test>(
+        argc, argv, {.privateSessionBus = false, .windowManager = false});
 }
 
 #include "tst_workspace_x11.moc"

@@ -526,18 +526,7 @@ private slots:
 };
 
 int main(int argc, char* argv[]) {
-    if (const std::optional<int> exitCode = corvane::fixtures::rerunInPrivateSessionBus(argc, argv))
-        return *exitCode;
-
-    corvane::fixtures::DesktopSession desktop;
-    if (!desktop.startX() || !desktop.startWindowManager()) {
-        std::printf("FAIL!  : %s\n", qPrintable(desktop.error()));
-        return 1;
-    }
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication app(argc, argv);
-    HotKeysDesktopTest test;
-    return QTest::qExec(&test, argc, argv);
+    return corvane::fixtures::runDesktopTest<QApplication, HotKeysDesktopTest>(argc, argv);
 }
 
 #include "tst_hot_keys_desktop.moc"

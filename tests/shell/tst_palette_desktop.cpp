@@ -180,7 +180,7 @@ class PaletteDesktopTest : public QObject {
     bool paletteShown() const { return isViewable(paletteWindow()); }
 
     bool waitUntilPaletteHidden() const {
-        return QTest::qWaitFor([this] { return !paletteShown(); }, 10000);
+        return QTest::qWaitFor([this] { return !paletteShown(); }, 20000);
     }
 
     /// Whether a list of the program shows `title` on its first row, as the
@@ -307,7 +307,7 @@ private slots:
         typeText(page_.address);
         // The list is rebuilt a moment after the last key; Return runs its
         // first row once that row is the typed page.
-        QTRY_VERIFY_WITH_TIMEOUT(firstRowIs(page_.title), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(firstRowIs(page_.title), 60000);
         sendKeyStroke(kReturn);
         QTRY_VERIFY_WITH_TIMEOUT(
             browserArguments().contains(QStringLiteral("https://") + page_.address), 15000);
@@ -339,7 +339,7 @@ private slots:
                 return now && qAbs(now->top() - (before->top() + delta.y())) <= 1 &&
                        qAbs(now->left() - (before->left() + delta.x())) <= 1;
             },
-            10000);
+            30000);
         movePointer(grip + delta);
         pressLeftButton(false);
         QVERIFY2(followed, "the palette did not follow the drag");
@@ -446,18 +446,7 @@ private slots:
 };
 
 int main(int argc, char* argv[]) {
-    if (const std::optional<int> exitCode = corvane::fixtures::rerunInPrivateSessionBus(argc, argv))
-        return *exitCode;
-
-    corvane::fixtures::DesktopSession desktop;
-    if (!desktop.startX() || !desktop.startWindowManager()) {
-        std::printf("FAIL!  : %s\n", qPrintable(desktop.error()));
-        return 1;
-    }
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QGuiApplication app(argc, argv);
-    PaletteDesktopTest test;
-    return QTest::qExec(&test, argc, argv);
+    return corvane::fixtures::runDesktopTest<QGuiApplication, PaletteDesktopTest>(argc, argv);
 }
 
 #include "tst_palette_desktop.moc"

@@ -288,28 +288,13 @@ private slots:
 };
 
 int main(int argc, char* argv[]) {
-    if (const std::optional<int> exitCode = corvane::fixtures::rerunInPrivateSessionBus(argc, argv))
-        return *exitCode;
     for (const char* tool : {"xdg-open", "xdg-mime"}) {
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
             std::printf("FAIL!  : %s is not installed (scripts/setup installs xdg-utils)\n", tool);
             return 1;
         }
     }
-
-    DesktopSession desktop;
-    if (!desktop.startX() || !desktop.startWindowManager()) {
-        std::printf("FAIL!  : %s\n", qPrintable(desktop.error()));
-        return 1;
-    }
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    int result = 0;
-    {
-        QGuiApplication app(argc, argv);
-        UrlSchemeDesktopTest test;
-        result = QTest::qExec(&test, argc, argv);
-    }
-    return result;
+    return corvane::fixtures::runDesktopTest<QGuiApplication, UrlSchemeDesktopTest>(argc, argv);
 }
 
 #include "tst_url_scheme_desktop.moc"
