@@ -139,14 +139,6 @@ bool grabbedElsewhere(uint32_t keysym) {
     return false;
 }
 
-QDBusMessage callProgram(const QString& interface, const QString& method,
-                         const QVariantList& arguments = {}) {
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        DBusApplication::serviceName(), DBusApplication::objectPath(), interface, method);
-    call.setArguments(arguments);
-    return QDBusConnection::sessionBus().call(call, QDBus::Block, 10000);
-}
-
 /// Sees a client message of its own kind go by, so a test knows that every
 /// event the server made before it (key releases) has been through the
 /// program's event filters.
@@ -460,9 +452,9 @@ private slots:
     // Started again while its settings window is open behind another
     // program's window, the program brings that window to the front.
     void secondStartBringsTheSettingsToTheFront() {
-        const QDBusMessage open =
-            callProgram(QStringLiteral("org.freedesktop.Application"), QStringLiteral("Open"),
-                        {QStringList{QStringLiteral("cv://settings")}, QVariantMap()});
+        const QDBusMessage open = corvane::fixtures::callRunningProgram(
+            QStringLiteral("org.freedesktop.Application"), QStringLiteral("Open"),
+            {QStringList{QStringLiteral("cv://settings")}, QVariantMap()});
         QCOMPARE(open.type(), QDBusMessage::ReplyMessage);
         uint32_t settings = 0;
         QTRY_VERIFY_WITH_TIMEOUT(

@@ -127,14 +127,6 @@ TypablePage newestTypablePage(const QString& database) {
     return found;
 }
 
-QDBusMessage callProgram(const QString& interface, const QString& method,
-                         const QVariantList& arguments = {}) {
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        DBusApplication::serviceName(), DBusApplication::objectPath(), interface, method);
-    call.setArguments(arguments);
-    return QDBusConnection::sessionBus().call(call, QDBus::Block, 10000);
-}
-
 } // namespace
 
 class PaletteDesktopTest : public QObject {
@@ -389,24 +381,25 @@ private slots:
 
     void scriptingCommandsReachTheProgram() {
         const QString scripting = DBusApplication::scriptingInterface();
-        QDBusMessage reply = callProgram(scripting, QStringLiteral("Activate"));
+        QDBusMessage reply =
+            corvane::fixtures::callRunningProgram(scripting, QStringLiteral("Activate"));
         QVERIFY2(reply.type() == QDBusMessage::ReplyMessage, qPrintable(reply.errorMessage()));
         QVERIFY(reply.arguments().isEmpty());
         QVERIFY(waitUntilPaletteHasTheKeyboard());
-        reply = callProgram(scripting, QStringLiteral("Activate"));
+        reply = corvane::fixtures::callRunningProgram(scripting, QStringLiteral("Activate"));
         QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
         QVERIFY(waitUntilPaletteHidden());
 
-        reply = callProgram(scripting, QStringLiteral("SearchTabs"));
+        reply = corvane::fixtures::callRunningProgram(scripting, QStringLiteral("SearchTabs"));
         QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
         QVERIFY(waitUntilPaletteHasTheKeyboard());
-        reply = callProgram(scripting, QStringLiteral("SearchTabs"));
+        reply = corvane::fixtures::callRunningProgram(scripting, QStringLiteral("SearchTabs"));
         QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
         QVERIFY(waitUntilPaletteHidden());
 
         // No browser page can be read here: the copy shows its notice and the
         // caller still gets a plain reply.
-        reply = callProgram(scripting, QStringLiteral("CopyPageURL"));
+        reply = corvane::fixtures::callRunningProgram(scripting, QStringLiteral("CopyPageURL"));
         QVERIFY2(reply.type() == QDBusMessage::ReplyMessage, qPrintable(reply.errorMessage()));
         QVERIFY(reply.arguments().isEmpty());
     }
@@ -423,9 +416,9 @@ private slots:
         sendKeyStroke(kEscape);
         QVERIFY(waitUntilPaletteHidden());
 
-        const QDBusMessage open =
-            callProgram(QStringLiteral("org.freedesktop.Application"), QStringLiteral("Open"),
-                        {QStringList{QStringLiteral("corvane://tabs")}, QVariantMap()});
+        const QDBusMessage open = corvane::fixtures::callRunningProgram(
+            QStringLiteral("org.freedesktop.Application"), QStringLiteral("Open"),
+            {QStringList{QStringLiteral("corvane://tabs")}, QVariantMap()});
         QCOMPARE(open.type(), QDBusMessage::ReplyMessage);
         QVERIFY(waitUntilPaletteHasTheKeyboard());
         sendKeyStroke(kEscape);
@@ -434,7 +427,8 @@ private slots:
         // Activate with no window of the program on screen: the settings window.
         QVERIFY2(viewableWindowTitles(corvanePid_).isEmpty(),
                  qPrintable(viewableWindowTitles(corvanePid_).join(QLatin1Char('|'))));
-        const QDBusMessage activate = callProgram(QStringLiteral("org.freedesktop.Application"),
+        const QDBusMessage activate =
+            corvane::fixtures::callRunningProgram(QStringLiteral("org.freedesktop.Application"),
                                                   QStringLiteral("Activate"), {QVariantMap()});
         QCOMPARE(activate.type(), QDBusMessage::ReplyMessage);
         // The settings window, on its first pane, titled after it.
