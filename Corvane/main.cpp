@@ -20,6 +20,7 @@
 #include "platform/linux/LinuxServices.h"
 #include "platform/linux/LocalCrashReporter.h"
 #include "platform/linux/X11HotKeys.h"
+#include "platform/linux/X11ActiveWindowRepair.h"
 #include "platform/linux/X11WindowFocus.h"
 #include "platform/linux/XdgAutostart.h"
 #include "shell/AppContext.h"
@@ -239,6 +240,7 @@ int main(int argc, char* argv[]) {
     FeedUpdater updater(*context.services().userDefaults, QStringLiteral(CORVANE_BUILD_NUMBER));
     LocalCrashReporter crashReporter(context.services().paths->appDataDirectory());
     X11WindowFocus focus;
+    X11ActiveWindowRepair activeWindowRepair;
     const bool translucent = X11WindowFocus::hasCompositingManager();
 
     context.setNotices(makeNoticePresenter(context.symbols()));

@@ -13,6 +13,7 @@
 #include "platform/Services.h"
 #include "platform/linux/LinuxWorkspace.h"
 #include "platform/linux/QtCurrentEventSource.h"
+#include "platform/linux/X11ActiveWindowRepair.h"
 #include "platform/linux/X11WindowFocus.h"
 #include "platform/linux/X11Windows.h"
 #include "platform/linux/XTestKeyEvents.h"
@@ -162,6 +163,7 @@ class CommandBarX11Test : public QObject {
         std::shared_ptr<QtCurrentEventSource> events;
         LinuxWorkspace workspace;
         X11WindowFocus focus;
+        X11ActiveWindowRepair repair;
         CommandBarHarness harness;
         platform::ScopedServices services;
         const SymbolImages symbols;
@@ -278,6 +280,43 @@ private slots:
                     QStringLiteral("%1 %2").arg(int(Qt::Key_T)).arg(int(Qt::ControlModifier))),
             10000);
     }
+
+    /// Shown again right after it closed (before the toolkit has settled the
+    /// focus-out of the hiding), the palette is as active as the first time:
+    /// its field has the focus, and a click in another window closes it.
+    void paletteShownRightAfterClosingIsActive() {
+        auto events = std::make_shared<QtCurrentEventSource>();
+        LinuxWorkspace workspace({}, {}, {});
+        X11WindowFocus focus;
+        X11ActiveWindowRepair repair;
+        CommandBarHarness harness(CommandBarHarness::Options{.realScheduler = true,
+                                                             .workspace = &workspace,
+                                                             .currentEvents = events.get(),
+                                                             .focus = &focus});
+        const SymbolImages symbols;
+        CommandBarPanel panel(*harness.controller, *events, &focus,
+                              X11WindowFocus::hasCompositingManager(), {symbols});
+        const auto paletteWindow = uint32_t(panel.winId());
+
+        for (int round = 1; round <= 3; ++round) {
+            const QString showing = QStringLiteral("round %1").arg(round);
+            harness.controller->showCommandBar();
+            QVERIFY2(fixtures::waitForInputFocus(paletteWindow), qPrintable(showing));
+            harness.controller->closeWindow();
+            harness.controller->resetCommandBar();
+            QVERIFY2(fixtures::waitForViewable(paletteWindow, false), qPrintable(showing));
+            harness.controller->showCommandBar();
+            QVERIFY2(fixtures::waitForInputFocus(paletteWindow), qPrintable(showing));
+            QTRY_VERIFY2_WITH_TIMEOUT(panel.searchField()->hasFocus(), qPrintable(showing), 10000);
+            QCOMPARE(QApplication::activeWindow(), &panel);
+
+            X11Windows::requestActivation(otherWindow_);
+            QVERIFY2(fixtures::waitForViewable(paletteWindow, false),
+                     qPrintable(showing + QStringLiteral(": the palette stayed open")));
+            QVERIFY(!harness.controller->isVisible());
+            QVERIFY(fixtures::waitForInputFocus(otherWindow_));
+        }
+    }
     /// The field's editing keys with key forwarding really enabled, typed as
     /// X key strokes with Caps Lock and Num Lock on and off: the editing keys
     /// of a Linux line edit act in the field and never leave it, Ctrl+1 and
@@ -376,8 +415,14 @@ private slots:
         QVERIFY(fixtures::waitForInputFocus(uint32_t(panel.winId())));
         QCOMPARE(panel.focusWidget(), panel.searchField());
         QTRY_COMPARE(harness.controller->model().rowCount(), 2);
-        panel.searchField()->setText(QStringLiteral("alpha beta"));
-        panel.searchField()->setCursorPosition(cursor < 0 ? 10 : cursor);
+        // Rows that run or forward keep the field empty: "alpha beta" matches
+        // no row, so once the list is rebuilt for it there is nothing to run.
+        const bool editsText =
+            !expected.startsWith(QStringLiteral("press:")) && expected != QStringLiteral("forward");
+        if (editsText) {
+            panel.searchField()->setText(QStringLiteral("alpha beta"));
+            panel.searchField()->setCursorPosition(cursor < 0 ? 10 : cursor);
+        }
         otherKeys(); // forget what the lock keys printed
 
         for (const Stroke& stroke : std::as_const(strokes))
