@@ -18,6 +18,7 @@
 #include "platform/linux/X11Windows.h"
 #include "platform/linux/XTestKeyEvents.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -119,6 +120,35 @@ uint16_t numLockMask() {
                 return uint16_t(1u << modifier);
     return 0;
 }
+
+/// Counts the focus-ins of one window that the toolkit has taken in (those
+/// that give the window the focus, not the pointer-only ones). The X server
+/// may report the focus on a window before the toolkit has read the events
+/// of its showing, among them the map that sends its own activation request.
+class FocusInCounter final : private QAbstractNativeEventFilter {
+public:
+    explicit FocusInCounter(uint32_t window)
+        : window_(window) {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~FocusInCounter() { QCoreApplication::instance()->removeNativeEventFilter(this); }
+    int count() const { return count_; }
+
+private:
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & ~0x80) == XCB_FOCUS_IN) {
+            const auto* focus = reinterpret_cast<const xcb_focus_in_event_t*>(event);
+            if (focus->event == window_ && focus->detail != XCB_NOTIFY_DETAIL_POINTER)
+                ++count_;
+        }
+        return false;
+    }
+    uint32_t window_;
+    int count_ = 0;
+};
 
 } // namespace
 
@@ -297,6 +327,7 @@ private slots:
         CommandBarPanel panel(*harness.controller, *events, &focus,
                               X11WindowFocus::hasCompositingManager(), {symbols});
         const auto paletteWindow = uint32_t(panel.winId());
+        const FocusInCounter focusIns(paletteWindow);
 
         for (int round = 1; round <= 3; ++round) {
             const QString showing = QStringLiteral("round %1").arg(round);
@@ -305,8 +336,14 @@ private slots:
             harness.controller->closeWindow();
             harness.controller->resetCommandBar();
             QVERIFY2(fixtures::waitForViewable(paletteWindow, false), qPrintable(showing));
+            const int focusInsBefore = focusIns.count();
             harness.controller->showCommandBar();
             QVERIFY2(fixtures::waitForInputFocus(paletteWindow), qPrintable(showing));
+            // The user clicks elsewhere once the palette is up, not while its
+            // showing is still being read (its own activation request is sent
+            // then and would take the focus back).
+            QTRY_VERIFY2_WITH_TIMEOUT(focusIns.count() > focusInsBefore, qPrintable(showing),
+                                      10000);
             QTRY_VERIFY2_WITH_TIMEOUT(panel.searchField()->hasFocus(), qPrintable(showing), 10000);
             QCOMPARE(QApplication::activeWindow(), &panel);
 
