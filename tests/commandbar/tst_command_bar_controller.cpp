@@ -46,15 +46,6 @@ AppleScriptCommand scriptCommand(const QString& name, const QString& keyword, bo
     return command;
 }
 
-menuloom::AppCommand menuItem(const QString& title) {
-    menuloom::AppCommand item;
-    item.title = title;
-    item.parentTitles = {QStringLiteral("File")};
-    item.isEnabled = true;
-    item.identifier = QStringLiteral("menu:") + title;
-    return item;
-}
-
 QStringList rowNames(CommandBarWindowController& controller) {
     QStringList names;
     for (const Command& row : controller.model().commands())

@@ -28,7 +28,6 @@
 #include <cstdio>
 #include <memory>
 #include <xcb/xcb.h>
-#include <xcb/xcb_keysyms.h>
 
 using namespace corvane;
 using namespace corvane::testing;
@@ -64,15 +63,6 @@ int runPlainWindow(int argc, char* argv[]) {
     return app.exec();
 }
 
-menuloom::AppCommand menuItem(const QString& title) {
-    menuloom::AppCommand item;
-    item.title = title;
-    item.parentTitles = {QStringLiteral("File")};
-    item.isEnabled = true;
-    item.identifier = QStringLiteral("menu:") + title;
-    return item;
-}
-
 // X keysyms (X11/keysymdef.h).
 constexpr uint32_t kHome = 0xff50;
 constexpr uint32_t kLeft = 0xff51;
@@ -104,11 +94,7 @@ uint16_t keyboardState() {
 /// The state bit of the modifier row that holds the Num Lock key.
 uint16_t numLockMask() {
     xcb_connection_t* c = X11Windows::connection();
-    xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(c);
-    xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, kNumLock);
-    const xcb_keycode_t numLock = codes ? codes[0] : 0;
-    std::free(codes);
-    xcb_key_symbols_free(symbols);
+    const xcb_keycode_t numLock = fixtures::keycodeFor(kNumLock);
     std::unique_ptr<xcb_get_modifier_mapping_reply_t, decltype(&std::free)> mapping(
         xcb_get_modifier_mapping_reply(c, xcb_get_modifier_mapping(c), nullptr), &std::free);
     if (!mapping || numLock == 0)
@@ -170,8 +156,9 @@ class CommandBarX11Test : public QObject {
         return keys;
     }
 
-    /// The palette of the key tables, made on first use and kept: the real
-    /// key forwarding (XTest) and current events, over the other window.
+    /// A palette as the program makes it: the real key forwarding (XTest),
+    /// current events, focus hand-back and active-window repair, over the
+    /// other window. The key table makes one on first use and keeps it.
     struct LivePalette {
         LivePalette()
             : events(std::make_shared<QtCurrentEventSource>())
@@ -264,20 +251,9 @@ private slots:
     }
 
     void paletteTakesTheFocusAndGivesItBack() {
-        auto events = std::make_shared<QtCurrentEventSource>();
-        LinuxWorkspace workspace({}, {}, {});
-        X11WindowFocus focus;
-        CommandBarHarness harness(CommandBarHarness::Options{.realScheduler = true,
-                                                             .workspace = &workspace,
-                                                             .currentEvents = events.get(),
-                                                             .focus = &focus});
-        platform::Services real = platform::currentServices();
-        real.currentEvents = events;
-        real.keyEvents = std::make_shared<XTestKeyEvents>();
-        platform::ScopedServices services(real);
-        const SymbolImages symbols;
-        CommandBarPanel panel(*harness.controller, *events, &focus,
-                              X11WindowFocus::hasCompositingManager(), {symbols});
+        LivePalette live;
+        CommandBarHarness& harness = live.harness;
+        CommandBarPanel& panel = live.panel;
 
         // Shown over the other application: the palette has the focus.
         harness.controller->showCommandBar();
@@ -315,17 +291,9 @@ private slots:
     /// focus-out of the hiding), the palette is as active as the first time:
     /// its field has the focus, and a click in another window closes it.
     void paletteShownRightAfterClosingIsActive() {
-        auto events = std::make_shared<QtCurrentEventSource>();
-        LinuxWorkspace workspace({}, {}, {});
-        X11WindowFocus focus;
-        X11ActiveWindowRepair repair;
-        CommandBarHarness harness(CommandBarHarness::Options{.realScheduler = true,
-                                                             .workspace = &workspace,
-                                                             .currentEvents = events.get(),
-                                                             .focus = &focus});
-        const SymbolImages symbols;
-        CommandBarPanel panel(*harness.controller, *events, &focus,
-                              X11WindowFocus::hasCompositingManager(), {symbols});
+        LivePalette live;
+        CommandBarHarness& harness = live.harness;
+        CommandBarPanel& panel = live.panel;
         const auto paletteWindow = uint32_t(panel.winId());
         const FocusInCounter focusIns(paletteWindow);
 

@@ -31,13 +31,14 @@
 #include <cstdio>
 #include <cstring>
 #include <xcb/xcb.h>
-#include <xcb/xcb_keysyms.h>
-#include <xcb/xtest.h>
 
 using corvane::ShortcutRecorder;
 using corvane::fixtures::findWindow;
 using corvane::fixtures::hasInputFocus;
 using corvane::fixtures::isViewable;
+using corvane::fixtures::keycodeFor;
+using corvane::fixtures::pressChord;
+using corvane::fixtures::Release;
 using corvane::platform::linux_impl::DBusApplication;
 using corvane::platform::linux_impl::X11HotKeys;
 using corvane::platform::linux_impl::X11Windows;
@@ -49,58 +50,6 @@ constexpr uint32_t kControl = 0xffe3;
 constexpr uint32_t kAlt = 0xffe9;
 constexpr uint32_t kReturn = 0xff0d;
 constexpr uint32_t kEscape = 0xff1b;
-
-/// The order in which a chord's keys are let go of.
-enum class Release { KeyFirst, ModifiersFirst, Mixed };
-
-xcb_keycode_t keycodeFor(uint32_t keysym) {
-    xcb_connection_t* c = X11Windows::connection();
-    xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(c);
-    xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, keysym);
-    const xcb_keycode_t code = codes ? codes[0] : 0;
-    std::free(codes);
-    xcb_key_symbols_free(symbols);
-    return code;
-}
-
-void fakeKey(uint8_t type, uint32_t keysym) {
-    xcb_connection_t* c = X11Windows::connection();
-    xcb_test_fake_input(c, type, keycodeFor(keysym), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    xcb_flush(c);
-}
-
-/// Presses `modifiers` in order and then `key`, keeps them down for `holdMs`
-/// (how long a person holds a chord: the test's input, not a wait for the
-/// program) and lets go of them in the `release` order.
-void pressChord(const QList<uint32_t>& modifiers, uint32_t key, int holdMs, Release release,
-                const std::function<void()>& whileHeld = {}) {
-    for (uint32_t modifier : modifiers)
-        fakeKey(XCB_KEY_PRESS, modifier);
-    fakeKey(XCB_KEY_PRESS, key);
-    QTest::qWait(holdMs);
-    if (whileHeld)
-        whileHeld();
-    QList<uint32_t> reversed(modifiers.crbegin(), modifiers.crend());
-    switch (release) {
-    case Release::KeyFirst:
-        fakeKey(XCB_KEY_RELEASE, key);
-        for (uint32_t modifier : reversed)
-            fakeKey(XCB_KEY_RELEASE, modifier);
-        break;
-    case Release::ModifiersFirst:
-        for (uint32_t modifier : reversed)
-            fakeKey(XCB_KEY_RELEASE, modifier);
-        fakeKey(XCB_KEY_RELEASE, key);
-        break;
-    case Release::Mixed:
-        // The first modifier pressed goes first, then the key, then the rest.
-        fakeKey(XCB_KEY_RELEASE, modifiers.first());
-        fakeKey(XCB_KEY_RELEASE, key);
-        for (uint32_t modifier : reversed.mid(0, reversed.size() - 1))
-            fakeKey(XCB_KEY_RELEASE, modifier);
-        break;
-    }
-}
 
 void tap(uint32_t key, const QList<uint32_t>& modifiers = {}) {
     pressChord(modifiers, key, 20, Release::KeyFirst);

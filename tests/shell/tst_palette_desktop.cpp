@@ -34,8 +34,6 @@
 #include <functional>
 #include <sqlite3.h>
 #include <xcb/xcb.h>
-#include <xcb/xcb_keysyms.h>
-#include <xcb/xtest.h>
 
 using corvane::platform::linux_impl::AtSpiAccessibility;
 using corvane::platform::linux_impl::DBusApplication;
@@ -45,7 +43,9 @@ using corvane::fixtures::findWindow;
 using corvane::fixtures::hasInputFocus;
 using corvane::fixtures::isViewable;
 using corvane::fixtures::movePointer;
+using corvane::fixtures::pressChord;
 using corvane::fixtures::pressLeftButton;
+using corvane::fixtures::Release;
 using corvane::fixtures::screenRect;
 using corvane::fixtures::sendKeyStroke;
 using corvane::fixtures::typeText;
@@ -62,37 +62,6 @@ constexpr uint32_t kEscape = 0xff1b;
 
 /// The palette's window title; the settings window's differs.
 const QString kPaletteTitle = QStringLiteral("Corvane");
-
-/// A chord as a person makes it: the modifiers pressed, then the key, all
-/// held for `holdMs` (the person's timing, not a wait for the program), then
-/// let go of with the modifiers first or the key first. `whileHeld` runs at
-/// the end of the hold, before anything is let go of.
-void sendChord(uint32_t keysym, const QList<uint32_t>& modifiers, int holdMs, bool modifiersFirst,
-               const std::function<void()>& whileHeld = {}) {
-    xcb_connection_t* c = X11Windows::connection();
-    xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(c);
-    const auto send = [&](uint8_t type, uint32_t sym) {
-        xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, sym);
-        const xcb_keycode_t code = codes ? codes[0] : 0;
-        std::free(codes);
-        xcb_test_fake_input(c, type, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        xcb_flush(c);
-    };
-    for (uint32_t modifier : modifiers)
-        send(XCB_KEY_PRESS, modifier);
-    send(XCB_KEY_PRESS, keysym);
-    QTest::qWait(holdMs);
-    if (whileHeld)
-        whileHeld();
-    if (!modifiersFirst)
-        send(XCB_KEY_RELEASE, keysym);
-    for (auto it = modifiers.crbegin(); it != modifiers.crend(); ++it)
-        send(XCB_KEY_RELEASE, *it);
-    if (modifiersFirst)
-        send(XCB_KEY_RELEASE, keysym);
-    xcb_key_symbols_free(symbols);
-    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-}
 
 /// A page of the demo history: its address without scheme, and its title.
 struct TypablePage {
@@ -259,14 +228,11 @@ private slots:
 
         // Another program holds the copy shortcut already.
         xcb_connection_t* c = X11Windows::connection();
-        xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(c);
-        xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, 'l');
+        const xcb_keycode_t copyKey = corvane::fixtures::keycodeFor('l');
         const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
         for (int lock : {0, 2, 16, 18}) // none, Lock, NumLock, both
             xcb_grab_key(c, 1, root, uint16_t(XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | lock),
-                         codes[0], XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
-        std::free(codes);
-        xcb_key_symbols_free(symbols);
+                         copyKey, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
         xcb_flush(c);
 
         corvane_.setProgram(QStringLiteral(CORVANE_BINARY));
@@ -367,13 +333,14 @@ private slots:
         QFETCH(bool, modifiersFirst);
         QFETCH(int, hold);
         QVERIFY(waitUntilPaletteHidden());
-        sendChord('k', {kControl, kAlt}, hold, modifiersFirst);
+        const Release release = modifiersFirst ? Release::ModifiersFirst : Release::KeyFirst;
+        pressChord({kControl, kAlt}, 'k', hold, release);
         QVERIFY(waitUntilPaletteHasTheKeyboard());
         // Held to hide it, the palette keeps the screen and the keyboard until
         // the keys are let go of; then it goes and stays gone.
         bool keptWhileHeld = false;
-        sendChord('k', {kControl, kAlt}, hold, modifiersFirst,
-                  [&] { keptWhileHeld = paletteShown() && hasInputFocus(paletteWindow()); });
+        pressChord({kControl, kAlt}, 'k', hold, release,
+                   [&] { keptWhileHeld = paletteShown() && hasInputFocus(paletteWindow()); });
         QVERIFY(keptWhileHeld);
         QVERIFY(waitUntilPaletteHidden());
         QVERIFY(!QTest::qWaitFor([this] { return paletteShown(); }, 500));
