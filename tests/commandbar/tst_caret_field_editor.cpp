@@ -13,6 +13,25 @@ using namespace corvane;
 class CaretFieldEditorTest : public QObject {
     Q_OBJECT
 
+    /// Shows `field`, alone in `window`, frameless with black text on white
+    /// (and a blue selection) holding `text`, and gives it the focus.
+    static bool showFocusedOnWhite(QWidget& window, WideCaretLineEdit& field, const QString& text) {
+        QPalette palette = field.palette();
+        palette.setColor(QPalette::Base, Qt::white);
+        palette.setColor(QPalette::Text, Qt::black);
+        palette.setColor(QPalette::Highlight, QColor(0, 0, 255));
+        palette.setColor(QPalette::HighlightedText, Qt::white);
+        field.setPalette(palette);
+        field.setFrame(false);
+        field.setText(text);
+        field.resize(200, 30);
+        window.resize(200, 30);
+        window.show();
+        window.activateWindow();
+        field.setFocus();
+        return QTest::qWaitForWindowActive(&window) && field.hasFocus();
+    }
+
 private slots:
     void caretGeometryAndColour() {
         QPalette palette;
@@ -36,19 +55,7 @@ private slots:
     void drawnCaretIsTwoPixelsOfFadedText() {
         QWidget window;
         auto* field = new CustomCursorFieldEditor(&window);
-        QPalette palette = field->palette();
-        palette.setColor(QPalette::Base, Qt::white);
-        palette.setColor(QPalette::Text, Qt::black);
-        field->setPalette(palette);
-        field->setFrame(false);
-        field->setText(QStringLiteral("  "));
-        field->resize(200, 30);
-        window.resize(200, 30);
-        window.show();
-        window.activateWindow();
-        field->setFocus();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-        QVERIFY(field->hasFocus());
+        QVERIFY(showFocusedOnWhite(window, *field, QStringLiteral("  ")));
         field->setCursorPosition(1);
         QVERIFY(field->isInsertionPointOn());
 
@@ -83,20 +90,7 @@ private slots:
         WideCaretLineEdit* field =
             picker ? static_cast<WideCaretLineEdit*>(new glyphwell::FieldEditor(&window))
                    : new CustomCursorFieldEditor(&window);
-        QPalette palette = field->palette();
-        palette.setColor(QPalette::Base, Qt::white);
-        palette.setColor(QPalette::Text, Qt::black);
-        palette.setColor(QPalette::Highlight, QColor(0, 0, 255));
-        palette.setColor(QPalette::HighlightedText, Qt::white);
-        field->setPalette(palette);
-        field->setFrame(false);
-        field->setText(QStringLiteral("    "));
-        field->resize(200, 30);
-        window.resize(200, 30);
-        window.show();
-        window.activateWindow();
-        field->setFocus();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(showFocusedOnWhite(window, *field, QStringLiteral("    ")));
         field->setSelection(0, 2); // the insertion point ends at the selection's end
         QVERIFY(field->hasSelectedText());
         QVERIFY(!field->isCaretShown());
