@@ -143,11 +143,14 @@ bool ChromiumSessionReplay::apply(std::uint8_t id, QByteArrayView payload) {
             return false;
         tabs_[int32At(payload, 0)].selectedEntry = int32At(payload, 4);
         return true;
-    case SetSelectedTab:
+    case SetSelectedTab: {
         if (!needs(8))
             return false;
-        windows_[int32At(payload, 0)].selectedStripIndex = int32At(payload, 4);
+        Window& window = windows_[int32At(payload, 0)];
+        window.selectedStripIndex = int32At(payload, 4);
+        ++window.selections;
         return true;
+    }
     case UpdateNavigation:
         return applyNavigation(payload);
     case PruneFromBack: {
@@ -249,9 +252,11 @@ ChromiumSession ChromiumSessionReplay::session() const {
         std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
             return a.stripIndex != b.stripIndex ? a.stripIndex < b.stripIndex : a.id < b.id;
         });
-        const std::int32_t selectedStripIndex = windows_.value(windowId).selectedStripIndex;
+        const Window logged = windows_.value(windowId);
+        const std::int32_t selectedStripIndex = logged.selectedStripIndex;
         SessionWindow window;
         window.id = windowId;
+        window.selectionsLogged = logged.selections;
         window.tabs.reserve(qsizetype(placed.size()));
         bool selectedFound = false;
         for (const Placed& item : placed) {

@@ -72,8 +72,17 @@ struct SessionWindow {
     std::int32_t id = 0;
     QList<SessionTab> tabs;
     qsizetype selectedTab = 0; ///< index into `tabs`
+    /// How many tab selections the log holds for this window. One more than at
+    /// an earlier read shows the browser selected a tab since, even the same
+    /// one; `selectedTab` alone may still be what the browser last wrote
+    /// seconds ago.
+    std::uint64_t selectionsLogged = 0;
 
-    bool operator==(const SessionWindow&) const = default;
+    /// Windows are the same when they show the same tabs with the same one
+    /// selected, however often the log recorded the selection.
+    bool operator==(const SessionWindow& other) const {
+        return id == other.id && tabs == other.tabs && selectedTab == other.selectedTab;
+    }
 };
 
 /// The windows and tabs a session log describes.
@@ -112,6 +121,7 @@ private:
     };
     struct Window {
         std::int32_t selectedStripIndex = 0;
+        std::uint64_t selections = 0;
     };
 
     /// Applies one command; false when it is malformed.

@@ -163,6 +163,8 @@ void SessionBrowserPages::typeStage(std::shared_ptr<Activation> activation) {
     const std::optional<BrowserWindowSystem::Window> before =
         windows_->frontWindowOf(activation->bundleIdentifier);
     activation->titleBeforeKeys = before ? std::optional(before->title) : std::nullopt;
+    const std::optional<SessionWindow> logged = loggedWindow(*activation);
+    activation->selectionsBeforeKeys = logged ? logged->selectionsLogged : 0;
     const std::weak_ptr<bool> alive = alive_;
     const QList<std::uint32_t>& keys = activation->stages.at(activation->stage).keys;
     for (qsizetype i = 0; i < keys.size(); ++i) {
@@ -202,10 +204,21 @@ SessionBrowserPages::Outcome SessionBrowserPages::outcome(const Activation& acti
             return Outcome::Elsewhere;
         }
     }
-    // Else the session log, once it names the asked tab as selected.
+    // Else the session log, once it records a selection of the asked tab made
+    // after the keys. The browser writes its log every few seconds, so the
+    // selection it held before may still name the asked tab while the window
+    // shows another one.
+    const std::optional<SessionWindow> logged = loggedWindow(activation);
+    if (logged && logged->selectionsLogged != activation.selectionsBeforeKeys &&
+        logged->selectedTab == position - 1)
+        return Outcome::Forward;
+    return Outcome::Unknown;
+}
+
+std::optional<SessionWindow> SessionBrowserPages::loggedWindow(const Activation& activation) {
     const std::optional<QString> profile = profiles_->profileDirectory(activation.bundleIdentifier);
     if (!profile)
-        return Outcome::Unknown;
+        return std::nullopt;
     std::optional<ChromiumSession> session;
     {
         std::lock_guard guard(lock_);
@@ -214,13 +227,11 @@ SessionBrowserPages::Outcome SessionBrowserPages::outcome(const Activation& acti
             file = std::make_shared<ChromiumSessionFile>();
         session = file->read(*profile);
     }
-    if (session) {
-        for (const SessionWindow& window : std::as_const(session->windows)) {
-            if (window.id == activation.sessionWindow && window.selectedTab == position - 1)
-                return Outcome::Forward;
-        }
-    }
-    return Outcome::Unknown;
+    if (!session)
+        return std::nullopt;
+    if (const SessionWindow* window = session->window(activation.sessionWindow))
+        return *window;
+    return std::nullopt;
 }
 
 bool SessionBrowserPages::showsKnownTabBeforeKeys(const Activation& activation) const {

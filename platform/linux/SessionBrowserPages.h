@@ -28,10 +28,11 @@ namespace corvane::platform::linux_impl {
 /// and selecting the tab with the keyboard: Ctrl+1 ... Ctrl+8 for the first
 /// eight tabs, Ctrl+8 then Ctrl+Page Down for each further one. The keys are
 /// typed only once the window holds the input focus, and each Page Down only
-/// once the tab before it is in front (the window title, or when titles
-/// cannot tell, the session log, shows it). A step whose keys were lost (the
-/// window keeps showing the tab from before) is typed once more; a window
-/// that shows another tab than asked gets the whole activation once more.
+/// once the tab before it is in front: the window title shows it, or when
+/// titles cannot tell, a selection the session log records after the keys.
+/// A step whose keys were lost (the window keeps showing the tab from
+/// before) is typed once more; a window that shows another tab than asked
+/// gets the whole activation once more.
 ///
 /// Browsers not in the served set, and browsers without a window on this
 /// desktop (not running: their log is what they left when they quit), give no
@@ -73,6 +74,7 @@ private:
         QList<Stage> stages;                    ///< Ctrl+digit, then the Page Downs
         qsizetype stage = 0;                    ///< the stage being typed or confirmed
         std::optional<QString> titleBeforeKeys; ///< the window title when the stage began
+        std::uint64_t selectionsBeforeKeys = 0; ///< the log's selections then
         QStringList tabTitles;                  ///< the window's tab titles, by position
         int attempts = 0;
         QElapsedTimer sinceKeys;
@@ -86,6 +88,9 @@ private:
     void retryOrGiveUp(std::shared_ptr<Activation> activation);
     /// Whether tab `position` is in front, another tab is, or neither can tell yet.
     Outcome outcome(const Activation& activation, qint64 position);
+    /// The activation's window as the session log records it now; none when
+    /// the log cannot be read or no longer holds the window.
+    std::optional<SessionWindow> loggedWindow(const Activation& activation);
     HistoryTitleLookup historyLookup(const QString& bundleIdentifier) const;
     bool isCurrent(const Activation& activation) const;
     /// Whether the window still shows the tab it showed before the stage's

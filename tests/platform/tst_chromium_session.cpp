@@ -103,6 +103,7 @@ public:
     }
     bool canPost() const override { return true; }
     void postKeyEvent(std::uint32_t keyCode, std::uint64_t flags, Delivery delivered) override {
+        const qsizetype before = front;
         if (lostStrokes.contains(typed++)) {
             // lost on the way
         } else if (flags == kCtrl && keyCode >= 10 && keyCode <= 17) {
@@ -111,6 +112,8 @@ public:
             front = (front + 1) % titles_.size();
         }
         show();
+        if (!logPath.isEmpty() && front != before)
+            SessionFileWriter().selectTab(1, std::int32_t(front)).appendTo(logPath);
         if (delivered)
             delivered(true);
     }
@@ -122,6 +125,9 @@ public:
     qsizetype front = 0;
     QList<int> lostStrokes; ///< which strokes (counted from 0) never arrive
     int typed = 0;
+    /// When set, each switch of tab is appended to this session log (window 1),
+    /// as the browser records it.
+    QString logPath;
 
 private:
     void show() {
@@ -751,6 +757,50 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(browser->typed, typed, wait);
         QTRY_COMPARE_WITH_TIMEOUT(windows->raised.size(), raised, wait);
         QTRY_COMPARE_WITH_TIMEOUT(browser->front, front, wait);
+    }
+
+    /// With tabs the log gives no titles for, only a selection the log records
+    /// after the keys confirms a step: the selection the browser wrote before
+    /// may name the asked tab while the window shows another.
+    void activationByTheLogWaitsForASelectionAfterTheKeys_data() {
+        QTest::addColumn<qint64>("position");
+        QTest::addColumn<int>("loggedBefore");
+        QTest::addColumn<QList<int>>("lost");
+        QTest::addColumn<int>("typed");
+        QTest::addColumn<int>("raised");
+        QTest::newRow("third, logged before, first key lost: asked once more")
+            << qint64(3) << 2 << QList<int>{0} << 2 << 2;
+        QTest::newRow("tenth, each step logged") << qint64(10) << 0 << QList<int>{} << 3 << 1;
+    }
+    void activationByTheLogWaitsForASelectionAfterTheKeys() {
+        QFETCH(qint64, position);
+        QFETCH(int, loggedBefore);
+        QFETCH(QList<int>, lost);
+        QFETCH(int, typed);
+        QFETCH(int, raised);
+        TestEnvironment env;
+        const QString brave = QStringLiteral("com.brave.Browser");
+        const QString path =
+            SessionFileWriter::sessionPath(*env.browserProfiles->profileDirectory(brave), 1);
+        SessionFileWriter log;
+        QStringList titles;
+        for (int i = 0; i < 11; ++i) {
+            titles << QStringLiteral("Tab %1").arg(i + 1);
+            log.openTab(1, 100 + i, i, QStringLiteral("https://t%1/").arg(i), QString());
+        }
+        log.selectTab(1, loggedBefore); // written before; the window shows the first tab
+        QVERIFY(log.writeTo(path));
+        auto windows = std::make_shared<FakeWindowSystem>();
+        auto browser = std::make_shared<TypedBrowser>(*windows, titles);
+        browser->lostStrokes = lost;
+        browser->logPath = path;
+        SessionBrowserPages pages(env.browserProfiles, {brave}, windows, browser, {});
+
+        pages.activateTab(position, brave);
+        const int wait = int(SessionBrowserPages::kConfirmWaitMs) * 6;
+        QTRY_COMPARE_WITH_TIMEOUT(browser->front, qsizetype(position - 1), wait);
+        QTRY_COMPARE_WITH_TIMEOUT(browser->typed, typed, wait);
+        QCOMPARE(windows->raised.size(), raised);
     }
 
 private:
