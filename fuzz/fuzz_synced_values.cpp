@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     platform::linux_impl::JsonFileKeyValueStore store(path, std::make_shared<DiscardedOutput>());
     for (const QString& key : {QStringLiteral("searchCommands"), QStringLiteral("scriptCommands")})
         store.string(key);
-    store.setString(QStringLiteral("searchCommands"), QStringLiteral("[]"));
+    (void)store.setString(QStringLiteral("searchCommands"), QStringLiteral("[]"));
     fuzz::expect(store.string(QStringLiteral("searchCommands")) == QStringLiteral("[]"));
     return 0;
 }

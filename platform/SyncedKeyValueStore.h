@@ -24,9 +24,12 @@ public:
     /// a JSON string), so that a value `string` cannot give can still be kept
     /// somewhere; none when the key holds nothing.
     virtual std::optional<QByteArray> valueAsJson(const QString& key) const = 0;
-    /// Puts `value` under `key`, replacing what was there. A write that cannot be
-    /// kept is reported by the store itself; the caller is not told.
-    virtual void setString(const QString& key, const QString& value) = 0;
+    /// Puts `value` under `key`, replacing what was there. False, with the reason
+    /// in `*error` (when given), when the value could not be kept on disk (a full
+    /// disk, a file-size limit): the value is still read back from memory and is
+    /// written with the next write that succeeds.
+    [[nodiscard]] virtual bool setString(const QString& key, const QString& value,
+                                         QString* error = nullptr) = 0;
     /// Takes in what was changed from outside since the store last looked,
     /// posting `didChangeExternally` for the keys that changed, so the reads
     /// that follow give the newest values. Nothing where they always do.

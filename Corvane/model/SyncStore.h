@@ -242,14 +242,16 @@ public:
     }
 
     /// Writes the whole list under the key in its stored form; false, writing
-    /// nothing, when it has no JSON text. Nothing waits for the upload.
+    /// nothing, when it has no JSON text, and false when the key-value store
+    /// could not keep it on disk (it holds the list in memory and writes it
+    /// with its next successful write). Nothing waits for the upload.
     virtual bool saveItems() {
         const std::optional<QString> text = syncstore::storedText(encodeItemList(items_));
         if (!text)
             return false;
-        keyValueStore().setString(keyValueStoreKey(), *text);
+        const bool kept = keyValueStore().setString(keyValueStoreKey(), *text);
         seenText_ = *text;
-        return true;
+        return kept;
     }
 
     /// Puts `item` in place of the first item whose `identifier` equals

@@ -87,7 +87,8 @@ std::optional<QByteArray> JsonFileKeyValueStore::valueAsJson(const QString& key)
     return array.mid(1, array.size() - 2);
 }
 
-void JsonFileKeyValueStore::setString(const QString& key, const QString& value) {
+bool JsonFileKeyValueStore::setString(const QString& key, const QString& value,
+                                      QString* failure) {
     // Another device may have written since we last looked: take that in first
     // so the whole-file write below keeps it. A file a sync tool left unreadable
     // is kept aside before the write replaces it.
@@ -109,8 +110,11 @@ void JsonFileKeyValueStore::setString(const QString& key, const QString& value) 
         unsavedKeys_.clear();
     } else {
         report(QStringLiteral("saveSyncedValues() %1: %2").arg(filePath_, error));
+        if (failure)
+            *failure = error;
     }
     watchFile();
+    return written;
 }
 
 void JsonFileKeyValueStore::refresh() {

@@ -48,7 +48,7 @@ public:
 
     std::optional<QString> string(const QString& key) const override;
     std::optional<QByteArray> valueAsJson(const QString& key) const override;
-    void setString(const QString& key, const QString& value) override;
+    bool setString(const QString& key, const QString& value, QString* error = nullptr) override;
     /// Re-reads the file now instead of waiting for the watcher.
     void refresh() override;
 

@@ -37,10 +37,23 @@ public:
         return array.mid(1, array.size() - 2);
     }
 
-    void setString(const QString& key, const QString& value) override {
+    bool setString(const QString& key, const QString& value, QString* error = nullptr) override {
         std::lock_guard guard(lock_);
         values_.insert(key, value);
         ++writes_[key];
+        if (failure_) {
+            if (error)
+                *error = *failure_;
+            return false;
+        }
+        return true;
+    }
+
+    /// Makes every later write fail with `reason` (none: writes succeed again);
+    /// the values are still kept in memory, as the real store keeps them.
+    void setWriteFailure(std::optional<QString> reason) {
+        std::lock_guard guard(lock_);
+        failure_ = std::move(reason);
     }
 
     /// Puts any value under `key` (also one that is not text) as if it had
@@ -80,6 +93,7 @@ private:
     mutable std::mutex lock_;
     QVariantMap values_;
     QHash<QString, int> writes_;
+    std::optional<QString> failure_;
 };
 
 } // namespace corvane::platform::testing

@@ -105,9 +105,9 @@ private slots:
         SearchCommand beta = searchCommand("Beta", "B");
         beta.identifier = alpha.identifier;
         const SearchCommand gamma = searchCommand("Gamma", "G");
-        fixture_->fileStore->setString(
+        QVERIFY(fixture_->fileStore->setString(
             SearchCommandStore::storeKey(),
-            *syncstore::storedText(encodeItemList(QList<SearchCommand>{alpha, beta, gamma})));
+            *syncstore::storedText(encodeItemList(QList<SearchCommand>{alpha, beta, gamma}))));
         const qsizetype linesBefore = fixture_->env.output->lines().size();
 
         const QList<SearchCommand> read = searches().items();

@@ -74,8 +74,7 @@ public:
     bool change(const QString& value) override {
         const QString key = value == firstChange() ? QStringLiteral("searchCommands")
                                                    : QStringLiteral("AppleScriptCommands");
-        store_.setString(key, value);
-        return store_.string(key) == value; // the store reports failures by printing only
+        return store_.setString(key, value);
     }
 
 private:

@@ -63,8 +63,8 @@ private slots:
         {
             JsonFileKeyValueStore store(path_, output_);
             QVERIFY(!store.string(QStringLiteral("searchCommands")));
-            store.setString(QStringLiteral("searchCommands"), QStringLiteral("[]"));
-            store.setString(QStringLiteral("AppleScriptCommands"), QStringLiteral("[{}]"));
+            QVERIFY(store.setString(QStringLiteral("searchCommands"), QStringLiteral("[]")));
+            QVERIFY(store.setString(QStringLiteral("AppleScriptCommands"), QStringLiteral("[{}]")));
             QCOMPARE(store.string(QStringLiteral("searchCommands")), QStringLiteral("[]"));
         }
         // Readable and writable by the owner only.
@@ -80,12 +80,12 @@ private slots:
 
     void aWriteReplacesTheFileWhole() {
         JsonFileKeyValueStore store(path_, output_);
-        store.setString(QStringLiteral("k"), QStringLiteral("first"));
+        QVERIFY(store.setString(QStringLiteral("k"), QStringLiteral("first")));
         // A reader that opened the file before the next write keeps reading the
         // complete old file: the write replaced it instead of rewriting it.
         QFile reader(path_);
         QVERIFY(reader.open(QIODevice::ReadOnly));
-        store.setString(QStringLiteral("k"), QString(10000, u'x'));
+        QVERIFY(store.setString(QStringLiteral("k"), QString(10000, u'x')));
         const QJsonObject seen = QJsonDocument::fromJson(reader.readAll()).object();
         QCOMPARE(seen.value(QStringLiteral("k")).toString(), QStringLiteral("first"));
         QCOMPARE(readFile(path_).value(QStringLiteral("k")).toString().size(), 10000);
@@ -99,9 +99,9 @@ private slots:
     void anOutsideChangePostsTheChangedKeysOnly() {
         QFETCH(Writer, writer);
         JsonFileKeyValueStore store(path_, output_);
-        store.setString(QStringLiteral("kept"), QStringLiteral("1"));
-        store.setString(QStringLiteral("changed"), QStringLiteral("1"));
-        store.setString(QStringLiteral("removed"), QStringLiteral("1"));
+        QVERIFY(store.setString(QStringLiteral("kept"), QStringLiteral("1")));
+        QVERIFY(store.setString(QStringLiteral("changed"), QStringLiteral("1")));
+        QVERIFY(store.setString(QStringLiteral("removed"), QStringLiteral("1")));
         QSignalSpy spy(&store, &SyncedKeyValueStore::didChangeExternally);
 
         writeFromOutside(path_, {{"kept", "1"}, {"changed", "2"}, {"added", "1"}}, writer);
@@ -120,8 +120,8 @@ private slots:
     void ourOwnWritesPostNothing() {
         JsonFileKeyValueStore store(path_, output_);
         QSignalSpy spy(&store, &SyncedKeyValueStore::didChangeExternally);
-        store.setString(QStringLiteral("mine"), QStringLiteral("1"));
-        store.setString(QStringLiteral("mine"), QStringLiteral("2"));
+        QVERIFY(store.setString(QStringLiteral("mine"), QStringLiteral("1")));
+        QVERIFY(store.setString(QStringLiteral("mine"), QStringLiteral("2")));
         // An outside change that follows is reported on its own.
         writeFromOutside(path_, {{"mine", "2"}, {"theirs", "1"}}, Writer::AtomicReplace);
         QVERIFY(spy.wait(5000));
@@ -131,10 +131,10 @@ private slots:
 
     void aWriteKeepsAnOutsideChangeNotYetSeen() {
         JsonFileKeyValueStore store(path_, output_);
-        store.setString(QStringLiteral("mine"), QStringLiteral("1"));
+        QVERIFY(store.setString(QStringLiteral("mine"), QStringLiteral("1")));
         QSignalSpy spy(&store, &SyncedKeyValueStore::didChangeExternally);
         writeFromOutside(path_, {{"mine", "1"}, {"theirs", "1"}}, Writer::AtomicReplace);
-        store.setString(QStringLiteral("mine"), QStringLiteral("2")); // before the watcher fired
+        QVERIFY(store.setString(QStringLiteral("mine"), QStringLiteral("2"))); // before the watcher fired
         QCOMPARE(readFile(path_), (QJsonObject{{"mine", "2"}, {"theirs", "1"}}));
         QCOMPARE(spy.size(), 1);
         QCOMPARE(keysOf(spy, 0), QStringList{"theirs"});
@@ -142,7 +142,7 @@ private slots:
 
     void aHalfWrittenFileIsIgnoredUntilItIsWhole() {
         JsonFileKeyValueStore store(path_, output_);
-        store.setString(QStringLiteral("k"), QStringLiteral("1"));
+        QVERIFY(store.setString(QStringLiteral("k"), QStringLiteral("1")));
         QSignalSpy spy(&store, &SyncedKeyValueStore::didChangeExternally);
         {
             QFile file(path_);
@@ -191,7 +191,7 @@ private slots:
         QCOMPARE(copy.readAll(), bytes);
         QVERIFY(output_->lines().first().contains(copies.first()));
 
-        store.setString(QStringLiteral("k"), QStringLiteral("v"));
+        QVERIFY(store.setString(QStringLiteral("k"), QStringLiteral("v")));
         QCOMPARE(readFile(path_), (QJsonObject{{"k", "v"}}));
     }
 
@@ -218,13 +218,13 @@ private slots:
                                 QDir::Files | QDir::System)
                      .size(),
                  1);
-        store.setString(QStringLiteral("k"), QStringLiteral("v"));
+        QVERIFY(store.setString(QStringLiteral("k"), QStringLiteral("v")));
         QCOMPARE(readFile(path_), (QJsonObject{{"k", "v"}}));
     }
 
     void aFileBrokenWhileRunningIsKeptAsideBeforeTheNextWrite() {
         JsonFileKeyValueStore store(path_, output_);
-        store.setString(QStringLiteral("k"), QStringLiteral("1"));
+        QVERIFY(store.setString(QStringLiteral("k"), QStringLiteral("1")));
         const QByteArray halfMerged("{\"k\": \"1\", <<<<<<< theirs");
         {
             QFile file(path_);
@@ -234,7 +234,7 @@ private slots:
         QTest::qWait(100); // the watcher sees it and waits for the sync tool
         QVERIFY(output_->lines().isEmpty());
 
-        store.setString(QStringLiteral("k"), QStringLiteral("2"));
+        QVERIFY(store.setString(QStringLiteral("k"), QStringLiteral("2")));
         const QDir folder(QFileInfo(path_).absolutePath());
         const QStringList copies =
             folder.entryList({QStringLiteral("synced-values.broken-*.json")}, QDir::Files);
@@ -259,7 +259,7 @@ private slots:
         QCOMPARE(store.valueAsJson(QStringLiteral("t")), QByteArray("\"x\""));
         QCOMPARE(store.valueAsJson(QStringLiteral("none")), std::nullopt);
         // Values of other kinds are kept by writes.
-        store.setString(QStringLiteral("t"), QStringLiteral("y"));
+        QVERIFY(store.setString(QStringLiteral("t"), QStringLiteral("y")));
         QCOMPARE(readFile(path_).value(QStringLiteral("n")).toInt(), 3);
     }
 
