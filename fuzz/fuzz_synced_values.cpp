@@ -15,6 +15,7 @@ namespace {
 class DiscardedOutput final : public platform::OutputSink {
 public:
     void printLine(const QString&) override {}
+    void printErrorLine(const QString&) override {}
 };
 
 } // namespace
