@@ -288,8 +288,8 @@ private slots:
 
         // Declined with Escape, the dialog goes (the next offer waits for it)
         // and the store stays as it was.
-        QVERIFY(corvane::fixtures::waitForFocusedWindow(
-            corvanePid_, QStringLiteral("Install Search Command?")));
+        QVERIFY(corvane::fixtures::waitForFocusedWindow(corvanePid_,
+                                                        QStringLiteral("Install Search Command?")));
         corvane::fixtures::sendKeyStroke(kEscape);
         QTRY_VERIFY_WITH_TIMEOUT(
             !programWindowTitles().contains(QStringLiteral("Install Search Command?")), 15000);
