@@ -31,11 +31,15 @@
 #include "shell/NoticePresenter.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLocale>
+#include <QLockFile>
 #include <QNetworkAccessManager>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -99,26 +103,93 @@ QStringList urlArguments(const QStringList& arguments) {
     return urls;
 }
 
+/// What `corvane --help` prints.
+constexpr const char* kUsage =
+    "Usage: corvane [URL...]\n"
+    "A keyboard-driven command palette for web browsers. It runs in the background;\n"
+    "its hot key, its scripting interface on the session bus or a link opens it.\n"
+    "\n"
+    "Started again, corvane hands its links (corvane: or cv:) to the program that\n"
+    "runs and ends; without links, the running program shows its settings.\n"
+    "\n"
+    "  -h, --help     print this text and end\n"
+    "  -v, --version  print the version and end\n";
+
+/// Answers `--help` and `--version` (the first of them among the arguments):
+/// what to print and end with, or nothing when the program is to start.
+std::optional<int> answerInformationOptions(int argc, char* argv[]) {
+    for (int i = 1; i < argc; ++i) {
+        const char* argument = argv[i];
+        if (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (std::strcmp(argument, "--version") == 0 || std::strcmp(argument, "-v") == 0) {
+            std::printf("Corvane %s (%s)\n", CORVANE_VERSION, CORVANE_BUILD_NUMBER);
+            return 0;
+        }
+    }
+    return std::nullopt;
+}
+
 /// How long a second start waits for the running instance to take its
 /// request: long enough for a main thread busy with a slow disk or a large
 /// history, after which the user is told rather than kept waiting.
 constexpr int kHandOverWaitMs = 25000;
 
+/// The lock that keeps one program per user session where the session bus
+/// cannot: a file in the session's runtime folder, held until the program
+/// ends (a program that died leaves a lock the next one takes over).
+QString instanceLockPath() {
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
+    return QDir(folder).filePath(QStringLiteral("io.corvane.Corvane.lock"));
+}
+
+/// Takes `lock` for this process: nothing when it has it, else the exit code
+/// after one line that says why this start ends.
+std::optional<int> holdInstanceLock(QLockFile& lock) {
+    // Only a holder that is gone makes the lock stale, however long it ran.
+    lock.setStaleLockTime(0);
+    if (lock.tryLock(0))
+        return std::nullopt;
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    if (lock.error() == QLockFile::LockFailedError && lock.getLockInfo(&pid, &host, &application))
+        std::fprintf(stderr,
+                     "corvane: Corvane is already running (process %lld) and cannot be reached "
+                     "without a session bus; not starting a second instance\n",
+                     static_cast<long long>(pid));
+    else
+        std::fprintf(stderr,
+                     "corvane: could not take the lock %s that keeps Corvane to one instance; "
+                     "not starting a second instance\n",
+                     qPrintable(lock.fileName()));
+    return 1;
+}
+
 /// Makes this process the one instance of the session, or hands `urls` to the
 /// instance that is: nothing when this process goes on, else its exit code.
-/// Only without a session bus does a process run without the check; a second
-/// full program would write the same stores and fight over the hot keys.
+/// The bus name finds the running instance and carries requests to it; the
+/// lock file keeps a second full program from running where a session bus
+/// is missing (it would write the same stores and fight over the hot keys).
 std::optional<int> takeSingleInstance(corvane::platform::linux_impl::DBusApplication& bus,
-                                      const QStringList& urls) {
+                                      QLockFile& lock, const QStringList& urls) {
     using corvane::platform::linux_impl::DBusApplication;
     QString error;
     // The owner may end between our look and our call: then take the name.
     for (int attempt = 0; attempt < 3; ++attempt) {
         switch (bus.registerOnSessionBus(&error)) {
         case DBusApplication::Registration::Registered:
-            return std::nullopt;
+            return holdInstanceLock(lock);
         case DBusApplication::Registration::NoBus:
-            std::fprintf(stderr, "corvane: %s; running without the single-instance check\n",
+            if (const std::optional<int> exitCode = holdInstanceLock(lock))
+                return exitCode;
+            std::fprintf(stderr,
+                         "corvane: %s; links and the scripting commands cannot reach this "
+                         "instance\n",
                          qPrintable(error));
             return std::nullopt;
         case DBusApplication::Registration::Failed:
@@ -137,9 +208,16 @@ std::optional<int> takeSingleInstance(corvane::platform::linux_impl::DBusApplica
             continue;
         case DBusApplication::HandOver::NoAnswer:
             std::fprintf(stderr,
-                         "corvane: Corvane is already running but did not answer within %d s "
-                         "(%s); not starting a second instance\n",
-                         kHandOverWaitMs / 1000, qPrintable(error));
+                         "corvane: Corvane is already running but did not answer within %d s; "
+                         "the request is withdrawn and will not be carried out; not starting a "
+                         "second instance\n",
+                         kHandOverWaitMs / 1000);
+            return 1;
+        case DBusApplication::HandOver::Refused:
+            std::fprintf(stderr,
+                         "corvane: Corvane is already running but answered the request with an "
+                         "error (%s); not starting a second instance\n",
+                         qPrintable(error));
             return 1;
         }
     }
@@ -155,6 +233,9 @@ std::optional<int> takeSingleInstance(corvane::platform::linux_impl::DBusApplica
 int main(int argc, char* argv[]) {
     using namespace corvane;
     using namespace corvane::platform::linux_impl;
+
+    if (const std::optional<int> exitCode = answerInformationOptions(argc, argv))
+        return *exitCode;
 
     const auto env = QProcessEnvironment::systemEnvironment();
     const QString qpa = env.value(QStringLiteral("QT_QPA_PLATFORM"));
@@ -195,8 +276,9 @@ int main(int argc, char* argv[]) {
             delegate->copyPageURL();
     };
     DBusApplication bus(std::move(handlers));
+    QLockFile instanceLock(instanceLockPath());
     const QStringList urls = urlArguments(QApplication::arguments());
-    if (const std::optional<int> exitCode = takeSingleInstance(bus, urls))
+    if (const std::optional<int> exitCode = takeSingleInstance(bus, instanceLock, urls))
         return *exitCode;
 
     installTranslations(app);
@@ -272,7 +354,16 @@ int main(int argc, char* argv[]) {
     };
     // Install links ("corvane://install?...") download shared commands.
     QNetworkAccessManager network;
-    DialogInstallConfirmation installConfirmation;
+    // One install dialog at a time; a crowd of links beyond a few waiting is
+    // declined, and the user told once.
+    DialogInstallConfirmation installConfirmation([&context] {
+        blinkpost::NotificationConfiguration notice;
+        notice.title = Corvane::tr("Too Many Commands to Install");
+        notice.message = Corvane::tr("Answer the install dialog that is open first: this "
+                                     "command was not shown and not installed.");
+        notice.icon = blinkpost::NotificationIcon::warning();
+        blinkpost::showNotification(context.notices(), notice);
+    });
     CommandInstaller installer(network, context.searchCommands(), context.scriptCommands(),
                                installConfirmation, context.notices());
     AppDelegate::Dependencies deps{

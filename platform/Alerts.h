@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 class QWidget;
 
@@ -15,6 +16,9 @@ struct WarningAlert {
     QString detail;
     /// The title of the one button, already translated ("OK").
     QString buttonTitle;
+    /// The line under the detail of an alert that came again while it was
+    /// open, saying how often it came (`times` from 2 on); none: no line.
+    std::function<QString(int times)> repeatNote = {};
 };
 
 /// The platform's warning alerts.
@@ -22,10 +26,12 @@ class Alerts {
 public:
     virtual ~Alerts() = default;
 
-    /// Shows `alert`. With a window, as a sheet on it: the call returns at once.
-    /// Without one, application-modal: the call returns when the user has
-    /// dismissed it. Nothing is reported about how it was dismissed. Main thread
-    /// only.
+    /// Shows `alert` and returns at once. With a window, as a sheet on it.
+    /// Without one, as a window of its own that blocks no other window (an
+    /// alert raised by a link must never lock the palette); while it is open,
+    /// an alert with the same title is merged into it: it takes the newer
+    /// detail and `repeatNote` counts how often it came. Nothing is reported
+    /// about how it was dismissed. Main thread only.
     virtual void runWarning(const WarningAlert& alert, QWidget* window) = 0;
 };
 

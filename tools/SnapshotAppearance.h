@@ -1,13 +1,18 @@
 #pragma once
 
-// What every window snapshot program shares: the light and dark palettes the
-// windows are rendered in, and a short settle of the event loop before a grab.
+// What every window snapshot program shares: its start (style and output
+// folder), the light and dark palettes the windows are rendered in, a short
+// settle of the event loop before a grab, and the saving of a grab.
 
 #include <QApplication>
 #include <QColor>
+#include <QDir>
 #include <QPalette>
+#include <QPixmap>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QWidget>
+#include <cstdio>
 
 namespace corvane::snapshots {
 
@@ -40,6 +45,38 @@ inline QPalette appearance(bool dark) {
 inline void settle() {
     for (int i = 0; i < 5; ++i)
         QApplication::processEvents();
+}
+
+/// The start of a snapshot program, once its QApplication is made: the
+/// Fusion style, and the output folder named by the first argument (the
+/// current folder without one), made when missing. Gives the folder.
+inline QString begin(int argc, char** argv) {
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+/// Writes `picture` to `fileName` in `folder` and prints the path; false,
+/// with a line on standard error, when it cannot be written.
+inline bool savePicture(const QPixmap& picture, const QString& folder, const QString& fileName) {
+    const QString path = QDir(folder).filePath(fileName);
+    if (!picture.save(path)) {
+        std::fprintf(stderr, "could not write %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(path));
+    return true;
+}
+
+/// Shows `window`, lets it settle, saves its picture as `name`.png in
+/// `folder` and hides it again.
+inline bool save(QWidget& window, const QString& folder, const QString& name) {
+    window.show();
+    settle();
+    const bool saved = savePicture(window.grab(), folder, name + QStringLiteral(".png"));
+    window.hide();
+    return saved;
 }
 
 } // namespace corvane::snapshots

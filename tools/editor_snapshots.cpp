@@ -75,9 +75,7 @@ public:
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    const QString outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
-    QDir().mkpath(outDir);
+    const QString outDir = corvane::snapshots::begin(argc, argv);
 
     QTemporaryDir home;
     platform::Services services = platform::linux_impl::makeLinuxServices();

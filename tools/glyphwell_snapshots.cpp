@@ -33,9 +33,7 @@ struct Shot {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    const QString outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
-    QDir().mkpath(outDir);
+    const QString outDir = corvane::snapshots::begin(argc, argv);
 
     corvane::SymbolImages images;
     SymbolCatalogue catalogue;

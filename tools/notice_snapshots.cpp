@@ -65,9 +65,7 @@ QList<Sample> samples() {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
-    QDir().mkpath(folder);
+    const QString folder = snapshots::begin(argc, argv);
     const SymbolImages symbols;
     bool ok = true;
     for (const bool dark : {false, true}) {
@@ -82,16 +80,13 @@ int main(int argc, char** argv) {
                                             symbols, [](double, std::function<void()>) {}, stack),
                                         configuration);
             snapshots::settle();
-            const QString path = QDir(folder).filePath(
+            const QString fileName =
                 QStringLiteral("notice_%1_%2.png")
                     .arg(QLatin1String(sample.file),
-                         dark ? QStringLiteral("dark") : QStringLiteral("light")));
-            if (!stack->live().constFirst()->panel()->grab().save(path)) {
-                std::fprintf(stderr, "could not write %s\n", qPrintable(path));
-                ok = false;
-                continue;
-            }
-            std::printf("%s\n", qPrintable(path));
+                         dark ? QStringLiteral("dark") : QStringLiteral("light"));
+            ok = snapshots::savePicture(stack->live().constFirst()->panel()->grab(), folder,
+                                        fileName) &&
+                 ok;
         }
     }
     return ok ? 0 : 1;

@@ -41,20 +41,8 @@ using namespace corvane;
 namespace {
 
 using corvane::snapshots::appearance;
+using corvane::snapshots::save;
 using corvane::snapshots::settle;
-
-bool save(QWidget& window, const QString& folder, const QString& name) {
-    window.show();
-    settle();
-    const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
-    if (!window.grab().save(path)) {
-        std::fprintf(stderr, "could not write %s\n", qPrintable(path));
-        return false;
-    }
-    std::printf("%s\n", qPrintable(path));
-    window.hide();
-    return true;
-}
 
 class NoSwitch final : public platform::AccessibilitySwitch {
 public:
@@ -65,9 +53,7 @@ public:
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
-    QDir().mkpath(folder);
+    const QString folder = snapshots::begin(argc, argv);
 
     platform::testing::TestEnvironment environment;
     environment.accessibility->setTrusted(false);

@@ -18,7 +18,9 @@ public:
 
     /// Makes the alert now and presents it on a later turn of the main queue
     /// (never inside the caller's own step): as a sheet on `window` when one is
-    /// given, else application-modal. Both texts are shown as given.
+    /// given, else as a window of its own that blocks no other window, into
+    /// which later alerts of the same title merge while it is open ("This
+    /// happened %@ times."). Both texts are shown as given.
     static void show(platform::Alerts& alerts, const QString& title, const QString& detail,
                      QWidget* window = nullptr);
 };

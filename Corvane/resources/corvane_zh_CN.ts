@@ -349,5 +349,45 @@
         <source>Global shortcuts are not available in this session.</source>
         <translation>当前会话不支持全局快捷键。</translation>
     </message>
+    <message>
+        <source>Description:</source>
+        <translation>描述：</translation>
+    </message>
+    <message>
+        <source>Takes input:</source>
+        <translation>接受输入：</translation>
+    </message>
+    <message>
+        <source>Action:</source>
+        <translation>动作：</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>是</translation>
+    </message>
+    <message>
+        <source>Open Link</source>
+        <translation>打开链接</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>拷贝</translation>
+    </message>
+    <message>
+        <source>Too Many Commands to Install</source>
+        <translation>待安装的命令过多</translation>
+    </message>
+    <message>
+        <source>Answer the install dialog that is open first: this command was not shown and not installed.</source>
+        <translation>请先答复已打开的安装对话框：此命令未显示，也未安装。</translation>
+    </message>
+    <message>
+        <source>This happened %@ times.</source>
+        <translation>此情况已发生 %@ 次。</translation>
+    </message>
+    <message>
+        <source>Sends to:</source>
+        <translation>发送到：</translation>
+    </message>
 </context>
 </TS>

@@ -5,7 +5,6 @@
 #include "base/WindowPlacement.h"
 #include "platform/UserDefaults.h"
 #include "settings/AccessibilitySettingView.h"
-#include "settings/SafariFileBookmarkView.h"
 #include "settings/SettingsPanes.h"
 #include "settings/ShortcutRecorder.h"
 #include "settings/TutorialPieces.h"
@@ -121,9 +120,14 @@ QWidget* TutorialWindowController::makeQuickStartPage() {
     rows->setContentsMargins(listItemHang, 0, 0, 0);
     rows->addWidget(makeShortcutRow(Corvane::tr("Activate Corvane"),
                                     shortcutNames::activateCorvane(), *services_.hotKeys, page));
-    rows->addWidget(new AccessibilitySettingView(true, *services_.accessibility,
-                                                 *services_.accessibilitySwitch, page));
-    rows->addWidget(new SafariFileBookmarkView(true, *services_.safariFolder, page));
+    // What a Linux user can act on: the shortcut, and the desktop's
+    // accessibility, which the button opens (or switches on). Safari has no
+    // Linux version, so there is no folder of it to grant, and the desktop
+    // has no "Privacy & security" page to name.
+    auto* accessibility = new AccessibilitySettingView(true, *services_.accessibility,
+                                                       *services_.accessibilitySwitch, page);
+    accessibility->allowButton()->setText(Corvane::tr("Allow Access"));
+    rows->addWidget(accessibility);
     column->addLayout(rows);
     column->addWidget(makeDoneRow(page, [this] { close(); }));
     column->addStretch(1);

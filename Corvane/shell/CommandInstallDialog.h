@@ -3,6 +3,8 @@
 #include "shell/InstallConfirmation.h"
 
 #include <QDialog>
+#include <QPointer>
+#include <deque>
 
 class QFormLayout;
 class QWidget;
@@ -10,12 +12,19 @@ class QWidget;
 namespace corvane {
 
 /// The dialog that shows a downloaded command before it is installed: the
-/// host the file came from and what the command will do. A script command
-/// shows its name, keyword and availability and the whole script as read-only
-/// plain text; a search command its name, keyword, template and whether it
+/// host the file came from and every field that changes what the command
+/// does. A script command shows its name, description, keyword, whether it
+/// takes input, its availability and the whole script; a search command its
+/// name, keyword, template, action, whether it takes input and whether it
 /// becomes a fallback search engine. Downloaded texts are plain text with
-/// their bidirectional controls written out. "Cancel" is the default button;
-/// only "Install" accepts.
+/// every invisible or reordering character written out; the host is named
+/// by its ASCII form first, so that a look-alike name cannot pass for
+/// another.
+///
+/// The dialog always fits the screen it opens on: long texts wrap inside
+/// words and scroll within bounded fields, and the host, the introduction
+/// (which names the kind of command) and both buttons stay in view.
+/// "Cancel" is the default button; only "Install" accepts.
 class CommandInstallDialog final : public QDialog {
     Q_OBJECT
 public:
@@ -28,24 +37,62 @@ public:
     static QString titleText();
     /// "Install Search Command?"
     static QString searchTitleText();
+    /// How the dialog names `host`: its ASCII form; when the host is written
+    /// in other characters, that form follows in parentheses. A host that has
+    /// no ASCII form shows with its hidden characters written out.
+    static QString shownHost(const QString& host);
 
 private:
     /// The title, the introduction and the "From:" row; the caller adds its
     /// own rows to the form and then calls `addButtons`.
     QFormLayout* addHeader(const QString& title, const QString& intro, const QString& sourceHost);
-    void addRow(QFormLayout* form, const QString& label, const QString& text,
-                const QString& objectName);
+    /// A row whose value is downloaded text, at most `lines` lines high.
+    void addTextRow(QFormLayout* form, const QString& label, const QString& text,
+                    const QString& objectName, int lines);
+    /// A row whose value is the dialog's own short text.
+    void addFixedRow(QFormLayout* form, const QString& label, const QString& text,
+                     const QString& objectName);
     void addButtons();
+    /// Bounds the dialog by the screen it will show on and sizes it to its
+    /// contents within that.
+    void fitScreen();
 };
 
-/// Confirmation through `CommandInstallDialog`: one window-modal dialog per
-/// request, shown without a nested event loop and deleted once answered.
+/// Confirmation through `CommandInstallDialog`: one dialog at a time, shown
+/// without a nested event loop and blocking no other window, deleted once
+/// answered. Requests that arrive while one is open wait their turn; past
+/// `kMostWaiting` waiting, a request is declined at once and
+/// `tooManyWaiting` runs (once until the queue has room again), so a page
+/// that sends many links cannot bury the desktop in dialogs.
 class DialogInstallConfirmation final : public InstallConfirmation {
 public:
+    /// How many requests may wait behind the open dialog.
+    static constexpr int kMostWaiting = 3;
+
+    /// `tooManyWaiting` tells the user a request was declined unseen.
+    explicit DialogInstallConfirmation(std::function<void()> tooManyWaiting = {});
+    ~DialogInstallConfirmation() override;
+
     void confirmScript(const AppleScriptCommand& command, const QString& sourceHost,
                        std::function<void(bool accepted)> decided) override;
     void confirmSearch(const SearchCommand& command, const QString& sourceHost,
                        std::function<void(bool accepted)> decided) override;
+
+    /// How many requests wait behind the open dialog.
+    int waiting() const { return int(waiting_.size()); }
+
+private:
+    struct Request {
+        std::function<QDialog*()> makeDialog;
+        std::function<void(bool accepted)> decided;
+    };
+    void enqueue(Request request);
+    void showNext();
+
+    std::function<void()> tooManyWaiting_;
+    std::deque<Request> waiting_;
+    QPointer<QDialog> open_;
+    bool toldTooMany_ = false;
 };
 
 } // namespace corvane

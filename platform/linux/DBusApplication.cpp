@@ -5,12 +5,29 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QDateTime>
 #include <QUrl>
 #include <QVariantMap>
 
 namespace corvane::platform::linux_impl {
 
 namespace {
+
+/// Whether a request with `platformData` came too late to be carried out:
+/// the one who sent it has stopped waiting. Then it is answered with an
+/// error, so that nothing happens long after the user was told it would not.
+bool refusedAsTooLate(const QVariantMap& platformData, const QDBusMessage& message) {
+    bool isNumber = false;
+    const qint64 answerBy =
+        platformData.value(DBusApplication::answerByKey()).toLongLong(&isNumber);
+    if (!isNumber || QDateTime::currentMSecsSinceEpoch() <= answerBy)
+        return false;
+    message.setDelayedReply(true);
+    QDBusConnection::sessionBus().send(message.createErrorReply(
+        DBusApplication::tooLateError(),
+        QStringLiteral("the request came after its sender stopped waiting for it")));
+    return true;
+}
 
 /// `org.freedesktop.Application` on the program's object.
 class FreedesktopApplicationAdaptor final : public QDBusAbstractAdaptor {
@@ -23,17 +40,23 @@ public:
         , application_(application) {}
 
 public slots:
-    void Activate(const QVariantMap&) {
+    void Activate(const QVariantMap& platformData, const QDBusMessage& message) {
+        if (refusedAsTooLate(platformData, message))
+            return;
         if (application_->handlers().activate)
             application_->handlers().activate();
     }
-    void Open(const QStringList& uris, const QVariantMap&) {
+    void Open(const QStringList& uris, const QVariantMap& platformData,
+              const QDBusMessage& message) {
+        if (refusedAsTooLate(platformData, message))
+            return;
         if (application_->handlers().open)
             application_->handlers().open(uris);
     }
-    void ActivateAction(const QString&, const QVariantList&, const QVariantMap&) {
+    void ActivateAction(const QString&, const QVariantList&, const QVariantMap& platformData,
+                        const QDBusMessage& message) {
         // The program declares no actions of its own; starting one activates it.
-        Activate({});
+        Activate(platformData, message);
     }
 
 private:
@@ -121,10 +144,17 @@ DBusApplication::handOverToRunningInstance(const QStringList& urls, int timeoutM
             : QDBusMessage::createMethodCall(serviceName(), objectPath(),
                                              QStringLiteral("org.freedesktop.Application"),
                                              QStringLiteral("Open"));
+    // Taken up a little before this side stops waiting, so that an answer
+    // sent just in time still arrives; after that, the running instance
+    // refuses it.
+    const int margin = qMin(1000, timeoutMs / 5);
+    QVariantMap platformData;
+    platformData.insert(answerByKey(),
+                        QDateTime::currentMSecsSinceEpoch() + qMax(0, timeoutMs - margin));
     if (urls.isEmpty())
-        call << QVariantMap();
+        call << platformData;
     else
-        call << urls << QVariantMap();
+        call << urls << platformData;
     // Not auto-started: a name without an owner is a program that just ended.
     call.setAutoStartService(false);
     const QDBusMessage reply = bus.call(call, QDBus::Block, timeoutMs);
@@ -136,7 +166,11 @@ DBusApplication::handOverToRunningInstance(const QStringList& urls, int timeoutM
     if (name == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
         name == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))
         return HandOver::NoOwner;
-    return HandOver::NoAnswer;
+    if (name == QLatin1String("org.freedesktop.DBus.Error.NoReply") ||
+        name == QLatin1String("org.freedesktop.DBus.Error.Timeout") ||
+        name == QLatin1String("org.freedesktop.DBus.Error.TimedOut"))
+        return HandOver::NoAnswer;
+    return HandOver::Refused;
 }
 
 } // namespace corvane::platform::linux_impl

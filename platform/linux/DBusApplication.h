@@ -46,12 +46,23 @@ public:
     enum class HandOver {
         Delivered, ///< the running instance took the request
         NoOwner,   ///< nobody holds the name any more
-        NoAnswer,  ///< the owner did not answer in time, or answered with an error
+        NoAnswer,  ///< the owner did not answer in time
+        Refused,   ///< the owner answered with an error; `error` says which
     };
     /// Hands `urls` (or, without any, a plain activation) to the instance that
-    /// holds the name, waiting at most `timeoutMs` for its answer.
+    /// holds the name, waiting at most `timeoutMs` for its answer. The request
+    /// carries the time by which it must be taken up (`answerByKey`, a little
+    /// before `timeoutMs` runs out): a request the caller has given up on is
+    /// refused by the running instance instead of being carried out later.
     static HandOver handOverToRunningInstance(const QStringList& urls, int timeoutMs,
                                               QString* error = nullptr);
+
+    /// The platform-data entry of `Activate` and `Open` that holds the latest
+    /// time (milliseconds since the epoch, a 64-bit integer) at which the
+    /// request may still be carried out. Requests without it have no limit.
+    static QString answerByKey() { return QStringLiteral("io.corvane.Corvane.answer-by"); }
+    /// The error a request past its time is refused with.
+    static QString tooLateError() { return QStringLiteral("io.corvane.Corvane.Error.TooLate"); }
 
     const Handlers& handlers() const { return handlers_; }
 

@@ -31,16 +31,35 @@ QMessageBox* MessageBoxAlerts::makeMessageBox(const WarningAlert& alert, QWidget
 
 void MessageBoxAlerts::runWarning(const WarningAlert& alert, QWidget* window) {
     assertMainThread("MessageBoxAlerts::runWarning");
-    QMessageBox* box = makeMessageBox(alert, window);
     if (window) {
+        QMessageBox* box = makeMessageBox(alert, window);
         box->setWindowModality(Qt::WindowModal);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();
         return;
     }
-    box->setWindowModality(Qt::ApplicationModal);
-    box->exec();
-    delete box;
+    // Not modal: whatever raised it (a link, perhaps many), the palette and
+    // every other window keep taking keys; the box closes by its own.
+    Open& open = open_[alert.title];
+    if (open.box) {
+        ++open.times;
+        QString detail = alert.detail;
+        if (alert.repeatNote)
+            detail += QStringLiteral("\n\n") + alert.repeatNote(open.times);
+        open.box->setInformativeText(detail);
+        for (QLabel* label : open.box->findChildren<QLabel*>())
+            label->setTextFormat(Qt::PlainText);
+        open.box->raise();
+        return;
+    }
+    QMessageBox* box = makeMessageBox(alert, nullptr);
+    box->setWindowTitle(alert.title);
+    box->setWindowModality(Qt::NonModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    open = {box, 1};
+    box->show();
+    box->raise();
+    box->activateWindow();
 }
 
 } // namespace corvane::platform::linux_impl

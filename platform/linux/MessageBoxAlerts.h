@@ -2,19 +2,32 @@
 
 #include "../Alerts.h"
 
+#include <QHash>
+#include <QPointer>
+#include <QString>
+
 class QMessageBox;
 
 namespace corvane::platform::linux_impl {
 
 /// Warning alerts made of `QMessageBox`: the title as the bold text, the detail
 /// as its informative text, both plain text; one button, the default, so
-/// Return presses it.
+/// Return presses it. An alert without a window is a window titled after it,
+/// not modal, and merged with later ones of the same title while it is open.
 class MessageBoxAlerts final : public Alerts {
 public:
     void runWarning(const WarningAlert& alert, QWidget* window) override;
 
     /// The message box `runWarning` shows, made but not shown (for inspection).
     static QMessageBox* makeMessageBox(const WarningAlert& alert, QWidget* window);
+
+private:
+    /// An open alert without a window, and how often it came.
+    struct Open {
+        QPointer<QMessageBox> box;
+        int times = 0;
+    };
+    QHash<QString, Open> open_; ///< by title
 };
 
 } // namespace corvane::platform::linux_impl

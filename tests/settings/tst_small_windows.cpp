@@ -9,8 +9,10 @@
 #include "settings/AcknowledgmentsWindowController.h"
 #include "settings/PerformanceWindowController.h"
 #include "settings/SafariFileBookmarkView.h"
+#include "settings/ShortcutRecorder.h"
 #include "settings/TutorialWindowController.h"
 
+#include <QAbstractButton>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
@@ -143,16 +145,30 @@ private slots:
         QVERIFY(shown->isVisible());
     }
 
-    void quickStartRowsAlwaysExplain() {
+    // The quick start offers what a Linux user can act on: the shortcut and
+    // the desktop's accessibility, whose row explains itself even when
+    // granted; nothing about Safari's folder or a "Privacy & security" page.
+    void quickStartShowsOnlyWhatALinuxUserCanDo() {
         SettingsHarness harness;
         harness.environment.accessibility->setTrusted(true);
         harness.accessibility.checkNow();
         TutorialWindowController window(TutorialType::Tutorial, harness.services);
         auto* accessibility = window.findChild<AccessibilitySettingView*>();
-        auto* safari = window.findChild<SafariFileBookmarkView*>();
+        QVERIFY(accessibility);
         QVERIFY(accessibility->isGranted());
         QVERIFY(accessibility->isDescriptionShown());
-        QVERIFY(safari->isDescriptionShown());
+        QVERIFY(!window.findChild<SafariFileBookmarkView*>());
+        QVERIFY(window.findChild<ShortcutRecorder*>(QStringLiteral("shortcutRecorder_") +
+                                                    shortcutNames::activateCorvane()));
+        QStringList texts;
+        for (QLabel* label : window.findChildren<QLabel*>())
+            texts << label->text();
+        for (QAbstractButton* button : window.findChildren<QAbstractButton*>())
+            texts << button->text();
+        for (const QString& text : std::as_const(texts))
+            for (const QString macOnly : {"Safari", "Privacy"})
+                QVERIFY2(!text.contains(macOnly), qPrintable(text));
+        QVERIFY(texts.contains(QStringLiteral("Allow Access")));
     }
 
     void tipsShowTheSchemeInBold() {

@@ -23,8 +23,11 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDir>
+#include <QFile>
 #include <QMenuBar>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -427,12 +430,14 @@ private slots:
 
     // A second start that finds the name owned by a program that does not
     // answer (stopped here) ends with one printed line instead of running as
-    // a second full program.
+    // a second full program; its request is withdrawn: once the running
+    // program resumes, it does not carry it out after all.
     void secondStartEndsWhenTheRunningOneDoesNotAnswer() {
+        QVERIFY(!paletteShown());
         QCOMPARE(::kill(pid_t(corvanePid_), SIGSTOP), 0);
         QProcess second;
         second.setProcessEnvironment(programEnvironment(home_));
-        second.start(QStringLiteral(CORVANE_BINARY), {QStringLiteral("cv://settings")});
+        second.start(QStringLiteral(CORVANE_BINARY), {QStringLiteral("cv://tabs")});
         const bool ended = second.waitForFinished(90000);
         ::kill(pid_t(corvanePid_), SIGCONT);
         if (!ended)
@@ -443,17 +448,84 @@ private slots:
         const QStringList lines = QString::fromUtf8(second.readAllStandardError())
                                       .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 1);
-        QVERIFY2(lines.first().contains(QStringLiteral("already running")),
+        QVERIFY2(lines.first().contains(QStringLiteral("did not answer within 25 s")) &&
+                     lines.first().contains(QStringLiteral("will not be carried out")),
                  qPrintable(lines.first()));
+
+        // The program takes its calls in order: once it has answered this
+        // one, it has had the withdrawn request, and no tab search opened.
+        const QDBusMessage copy = corvane::fixtures::callRunningProgram(
+            DBusApplication::scriptingInterface(), QStringLiteral("CopyPageURL"));
+        QCOMPARE(copy.type(), QDBusMessage::ReplyMessage);
+        QVERIFY(!isViewable(findWindow(corvanePid_, QStringLiteral("Corvane"))));
+    }
+
+    // A request the running program refuses is reported as refused, not as
+    // one that was not answered in time.
+    void secondStartSaysWhenTheRunningOneRefuses() {
+        QDBusMessage late = QDBusMessage::createMethodCall(
+            DBusApplication::serviceName(), DBusApplication::objectPath(),
+            QStringLiteral("org.freedesktop.Application"), QStringLiteral("Open"));
+        late << QStringList{QStringLiteral("cv://tabs")}
+             << QVariantMap{{DBusApplication::answerByKey(), qint64(1)}};
+        const QDBusMessage refused = QDBusConnection::sessionBus().call(late, QDBus::Block, 10000);
+        QCOMPARE(refused.type(), QDBusMessage::ErrorMessage);
+        QCOMPARE(refused.errorName(), DBusApplication::tooLateError());
+        QVERIFY(!isViewable(findWindow(corvanePid_, QStringLiteral("Corvane"))));
+
+        // A stand-in that answers every request with an error holds the name
+        // of a bus of its own; a second program started there says so.
+        QProcess daemon;
+        daemon.start(QStringLiteral("dbus-daemon"),
+                     {QStringLiteral("--session"), QStringLiteral("--print-address"),
+                      QStringLiteral("--nofork")});
+        QVERIFY(daemon.waitForStarted(10000));
+        corvane::fixtures::endWithTheTest(daemon);
+        QVERIFY(QTest::qWaitFor([&daemon] { return daemon.canReadLine(); }, 10000));
+        const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
+        QDBusConnection other = QDBusConnection::connectToBus(address, QStringLiteral("other"));
+        QVERIFY(other.isConnected());
+        QVERIFY(other.registerService(DBusApplication::serviceName()));
+        // No object is published: every call is answered with an error.
+        QProcess second;
+        QProcessEnvironment env = programEnvironment(home_);
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+        second.setProcessEnvironment(env);
+        second.start(QStringLiteral(CORVANE_BINARY), {QStringLiteral("cv://tabs")});
+        const bool ended =
+            QTest::qWaitFor([&second] { return second.state() == QProcess::NotRunning; }, 60000);
+        if (!ended)
+            corvane::fixtures::endProcessGroup(second);
+        QDBusConnection::disconnectFromBus(QStringLiteral("other"));
+        corvane::fixtures::endProcessGroup(daemon);
+        QVERIFY2(ended, "a second program kept running");
+        QCOMPARE(second.exitCode(), 1);
+        const QString errors = QString::fromUtf8(second.readAllStandardError());
+        QVERIFY2(errors.contains(QStringLiteral("answered the request with an error")) &&
+                     !errors.contains(QStringLiteral("did not answer")),
+                 qPrintable(errors));
     }
 
     // Without any session bus there is nothing to hand over to: the program
-    // runs on its own (a fresh home shows its quick-start window).
-    void withoutASessionBusTheProgramRunsAlone() {
-        QProcess alone;
-        QProcessEnvironment env = programEnvironment(root_.filePath(QStringLiteral("alone")));
+    // runs on its own (a fresh home shows its quick-start window), and the
+    // lock in the session's runtime folder ends a second start at once, so
+    // the first keeps every preference it wrote.
+    void withoutASessionBusOneProgramRunsAlone() {
+        const QString home = root_.filePath(QStringLiteral("alone"));
+        const QString runtime = root_.filePath(QStringLiteral("alone-runtime"));
+        QVERIFY(QDir().mkpath(runtime));
+        QVERIFY(
+            QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(writeFile(home + QStringLiteral("/.config/Corvane/defaults.plist"),
+                          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                          "<plist version=\"1.0\"><dict>\n"
+                          "<key>showMenuItems</key><false/>\n"
+                          "</dict></plist>\n"));
+        QProcessEnvironment env = programEnvironment(home);
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
                    QStringLiteral("unix:path=") + root_.filePath(QStringLiteral("no-bus")));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        QProcess alone;
         alone.setProcessEnvironment(env);
         alone.start(QStringLiteral(CORVANE_BINARY), QStringList());
         QVERIFY(alone.waitForStarted(10000));
@@ -461,8 +533,63 @@ private slots:
         const qint64 pid = alone.processId();
         QTRY_VERIFY_WITH_TIMEOUT(
             isViewable(windowOf(pid, [](const QString& t) { return !t.isEmpty(); })), 30000);
+        const QString defaults = home + QStringLiteral("/.config/Corvane/defaults.plist");
+        // Launch is over once the start time is written.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            corvane::testing::fileContents(defaults).contains("lastStartupTime"), 30000);
+        const QByteArray written = corvane::testing::fileContents(defaults);
+
+        QProcess second;
+        second.setProcessEnvironment(env);
+        second.start(QStringLiteral(CORVANE_BINARY), QStringList());
+        const bool ended = second.waitForFinished(30000);
+        if (!ended)
+            corvane::fixtures::endProcessGroup(second);
+        QVERIFY2(ended, "a second program without a bus kept running");
+        QCOMPARE(second.exitCode(), 1);
+        const QStringList lines = QString::fromUtf8(second.readAllStandardError())
+                                      .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().contains(QStringLiteral("already running")),
+                 qPrintable(lines.first()));
+
+        // The first runs on; its preferences, and the user's, are as it left them.
         QCOMPARE(alone.state(), QProcess::Running);
+        QCOMPARE(corvane::testing::fileContents(defaults), written);
+        QVERIFY(written.contains("<key>showMenuItems</key>"));
         corvane::fixtures::endProcessGroup(alone);
+    }
+
+    // Asked for its usage or version, the program prints it and ends without
+    // starting: no window, no bus name taken from the running one.
+    void helpAndVersionPrintAndEnd_data() {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("printed");
+        QTest::newRow("--help") << "--help"
+                                << R"(^Usage: corvane \[URL\.\.\.\]\n(.*\n)+$)";
+        QTest::newRow("-h") << "-h"
+                            << R"(^Usage: corvane \[URL\.\.\.\]\n(.*\n)+$)";
+        QTest::newRow("--version") << "--version"
+                                   << R"(^Corvane \d+\.\d+\.\d+ \(\d+\)\n$)";
+        QTest::newRow("-v") << "-v"
+                            << R"(^Corvane \d+\.\d+\.\d+ \(\d+\)\n$)";
+    }
+    void helpAndVersionPrintAndEnd() {
+        QFETCH(QString, option);
+        QFETCH(QString, printed);
+        QProcess asked;
+        asked.setProcessEnvironment(programEnvironment(home_));
+        asked.start(QStringLiteral(CORVANE_BINARY), {option});
+        QVERIFY(asked.waitForFinished(30000));
+        QCOMPARE(asked.exitCode(), 0);
+        const QString output = QString::fromUtf8(asked.readAllStandardOutput());
+        QVERIFY2(QRegularExpression(printed).match(output).hasMatch(), qPrintable(output));
+        QVERIFY(asked.readAllStandardError().isEmpty());
+        QCOMPARE(QDBusConnection::sessionBus()
+                     .interface()
+                     ->servicePid(DBusApplication::serviceName())
+                     .value(),
+                 uint(corvanePid_));
     }
 };
 

@@ -7,7 +7,8 @@
 // hands the URL to the running one over the bus and ends, and the test sees
 // the running program act: a stub browser gets an "open" link's target whole,
 // the settings window comes up, an install link downloads from a loopback
-// server into the synced store, or asks first for a script.
+// server into the synced store, or asks first for a script; links whose file
+// is no command raise one alert, which leaves the palette taking keys.
 
 #include "fixtures/DesktopSession.h"
 #include "fixtures/LoopbackHttpServer.h"
@@ -20,6 +21,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -35,6 +39,7 @@ using corvane::testing::writeFile;
 namespace {
 
 const QString kEntryId = QStringLiteral("io.corvane.Corvane.desktop");
+constexpr std::uint32_t kEscape = 0xff1b;
 
 QString fileText(const QString& path) {
     return QString::fromUtf8(corvane::testing::fileContents(path));
@@ -196,6 +201,20 @@ private slots:
                           "<key>isFirstLaunch</key><false/>\n"
                           "</dict></plist>\n"));
 
+        // A search command of the user's whose keyword, typed into the
+        // palette, opens a page in the stub browser: what shows that typing
+        // reached the palette's field.
+        const QJsonArray searches{QJsonObject{
+            {QStringLiteral("name"), QStringLiteral("Typed Into The Palette")},
+            {QStringLiteral("keyword"), QStringLiteral("TYPED")},
+            {QStringLiteral("template"),
+             QStringLiteral("cv://open?app=com.google.Chrome&url=https://typed.example/")}}};
+        const QJsonObject synced{
+            {QStringLiteral("searchCommands"),
+             QString::fromUtf8(QJsonDocument(searches).toJson(QJsonDocument::Compact))}};
+        QVERIFY(writeFile(home_ + QStringLiteral("/.local/share/Corvane/synced-values.json"),
+                          QJsonDocument(synced).toJson()));
+
         corvane_.setProgram(QStringLiteral(CORVANE_BINARY));
         corvane::fixtures::endWithTheTest(corvane_);
         corvane_.setProcessEnvironment(sessionEnvironment());
@@ -266,6 +285,15 @@ private slots:
             programWindowTitles().contains(QStringLiteral("Install Search Command?")), 15000);
         QCOMPARE(server_.requests(QStringLiteral("/lookup.json")), 1);
         QVERIFY(!syncedValues().contains(QStringLiteral("Shared Desktop Lookup")));
+
+        // Declined with Escape, the dialog goes (the next offer waits for it)
+        // and the store stays as it was.
+        QVERIFY(corvane::fixtures::waitForFocusedWindow(corvanePid_,
+                                                        QStringLiteral("Install Search Command?")));
+        corvane::fixtures::sendKeyStroke(kEscape);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !programWindowTitles().contains(QStringLiteral("Install Search Command?")), 15000);
+        QVERIFY(!syncedValues().contains(QStringLiteral("Shared Desktop Lookup")));
     }
 
     // A script is not installed before the user has read it: the link brings
@@ -284,6 +312,36 @@ private slots:
             programWindowTitles().contains(QStringLiteral("Install Script Command?")), 15000);
         QCOMPARE(server_.requests(QStringLiteral("/greeting.json")), 1);
         QVERIFY(!syncedValues().contains(QStringLiteral("Shared Desktop Greeting")));
+    }
+
+    // Links to a file that is JSON but no command (an array) raise the
+    // "Failed to Decode" alert, once for all of them. It blocks nothing: the
+    // palette, opened over it, takes the keys typed into it.
+    void alertsFromLinksLeaveThePaletteTakingKeys() {
+        LoopbackHttpServer::Response array;
+        array.body = "[{\"name\":\"One\"},{\"name\":\"Two\"}]";
+        server_.serve(QStringLiteral("/array.json"), array);
+        const QString link = QStringLiteral("cv://install?type=search&url=") +
+                             server_.url(QStringLiteral("/array.json"));
+        for (int i = 0; i < 3; ++i) {
+            const QDBusMessage open = corvane::fixtures::callRunningProgram(
+                QStringLiteral("org.freedesktop.Application"), QStringLiteral("Open"),
+                {QStringList{link}, QVariantMap()});
+            QCOMPARE(open.type(), QDBusMessage::ReplyMessage);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(server_.requests(QStringLiteral("/array.json")), 3, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(programWindowTitles().contains(QStringLiteral("Failed to Decode")),
+                                 15000);
+
+        const QDBusMessage activate = corvane::fixtures::callRunningProgram(
+            DBusApplication::scriptingInterface(), QStringLiteral("Activate"));
+        QCOMPARE(activate.type(), QDBusMessage::ReplyMessage);
+        QVERIFY(corvane::fixtures::waitForFocusedWindow(corvanePid_, QStringLiteral("Corvane")));
+        corvane::fixtures::typeText(QStringLiteral("typed "));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            browserArguments().contains(QStringLiteral("https://typed.example/")), 15000);
+        // All three failures went into the one alert.
+        QCOMPARE(programWindowTitles().count(QStringLiteral("Failed to Decode")), 1);
     }
 };
 
