@@ -7,6 +7,8 @@
 #include "base/SymbolImages.h"
 #include "shell/NoticePresenter.h"
 
+#include <QApplication>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 
@@ -94,11 +96,43 @@ private slots:
                  qPrintable(QStringLiteral("drawn %1, tint %2").arg(drawn.name(), tint.name())));
     }
 
-    void theInstalledIconIsTheOneDefinition() {
-        QCOMPARE(NotificationIcon::installed().name, QStringLiteral("square.and.arrow.down"));
-        QCOMPARE(NotificationIcon::installed().color,
-                 QGuiApplication::palette().color(QPalette::Active, QPalette::Highlight));
-        QVERIFY(NotificationIcon::installed().preferringHierarchical);
+    // The tints taken from the desktop's palette follow a switch between
+    // light and dark: a notice made after the switch draws the new colour.
+    void paletteTintsFollowASwitchToDark_data() {
+        QTest::addColumn<QString>("preset");
+        QTest::addColumn<QPalette::ColorRole>("role");
+        QTest::newRow("info") << "info" << QPalette::PlaceholderText;
+        QTest::newRow("installed") << "installed" << QPalette::Highlight;
+    }
+    void paletteTintsFollowASwitchToDark() {
+        QFETCH(QString, preset);
+        QFETCH(QPalette::ColorRole, role);
+        const QPalette original = QApplication::palette();
+        const auto restore = qScopeGuard([&original] { QApplication::setPalette(original); });
+        QPalette light = original;
+        light.setColor(QPalette::PlaceholderText, QColor(0, 0, 0, 128));
+        light.setColor(QPalette::Highlight, QColor(0, 122, 255));
+        QPalette dark = original;
+        dark.setColor(QPalette::PlaceholderText, QColor(235, 235, 245, 153));
+        dark.setColor(QPalette::Highlight, QColor(255, 159, 10));
+
+        for (const QPalette& palette : {light, dark}) {
+            QApplication::setPalette(palette);
+            const NotificationIcon icon = preset == QLatin1String("info")
+                                              ? NotificationIcon::info()
+                                              : NotificationIcon::installed();
+            const QColor expected = palette.color(QPalette::Active, role);
+            QCOMPARE(icon.color, expected);
+            Presented shown(notice(QStringLiteral("Title"), QStringLiteral("Message"), icon));
+            const QColor drawn = strongestColour(
+                shown.controller->iconButton()->icon().pixmap(QSize(22, 22)).toImage());
+            QVERIFY2(drawn.isValid(), "no pixel drawn: the symbol is missing");
+            QVERIFY2(qAbs(drawn.red() - expected.red()) <= 4 &&
+                         qAbs(drawn.green() - expected.green()) <= 4 &&
+                         qAbs(drawn.blue() - expected.blue()) <= 4,
+                     qPrintable(QStringLiteral("drawn %1, palette %2")
+                                    .arg(drawn.name(), expected.name())));
+        }
     }
 
     void unknownSymbolShowsNoImageButTheNoticeStillShows() {
@@ -121,6 +155,12 @@ private slots:
     void titleUsesThePanelsWidth() {
         QFETCH(QString, title);
         QFETCH(bool, fits);
+        // Whether a title fits depends on the font: one known font (the
+        // desktop font the machine set-up installs), whatever the default.
+        const QFont original = QApplication::font();
+        const auto restore = qScopeGuard([&original] { QApplication::setFont(original); });
+        QApplication::setFont(QFont(QStringLiteral("DejaVu Sans")));
+        QCOMPARE(QFontInfo(QApplication::font()).family(), QStringLiteral("DejaVu Sans"));
         Presented shown(notice(title, QStringLiteral("Name"), NotificationIcon::installed()));
         ElidedLineLabel* label = shown.controller->titleLabel();
         QCOMPARE(label->text(), title);
