@@ -101,7 +101,8 @@ int main(int argc, char** argv) {
     scripts->setItems({snapshots::sampleScriptCommand()});
     glyphwell::SymbolCatalogue catalogue;
     SelectApp chosen;
-    platform::linux_impl::DesktopApplicationDirectory applications(*environment.workspace, {}, QStringLiteral("en"));
+    platform::linux_impl::DesktopApplicationDirectory applications(*environment.workspace, {},
+                                                                   QStringLiteral("en"));
     ApplicationChooser chooser(chosen, applications);
     EditorServices editors{*searches,
                            *scripts,

@@ -9,7 +9,8 @@
 
 namespace corvane {
 
-ApplicationChooser::ApplicationChooser(SelectApp& chosen, const platform::ApplicationDirectory& directory,
+ApplicationChooser::ApplicationChooser(SelectApp& chosen,
+                                       const platform::ApplicationDirectory& directory,
                                        QObject* parent)
     : QObject(parent)
     , chosen_(chosen)

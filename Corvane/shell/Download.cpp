@@ -1,8 +1,8 @@
 #include "shell/Download.h"
 
 #include "model/SyncStore+Coding.h"
-#include "platform/Queues.h"
 #include "platform/PublicAddress.h"
+#include "platform/Queues.h"
 
 #include <QHostInfo>
 #include <QNetworkAccessManager>
@@ -114,7 +114,8 @@ bool Download::mayFollowRedirect(const QList<QHostAddress>& originAddresses,
     if (std::all_of(targetAddresses.cbegin(), targetAddresses.cend(), platform::isPublicAddress))
         return true;
     return !originAddresses.isEmpty() &&
-           std::none_of(originAddresses.cbegin(), originAddresses.cend(), platform::isPublicAddress);
+           std::none_of(originAddresses.cbegin(), originAddresses.cend(),
+                        platform::isPublicAddress);
 }
 
 bool Download::isJSON(const QString& text) {

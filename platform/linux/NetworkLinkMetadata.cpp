@@ -66,8 +66,7 @@ void checkReach(const QUrl& url, const QString& siteHost, QObject* context,
     QHostInfo::lookupHost(url.host(), context, [then = std::move(then)](const QHostInfo& info) {
         const QList<QHostAddress> addresses = info.addresses();
         then(info.error() == QHostInfo::NoError && !addresses.isEmpty() &&
-             std::all_of(addresses.cbegin(), addresses.cend(),
-                         &isPublicAddress));
+             std::all_of(addresses.cbegin(), addresses.cend(), &isPublicAddress));
     });
 }
 

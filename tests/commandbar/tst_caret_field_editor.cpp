@@ -34,15 +34,15 @@ class CaretFieldEditorTest : public QObject {
 
 private slots:
     void caretGeometryAndColour() {
+        CustomCursorFieldEditor field;
         QPalette palette;
         palette.setColor(QPalette::Text, QColor(10, 20, 30));
-        const QColor caret = CustomCursorFieldEditor::caretColor(palette, CustomCursorFieldEditor::caretOpacity);
+        field.setPalette(palette);
+        const QColor caret = field.caretColor();
         QCOMPARE(caret.rgb(), QColor(10, 20, 30).rgb());
         QCOMPARE(caret.alphaF(), 0.6f);
         QCOMPARE(CustomCursorFieldEditor::widenedRedrawRect(QRect(10, 2, 2, 20), 1.0),
                  QRect(10, 2, 3, 20));
-
-        CustomCursorFieldEditor field;
         QCOMPARE(field.displayAdjustment(), 1.0);
         field.setText(QStringLiteral("abc"));
         field.setCursorPosition(1);

@@ -348,8 +348,9 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("feed");
         QTest::addColumn<QString>("text");
-        QTest::newRow("up to date") << 200 << QByteArray(R"({"displayVersion":"1.2.0","version":"120"})")
-                                    << "Corvane is up to date.";
+        QTest::newRow("up to date")
+            << 200 << QByteArray(R"({"displayVersion":"1.2.0","version":"120"})")
+            << "Corvane is up to date.";
         QTest::newRow("new version")
             << 200 << QByteArray(R"({"displayVersion":"1.3.0","version":"130"})")
             << "Version 1.3.0 (130) is now available to update.";

@@ -14,9 +14,9 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QSet>
-#include <QPlainTextEdit>
 #include <QTest>
 #include <memory>
 #include <unistd.h>
@@ -199,8 +199,10 @@ private slots:
     void carriedLicencesAreShown_data() {
         QTest::addColumn<QString>("project");
         QTest::addColumn<QString>("licence");
-        QTest::newRow("fuzzy search") << "Fuse.js" << "Apache License";
-        QTest::newRow("icon set") << "@tabler/icons" << "MIT License";
+        QTest::newRow("fuzzy search") << "Fuse.js"
+                                      << "Apache License";
+        QTest::newRow("icon set") << "@tabler/icons"
+                                  << "MIT License";
     }
     void carriedLicencesAreShown() {
         QFETCH(QString, project);

@@ -1,6 +1,7 @@
 // The program's notice presenter end to end: every notice the program shows
-// draws its symbol from the program's own images in the icon's colour, the
-// title uses the width the panel gives it, and messages of up to four lines
+// draws its symbol from the program's own images in the icon's colour (the
+// palette's, after a switch to dark, for the palette-tinted ones), the title
+// uses the width the panel gives it, and messages of up to four lines
 // (a long URL too) are shown whole, wrapped inside the panel.
 
 #include "Blinkpost/NotificationWindowController.h"
@@ -34,6 +35,13 @@ QColor strongestColour(const QImage& image) {
                 strongest = pixel;
         }
     return strongest;
+}
+
+/// Whether `drawn` is `tint` up to rounding of the antialiased edge (its
+/// alpha aside).
+bool matchesTint(const QColor& drawn, const QColor& tint) {
+    return qAbs(drawn.red() - tint.red()) <= 4 && qAbs(drawn.green() - tint.green()) <= 4 &&
+           qAbs(drawn.blue() - tint.blue()) <= 4;
 }
 
 struct Presented {
@@ -89,11 +97,9 @@ private slots:
         QVERIFY2(drawn.isValid(), "no pixel drawn: the symbol is missing");
         // As opaque as the tint (the info colour is half transparent itself).
         QVERIFY2(drawn.alpha() >= icon.color.alpha() * 3 / 4, "the symbol is drawn too faintly");
-        // The tint, up to rounding of the antialiased edge.
-        const QColor tint = icon.color;
-        QVERIFY2(qAbs(drawn.red() - tint.red()) <= 4 && qAbs(drawn.green() - tint.green()) <= 4 &&
-                     qAbs(drawn.blue() - tint.blue()) <= 4,
-                 qPrintable(QStringLiteral("drawn %1, tint %2").arg(drawn.name(), tint.name())));
+        QVERIFY2(
+            matchesTint(drawn, icon.color),
+            qPrintable(QStringLiteral("drawn %1, tint %2").arg(drawn.name(), icon.color.name())));
     }
 
     // The tints taken from the desktop's palette follow a switch between
@@ -127,11 +133,10 @@ private slots:
             const QColor drawn = strongestColour(
                 shown.controller->iconButton()->icon().pixmap(QSize(22, 22)).toImage());
             QVERIFY2(drawn.isValid(), "no pixel drawn: the symbol is missing");
-            QVERIFY2(qAbs(drawn.red() - expected.red()) <= 4 &&
-                         qAbs(drawn.green() - expected.green()) <= 4 &&
-                         qAbs(drawn.blue() - expected.blue()) <= 4,
-                     qPrintable(QStringLiteral("drawn %1, palette %2")
-                                    .arg(drawn.name(), expected.name())));
+            QVERIFY2(
+                matchesTint(drawn, expected),
+                qPrintable(
+                    QStringLiteral("drawn %1, palette %2").arg(drawn.name(), expected.name())));
         }
     }
 
