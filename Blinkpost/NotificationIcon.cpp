@@ -23,36 +23,28 @@ QColor accentColor() {
 }
 } // namespace
 
-const NotificationIcon& NotificationIcon::info() {
-    static const NotificationIcon icon{QStringLiteral("info.circle"), secondaryLabelColor(), false};
-    return icon;
+NotificationIcon NotificationIcon::info() {
+    return {QStringLiteral("info.circle"), secondaryLabelColor(), false};
 }
 
-const NotificationIcon& NotificationIcon::warning() {
-    static const NotificationIcon icon{QStringLiteral("exclamationmark.circle"), systemOrange,
-                                       false};
-    return icon;
+NotificationIcon NotificationIcon::warning() {
+    return {QStringLiteral("exclamationmark.circle"), systemOrange, false};
 }
 
-const NotificationIcon& NotificationIcon::error() {
-    static const NotificationIcon icon{QStringLiteral("xmark.circle"), systemRed, false};
-    return icon;
+NotificationIcon NotificationIcon::error() {
+    return {QStringLiteral("xmark.circle"), systemRed, false};
 }
 
-const NotificationIcon& NotificationIcon::success() {
-    static const NotificationIcon icon{QStringLiteral("checkmark.circle"), systemGreen, false};
-    return icon;
+NotificationIcon NotificationIcon::success() {
+    return {QStringLiteral("checkmark.circle"), systemGreen, false};
 }
 
-const NotificationIcon& NotificationIcon::installed() {
-    static const NotificationIcon icon{QStringLiteral("square.and.arrow.down"), accentColor(),
-                                       true};
-    return icon;
+NotificationIcon NotificationIcon::installed() {
+    return {QStringLiteral("square.and.arrow.down"), accentColor(), true};
 }
 
-const NotificationIcon& NotificationIcon::copied() {
-    static const NotificationIcon icon{QStringLiteral("doc.on.doc"), systemGreen, true};
-    return icon;
+NotificationIcon NotificationIcon::copied() {
+    return {QStringLiteral("doc.on.doc"), systemGreen, true};
 }
 
 } // namespace blinkpost

@@ -14,20 +14,22 @@ struct NotificationIcon {
     /// Draw the symbol with hierarchical shading of its tint.
     bool preferringHierarchical = false;
 
-    /// The presets, each made once on first use and shared.
+    /// The presets. Those tinted from the desktop's palette read it at each
+    /// call, so a notice made after a switch between light and dark takes
+    /// the new colours.
     /// "info.circle" in the desktop's secondary label colour.
-    static const NotificationIcon& info();
+    static NotificationIcon info();
     /// "exclamationmark.circle" in the system orange.
-    static const NotificationIcon& warning();
+    static NotificationIcon warning();
     /// "xmark.circle" in the system red.
-    static const NotificationIcon& error();
+    static NotificationIcon error();
     /// "checkmark.circle" in the system green.
-    static const NotificationIcon& success();
+    static NotificationIcon success();
     /// The icon of copy notices: "doc.on.doc" in the system green, hierarchical.
-    static const NotificationIcon& copied();
+    static NotificationIcon copied();
     /// The icon of installed commands: "square.and.arrow.down" in the
     /// desktop's accent (highlight) colour, hierarchical.
-    static const NotificationIcon& installed();
+    static NotificationIcon installed();
 };
 
 } // namespace blinkpost

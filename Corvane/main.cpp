@@ -14,6 +14,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/linux/A11yStatusSwitch.h"
 #include "platform/linux/DBusApplication.h"
+#include "platform/linux/DesktopApplicationDirectory.h"
 #include "platform/linux/FeedUpdater.h"
 #include "platform/linux/LinuxActivation.h"
 #include "platform/linux/LinuxAppleScriptHost.h"
@@ -78,7 +79,7 @@ struct SettingsParts {
                     QCoreApplication::applicationFilePath(), {}) {}
 
     glyphwell::SymbolCatalogue catalogue;
-    corvane::DesktopApplicationDirectory directory;
+    corvane::platform::linux_impl::DesktopApplicationDirectory directory;
     corvane::ApplicationChooser chooser;
     corvane::EditorServices editors;
     corvane::platform::linux_impl::XdgAutostart loginItem;

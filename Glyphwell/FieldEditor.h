@@ -13,15 +13,10 @@ class FieldEditor : public corvane::WideCaretLineEdit {
 public:
     static constexpr qreal caretWidth = 2.0;
     static constexpr qreal radius = caretWidth * 0.5;
-    /// Extra width repainted beside the caret so none of it stays behind.
-    static constexpr qreal displayAdjustment = caretWidth - 1;
     /// Opacity of the label colour the caret is drawn in.
     static constexpr qreal caretOpacity = 0.7;
 
     explicit FieldEditor(QWidget* parent = nullptr);
-
-    /// Whether the caret is drawn now.
-    bool caretVisible() const { return isCaretShown(); }
 };
 
 } // namespace glyphwell

@@ -64,7 +64,7 @@ private:
 };
 
 /// No application directory: the snapshots show no chosen application.
-class NoApplications final : public ApplicationDirectory {
+class NoApplications final : public platform::ApplicationDirectory {
 public:
     std::optional<Application> applicationAt(const QString&) const override { return std::nullopt; }
     std::optional<QString> nameOf(const QString&) const override { return std::nullopt; }

@@ -17,6 +17,7 @@
 #include "model/SelectApp.h"
 #include "platform/AccessibilitySwitch.h"
 #include "platform/UserDefaults.h"
+#include "platform/linux/DesktopApplicationDirectory.h"
 #include "platform/testing/FakeHotKeys.h"
 #include "platform/testing/FakeLoginItem.h"
 #include "platform/testing/FakeUpdater.h"
@@ -86,7 +87,8 @@ int main(int argc, char** argv) {
     scripts->setItems({snapshots::sampleScriptCommand()});
     glyphwell::SymbolCatalogue catalogue;
     SelectApp chosen;
-    DesktopApplicationDirectory applications(*environment.workspace, {}, QStringLiteral("en"));
+    platform::linux_impl::DesktopApplicationDirectory applications(*environment.workspace, {},
+                                                                   QStringLiteral("en"));
     ApplicationChooser chooser(chosen, applications);
     EditorServices editors{*searches,
                            *scripts,

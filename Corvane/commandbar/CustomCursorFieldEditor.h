@@ -18,15 +18,6 @@ public:
     static constexpr qreal caretOpacity = 0.6;
 
     explicit CustomCursorFieldEditor(QWidget* parent = nullptr);
-
-    /// The caret's rectangle in widget coordinates.
-    QRectF insertionPointRect() const { return caretRect(); }
-    /// The caret's colour: the palette's text colour at alpha 0.6.
-    static QColor insertionPointColor(const QPalette& palette) {
-        return caretColor(palette, caretOpacity);
-    }
-    /// Whether the caret is drawn now.
-    bool isInsertionPointOn() const { return isCaretShown(); }
 };
 
 } // namespace corvane

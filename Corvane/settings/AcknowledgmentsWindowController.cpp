@@ -3,8 +3,11 @@
 #include "base/BackgroundWindowMover.h"
 #include "base/Localization.h"
 
+#include <QFile>
+#include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 namespace corvane {
@@ -36,6 +39,36 @@ QList<RepositoryItem> acknowledgedRepositories() {
     return items;
 }
 
+QString bundledLicenceText(const QString& name) {
+    const std::pair<const char*, const char*> licences[] = {
+        {"Fuse.js", ":/resources/fuse.js.LICENSE"},
+        {"@tabler/icons", ":/resources/glyphs.LICENSE"},
+    };
+    for (const auto& [project, resource] : licences) {
+        if (name != QLatin1String(project))
+            continue;
+        QFile file(QString::fromLatin1(resource));
+        if (!file.open(QIODevice::ReadOnly))
+            qFatal("the licence of %s is missing from the resources", project);
+        return QString::fromUtf8(file.readAll());
+    }
+    return {};
+}
+
+namespace {
+
+/// A link label: `text` as one link to `href`, reachable by mouse and keyboard.
+QLabel* makeLink(const QString& href, const QString& text, QWidget* parent) {
+    auto* link = new QLabel(
+        QStringLiteral("<a href=\"%1\">%2</a>").arg(href.toHtmlEscaped(), text.toHtmlEscaped()),
+        parent);
+    link->setTextFormat(Qt::RichText);
+    link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    return link;
+}
+
+} // namespace
+
 AcknowledgmentsWindowController::AcknowledgmentsWindowController(
     QList<RepositoryItem> repositories, std::function<void(const QUrl&)> openURL, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
@@ -60,21 +93,44 @@ AcknowledgmentsWindowController::AcknowledgmentsWindowController(
     heading->setContentsMargins(0, 0, 0, 10);
     column->addWidget(heading);
     for (const RepositoryItem& item : repositories) {
-        auto* link = new QLabel(QStringLiteral("<a href=\"%1\">%2</a>")
-                                    .arg(item.url.toString(QUrl::FullyEncoded).toHtmlEscaped(),
-                                         item.name.toHtmlEscaped()),
-                                this);
+        auto* row = new QHBoxLayout;
+        auto* link = makeLink(item.url.toString(QUrl::FullyEncoded), item.name, this);
         link->setObjectName(item.name);
-        link->setTextFormat(Qt::RichText);
-        link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
         const QUrl url = item.url;
         connect(link, &QLabel::linkActivated, this, [openURL, url](const QString&) {
             if (openURL)
                 openURL(url);
         });
-        column->addWidget(link);
+        row->addWidget(link);
+        if (!bundledLicenceText(item.name).isEmpty()) {
+            auto* licence = makeLink(QStringLiteral("licence"), Corvane::tr("License"), this);
+            licence->setObjectName(item.name + QStringLiteral(" License"));
+            const QString name = item.name;
+            connect(licence, &QLabel::linkActivated, this,
+                    [this, name](const QString&) { showLicence(name); });
+            row->addWidget(licence);
+        }
+        row->addStretch(1);
+        column->addLayout(row);
     }
     column->addStretch(1);
+}
+
+void AcknowledgmentsWindowController::showLicence(const QString& name) {
+    const QString objectName = name + QStringLiteral(" License Window");
+    auto* window = findChild<QPlainTextEdit*>(objectName, Qt::FindDirectChildrenOnly);
+    if (!window) {
+        window = new QPlainTextEdit(this);
+        window->setWindowFlags(Qt::Window);
+        window->setObjectName(objectName);
+        window->setWindowTitle(name);
+        window->setReadOnly(true);
+        window->setPlainText(bundledLicenceText(name));
+        window->resize(560, 480);
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 void AcknowledgmentsWindowController::showWindow() {

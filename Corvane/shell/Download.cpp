@@ -1,8 +1,8 @@
 #include "shell/Download.h"
 
 #include "model/SyncStore+Coding.h"
+#include "platform/PublicAddress.h"
 #include "platform/Queues.h"
-#include "platform/linux/NetworkLinkMetadata.h"
 
 #include <QHostInfo>
 #include <QNetworkAccessManager>
@@ -32,10 +32,6 @@ bool isHttpStatusError(QNetworkReply::NetworkError error) {
             code <= QNetworkReply::UnknownContentError) ||
            (code >= QNetworkReply::InternalServerError &&
             code <= QNetworkReply::UnknownServerError);
-}
-
-bool isPublic(const QHostAddress& address) {
-    return platform::linux_impl::NetworkLinkMetadata::isPublicAddress(address);
 }
 
 /// Resolves `host` and hands its addresses (none when it does not resolve)
@@ -115,10 +111,11 @@ QByteArray Download::declaredCharset(const QByteArray& contentType) {
 
 bool Download::mayFollowRedirect(const QList<QHostAddress>& originAddresses,
                                  const QList<QHostAddress>& targetAddresses) {
-    if (std::all_of(targetAddresses.cbegin(), targetAddresses.cend(), isPublic))
+    if (std::all_of(targetAddresses.cbegin(), targetAddresses.cend(), platform::isPublicAddress))
         return true;
     return !originAddresses.isEmpty() &&
-           std::none_of(originAddresses.cbegin(), originAddresses.cend(), isPublic);
+           std::none_of(originAddresses.cbegin(), originAddresses.cend(),
+                        platform::isPublicAddress);
 }
 
 bool Download::isJSON(const QString& text) {

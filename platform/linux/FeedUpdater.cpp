@@ -85,6 +85,10 @@ void FeedUpdater::checkForUpdates(UpdateCheckFinished finished) {
 }
 
 void FeedUpdater::checkEnded(QNetworkReply* reply, bool tooLarge) {
+    // The check is over before anyone hears of it: a handler that asks
+    // `canCheckForUpdates` (to enable its button again) or starts the next
+    // check must not find this one still running.
+    running_.clear();
     reply->deleteLater();
     UpdateCheckOutcome outcome;
     if (tooLarge)

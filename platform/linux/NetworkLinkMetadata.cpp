@@ -1,5 +1,6 @@
 #include "NetworkLinkMetadata.h"
 
+#include "../PublicAddress.h"
 #include "../Queues.h"
 
 #include <QBuffer>
@@ -65,8 +66,7 @@ void checkReach(const QUrl& url, const QString& siteHost, QObject* context,
     QHostInfo::lookupHost(url.host(), context, [then = std::move(then)](const QHostInfo& info) {
         const QList<QHostAddress> addresses = info.addresses();
         then(info.error() == QHostInfo::NoError && !addresses.isEmpty() &&
-             std::all_of(addresses.cbegin(), addresses.cend(),
-                         &NetworkLinkMetadata::isPublicAddress));
+             std::all_of(addresses.cbegin(), addresses.cend(), &isPublicAddress));
     });
 }
 
@@ -318,34 +318,6 @@ bool NetworkLinkMetadata::mayFollowIconLink(const QUrl& link, const QUrl& siteRo
         return true;
     const QString domain = registrableDomain(siteHost);
     return !domain.isEmpty() && (host == domain || host.endsWith(QLatin1Char('.') + domain));
-}
-
-bool NetworkLinkMetadata::isPublicAddress(const QHostAddress& address) {
-    if (address.isNull())
-        return false;
-    bool isV4 = false;
-    const quint32 v4 = address.toIPv4Address(&isV4); // also the IPv4-mapped IPv6 form
-    if (isV4) {
-        auto in = [v4](quint32 network, int bits) {
-            return (v4 >> (32 - bits)) == (network >> (32 - bits));
-        };
-        return !(in(0x00000000, 8) ||  // "this network", unspecified
-                 in(0x0A000000, 8) ||  // private
-                 in(0x64400000, 10) || // shared (carrier-grade NAT)
-                 in(0x7F000000, 8) ||  // loopback
-                 in(0xA9FE0000, 16) || // link-local
-                 in(0xAC100000, 12) || // private
-                 in(0xC0000000, 24) || // protocol assignments
-                 in(0xC0A80000, 16) || // private
-                 in(0xC6120000, 15) || // benchmarking
-                 in(0xE0000000, 4) ||  // multicast
-                 in(0xF0000000, 4));   // reserved, broadcast
-    }
-    const Q_IPV6ADDR v6 = address.toIPv6Address();
-    const bool unspecified = address == QHostAddress(QHostAddress::AnyIPv6);
-    return !(unspecified || address.isLoopback() || address.isLinkLocal() ||
-             address.isSiteLocal() || address.isUniqueLocalUnicast() || address.isMulticast() ||
-             v6[0] == 0xFF);
 }
 
 std::optional<QUrl> NetworkLinkMetadata::siteRoot(const QString& url) {

@@ -6,7 +6,6 @@
 #include <QObject>
 #include <QUrl>
 
-class QHostAddress;
 class QNetworkAccessManager;
 
 namespace corvane::platform::linux_impl {
@@ -75,11 +74,6 @@ public:
     /// "www.example.co.uk"), from the public suffix list; empty for an address,
     /// a public suffix itself, or a name the list does not know.
     static QString registrableDomain(const QString& host);
-
-    /// False for loopback, link-local, private (including unique-local,
-    /// shared and IPv4-mapped forms of these), multicast, broadcast and
-    /// unspecified addresses; true for other addresses.
-    static bool isPublicAddress(const QHostAddress& address);
 
 private:
     Limits limits_;

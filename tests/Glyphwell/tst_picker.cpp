@@ -258,8 +258,6 @@ private slots:
         FieldEditor editor;
         editor.setText("abc");
         QCOMPARE(editor.caretRect().width(), 2.0);
-        QCOMPARE(FieldEditor::radius, 1.0);
-        QCOMPARE(FieldEditor::displayAdjustment, 1.0);
         const QColor label = editor.palette().color(QPalette::Text);
         QCOMPARE(editor.caretColor().rgb(), label.rgb());
         QVERIFY(qAbs(editor.caretColor().alphaF() - 0.7f) < 0.001f);

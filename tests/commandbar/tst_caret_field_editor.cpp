@@ -34,22 +34,22 @@ class CaretFieldEditorTest : public QObject {
 
 private slots:
     void caretGeometryAndColour() {
+        CustomCursorFieldEditor field;
         QPalette palette;
         palette.setColor(QPalette::Text, QColor(10, 20, 30));
-        const QColor caret = CustomCursorFieldEditor::insertionPointColor(palette);
+        field.setPalette(palette);
+        const QColor caret = field.caretColor();
         QCOMPARE(caret.rgb(), QColor(10, 20, 30).rgb());
         QCOMPARE(caret.alphaF(), 0.6f);
         QCOMPARE(CustomCursorFieldEditor::widenedRedrawRect(QRect(10, 2, 2, 20), 1.0),
                  QRect(10, 2, 3, 20));
-
-        CustomCursorFieldEditor field;
         QCOMPARE(field.displayAdjustment(), 1.0);
         field.setText(QStringLiteral("abc"));
         field.setCursorPosition(1);
-        const QRectF rect = field.insertionPointRect();
+        const QRectF rect = field.caretRect();
         QCOMPARE(rect.width(), 2.0);
         field.setCursorPosition(3);
-        QVERIFY(field.insertionPointRect().left() > rect.left());
+        QVERIFY(field.caretRect().left() > rect.left());
     }
 
     void drawnCaretIsTwoPixelsOfFadedText() {
@@ -57,10 +57,10 @@ private slots:
         auto* field = new CustomCursorFieldEditor(&window);
         QVERIFY(showFocusedOnWhite(window, *field, QStringLiteral("  ")));
         field->setCursorPosition(1);
-        QVERIFY(field->isInsertionPointOn());
+        QVERIFY(field->isCaretShown());
 
         const QImage image = field->grab().toImage();
-        const QRectF caret = field->insertionPointRect();
+        const QRectF caret = field->caretRect();
         const int y = int(caret.center().y());
         // Black at 0.6 over white: 102 in each channel; the line edit's own
         // caret is gone, so no full-black pixel is left.

@@ -1,6 +1,7 @@
 #include "editors/ApplicationChooser.h"
 #include "model/AppleScriptCommand.h"
 #include "model/SelectApp.h"
+#include "platform/linux/DesktopApplicationDirectory.h"
 #include "platform/testing/FakeWorkspace.h"
 
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QTest>
 
 using namespace corvane;
+using corvane::platform::linux_impl::DesktopApplicationDirectory;
 using corvane::platform::testing::FakeWorkspace;
 
 /// The chooser over real desktop files in a temporary data folder.

@@ -2,6 +2,7 @@
 // by the test: which addresses it asks for (the site root and its icons only),
 // and how it treats redirects, cookies, size and time caps.
 
+#include "platform/PublicAddress.h"
 #include "platform/linux/NetworkLinkMetadata.h"
 
 #include <QBuffer>
@@ -350,7 +351,7 @@ private slots:
     void publicAddresses() {
         QFETCH(QString, address);
         QFETCH(bool, isPublic);
-        QCOMPARE(NetworkLinkMetadata::isPublicAddress(QHostAddress(address)), isPublic);
+        QCOMPARE(corvane::platform::isPublicAddress(QHostAddress(address)), isPublic);
     }
 
     void capsEndALookupWithoutAnIcon_data() {

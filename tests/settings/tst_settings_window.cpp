@@ -2,9 +2,11 @@
 // selection, the window title, each pane's controls writing their settings
 // keys (and nothing written by merely showing a pane), and the shortcut
 // recorder's rules.
+#include "fixtures/LoopbackHttpServer.h"
 #include "fixtures/MouseDrag.h"
 #include "fixtures/SettingsHarness.h"
 #include "platform/UserDefaults.h"
+#include "platform/linux/FeedUpdater.h"
 #include "settings/AccessibilitySettingView.h"
 #include "settings/SafariFileBookmarkView.h"
 #include "settings/SettingPane.h"
@@ -338,6 +340,56 @@ private slots:
                                       QStringLiteral("Connection refused")});
         QCOMPARE(outcome->text(), text);
         QVERIFY(outcome->isVisible());
+    }
+
+    // With the real updater on a loopback feed, the button comes back the
+    // moment a check ends, however it ended, and starts the next check.
+    void updatesPaneButtonComesBackWhenARealCheckEnds_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("feed");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("up to date")
+            << 200 << QByteArray(R"({"displayVersion":"1.2.0","version":"120"})")
+            << "Corvane is up to date.";
+        QTest::newRow("new version")
+            << 200 << QByteArray(R"({"displayVersion":"1.3.0","version":"130"})")
+            << "Version 1.3.0 (130) is now available to update.";
+        QTest::newRow("failed") << 404 << QByteArray() << "Couldn’t check for updates: ";
+    }
+    void updatesPaneButtonComesBackWhenARealCheckEnds() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, feed);
+        QFETCH(QString, text);
+        SettingsHarness harness;
+        testing::LoopbackHttpServer server;
+        QVERIFY(server.isListening());
+        testing::LoopbackHttpServer::Response answer;
+        answer.status = status;
+        answer.body = feed;
+        server.serve(QStringLiteral("/feed"), answer);
+        platform::UserDefaults& defaults = *harness.environment.userDefaults;
+        defaults.setValue(platform::linux_impl::FeedUpdater::automaticChecksKey(), false);
+        defaults.setValue(platform::linux_impl::FeedUpdater::feedURLKey(),
+                          server.url(QStringLiteral("/feed")));
+        platform::linux_impl::FeedUpdater updater(defaults, QStringLiteral("120"));
+        updater.start({});
+        harness.services.updater = &updater;
+        defaults.setValue("selectedSettingPane", "Upgrade");
+        SettingsWindowController window(harness.services);
+        window.showWindow();
+        auto* check = control<QPushButton>(window, "checkForUpdates");
+        auto* outcome = control<QLabel>(window, "checkOutcome");
+
+        for (int round = 1; round <= 2; ++round) {
+            QVERIFY(check->isEnabled());
+            check->click();
+            QVERIFY(!check->isEnabled()); // while the check runs
+            QTRY_VERIFY_WITH_TIMEOUT(outcome->text().startsWith(text), 10000);
+            // No window activation or new showing in between: the end of the
+            // check itself enables the button.
+            QVERIFY(check->isEnabled());
+            QCOMPARE(server.requests(QStringLiteral("/feed")), round);
+        }
     }
 
     void aboutPaneLinksAndTutorials() {

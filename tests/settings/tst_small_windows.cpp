@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QSet>
 #include <QTest>
@@ -207,6 +208,32 @@ private slots:
         QCOMPARE(window.size(), AcknowledgmentsWindowController::pageSize());
         emit window.findChild<QLabel*>("Fuse.js")->linkActivated({});
         QCOMPARE(opened, QList<QUrl>{QUrl("https://github.com/krisk/Fuse")});
+    }
+
+    // The licences the program carries (the icon set it ships, the search
+    // library it reproduces) open from their rows, one window each.
+    void carriedLicencesAreShown_data() {
+        QTest::addColumn<QString>("project");
+        QTest::addColumn<QString>("licence");
+        QTest::newRow("fuzzy search") << "Fuse.js"
+                                      << "Apache License";
+        QTest::newRow("icon set") << "@tabler/icons"
+                                  << "MIT License";
+    }
+    void carriedLicencesAreShown() {
+        QFETCH(QString, project);
+        QFETCH(QString, licence);
+        AcknowledgmentsWindowController window(acknowledgedRepositories(), [](const QUrl&) {});
+        QVERIFY(!window.findChild<QLabel*>("Qt License")); // a licence it does not carry
+        auto* link = window.findChild<QLabel*>(project + " License");
+        QVERIFY(link);
+        emit link->linkActivated({});
+        emit link->linkActivated({});
+        const QList<QPlainTextEdit*> shown = window.findChildren<QPlainTextEdit*>();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(shown.constFirst()->isVisible());
+        QVERIFY(shown.constFirst()->isReadOnly());
+        QVERIFY(shown.constFirst()->toPlainText().contains(licence));
     }
 
     void diagnosticsShowTheRealMemoryFigure() {

@@ -49,10 +49,7 @@ using corvane::testing::writeFile;
 
 namespace {
 
-constexpr uint32_t kControl = 0xffe3;
-constexpr uint32_t kAlt = 0xffe9;
-constexpr uint32_t kReturn = 0xff0d;
-constexpr uint32_t kEscape = 0xff1b;
+using namespace corvane::fixtures::keysym;
 
 void tap(uint32_t key, const QList<uint32_t>& modifiers = {}) {
     pressChord(modifiers, key, 20, Release::KeyFirst);

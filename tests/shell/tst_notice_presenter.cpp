@@ -1,12 +1,15 @@
 // The program's notice presenter end to end: every notice the program shows
-// draws its symbol from the program's own images in the icon's colour, the
-// title uses the width the panel gives it, and messages of up to four lines
+// draws its symbol from the program's own images in the icon's colour (the
+// palette's, after a switch to dark, for the palette-tinted ones), the title
+// uses the width the panel gives it, and messages of up to four lines
 // (a long URL too) are shown whole, wrapped inside the panel.
 
 #include "Blinkpost/NotificationWindowController.h"
 #include "base/SymbolImages.h"
 #include "shell/NoticePresenter.h"
 
+#include <QApplication>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 
@@ -32,6 +35,13 @@ QColor strongestColour(const QImage& image) {
                 strongest = pixel;
         }
     return strongest;
+}
+
+/// Whether `drawn` is `tint` up to rounding of the antialiased edge (its
+/// alpha aside).
+bool matchesTint(const QColor& drawn, const QColor& tint) {
+    return qAbs(drawn.red() - tint.red()) <= 4 && qAbs(drawn.green() - tint.green()) <= 4 &&
+           qAbs(drawn.blue() - tint.blue()) <= 4;
 }
 
 struct Presented {
@@ -87,18 +97,47 @@ private slots:
         QVERIFY2(drawn.isValid(), "no pixel drawn: the symbol is missing");
         // As opaque as the tint (the info colour is half transparent itself).
         QVERIFY2(drawn.alpha() >= icon.color.alpha() * 3 / 4, "the symbol is drawn too faintly");
-        // The tint, up to rounding of the antialiased edge.
-        const QColor tint = icon.color;
-        QVERIFY2(qAbs(drawn.red() - tint.red()) <= 4 && qAbs(drawn.green() - tint.green()) <= 4 &&
-                     qAbs(drawn.blue() - tint.blue()) <= 4,
-                 qPrintable(QStringLiteral("drawn %1, tint %2").arg(drawn.name(), tint.name())));
+        QVERIFY2(
+            matchesTint(drawn, icon.color),
+            qPrintable(QStringLiteral("drawn %1, tint %2").arg(drawn.name(), icon.color.name())));
     }
 
-    void theInstalledIconIsTheOneDefinition() {
-        QCOMPARE(NotificationIcon::installed().name, QStringLiteral("square.and.arrow.down"));
-        QCOMPARE(NotificationIcon::installed().color,
-                 QGuiApplication::palette().color(QPalette::Active, QPalette::Highlight));
-        QVERIFY(NotificationIcon::installed().preferringHierarchical);
+    // The tints taken from the desktop's palette follow a switch between
+    // light and dark: a notice made after the switch draws the new colour.
+    void paletteTintsFollowASwitchToDark_data() {
+        QTest::addColumn<QString>("preset");
+        QTest::addColumn<QPalette::ColorRole>("role");
+        QTest::newRow("info") << "info" << QPalette::PlaceholderText;
+        QTest::newRow("installed") << "installed" << QPalette::Highlight;
+    }
+    void paletteTintsFollowASwitchToDark() {
+        QFETCH(QString, preset);
+        QFETCH(QPalette::ColorRole, role);
+        const QPalette original = QApplication::palette();
+        const auto restore = qScopeGuard([&original] { QApplication::setPalette(original); });
+        QPalette light = original;
+        light.setColor(QPalette::PlaceholderText, QColor(0, 0, 0, 128));
+        light.setColor(QPalette::Highlight, QColor(0, 122, 255));
+        QPalette dark = original;
+        dark.setColor(QPalette::PlaceholderText, QColor(235, 235, 245, 153));
+        dark.setColor(QPalette::Highlight, QColor(255, 159, 10));
+
+        for (const QPalette& palette : {light, dark}) {
+            QApplication::setPalette(palette);
+            const NotificationIcon icon = preset == QLatin1String("info")
+                                              ? NotificationIcon::info()
+                                              : NotificationIcon::installed();
+            const QColor expected = palette.color(QPalette::Active, role);
+            QCOMPARE(icon.color, expected);
+            Presented shown(notice(QStringLiteral("Title"), QStringLiteral("Message"), icon));
+            const QColor drawn = strongestColour(
+                shown.controller->iconButton()->icon().pixmap(QSize(22, 22)).toImage());
+            QVERIFY2(drawn.isValid(), "no pixel drawn: the symbol is missing");
+            QVERIFY2(
+                matchesTint(drawn, expected),
+                qPrintable(
+                    QStringLiteral("drawn %1, palette %2").arg(drawn.name(), expected.name())));
+        }
     }
 
     void unknownSymbolShowsNoImageButTheNoticeStillShows() {
@@ -121,6 +160,12 @@ private slots:
     void titleUsesThePanelsWidth() {
         QFETCH(QString, title);
         QFETCH(bool, fits);
+        // Whether a title fits depends on the font: one known font (the
+        // desktop font the machine set-up installs), whatever the default.
+        const QFont original = QApplication::font();
+        const auto restore = qScopeGuard([&original] { QApplication::setFont(original); });
+        QApplication::setFont(QFont(QStringLiteral("DejaVu Sans")));
+        QCOMPARE(QFontInfo(QApplication::font()).family(), QStringLiteral("DejaVu Sans"));
         Presented shown(notice(title, QStringLiteral("Name"), NotificationIcon::installed()));
         ElidedLineLabel* label = shown.controller->titleLabel();
         QCOMPARE(label->text(), title);

@@ -55,10 +55,7 @@ using corvane::testing::writeFile;
 
 namespace {
 
-constexpr uint32_t kControl = 0xffe3;
-constexpr uint32_t kAlt = 0xffe9;
-constexpr uint32_t kReturn = 0xff0d;
-constexpr uint32_t kEscape = 0xff1b;
+using namespace corvane::fixtures::keysym;
 
 /// The palette's window title; the settings window's differs.
 const QString kPaletteTitle = QStringLiteral("Corvane");
@@ -255,7 +252,13 @@ private slots:
             corvane_.kill();
     }
 
-    void shortcutTakenByAnotherProgramIsReported() { QVERIFY(hotKeysTaken()); }
+    // Only the shortcut that another program holds is refused; the
+    // activation shortcut, free on this desktop, is not reported.
+    void onlyTheShortcutTakenByAnotherProgramIsReported() {
+        QVERIFY(hotKeysTaken());
+        QCOMPARE(corvaneErrors_.count("already taken by another program"), 1);
+        QVERIFY(!corvaneErrors_.contains("activateCorvane"));
+    }
 
     void shortcutTypingAndReturnOpenTheHistoryEntry() {
         QVERIFY(!paletteShown());
