@@ -29,9 +29,9 @@ public:
         : plist_(file, std::move(output))
         , saves_(saves) {}
     QVariantMap load() override { return plist_.load(); }
-    bool save(const QVariantMap& domain) override {
+    bool save(const QVariantMap& domain, QString& problem) override {
         ++saves_;
-        return plist_.save(domain);
+        return plist_.save(domain, problem);
     }
 
 private:
