@@ -6,6 +6,10 @@
 #include <QList>
 #include <QString>
 #include <QTemporaryDir>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -57,6 +61,43 @@ inline QString scratchFile(const QString& name, const QByteArray& bytes) {
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
         std::abort();
     return path;
+}
+
+/// Whether two property-list values are the same tree: same types, same
+/// values, NaN equal to NaN (QVariant's own comparison calls NaN unequal to
+/// itself and 5 equal to 5.0).
+inline bool sameValue(const QVariant& a, const QVariant& b) {
+    if (a.typeId() != b.typeId())
+        return false;
+    switch (a.typeId()) {
+    case QMetaType::Double: {
+        const double x = a.toDouble();
+        const double y = b.toDouble();
+        return (std::isnan(x) && std::isnan(y)) || x == y;
+    }
+    case QMetaType::QVariantList: {
+        const QVariantList x = a.toList();
+        const QVariantList y = b.toList();
+        if (x.size() != y.size())
+            return false;
+        for (qsizetype i = 0; i < x.size(); ++i)
+            if (!sameValue(x[i], y[i]))
+                return false;
+        return true;
+    }
+    case QMetaType::QVariantMap: {
+        const QVariantMap x = a.toMap();
+        const QVariantMap y = b.toMap();
+        if (x.keys() != y.keys())
+            return false;
+        for (auto it = x.cbegin(); it != x.cend(); ++it)
+            if (!sameValue(it.value(), y.value(it.key())))
+                return false;
+        return true;
+    }
+    default:
+        return a == b;
+    }
 }
 
 /// Stops the run when an expectation of the reader does not hold: libFuzzer

@@ -1,5 +1,6 @@
 // Property lists, binary and XML: the preferences file and the Safari and
-// Orion bookmark files. What reads also writes and reads back.
+// Orion bookmark files. What reads also writes, and what is written reads back
+// whole; a written XML form (whole seconds for dates) is written again alike.
 
 #include "FuzzInput.h"
 #include "platform/PropertyList.h"
@@ -12,9 +13,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!value)
         return 0;
     PropertyList::parseDictionary(bytes);
-    if (const std::optional<QByteArray> binary = PropertyList::toBinary(*value))
-        corvane::fuzz::expect(PropertyList::parse(*binary).has_value());
-    if (const std::optional<QByteArray> xml = PropertyList::toXml(*value))
-        corvane::fuzz::expect(PropertyList::parse(*xml).has_value());
+    if (const std::optional<QByteArray> binary = PropertyList::toBinary(*value)) {
+        const std::optional<QVariant> back = PropertyList::parse(*binary);
+        corvane::fuzz::expect(back && corvane::fuzz::sameValue(*back, *value));
+    }
+    if (const std::optional<QByteArray> xml = PropertyList::toXml(*value)) {
+        const std::optional<QVariant> back = PropertyList::parse(*xml);
+        corvane::fuzz::expect(back.has_value());
+        const std::optional<QByteArray> again = PropertyList::toXml(*back);
+        corvane::fuzz::expect(again && *again == *xml);
+    }
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "PropertyList.h"
 
+#include "PropertyListXml.h"
+
 #include <QVariantHash>
 #include <QVariantList>
 #include <cmath>
@@ -91,16 +93,19 @@ QByteArray bigEndianDouble(double value) {
 /// overflows the stack), expands shared references into copies (a small file
 /// whose arrays each hold the next one twice grows exponentially) and asserts
 /// on a dictionary key holding U+0000. This walk of the object graph,
-/// iterative and memoised, accepts the file only when its nesting, its
-/// expanded number of values and its expanded string and data bytes are within
-/// bounds, it has no cycle, and every dictionary key is a string without NUL.
+/// iterative and memoised, accepts the file only when its nesting is within
+/// bounds, it expands to no more values and string and data bytes than a file
+/// of its size may (`PropertyList::valueLimit`, `textLimit`), it has no cycle,
+/// and every dictionary key is a string without NUL.
 /// It reads only what it needs: trailer, offset table, markers, and the bytes
 /// of strings.
 class BinaryShape final {
 public:
     explicit BinaryShape(const QByteArray& bytes)
         : data_(reinterpret_cast<const uchar*>(bytes.constData()))
-        , size_(bytes.size()) {}
+        , size_(bytes.size())
+        , valueLimit_(PropertyList::valueLimit(bytes.size()))
+        , textLimit_(PropertyList::textLimit(bytes.size())) {}
 
     bool isSafe() {
         if (size_ < binaryHeaderSize + binaryTrailerSize)
@@ -262,8 +267,7 @@ private:
                 frame.depth = std::max(frame.depth, done.depth);
                 frame.nodes += done.nodes;
                 frame.textBytes += done.textBytes;
-                if (frame.nodes > PropertyList::maxNodes ||
-                    frame.textBytes > PropertyList::maxTextBytes)
+                if (frame.nodes > valueLimit_ || frame.textBytes > textLimit_)
                     return false;
                 continue;
             }
@@ -282,82 +286,14 @@ private:
 
     const uchar* data_;
     qsizetype size_;
+    qint64 valueLimit_;
+    qint64 textLimit_;
     int offsetSize_ = 0;
     int refSize_ = 0;
     quint64 count_ = 0;
     quint64 tableOffset_ = 0;
     std::vector<Summary> objects_;
 };
-
-// --- Nesting check of XML input ---------------------------------------------
-
-/// libplist's XML reader builds trees of any depth and frees them (also the
-/// partial tree of a failed read) recursively, so a document of a few hundred
-/// thousand nested arrays overflows the stack. This scan finds, without
-/// recursion, an upper bound of the nesting of <array> and <dict> elements the
-/// library would build, tokenising as it does: comments, CDATA sections,
-/// processing instructions and the doctype hold no elements; an element
-/// written "<array/>" is empty. A closing tag that does not match libplist's
-/// open element ends its read, so counting it as a close cannot hide depth
-/// the library reaches.
-bool xmlNestingWithinLimit(const QByteArray& bytes) {
-    const char* at = bytes.constData();
-    const char* const end = at + bytes.size();
-    auto startsWith = [&](const char* from, std::string_view text) {
-        return static_cast<std::size_t>(end - from) >= text.size() &&
-               std::memcmp(from, text.data(), text.size()) == 0;
-    };
-    // The position after the first `text` from `from`, or the end.
-    auto after = [&](const char* from, std::string_view text) {
-        const std::string_view rest(from, static_cast<std::size_t>(end - from));
-        const std::size_t found = rest.find(text);
-        return found == std::string_view::npos ? end : from + found + text.size();
-    };
-    auto isNameEnd = [](char c) {
-        return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '/' || c == '<' || c == '>';
-    };
-
-    int depth = 0;
-    while (at < end) {
-        at = static_cast<const char*>(std::memchr(at, '<', static_cast<std::size_t>(end - at)));
-        if (!at)
-            break;
-        ++at;
-        if (startsWith(at, "!--")) {
-            at = after(at + 3, "-->");
-        } else if (startsWith(at, "![CDATA[")) {
-            at = after(at + 8, "]]>");
-        } else if (startsWith(at, "?")) {
-            at = after(at + 1, "?>");
-        } else if (startsWith(at, "!")) {
-            // The doctype, with or without an internal subset ("[...]>").
-            const char* close = at;
-            while (close < end && *close != '>' && *close != '[')
-                ++close;
-            at = close < end && *close == '[' ? after(close, "]>") : std::min(close + 1, end);
-        } else {
-            const bool closing = startsWith(at, "/");
-            if (closing)
-                ++at;
-            const char* nameEnd = at;
-            while (nameEnd < end && !isNameEnd(*nameEnd))
-                ++nameEnd;
-            const std::string_view name(at, static_cast<std::size_t>(nameEnd - at));
-            const char* tagEnd = nameEnd;
-            while (tagEnd < end && *tagEnd != '>' && *tagEnd != '<')
-                ++tagEnd;
-            const bool empty = tagEnd < end && *tagEnd == '>' && tagEnd[-1] == '/';
-            at = tagEnd;
-            if (name != "array" && name != "dict")
-                continue;
-            if (closing)
-                depth = std::max(depth - 1, 0);
-            else if (!empty && ++depth > PropertyList::maxDepth)
-                return false;
-        }
-    }
-    return true;
-}
 
 // --- Reading nodes ----------------------------------------------------------
 
@@ -576,13 +512,8 @@ std::optional<QVariant> normalize(const QVariant& value, int depth) {
     }
 }
 
-/// How dates are written: the binary form keeps the exact double; the XML
-/// form holds whole seconds, and libplist would truncate toward 2001, so a
-/// date before it is floored here to the second it falls in.
-enum class DatePrecision { Exact, WholeSeconds };
-
 /// The node of a value already in normal form.
-Node toNode(const QVariant& value, DatePrecision precision) {
+Node toNode(const QVariant& value) {
     switch (value.typeId()) {
     case QMetaType::Bool:
         return Node(plist_new_bool(value.toBool() ? 1 : 0));
@@ -609,15 +540,13 @@ Node toNode(const QVariant& value, DatePrecision precision) {
     }
     case QMetaType::QDateTime: {
         // plist_new_date takes int32 seconds; the exact double goes in binary.
-        double seconds = PropertyList::referenceSeconds(value.toDateTime());
-        if (precision == DatePrecision::WholeSeconds)
-            seconds = std::floor(seconds);
+        const double seconds = PropertyList::referenceSeconds(value.toDateTime());
         return singleObjectNode(QByteArray(1, char(0x33)) + bigEndianDouble(seconds));
     }
     case QMetaType::QVariantList: {
         Node array(plist_new_array());
         for (const QVariant& item : value.toList()) {
-            Node child = toNode(item, precision);
+            Node child = toNode(item);
             if (!child)
                 return nullptr;
             plist_array_append_item(array.get(), child.release());
@@ -628,7 +557,7 @@ Node toNode(const QVariant& value, DatePrecision precision) {
         Node dict(plist_new_dict());
         const QVariantMap map = value.toMap();
         for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
-            Node child = toNode(it.value(), precision);
+            Node child = toNode(it.value());
             if (!child)
                 return nullptr;
             plist_dict_set_item(dict.get(), it.key().toUtf8().constData(), child.release());
@@ -640,9 +569,9 @@ Node toNode(const QVariant& value, DatePrecision precision) {
     }
 }
 
-Node toRootNode(const QVariant& value, DatePrecision precision) {
+Node toRootNode(const QVariant& value) {
     const auto normal = normalize(value, 0);
-    return normal ? toNode(*normal, precision) : nullptr;
+    return normal ? toNode(*normal) : nullptr;
 }
 
 } // namespace
@@ -650,21 +579,16 @@ Node toRootNode(const QVariant& value, DatePrecision precision) {
 std::optional<QVariant> PropertyList::parse(const QByteArray& bytes) {
     if (bytes.isEmpty() || bytes.size() > std::numeric_limits<uint32_t>::max())
         return std::nullopt;
-    const auto length = static_cast<uint32_t>(bytes.size());
+    if (!bytes.startsWith(QByteArray::fromRawData(binaryMagic, binaryHeaderSize)))
+        return propertyListXml::read(bytes, valueLimit(bytes.size()));
+    if (!BinaryShape(bytes).isSafe())
+        return std::nullopt;
     plist_t raw = nullptr;
-    if (bytes.startsWith(QByteArray::fromRawData(binaryMagic, binaryHeaderSize))) {
-        if (!BinaryShape(bytes).isSafe())
-            return std::nullopt;
-        plist_from_bin(bytes.constData(), length, &raw);
-    } else {
-        if (!xmlNestingWithinLimit(bytes))
-            return std::nullopt;
-        plist_from_xml(bytes.constData(), length, &raw);
-    }
+    plist_from_bin(bytes.constData(), static_cast<uint32_t>(bytes.size()), &raw);
     Node root(raw);
     if (!root)
         return std::nullopt;
-    qint64 budget = maxNodes;
+    qint64 budget = valueLimit(bytes.size());
     return fromNode(root.get(), 0, budget);
 }
 
@@ -676,27 +600,37 @@ std::optional<QVariantMap> PropertyList::parseDictionary(const QByteArray& bytes
 }
 
 std::optional<QByteArray> PropertyList::toXml(const QVariant& value) {
-    Node root = toRootNode(value, DatePrecision::WholeSeconds);
-    if (!root)
+    const std::optional<QVariant> normal = normalize(value, 0);
+    if (!normal)
         return std::nullopt;
-    char* buffer = nullptr;
-    uint32_t length = 0;
-    plist_to_xml(root.get(), &buffer, &length);
-    if (!buffer)
+    qint64 values = 0;
+    QByteArray xml = propertyListXml::write(*normal, &values);
+    // Text never grows on reading XML, so the count of values is all that a
+    // reader of this document could refuse.
+    if (values > valueLimit(xml.size()) || xml.size() > std::numeric_limits<uint32_t>::max())
         return std::nullopt;
-    QByteArray bytes(buffer, static_cast<qsizetype>(length));
-    plist_to_xml_free(buffer);
-    return bytes;
+    return xml;
 }
 
 std::optional<QByteArray> PropertyList::toBinary(const QVariant& value) {
-    Node root = toRootNode(value, DatePrecision::Exact);
+    Node root = toRootNode(value);
     if (!root)
         return std::nullopt;
     QByteArray bytes = binaryOf(root.get());
-    if (bytes.isEmpty())
+    // libplist writes an equal string or number once and refers to it from
+    // every place it stands, so a document can expand beyond what a file of
+    // its size may; such a document is not written.
+    if (bytes.isEmpty() || !BinaryShape(bytes).isSafe())
         return std::nullopt;
     return bytes;
+}
+
+qint64 PropertyList::valueLimit(qint64 documentSize) {
+    return std::min(maxNodes, std::max(minValueLimit, valuesPerByte * documentSize));
+}
+
+qint64 PropertyList::textLimit(qint64 documentSize) {
+    return std::min(maxTextBytes, std::max(minTextLimit, textBytesPerByte * documentSize));
 }
 
 std::optional<QVariant> PropertyList::normalized(const QVariant& value) {

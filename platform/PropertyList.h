@@ -32,19 +32,34 @@ namespace corvane::platform {
 ///
 /// Malformed input never crashes and gives std::nullopt: bytes that are no
 /// property list, truncated files, a dictionary value without key, nesting
-/// deeper than `maxDepth`, more than `maxNodes` values or `maxTextBytes` bytes
-/// of text and data (also through shared references of a binary file that
-/// expand a small file), reference cycles, and dictionary keys of a binary
-/// file that are no string or hold U+0000.
+/// deeper than `maxDepth`, reference cycles, dictionary keys of a binary file
+/// that are no string or hold U+0000, and a document that expands to more
+/// values or bytes of text and data than a file of its size may
+/// (`valueLimit`, `textLimit`): shared references let a binary file of a few
+/// hundred bytes stand for millions of values. The writers never give a
+/// document that the reader would refuse.
+///
+/// Reading and writing take time in proportion to the document: the XML form
+/// is read and written here in one pass, the binary form through libplist.
 class PropertyList final {
 public:
     /// Deepest nesting of arrays and dictionaries that is read or written.
     static constexpr int maxDepth = 512;
-    /// Most values (containers and leaves) one document may expand to.
+    /// Most values (containers, leaves and dictionary keys) any document may
+    /// expand to.
     static constexpr qint64 maxNodes = qint64(1) << 22;
-    /// Most bytes of strings and data one document may expand to, as the file
+    /// Most bytes of strings and data any document may expand to, as the file
     /// holds them (a string a binary file refers to twice counts twice).
     static constexpr qint64 maxTextBytes = qint64(64) << 20;
+    /// What a document may expand to grows with its size: every document may
+    /// hold this many values and bytes of text ...
+    static constexpr qint64 minValueLimit = qint64(1) << 16;
+    static constexpr qint64 minTextLimit = qint64(1) << 20;
+    /// ... and a larger one this many per byte of the file, up to `maxNodes`
+    /// and `maxTextBytes`. A file that spells out each value takes several
+    /// bytes per value and holds its text, so only shared references reach these.
+    static constexpr qint64 valuesPerByte = 16;
+    static constexpr qint64 textBytesPerByte = 64;
     /// Unix time of the property-list reference date 2001-01-01 00:00:00 UTC.
     static constexpr qint64 referenceDateUnixSeconds = 978307200;
 
@@ -58,10 +73,13 @@ public:
     static std::optional<QVariantMap> parseDictionary(const QByteArray& bytes);
 
     /// The XML form of `value` (UTF-8, with the standard header and doctype), or
-    /// none when some part of it has no property-list form (see `normalized`).
+    /// none when some part of it has no property-list form (see `normalized`)
+    /// or it holds more values than `valueLimit` allows the result.
     static std::optional<QByteArray> toXml(const QVariant& value);
 
-    /// The binary form ("bplist00") of `value`, or none as for `toXml`.
+    /// The binary form ("bplist00") of `value`, or none as for `toXml`; none
+    /// also when the shared strings and numbers of the result expand beyond
+    /// what `parse` accepts of a file its size.
     static std::optional<QByteArray> toBinary(const QVariant& value);
 
     /// `value` with every part in its property-list type: integers widened to
@@ -75,6 +93,11 @@ public:
     /// The date `seconds` after the reference date, in UTC, rounded to the
     /// millisecond; invalid when it is not finite or beyond QDateTime's range.
     static QDateTime dateFromReferenceSeconds(double seconds);
+
+    /// Most values (keys included) a document of `documentSize` bytes may expand to.
+    static qint64 valueLimit(qint64 documentSize);
+    /// Most bytes of strings and data a document of `documentSize` bytes may expand to.
+    static qint64 textLimit(qint64 documentSize);
 
     /// Seconds from the reference date to `date` (negative before it).
     static double referenceSeconds(const QDateTime& date);

@@ -84,6 +84,11 @@ QVariantMap UserDefaults::registeredDefaults() const {
     return registered_;
 }
 
+QString UserDefaults::lastSaveProblem() const {
+    std::lock_guard guard(problemLock_);
+    return saveProblem_;
+}
+
 void UserDefaults::persist() {
     if (!storage_)
         return;
@@ -101,19 +106,45 @@ void UserDefaults::persist() {
         snapshot = persistent_;
         generation = generation_;
     }
-    if (storage_->save(snapshot))
+    QString problem;
+    const bool saved = storage_->save(snapshot, problem);
+    if (saved)
         savedGeneration_ = generation;
+    recordSaveOutcome(saved, problem);
 }
 
-void UserDefaults::notifyChanged(const QString& key) {
+template <typename Emitter> void UserDefaults::onMainThread(Emitter emitter) {
     if (isMainThread()) {
-        emit valueChanged(key);
+        emitter();
         return;
     }
     // Posted to this object, which lives on the main thread; Qt drops the call
     // if the object is destroyed first.
-    QMetaObject::invokeMethod(
-        this, [this, key] { emit valueChanged(key); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, std::move(emitter), Qt::QueuedConnection);
+}
+
+void UserDefaults::recordSaveOutcome(bool saved, const QString& problem) {
+    bool cleared = false;
+    {
+        std::lock_guard guard(problemLock_);
+        if (saved) {
+            cleared = !saveProblem_.isEmpty();
+            saveProblem_.clear();
+        } else {
+            saveProblem_ = problem.isEmpty()
+                               ? QStringLiteral("the preferences could not be written")
+                               : problem;
+        }
+    }
+    if (!saved) {
+        onMainThread([this, problem = lastSaveProblem()] { emit saveFailed(problem); });
+    } else if (cleared) {
+        onMainThread([this] { emit saveProblemCleared(); });
+    }
+}
+
+void UserDefaults::notifyChanged(const QString& key) {
+    onMainThread([this, key] { emit valueChanged(key); });
 }
 
 } // namespace corvane::platform

@@ -16,8 +16,9 @@ public:
     virtual ~DefaultsStorage() = default;
     /// The stored domain; an unreadable store gives an empty map.
     virtual QVariantMap load() = 0;
-    /// Replaces the stored domain atomically. False when it could not be written.
-    virtual bool save(const QVariantMap& domain) = 0;
+    /// Replaces the stored domain atomically. False when it could not be
+    /// written, with the reason, worded for the user, in `problem`.
+    virtual bool save(const QVariantMap& domain, QString& problem) = 0;
 };
 
 /// The user's preferences: typed property-list values under text keys.
@@ -33,6 +34,11 @@ public:
 /// changes, outside the lock that readers take. `valueChanged` is always
 /// delivered on the main thread: directly when the change is made there,
 /// queued otherwise.
+///
+/// A save that fails (a full disk, a file-size limit) keeps the change in
+/// memory, where it reads as made, and the next save that succeeds writes it
+/// with the rest. Until then `lastSaveProblem` says why, so that where the
+/// user made the change can tell them it is not saved yet.
 class UserDefaults : public QObject {
     Q_OBJECT
 public:
@@ -61,13 +67,25 @@ public:
     /// The registration domain.
     QVariantMap registeredDefaults() const;
 
+    /// Why the last save failed; empty when it succeeded (or none was needed).
+    QString lastSaveProblem() const;
+
 signals:
     /// A key's persistent value was set or removed. Emitted on the main thread.
     void valueChanged(const QString& key);
+    /// A save failed: the changes since the last good save live in memory only.
+    /// Emitted on the main thread, once per failed save.
+    void saveFailed(const QString& problem);
+    /// A save succeeded after one that failed: every change is on disk again.
+    /// Emitted on the main thread.
+    void saveProblemCleared();
 
 private:
     void persist();
     void notifyChanged(const QString& key);
+    void recordSaveOutcome(bool saved, const QString& problem);
+    /// Runs `emitter` on the main thread: at once there, queued otherwise.
+    template <typename Emitter> void onMainThread(Emitter emitter);
 
     std::unique_ptr<DefaultsStorage> storage_;
     mutable QReadWriteLock lock_;
@@ -77,6 +95,9 @@ private:
 
     std::mutex saveLock_;         // one save at a time
     quint64 savedGeneration_ = 0; // the generation on disk (under saveLock_)
+
+    mutable std::mutex problemLock_; // not held during a save, so readers never wait for the disk
+    QString saveProblem_;            // under problemLock_
 };
 
 } // namespace corvane::platform

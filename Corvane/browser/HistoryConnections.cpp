@@ -6,8 +6,54 @@
 #include "platform/Services.h"
 
 #include <QFileInfo>
+#include <filesystem>
+#include <system_error>
 
 namespace corvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+/// The files SQLite opens when it reads a database: the database itself, its
+/// write-ahead log, its rollback journal and the log's index. It opens them
+/// with a plain blocking open, so a FIFO at any of them would freeze the read.
+const QStringList& sqliteFiles() {
+    static const QStringList suffixes{QString(), QStringLiteral("-wal"), QStringLiteral("-journal"),
+                                      QStringLiteral("-shm")};
+    return suffixes;
+}
+
+/// The first of the files SQLite would open for `database` that is there but
+/// is no regular file (a link is followed), or empty.
+QString specialFileAmong(const QString& database) {
+    for (const QString& suffix : sqliteFiles()) {
+        const QString path = database + suffix;
+        std::error_code error;
+        const fs::file_status status = fs::status(fs::path(path.toStdU16String()), error);
+        if (fs::exists(status) && !fs::is_regular_file(status))
+            return path;
+    }
+    return {};
+}
+
+/// Removes what is no regular file where SQLite will open the snapshot: the
+/// folder is the program's own, so nothing there is anyone else's to keep.
+/// The path of one that could not be removed, or empty.
+QString removeSpecialFiles(const QString& snapshot) {
+    for (const QString& suffix : sqliteFiles()) {
+        const fs::path path((snapshot + suffix).toStdU16String());
+        std::error_code error;
+        const fs::file_status status = fs::symlink_status(path, error);
+        if (!fs::exists(status) || fs::is_regular_file(status))
+            continue;
+        fs::remove(path, error);
+        if (error)
+            return snapshot + suffix;
+    }
+    return {};
+}
+
+} // namespace
 
 std::shared_ptr<SQLiteConnection> createHistoryDBDonnection(BrowserCatalogue& catalogue,
                                                             Browser browser) {
@@ -21,12 +67,14 @@ std::shared_ptr<SQLiteConnection> createHistoryDBDonnection(BrowserCatalogue& ca
         platform::paths().appDataDirectory();
         copyHistorySnapshot(*database, snapshot);
     }
-    // A database read in place is the browser's file: a FIFO there would block
-    // the open, so anything that is no regular file is not opened.
-    if (!copied && QFileInfo::exists(snapshot) && !QFileInfo(snapshot).isFile()) {
+    // A database read in place, and the journal and log beside it, are the
+    // browser's files: when one is no regular file the database is not
+    // opened. In the snapshot's own folder such a file is removed.
+    const QString special = copied ? removeSpecialFiles(snapshot) : specialFileAmong(snapshot);
+    if (!special.isEmpty()) {
         platform::output().printLine(QStringLiteral("createHistoryDBDonnection() %1 is not a "
                                                     "regular file")
-                                         .arg(snapshot));
+                                         .arg(special));
         return nullptr;
     }
     SQLiteError error;

@@ -2,13 +2,13 @@
 
 #include "base/SQLiteDatabase.h"
 #include "browser/BrowserFiles.h"
+#include "platform/FileHead.h"
 #include "platform/OutputSink.h"
 #include "platform/Paths.h"
 #include "platform/PrivateFile.h"
 #include "platform/Services.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <filesystem>
 #include <system_error>
@@ -97,6 +97,9 @@ struct SourceState {
     /// The log's header: its salts change each time the writer starts the log
     /// over, after a checkpoint moved its pages into the database file.
     QByteArray walHeader;
+    /// A FIFO, device or folder where the database's journal or log belongs
+    /// (its path), or empty. Such a source is not copied.
+    QString specialCompanion;
 
     bool isDatabase() const { return header.startsWith(QByteArrayLiteral("SQLite format 3\0")); }
     /// A database in write-ahead-log mode (file format version 2).
@@ -104,11 +107,14 @@ struct SourceState {
     bool operator==(const SourceState&) const = default;
 };
 
-QByteArray leadingBytes(const QString& path, qint64 count) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return {};
-    return file.read(count);
+/// The first `count` bytes of the file at `path`, opened without blocking;
+/// empty when it is missing or unreadable. `*special` is set when something
+/// that is no regular file lies there.
+QByteArray leadingBytes(const QString& path, qint64 count, bool* special = nullptr) {
+    const platform::RegularFile::Contents head = platform::FileHead::read(path, count);
+    if (special)
+        *special = head.outcome == platform::RegularFile::Contents::Outcome::Refused;
+    return head.bytes;
 }
 
 SourceState sourceState(const QString& source) {
@@ -127,9 +133,15 @@ SourceState sourceState(const QString& source) {
     // of its pages and not others. A committed one is deleted, truncated or has
     // its header zeroed, depending on the writer's journal mode.
     static const QByteArray journalMagic = QByteArray::fromHex("d9d505f920a163d7");
-    state.journalActive =
-        leadingBytes(source + QStringLiteral("-journal"), journalMagic.size()) == journalMagic;
-    state.walHeader = leadingBytes(source + QStringLiteral("-wal"), kWalHeaderSize);
+    const QString journal = source + QStringLiteral("-journal");
+    const QString wal = source + QStringLiteral("-wal");
+    bool special = false;
+    state.journalActive = leadingBytes(journal, journalMagic.size(), &special) == journalMagic;
+    if (special)
+        state.specialCompanion = journal;
+    state.walHeader = leadingBytes(wal, kWalHeaderSize, &special);
+    if (special)
+        state.specialCompanion = wal;
     return state;
 }
 
@@ -155,6 +167,13 @@ enum class StagedCopy { Sound, Torn, Failed };
 StagedCopy stageCopy(const QString& source, const QString& staging, const QString& staged) {
     const QString wal = QStringLiteral("-wal");
     const SourceState before = sourceState(source);
+    if (!before.specialCompanion.isEmpty()) {
+        platform::output().printLine(
+            QStringLiteral("copyHistorySnapshot() %1 is not a regular file; the database beside "
+                           "it is not copied")
+                .arg(before.specialCompanion));
+        return StagedCopy::Failed;
+    }
     if (!before.isDatabase())
         return StagedCopy::Failed;
     if (before.journalActive)

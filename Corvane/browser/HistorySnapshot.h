@@ -45,7 +45,9 @@ bool needsHistorySnapshot(BrowserCatalogue& catalogue, Browser browser);
 /// such a source is copied only while no transaction is under way (no active
 /// "-journal") and the copy counts only when the source did not change while
 /// it was copied. A source that is no database at all is not copied; one over
-/// 1 GiB, or one the disk has no room for, neither (one printed line). The
+/// 1 GiB, or one the disk has no room for, neither (one printed line), nor one
+/// whose "-journal" or "-wal" is a FIFO, device or folder (one printed line):
+/// every file beside the source is opened without blocking. The
 /// source's "-shm" file is never copied. Folders made on the way are private
 /// (0700) and the copied files are readable by their owner only (0600): they
 /// hold the user's browsing history. Other failures are not reported; the open

@@ -50,10 +50,13 @@ SettingsCodec<QMap<QString, double>>::load(const QVariant& stored) {
         return std::nullopt;
     // An entry that is no number is skipped alone: the others are still the
     // user's run history, and the next write would otherwise drop them all.
+    // A time that is no finite number (NaN, an infinity) is no time: it would
+    // never grow old enough to be pruned and has no place in a recent-first
+    // order, so it reads as absent and the next recorded run drops it.
     QMap<QString, double> result;
     const QVariantMap map = stored.toMap();
     for (auto it = map.constBegin(); it != map.constEnd(); ++it)
-        if (isNumber(it.value()))
+        if (isNumber(it.value()) && std::isfinite(it.value().toDouble()))
             result.insert(it.key(), it.value().toDouble());
     return result;
 }

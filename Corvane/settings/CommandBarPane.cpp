@@ -40,6 +40,7 @@ QWidget* makeCommandBarPane(const SettingsServices& services, QWidget* parent) {
     auto* form = new SettingsForm(parent);
     form->setObjectName(QStringLiteral("CommandBarPane"));
     platform::UserDefaults& defaults = *services.defaults;
+    form->addSaveProblemLine(defaults);
 
     form->addSection()->addWidget(boundToggle(Corvane::tr("Show built-in commands"),
                                               QStringLiteral("showBuildInComands"), true, defaults,

@@ -72,6 +72,7 @@ QWidget* makeGeneralPane(const SettingsServices& services, QWidget* parent) {
     auto* form = new SettingsForm(parent);
     form->setObjectName(QStringLiteral("GeneralPane"));
     platform::UserDefaults& defaults = *services.defaults;
+    form->addSaveProblemLine(defaults);
 
     QVBoxLayout* first = form->addSection();
     first->addWidget(shortcutRow(Corvane::tr("Activate Corvane"), shortcutNames::activateCorvane(),

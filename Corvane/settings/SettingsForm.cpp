@@ -1,5 +1,6 @@
 #include "settings/SettingsForm.h"
 
+#include "base/Localization.h"
 #include "platform/UserDefaults.h"
 
 #include <QCheckBox>
@@ -56,6 +57,26 @@ QVBoxLayout* SettingsForm::addSection(const QString& header, QWidget* footer) {
     }
     column_->insertLayout(at, block);
     return rows;
+}
+
+QLabel* SettingsForm::addSaveProblemLine(platform::UserDefaults& defaults) {
+    auto* line = new QLabel(this);
+    line->setObjectName(QStringLiteral("saveProblem"));
+    line->setTextFormat(Qt::PlainText); // the reason comes from the system
+    line->setWordWrap(true);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::WindowText, QColor(0xd7, 0x3a, 0x2f));
+    line->setPalette(palette);
+    auto show = [line](const QString& problem) {
+        line->setText(fillFormat(Corvane::tr("Your change is not saved yet: %@"), {problem}));
+        line->setVisible(!problem.isEmpty());
+    };
+    show(defaults.lastSaveProblem());
+    connect(&defaults, &platform::UserDefaults::saveFailed, line, show);
+    connect(&defaults, &platform::UserDefaults::saveProblemCleared, line,
+            [show] { show(QString()); });
+    column_->insertWidget(0, line);
+    return line;
 }
 
 QLabel* makeDescriptionLabel(const QString& text, QWidget* parent) {

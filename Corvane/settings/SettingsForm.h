@@ -25,6 +25,11 @@ public:
     /// for the rows.
     QVBoxLayout* addSection(const QString& header = {}, QWidget* footer = nullptr);
 
+    /// Adds, above the sections, the line "Your change is not saved yet:" and
+    /// the reason, shown while `defaults` cannot save (the change lives in
+    /// memory only) and hidden once a save succeeds. Named "saveProblem".
+    QLabel* addSaveProblemLine(platform::UserDefaults& defaults);
+
 private:
     QVBoxLayout* column_;
 };

@@ -10,6 +10,8 @@ namespace corvane {
 QWidget* makeShortcutsPane(const SettingsServices& services, QWidget* parent) {
     auto* form = new SettingsForm(parent);
     form->setObjectName(QStringLiteral("ShortcutsPane"));
+    // The recorders keep the shortcuts in the preferences.
+    form->addSaveProblemLine(*services.defaults);
     QVBoxLayout* builtIn = form->addSection(Corvane::tr("Built-in Commands"));
     builtIn->addWidget(makeShortcutRow(Corvane::tr("Copy Page URL"), shortcutNames::copyPageURL(),
                                        *services.hotKeys, form));

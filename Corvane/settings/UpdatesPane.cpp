@@ -46,6 +46,8 @@ private:
 QWidget* makeUpdatesPane(const SettingsServices& services, QWidget* parent) {
     auto* form = new SettingsForm(parent);
     form->setObjectName(QStringLiteral("UpdatesPane"));
+    // The automatic-check switch is kept in the preferences.
+    form->addSaveProblemLine(*services.defaults);
     platform::Updater& updater = *services.updater;
     QVBoxLayout* section = form->addSection();
 

@@ -11,9 +11,11 @@
 
 namespace corvane::platform::linux_impl {
 
-PlistDefaultsStorage::PlistDefaultsStorage(QString filePath, std::shared_ptr<OutputSink> output)
+PlistDefaultsStorage::PlistDefaultsStorage(QString filePath, std::shared_ptr<OutputSink> output,
+                                           qint64 largestFile)
     : filePath_(std::move(filePath))
-    , output_(std::move(output)) {}
+    , output_(std::move(output))
+    , largestFile_(largestFile) {}
 
 QString PlistDefaultsStorage::defaultFilePath(const Paths& paths) {
     const QString folder = paths.appConfigDirectory();
@@ -26,7 +28,7 @@ QString PlistDefaultsStorage::defaultFilePath(const Paths& paths) {
 QVariantMap PlistDefaultsStorage::load() {
     // Anything that is no regular file, or a file far larger than any
     // preferences, counts as unreadable: moved aside like a damaged one.
-    const RegularFile::Contents file = RegularFile::read(filePath_, kLargestFile);
+    const RegularFile::Contents file = RegularFile::read(filePath_, largestFile_);
     using Outcome = RegularFile::Contents::Outcome;
     if (file.outcome == Outcome::Missing)
         return {}; // a new user: nothing stored yet
@@ -46,25 +48,32 @@ QVariantMap PlistDefaultsStorage::load() {
     return {};
 }
 
-bool PlistDefaultsStorage::save(const QVariantMap& domain) {
+bool PlistDefaultsStorage::save(const QVariantMap& domain, QString& problem) {
     const QString folder = QFileInfo(filePath_).absolutePath();
-    if (!Paths::ensurePrivateDirectory(folder)) {
-        report(
-            QStringLiteral("saveUserDefaults() %1: the folder cannot be made private").arg(folder));
-        return false;
-    }
+    if (!Paths::ensurePrivateDirectory(folder))
+        return failSave(QStringLiteral("the folder %1 cannot be made private").arg(folder),
+                        problem);
     const std::optional<QByteArray> xml = PropertyList::toXml(domain);
-    if (!xml) {
-        report(QStringLiteral("saveUserDefaults() %1: a value has no property-list form")
-                   .arg(filePath_));
-        return false;
-    }
-    QString problem;
-    if (!PrivateFile::write(filePath_, *xml, &problem)) {
-        report(QStringLiteral("saveUserDefaults() %1: %2").arg(filePath_, problem));
-        return false;
-    }
+    if (!xml)
+        return failSave(QStringLiteral("a value has no property-list form"), problem);
+    // The next load refuses a larger file and would start from the defaults.
+    if (xml->size() > largestFile_)
+        return failSave(QStringLiteral("the preferences would take %1 bytes, over the %2 the "
+                                       "file may hold")
+                            .arg(xml->size())
+                            .arg(largestFile_),
+                        problem);
+    QString writeProblem;
+    if (!PrivateFile::write(filePath_, *xml, &writeProblem))
+        return failSave(writeProblem, problem);
     return true;
+}
+
+bool PlistDefaultsStorage::failSave(QString why, QString& problem) const {
+    if (output_)
+        output_->printErrorLine(QStringLiteral("saveUserDefaults() %1: %2").arg(filePath_, why));
+    problem = std::move(why);
+    return false;
 }
 
 void PlistDefaultsStorage::report(const QString& line) const {

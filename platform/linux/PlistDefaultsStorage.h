@@ -17,17 +17,24 @@ namespace corvane::platform::linux_impl {
 ///
 /// The folder is made private (0700) and the file is written atomically
 /// (a temporary file renamed over the old one) with mode 0600. A file that
-/// exists but cannot be read or is no property-list dictionary loads as an
-/// empty domain; it is first moved aside to a timestamped backup beside it
+/// exists but cannot be read, is larger than the limit, or is no property-list
+/// dictionary (also one that expands far beyond its size) loads as an empty
+/// domain; it is first moved aside to a timestamped backup beside it
 /// ("defaults.broken-20250101T120000Z.plist") and one line reports it, so the
 /// next save does not silently destroy the user's preferences.
+///
+/// A save never writes a file that the load would refuse: a domain whose file
+/// would be over the limit is not written, and that save fails. Every failed
+/// save is printed as an error line.
 class PlistDefaultsStorage final : public DefaultsStorage {
 public:
     /// A larger file is no preferences of ours: it is read as unreadable.
     static constexpr qint64 kLargestFile = 64 * 1024 * 1024;
 
     /// Stores the domain in `filePath`; `output` receives the report lines.
-    PlistDefaultsStorage(QString filePath, std::shared_ptr<OutputSink> output);
+    /// Files over `largestFile` bytes are neither read nor written.
+    PlistDefaultsStorage(QString filePath, std::shared_ptr<OutputSink> output,
+                         qint64 largestFile = kLargestFile);
 
     /// "defaults.plist" in the application's configuration folder.
     static QString defaultFilePath(const Paths& paths);
@@ -35,13 +42,16 @@ public:
     QString filePath() const { return filePath_; }
 
     QVariantMap load() override;
-    bool save(const QVariantMap& domain) override;
+    bool save(const QVariantMap& domain, QString& problem) override;
 
 private:
     void report(const QString& line) const;
+    /// Prints why a save failed and hands the reason on; false.
+    bool failSave(QString why, QString& problem) const;
 
     QString filePath_;
     std::shared_ptr<OutputSink> output_;
+    qint64 largestFile_;
 };
 
 } // namespace corvane::platform::linux_impl

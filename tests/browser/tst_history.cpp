@@ -13,8 +13,12 @@
 #include <QTest>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <fcntl.h>
+#include <mutex>
 #include <sqlite3.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace corvane;
 using corvane::fixtures::HistoryDatabaseBuilder;
@@ -44,6 +48,36 @@ QList<HistoryEntry> samplePages() {
         entry(5, QStringLiteral("https://github.com/features"), QStringLiteral("Features - GitHub"),
               5),
     };
+}
+
+/// Runs `query` here while a watchdog waits for it to return. Should the query
+/// still wait after a long while (a FIFO opened with a blocking open), the
+/// watchdog opens the FIFO's writing end, so the read sees its end and the
+/// test can fail instead of hanging. False when the watchdog had to.
+template <typename Query> bool returnsWithoutBlocking(const QString& fifo, Query query) {
+    std::mutex lock;
+    std::condition_variable finished;
+    bool done = false;
+    std::atomic<bool> released{false};
+    std::thread watchdog([&] {
+        std::unique_lock guard(lock);
+        if (finished.wait_for(guard, std::chrono::seconds(60), [&] { return done; }))
+            return;
+        released = true;
+        while (!finished.wait_for(guard, std::chrono::milliseconds(50), [&] { return done; })) {
+            const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+        }
+    });
+    query();
+    {
+        std::lock_guard guard(lock);
+        done = true;
+    }
+    finished.notify_one();
+    watchdog.join();
+    return !released;
 }
 
 QList<qint64> ids(const QList<HistoryCommand>& rows) {
@@ -512,6 +546,48 @@ private slots:
         QCOMPARE(env.output->lines(),
                  QStringList{QStringLiteral("createHistoryDBDonnection() %1 is not a regular file")
                                  .arg(source)});
+    }
+
+    // A FIFO where SQLite or the copy expects a journal or a log: beside the
+    // browser's database it leaves the browser's history out (and stays, as
+    // the browser's files are never changed); in the snapshot's own folder it
+    // is removed and the history reads.
+    void aFifoBesideADatabaseNeverBlocksTheQuery_data() {
+        QTest::addColumn<Browser>("browser");
+        QTest::addColumn<bool>("besideTheSource"); // else beside the snapshot
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("Chromium History-journal") << Browser::Chrome << true << "-journal";
+        QTest::newRow("Chromium History-wal") << Browser::Chrome << true << "-wal";
+        QTest::newRow("Firefox places.sqlite-wal") << Browser::FireFox << true << "-wal";
+        QTest::newRow("the snapshot itself") << Browser::Chrome << false << "";
+        QTest::newRow("the snapshot's -wal") << Browser::Chrome << false << "-wal";
+        QTest::newRow("the snapshot's -journal") << Browser::FireFox << false << "-journal";
+    }
+    void aFifoBesideADatabaseNeverBlocksTheQuery() {
+        QFETCH(Browser, browser);
+        QFETCH(bool, besideTheSource);
+        QFETCH(QString, suffix);
+        TestEnvironment env;
+        const QString source = databasePathFor(browser);
+        QVERIFY(HistoryDatabaseBuilder(layoutOf(browser)).add(samplePages()).write(source));
+        const QString snapshot = *historySnapshotURL(browsers->catalogue, browser);
+        const QString fifo = (besideTheSource ? source : snapshot) + suffix;
+        QFile::remove(fifo);
+        QVERIFY(corvane::testing::placeSpecialFile(fifo, corvane::testing::SpecialFile::Fifo));
+
+        QList<HistoryCommand> rows;
+        QVERIFY(returnsWithoutBlocking(
+            fifo, [&] { rows = searchHistory(browsers->connections, QString(), 50, browser); }));
+        if (besideTheSource) {
+            QVERIFY(rows.isEmpty());
+            QVERIFY(QFileInfo(fifo).exists());       // the browser's file is left alone
+            QCOMPARE(env.output->lines().size(), 2); // the copy's line, then the failed open's
+            QVERIFY2(env.output->lines().first().contains(fifo + " is not a regular file"),
+                     qPrintable(env.output->lines().join('\n')));
+        } else {
+            QCOMPARE(ids(rows), (QList<qint64>{1, 2, 3, 5}));
+            QVERIFY(!QFileInfo(fifo).exists() || QFileInfo(fifo).isFile());
+        }
     }
 
     void netNewsWireHasNoHistory() {

@@ -86,9 +86,10 @@ public:
     Preferences(const QString& path, std::shared_ptr<CapturedOutput> output)
         : defaults_(std::make_unique<platform::linux_impl::PlistDefaultsStorage>(
               path, std::move(output))) {}
+    /// The change is kept in memory either way; saved only when no save problem remains.
     bool change(const QString& value) override {
         const QString key = value == firstChange() ? QStringLiteral("usage") : QStringLiteral("b");
-        return defaults_.setValue(key, value);
+        return defaults_.setValue(key, value) && defaults_.lastSaveProblem().isEmpty();
     }
 
 private:
@@ -227,9 +228,9 @@ private slots:
                 report.lines.append(child.readLine().trimmed());
         }
         const QByteArray said = report.lines.join('\n');
-        // The stores keep the change in memory; the file writers say they failed.
+        // Every writer says the write failed; the stores keep the change in memory.
         const bool keptInMemory = scenario == u"synced" || scenario == u"preferences";
-        QVERIFY2(report.lines.contains(keptInMemory ? "first: saved" : "first: failed"), said);
+        QVERIFY2(report.lines.contains("first: failed"), said);
         QCOMPARE(contents(path), previous);
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
                  QStringList{fileName}); // no temporary file left behind

@@ -4,6 +4,7 @@
 
 #include <QTest>
 #include <QThread>
+#include <limits>
 #include <optional>
 
 using namespace corvane;
@@ -117,6 +118,13 @@ private slots:
             QVariant(QVariantMap{{"a", 5.0}, {"b", 7.5}}));
         row("run dates: one text value", "commandsLastRunDates",
             QVariant(QVariantMap{{"a", 1.0}, {"b", "x"}, {"c", true}}),
+            QVariant(QVariantMap{{"a", 1.0}}));
+        constexpr double infinity = std::numeric_limits<double>::infinity();
+        row("run dates: not finite", "commandsLastRunDates",
+            QVariant(QVariantMap{{"a", 1.0},
+                                 {"nan", std::numeric_limits<double>::quiet_NaN()},
+                                 {"inf", infinity},
+                                 {"-inf", -infinity}}),
             QVariant(QVariantMap{{"a", 1.0}}));
         row("run dates: a list", "commandsLastRunDates", QVariant(QVariantList{1.0}),
             QVariant(QVariantMap{}));

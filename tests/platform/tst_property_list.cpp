@@ -157,6 +157,11 @@ private slots:
         QTest::newRow("unicode text") << QVariant(QStringLiteral("Grüße 你好 🎉 “quoted”"));
         QTest::newRow("markup text") << QVariant(QStringLiteral("<a href=\"x\">&amp;</a> ]]>"));
         QTest::newRow("whitespace text") << QVariant(QStringLiteral("  tab\tline\nend  "));
+        // XML readers turn a carriage return into a line feed, and other
+        // control characters have no character of their own in XML text.
+        QTest::newRow("control characters") << QVariant(QStringLiteral("cr\rlf\r\nbell\x07\x1f"));
+        QTest::newRow("negative real") << QVariant(-0.25);
+        QTest::newRow("year 12000") << QVariant(utc(12000, 3, 1, 4, 5, 6));
         QTest::newRow("empty data") << QVariant(QByteArray());
         QTest::newRow("binary data") << QVariant(QByteArray("\x00\xff\x10\x00", 4));
         QTest::newRow("reference date") << QVariant(utc(2001, 1, 1));
@@ -244,6 +249,47 @@ private slots:
         COMPARE_TREE(QVariant(*value), QVariant(expected));
     }
 
+    void readsTheXmlOtherWritersUse() {
+        // A bare root, a doctype with an internal subset, comments, CDATA,
+        // character references, spaced numbers, data in lines, an empty
+        // element written in two tags, and a key given twice (the last wins).
+        const QByteArray xml =
+            "<?xml version=\"1.0\"?>\n<!DOCTYPE plist [ <!ELEMENT plist ANY> ]>\n"
+            "<!-- made by hand -->\n<dict>\n"
+            "  <key>text</key><string><![CDATA[<b>&]]> &#x1F600;&#65;</string>\n"
+            "  <!-- <key>hidden</key><true/> -->\n"
+            "  <key>number</key><integer> +12 </integer>\n"
+            "  <key>real</key><real>-Infinity</real>\n"
+            "  <key>blob</key><data>\n\tAAEC\n\t/w==\n</data>\n"
+            "  <key>flag</key><true></true>\n"
+            "  <key>empty</key><string/>\n"
+            "  <key>twice</key><integer>1</integer>\n"
+            "  <key>twice</key><integer>2</integer>\n"
+            "</dict>\n";
+        const auto value = PropertyList::parseDictionary(xml);
+        QVERIFY(value);
+        const QVariantMap expected{
+            {"text", QStringLiteral("<b>& 😀A")},
+            {"number", QVariant::fromValue(qint64(12))},
+            {"real", -std::numeric_limits<double>::infinity()},
+            {"blob", QByteArray("\x00\x01\x02\xff", 4)},
+            {"flag", true},
+            {"empty", QString()},
+            {"twice", QVariant::fromValue(qint64(2))},
+        };
+        COMPARE_TREE(QVariant(*value), QVariant(expected));
+    }
+
+    void writersNeverGiveWhatTheReaderRefuses() {
+        // libplist stores an equal string once: 100 copies of 20 KiB would be
+        // a binary file of about 20 KiB standing for 2 MB of text.
+        const QVariantList copies(100, QString(20 * 1024, u'x'));
+        QVERIFY(!PropertyList::toBinary(copies));
+        const std::optional<QByteArray> xml = PropertyList::toXml(copies);
+        QVERIFY(xml);
+        COMPARE_TREE(*PropertyList::parse(*xml), QVariant(copies));
+    }
+
     void readsBinaryWrittenByLibplist() {
         plist_t root = plist_new_dict();
         plist_dict_set_item(root, "date", plist_new_date(0, -500000)); // 0.5 s before 2001
@@ -302,6 +348,19 @@ private slots:
         QTest::newRow("unknown element") << xmlDocument("<array><uid>5</uid></array>");
         QTest::newRow("dictionary value without key")
             << xmlDocument("<dict><string>a</string><string>b</string></dict>");
+        QTest::newRow("dictionary key without value") << xmlDocument("<dict><key>a</key></dict>");
+        QTest::newRow("unknown entity") << xmlDocument("<string>&nbsp;</string>");
+        QTest::newRow("character reference to NUL") << xmlDocument("<string>a&#0;</string>");
+        QTest::newRow("integer with letters") << xmlDocument("<integer>12ab</integer>");
+        QTest::newRow("integer beyond 64 bits")
+            << xmlDocument("<integer>18446744073709551616</integer>");
+        QTest::newRow("real that is no number") << xmlDocument("<real>1.2.3</real>");
+        QTest::newRow("date of month 13") << xmlDocument("<date>2020-13-01T00:00:00Z</date>");
+        QTest::newRow("date of February 30") << xmlDocument("<date>2021-02-30T00:00:00Z</date>");
+        QTest::newRow("data that is no base64") << xmlDocument("<data>!!</data>");
+        QTest::newRow("element inside a string") << xmlDocument("<string>a<b/>c</string>");
+        QTest::newRow("mismatched close") << xmlDocument("<array></dict>");
+        QTest::newRow("second value after the plist") << xmlDocument("<true/>") + "<false/>";
         QTest::newRow("reference out of range")
             << binaryDocument({QByteArray("\xa1\x05", 2), QByteArray("\x51x", 2)});
         QTest::newRow("array holding itself") << binaryDocument({QByteArray("\xa1\x00", 2)});
@@ -365,22 +424,28 @@ private slots:
         QCOMPARE(PropertyList::parse(bytes).has_value(), accepted);
     }
 
-    void sharedReferencesCannotExplode() {
-        // Each of 40 arrays holds the next one twice: 2^40 values once expanded.
+    void sharedReferencesExpandOnlyInProportionToTheFile_data() {
+        QTest::addColumn<int>("levels");
+        QTest::addColumn<bool>("accepted");
+        // Each of `levels` arrays holds the next one twice: 2^levels leaves
+        // from a file of about 3 bytes per level.
+        QTest::newRow("1,024 leaves") << 10 << true;
+        QTest::newRow("131,072 leaves from 120 bytes") << 17 << false;
+        QTest::newRow("2^40 leaves") << 40 << false;
+    }
+    void sharedReferencesExpandOnlyInProportionToTheFile() {
+        QFETCH(int, levels);
+        QFETCH(bool, accepted);
         QList<QByteArray> objects;
-        const int levels = 40;
         for (int i = 0; i < levels; ++i)
             objects.append(QByteArray("\xa2") + char(i + 1) + char(i + 1));
         objects.append(QByteArray("\x51x", 2));
-        QVERIFY(!PropertyList::parse(binaryDocument(objects)));
-        // A few shared levels are fine: 2^10 leaves.
-        objects = objects.mid(levels - 10);
-        for (int i = 0; i < 10; ++i)
-            objects[i] = QByteArray("\xa2") + char(i + 1) + char(i + 1);
         const auto value = PropertyList::parse(binaryDocument(objects));
-        QVERIFY(value);
+        QCOMPARE(value.has_value(), accepted);
+        if (!accepted)
+            return;
         QVariant level = *value;
-        for (int i = 0; i < 10; ++i) {
+        for (int i = 0; i < levels; ++i) {
             QCOMPARE(level.toList().size(), 2);
             level = level.toList().first();
         }
@@ -393,10 +458,13 @@ private slots:
         QTest::addColumn<int>("leafSize");
         QTest::addColumn<bool>("accepted");
         // Each level holds the next one twice: 2^levels copies of the leaf.
-        QTest::newRow("32 MiB of text") << 10 << '\x5f' << 32 * 1024 << true;
+        QTest::newRow("512 KiB of text from 512 bytes") << 10 << '\x5f' << 512 << true;
+        QTest::newRow("2 MiB of text from 1 KiB") << 11 << '\x5f' << 1024 << false;
+        QTest::newRow("2 MiB of data from 1 KiB") << 11 << '\x4f' << 1024 << false;
+        QTest::newRow("2 MiB of UTF-16 text from 1 KiB") << 11 << '\x6f' << 512 << false;
+        // A large file may share more: 4 copies of 32 KiB.
+        QTest::newRow("128 KiB of text from 32 KiB") << 2 << '\x5f' << 32 * 1024 << true;
         QTest::newRow("128 MiB of text") << 12 << '\x5f' << 32 * 1024 << false;
-        QTest::newRow("128 MiB of data") << 12 << '\x4f' << 32 * 1024 << false;
-        QTest::newRow("128 MiB of UTF-16 text") << 12 << '\x6f' << 16 * 1024 << false;
         // 1 KiB in the file, over 2 GiB once expanded.
         QTest::newRow("2 GiB of text") << 21 << '\x5f' << 1024 << false;
     }

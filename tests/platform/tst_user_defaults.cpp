@@ -6,6 +6,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/linux/PlistDefaultsStorage.h"
 #include "platform/testing/CapturedOutput.h"
+#include "platform/testing/FakeDefaultsStorage.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,6 +22,7 @@ using namespace corvane::platform;
 using corvane::fixtures::writeFile;
 using corvane::platform::linux_impl::PlistDefaultsStorage;
 using corvane::platform::testing::CapturedOutput;
+using corvane::platform::testing::FakeDefaultsStorage;
 
 namespace {
 
@@ -31,6 +33,35 @@ QDateTime utc(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
 QByteArray readAll(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+/// A binary preferences file of a hundred-odd bytes: a dictionary whose one
+/// value is an array holding the next array twice, `levels` deep, so that it
+/// stands for 2^levels strings.
+QByteArray sharedReferenceBomb(int levels) {
+    QByteArray bytes("bplist00");
+    QList<int> offsets;
+    auto add = [&](const QByteArray& object) {
+        offsets.append(int(bytes.size()));
+        bytes += object;
+    };
+    add(QByteArray("\xd1\x01\x02", 3)); // {object 1: object 2}
+    add(QByteArray("\x51k", 2));
+    for (int i = 0; i < levels; ++i)
+        add(QByteArray("\xa2") + char(3 + i) + char(3 + i));
+    add(QByteArray("\x55value", 6));
+    const int table = int(bytes.size());
+    for (int offset : offsets) {
+        bytes += char(offset >> 8);
+        bytes += char(offset & 0xff);
+    }
+    QByteArray trailer(32, '\0');
+    trailer[6] = 2; // offset size
+    trailer[7] = 1; // reference size
+    trailer[15] = char(offsets.size());
+    trailer[30] = char(table >> 8);
+    trailer[31] = char(table & 0xff);
+    return bytes + trailer;
 }
 
 /// The files in `folder` other than the ones named.
@@ -201,23 +232,85 @@ private slots:
         QCOMPARE(PropertyList::parseDictionary(readAll(file_))->keys(), QStringList{"kept"});
     }
 
+    void aFailedSaveLeavesTheOldFileWhole_data() {
+        QTest::addColumn<QVariantMap>("domain");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("a value without property-list form")
+            << QVariantMap{{"a", 2}, {"bad", QUrl("x:y")}} << "no property-list form";
+        // The reader refuses a file over the limit: writing one would reset
+        // every preference at the next start.
+        QTest::newRow("a file over the limit")
+            << QVariantMap{{"a", QString(3000, u'x')}} << "over the 2000";
+    }
     void aFailedSaveLeavesTheOldFileWhole() {
-        PlistDefaultsStorage plist(file_, output_);
-        QVERIFY(plist.save({{"a", 1}}));
+        QFETCH(QVariantMap, domain);
+        QFETCH(QString, problem);
+        PlistDefaultsStorage plist(file_, output_, 2000);
+        QString why;
+        QVERIFY(plist.save({{"a", 1}}, why));
         const QByteArray before = readAll(file_);
-        QVERIFY(!plist.save({{"a", 2}, {"bad", QUrl("x:y")}}));
+        QVERIFY(!plist.save(domain, why));
+        QVERIFY2(why.contains(problem), qPrintable(why));
         QCOMPARE(readAll(file_), before);
-        QCOMPARE(output_->lines().size(), 1);
-        QVERIFY(output_->lines().first().startsWith("saveUserDefaults() "));
+        // Printed once, on the error stream.
+        QCOMPARE(output_->errorLines().size(), 1);
+        QCOMPARE(output_->lines(), output_->errorLines());
+        QVERIFY(output_->errorLines().first().startsWith("saveUserDefaults() " + file_));
+        QVERIFY(output_->errorLines().first().contains(problem));
         // Nothing half-written is left beside it.
         QCOMPARE(otherFiles(folder_, {"defaults.plist"}), QStringList());
+    }
+
+    void aFailedSaveIsReportedAndTheChangeWaitsForTheNextGoodSave() {
+        auto control = std::make_shared<FakeDefaultsStorage::Control>();
+        UserDefaults defaults(std::make_unique<FakeDefaultsStorage>(control));
+        QSignalSpy failed(&defaults, &UserDefaults::saveFailed);
+        QSignalSpy cleared(&defaults, &UserDefaults::saveProblemCleared);
+        QVERIFY(defaults.setValue("kept", 1));
+        QVERIFY(defaults.setValue("gone", 1));
+        QVERIFY(defaults.lastSaveProblem().isEmpty());
+
+        control->failWith(QStringLiteral("No space left on device"));
+        QVERIFY(defaults.setValue("pending", 2));
+        defaults.removeValue("gone");
+        // The changes read as made, but the store still holds the old domain.
+        QCOMPARE(defaults.value("pending"), QVariant::fromValue(qint64(2)));
+        QCOMPARE(control->storedDomain(), (QVariantMap{{"kept", qint64(1)}, {"gone", qint64(1)}}));
+        QCOMPARE(defaults.lastSaveProblem(), QStringLiteral("No space left on device"));
+        QCOMPARE(failed.count(), 2); // one per failed save, each where the change was made
+        QCOMPARE(failed.first().first().toString(), QStringLiteral("No space left on device"));
+        QCOMPARE(cleared.count(), 0);
+
+        control->failWith({});
+        QVERIFY(defaults.setValue("later", 3));
+        QCOMPARE(control->storedDomain(),
+                 (QVariantMap{{"kept", qint64(1)}, {"pending", qint64(2)}, {"later", qint64(3)}}));
+        QVERIFY(defaults.lastSaveProblem().isEmpty());
+        QCOMPARE(cleared.count(), 1);
+        QVERIFY(defaults.setValue("again", 4));
+        QCOMPARE(cleared.count(), 1); // told once, when the problem ended
+    }
+
+    void aSaveProblemFromABackgroundWriteIsToldOnTheMainThread() {
+        auto control = std::make_shared<FakeDefaultsStorage::Control>();
+        control->failWith(QStringLiteral("File too large"));
+        UserDefaults defaults(std::make_unique<FakeDefaultsStorage>(control));
+        QThread* toldOn = nullptr;
+        connect(&defaults, &UserDefaults::saveFailed, this,
+                [&] { toldOn = QThread::currentThread(); });
+        runInBackground([&] { defaults.setValue("usage", 1.0); });
+        QTRY_VERIFY(toldOn);
+        QCOMPARE(toldOn, QCoreApplication::instance()->thread());
+        QCOMPARE(defaults.lastSaveProblem(), QStringLiteral("File too large"));
     }
 
     void aFolderThatCannotBeMadeIsReported() {
         QVERIFY(writeFile(root_.filePath("blocker"), "a file where the folder should be"));
         PlistDefaultsStorage plist(root_.filePath("blocker/Corvane/defaults.plist"), output_);
-        QVERIFY(!plist.save({{"a", 1}}));
-        QCOMPARE(output_->lines().size(), 1);
+        QString why;
+        QVERIFY(!plist.save({{"a", 1}}, why));
+        QVERIFY(why.contains("cannot be made"));
+        QCOMPARE(output_->errorLines().size(), 1);
     }
 
     void concurrentWritersEndWithTheLastValues() {
@@ -264,6 +357,8 @@ private slots:
                    QByteArray("<array>").repeated(400000) +
                    QByteArray("</array>").repeated(400000) + "</dict>\n</plist>\n";
         // A dictionary whose one key is "a\0" (UTF-16): libplist aborted on it.
+        // A few hundred bytes that stand for 131,072 strings.
+        QTest::newRow("binary of shared references") << sharedReferenceBomb(17);
         QTest::newRow("binary key holding NUL")
             << QByteArray::fromHex("62706c6973743030d10102620061000009080b1000000000000001010000000"
                                    "00000000300000000000000000000000000000011");

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QTest>
+#include <limits>
 #include <optional>
 
 using namespace corvane;
@@ -29,9 +30,9 @@ public:
         : plist_(file, std::move(output))
         , saves_(saves) {}
     QVariantMap load() override { return plist_.load(); }
-    bool save(const QVariantMap& domain) override {
+    bool save(const QVariantMap& domain, QString& problem) override {
         ++saves_;
-        return plist_.save(domain);
+        return plist_.save(domain, problem);
     }
 
 private:
@@ -117,10 +118,20 @@ private slots:
         QCOMPARE(result.keys(), (QStringList{QStringLiteral("recent"), QStringLiteral("run")}));
     }
 
+    // A time that is no finite number would never be pruned (now - NaN is no
+    // greater than a week) and cannot be ordered: it counts as absent.
+    void anUnreadableEntryCostsOnlyItself_data() {
+        QTest::addColumn<QVariant>("garbled");
+        QTest::newRow("text") << QVariant(QStringLiteral("x"));
+        QTest::newRow("NaN") << QVariant(std::numeric_limits<double>::quiet_NaN());
+        QTest::newRow("infinity") << QVariant(std::numeric_limits<double>::infinity());
+        QTest::newRow("minus infinity") << QVariant(-std::numeric_limits<double>::infinity());
+    }
     void anUnreadableEntryCostsOnlyItself() {
+        QFETCH(QVariant, garbled);
         env_->userDefaults->setValue(QStringLiteral("commandsLastRunDates"),
                                      QVariantMap{{QStringLiteral("kept"), now() - 60.0},
-                                                 {QStringLiteral("garbled"), QStringLiteral("x")}});
+                                                 {QStringLiteral("garbled"), garbled}});
         startPreferences();
         FakeScheduler scheduler;
         LastRunDates lastRun;
@@ -134,6 +145,10 @@ private slots:
         QCOMPARE(lastRun.dates(), expected);
         startPreferences();
         QCOMPARE(Settings::commandsLastRunDates().read(), expected);
+        // Pruned from the stored table too, not only skipped on reading.
+        QVERIFY(!env_->userDefaults->value(QStringLiteral("commandsLastRunDates"))
+                     .toMap()
+                     .contains(QStringLiteral("garbled")));
     }
 
     // Under the address sanitizer a job that reached its history through the

@@ -7,6 +7,7 @@
 #include "fixtures/SettingsHarness.h"
 #include "platform/UserDefaults.h"
 #include "platform/linux/FeedUpdater.h"
+#include "platform/testing/FakeDefaultsStorage.h"
 #include "settings/AccessibilitySettingView.h"
 #include "settings/SafariFileBookmarkView.h"
 #include "settings/SettingPane.h"
@@ -220,6 +221,53 @@ private slots:
         // The toggle follows a change made elsewhere.
         defaults.setValue(key, !fresh);
         QCOMPARE(toggle->isChecked(), !fresh);
+    }
+
+    // A change that cannot be saved says so in the pane where it was made,
+    // for as long as the preferences cannot be saved.
+    void aPaneSaysWhileAChangeIsNotSaved_data() {
+        QTest::addColumn<QString>("pane");
+        QTest::addColumn<QString>("toggle"); // clicked to make the change; empty: made elsewhere
+        QTest::newRow("General") << "General"
+                                 << "showBottomToolbar";
+        QTest::newRow("Command Bar") << "CommandBar"
+                                     << "showMenuItems";
+        QTest::newRow("Shortcuts") << "Actions" << QString();
+        QTest::newRow("Updates") << "Upgrade" << QString();
+    }
+    void aPaneSaysWhileAChangeIsNotSaved() {
+        QFETCH(QString, pane);
+        QFETCH(QString, toggle);
+        SettingsHarness harness;
+        auto control = std::make_shared<platform::testing::FakeDefaultsStorage::Control>();
+        platform::UserDefaults defaults(
+            std::make_unique<platform::testing::FakeDefaultsStorage>(control));
+        harness.services.defaults = &defaults;
+        defaults.setValue("selectedSettingPane", pane);
+        SettingsWindowController window(harness.services);
+        window.show();
+        auto* line = ::control<QLabel>(window, "saveProblem");
+        QVERIFY(line->isHidden());
+
+        control->failWith(QStringLiteral("No space left on device"));
+        if (toggle.isEmpty())
+            defaults.setValue("showMenuItems", false);
+        else
+            ::control<QCheckBox>(window, toggle)->click();
+        QVERIFY(line->isVisible());
+        QCOMPARE(line->text(), "Your change is not saved yet: No space left on device");
+        QCOMPARE(line->textFormat(), Qt::PlainText);
+
+        // Shown again when the pane is opened anew while the problem lasts.
+        pick(window, SettingPane::About);
+        defaults.setValue("selectedSettingPane", pane);
+        line = ::control<QLabel>(window, "saveProblem");
+        QVERIFY(line->isVisible());
+
+        control->failWith({});
+        defaults.setValue("isFirstLaunch", false);
+        QVERIFY(line->isHidden());
+        QCOMPARE(control->storedDomain().value("selectedSettingPane"), QVariant(pane));
     }
 
     void pickersWriteRawValues() {

@@ -1,0 +1,99 @@
+// The preferences file: loaded at start-up (an unreadable one, or one that
+// stands for far more than its size, is moved aside), read through the typed
+// settings keys, and saved again. What a save writes reads back whole, and the
+// last-run times hold only finite numbers, which the recent-first order needs.
+
+#include "FuzzInput.h"
+#include "model/SettingsKeys.h"
+#include "platform/UserDefaults.h"
+#include "platform/linux/PlistDefaultsStorage.h"
+#include "platform/testing/TestEnvironment.h"
+
+#include <QDir>
+#include <cmath>
+#include <memory>
+
+using namespace corvane;
+
+namespace {
+
+class DiscardedOutput final : public platform::OutputSink {
+public:
+    void printLine(const QString&) override {}
+    void printErrorLine(const QString&) override {}
+};
+
+std::unique_ptr<platform::DefaultsStorage> storageAt(const QString& path) {
+    return std::make_unique<platform::linux_impl::PlistDefaultsStorage>(
+        path, std::make_shared<DiscardedOutput>());
+}
+
+/// `value` with every date taken to the whole second it falls in, as the
+/// XML form keeps it.
+QVariant inWholeSeconds(const QVariant& value) {
+    switch (value.typeId()) {
+    case QMetaType::QDateTime: {
+        const qint64 ms = value.toDateTime().toMSecsSinceEpoch();
+        const qint64 floored = ms - ((ms % 1000) + 1000) % 1000;
+        return QDateTime::fromMSecsSinceEpoch(floored, Qt::UTC);
+    }
+    case QMetaType::QVariantList: {
+        QVariantList list;
+        for (const QVariant& item : value.toList())
+            list.append(inWholeSeconds(item));
+        return list;
+    }
+    case QMetaType::QVariantMap: {
+        QVariantMap map;
+        const QVariantMap source = value.toMap();
+        for (auto it = source.cbegin(); it != source.cend(); ++it)
+            map.insert(it.key(), inWholeSeconds(it.value()));
+        return map;
+    }
+    default:
+        return value;
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::ensureApplication();
+    static const QString folder = [] {
+        const QString path = fuzz::scratchFolder().filePath(QStringLiteral("preferences"));
+        QDir().mkpath(path);
+        return path;
+    }();
+    // Each run starts from an empty folder: moved-aside copies pile up otherwise.
+    QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden))
+        dir.remove(name);
+    const QString path = dir.filePath(QStringLiteral("defaults.plist"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(fuzz::bytesOf(data, size)) != qint64(size))
+        std::abort();
+    file.close();
+
+    platform::testing::TestEnvironment environment;
+    environment.userDefaults = std::make_shared<platform::UserDefaults>(storageAt(path));
+    environment.reinstall();
+    platform::UserDefaults& defaults = *environment.userDefaults;
+
+    for (const auto& [key, time] : Settings::commandsLastRunDates().read().asKeyValueRange()) {
+        (void)key;
+        fuzz::expect(std::isfinite(time));
+    }
+    Settings::visitedHistory().read();
+    Settings::historyVisibility().read();
+    Settings::bookmarksSource().read();
+    Settings::lastStartupTime().read();
+
+    // A change saves the whole domain; what was saved loads again whole.
+    defaults.setValue(QStringLiteral("isFirstLaunch"), false);
+    const QVariantMap domain = defaults.persistentDomain();
+    if (defaults.lastSaveProblem().isEmpty()) {
+        platform::UserDefaults reloaded(storageAt(path));
+        fuzz::expect(fuzz::sameValue(reloaded.persistentDomain(), inWholeSeconds(domain)));
+    }
+    return 0;
+}

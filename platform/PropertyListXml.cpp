@@ -1,0 +1,610 @@
+#include "PropertyListXml.h"
+
+#include "PropertyList.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QVariantList>
+#include <QVariantMap>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string_view>
+
+namespace corvane::platform::propertyListXml {
+namespace {
+
+// --- Calendar ---------------------------------------------------------------
+
+constexpr qint64 kSecondsPerDay = 86400;
+
+qint64 floorDiv(qint64 a, qint64 b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
+
+/// Days since 1970-01-01 of a date of the proleptic Gregorian calendar (year 0
+/// is 1 BC), after Howard Hinnant's days_from_civil.
+qint64 daysFromCivil(qint64 year, int month, int day) {
+    year -= month <= 2;
+    const qint64 era = floorDiv(year, 400);
+    const qint64 yearOfEra = year - era * 400;
+    const qint64 dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const qint64 dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468;
+}
+
+struct CivilDate {
+    qint64 year;
+    int month;
+    int day;
+};
+
+CivilDate civilFromDays(qint64 days) {
+    days += 719468;
+    const qint64 era = floorDiv(days, 146097);
+    const qint64 dayOfEra = days - era * 146097;
+    const qint64 yearOfEra =
+        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const qint64 dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const qint64 shiftedMonth = (5 * dayOfYear + 2) / 153;
+    const int day = int(dayOfYear - (153 * shiftedMonth + 2) / 5 + 1);
+    const int month = int(shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9);
+    return {yearOfEra + era * 400 + (month <= 2), month, day};
+}
+
+bool isLeapYear(qint64 year) {
+    return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
+
+int daysInMonth(qint64 year, int month) {
+    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && isLeapYear(year) ? 29 : days[month - 1];
+}
+
+// --- Writing ----------------------------------------------------------------
+
+class Writer final {
+public:
+    QByteArray take() { return std::move(out_); }
+    qint64 values() const { return values_; }
+
+    void document(const QVariant& value) {
+        out_ += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                "<plist version=\"1.0\">\n";
+        element(value, 0);
+        out_ += "</plist>\n";
+    }
+
+private:
+    void indent(int depth) { out_.append(depth, '\t'); }
+
+    /// Text as XML character data. Carriage returns and the other control
+    /// characters go as character references, so a reader's line-end
+    /// handling cannot change them.
+    void text(const QString& value) {
+        const QByteArray utf8 = value.toUtf8();
+        for (const char c : utf8) {
+            switch (c) {
+            case '&':
+                out_ += "&amp;";
+                break;
+            case '<':
+                out_ += "&lt;";
+                break;
+            case '>':
+                out_ += "&gt;";
+                break;
+            default:
+                if (uchar(c) < 0x20 && c != '\t' && c != '\n') {
+                    out_ += "&#";
+                    out_ += QByteArray::number(int(uchar(c)));
+                    out_ += ';';
+                } else {
+                    out_ += c;
+                }
+            }
+        }
+    }
+
+    void simple(const char* name, const QByteArray& content, int depth) {
+        indent(depth);
+        out_ += '<';
+        out_ += name;
+        out_ += '>';
+        out_ += content;
+        out_ += "</";
+        out_ += name;
+        out_ += ">\n";
+    }
+
+    static QByteArray real(double value) {
+        if (std::isnan(value))
+            return QByteArrayLiteral("nan");
+        if (std::isinf(value))
+            return value > 0 ? QByteArrayLiteral("+infinity") : QByteArrayLiteral("-infinity");
+        return QByteArray::number(value, 'g', QLocale::FloatingPointShortest);
+    }
+
+    static QByteArray date(const QDateTime& value) {
+        const auto seconds =
+            static_cast<qint64>(std::floor(PropertyList::referenceSeconds(value))) +
+            PropertyList::referenceDateUnixSeconds;
+        const qint64 days = floorDiv(seconds, kSecondsPerDay);
+        const qint64 ofDay = seconds - days * kSecondsPerDay;
+        const CivilDate civil = civilFromDays(days);
+        QByteArray year = QByteArray::number(civil.year < 0 ? -civil.year : civil.year);
+        if (year.size() < 4)
+            year.prepend(QByteArray(4 - year.size(), '0'));
+        if (civil.year < 0)
+            year.prepend('-');
+        auto two = [](qint64 n) { return QByteArray::number(n).rightJustified(2, '0'); };
+        return year + '-' + two(civil.month) + '-' + two(civil.day) + 'T' + two(ofDay / 3600) +
+               ':' + two(ofDay / 60 % 60) + ':' + two(ofDay % 60) + 'Z';
+    }
+
+    void element(const QVariant& value, int depth) {
+        ++values_;
+        switch (value.typeId()) {
+        case QMetaType::Bool:
+            indent(depth);
+            out_ += value.toBool() ? "<true/>\n" : "<false/>\n";
+            return;
+        case QMetaType::LongLong:
+            simple("integer", QByteArray::number(value.toLongLong()), depth);
+            return;
+        case QMetaType::ULongLong:
+            simple("integer", QByteArray::number(value.toULongLong()), depth);
+            return;
+        case QMetaType::Double:
+            simple("real", real(value.toDouble()), depth);
+            return;
+        case QMetaType::QString:
+            indent(depth);
+            out_ += "<string>";
+            text(value.toString());
+            out_ += "</string>\n";
+            return;
+        case QMetaType::QDateTime:
+            simple("date", date(value.toDateTime()), depth);
+            return;
+        case QMetaType::QByteArray:
+            simple("data", value.toByteArray().toBase64(), depth);
+            return;
+        case QMetaType::QVariantList: {
+            const QVariantList list = value.toList();
+            indent(depth);
+            if (list.isEmpty()) {
+                out_ += "<array/>\n";
+                return;
+            }
+            out_ += "<array>\n";
+            for (const QVariant& item : list)
+                element(item, depth + 1);
+            indent(depth);
+            out_ += "</array>\n";
+            return;
+        }
+        case QMetaType::QVariantMap: {
+            const QVariantMap map = value.toMap();
+            indent(depth);
+            if (map.isEmpty()) {
+                out_ += "<dict/>\n";
+                return;
+            }
+            out_ += "<dict>\n";
+            for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+                ++values_;
+                indent(depth + 1);
+                out_ += "<key>";
+                text(it.key());
+                out_ += "</key>\n";
+                element(it.value(), depth + 1);
+            }
+            indent(depth);
+            out_ += "</dict>\n";
+            return;
+        }
+        default:
+            return; // a normal value has no other type
+        }
+    }
+
+    QByteArray out_;
+    qint64 values_ = 0;
+};
+
+// --- Reading ----------------------------------------------------------------
+
+/// A recursive-descent reader of the property-list subset of XML. Containers
+/// recurse once per level, and the level is bounded, so the stack is too.
+class Reader final {
+public:
+    Reader(const QByteArray& bytes, qint64 valueLimit)
+        : at_(bytes.constData())
+        , end_(bytes.constData() + bytes.size())
+        , budget_(valueLimit) {}
+
+    std::optional<QVariant> document() {
+        if (!skipMarkup())
+            return std::nullopt;
+        Tag tag;
+        if (!openTag(tag))
+            return std::nullopt;
+        std::optional<QVariant> value;
+        if (tag.name == "plist") {
+            if (tag.empty || !skipMarkup() || !openTag(tag))
+                return std::nullopt;
+            value = element(tag, 0);
+            if (!value || !skipMarkup() || !closeTag("plist"))
+                return std::nullopt;
+        } else {
+            value = element(tag, 0);
+            if (!value)
+                return std::nullopt;
+        }
+        if (!skipMarkup() || at_ != end_)
+            return std::nullopt; // something follows the document
+        return value;
+    }
+
+private:
+    struct Tag {
+        std::string_view name;
+        bool empty = false; ///< written as <name/>
+    };
+
+    bool startsWith(std::string_view prefix) const {
+        return std::size_t(end_ - at_) >= prefix.size() &&
+               std::memcmp(at_, prefix.data(), prefix.size()) == 0;
+    }
+
+    /// Moves past `terminator`; false when the text ends first.
+    bool skipPast(std::string_view terminator) {
+        const std::string_view rest(at_, std::size_t(end_ - at_));
+        const std::size_t found = rest.find(terminator);
+        if (found == std::string_view::npos)
+            return false;
+        at_ += found + terminator.size();
+        return true;
+    }
+
+    static bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+    /// Skips white space, comments, processing instructions and a doctype
+    /// (with its internal subset). False on one that does not end.
+    bool skipMarkup() {
+        while (at_ < end_) {
+            if (isSpace(*at_)) {
+                ++at_;
+            } else if (startsWith("<!--")) {
+                at_ += 4;
+                if (!skipPast("-->"))
+                    return false;
+            } else if (startsWith("<?")) {
+                at_ += 2;
+                if (!skipPast("?>"))
+                    return false;
+            } else if (startsWith("<!DOCTYPE")) {
+                while (at_ < end_ && *at_ != '>' && *at_ != '[')
+                    ++at_;
+                if (at_ < end_ && *at_ == '[' && !skipPast("]"))
+                    return false;
+                if (!skipPast(">"))
+                    return false;
+            } else {
+                return true;
+            }
+        }
+        return true;
+    }
+
+    /// Reads "<name attributes>" or "<name attributes/>".
+    bool openTag(Tag& tag) {
+        if (at_ >= end_ || *at_ != '<' || at_ + 1 >= end_ || at_[1] == '/' || at_[1] == '!')
+            return false;
+        ++at_;
+        const char* nameStart = at_;
+        while (at_ < end_ && !isSpace(*at_) && *at_ != '>' && *at_ != '/')
+            ++at_;
+        tag.name = std::string_view(nameStart, std::size_t(at_ - nameStart));
+        if (tag.name.empty())
+            return false;
+        // Attributes (the plist's version) are skipped, quoted values whole.
+        while (at_ < end_ && *at_ != '>') {
+            if (*at_ == '"' || *at_ == '\'') {
+                const char quote = *at_++;
+                while (at_ < end_ && *at_ != quote)
+                    ++at_;
+                if (at_ >= end_)
+                    return false;
+            }
+            ++at_;
+        }
+        if (at_ >= end_)
+            return false;
+        tag.empty = at_[-1] == '/';
+        ++at_;
+        return true;
+    }
+
+    bool closeTag(std::string_view name) {
+        if (!startsWith("</"))
+            return false;
+        at_ += 2;
+        if (!startsWith(name))
+            return false;
+        at_ += name.size();
+        while (at_ < end_ && isSpace(*at_))
+            ++at_;
+        if (at_ >= end_ || *at_ != '>')
+            return false;
+        ++at_;
+        return true;
+    }
+
+    bool entity(QByteArray& out) {
+        const char* semicolon = static_cast<const char*>(
+            std::memchr(at_, ';', std::size_t(std::min<qint64>(end_ - at_, 12))));
+        if (!semicolon)
+            return false;
+        const std::string_view name(at_ + 1, std::size_t(semicolon - at_ - 1));
+        at_ = semicolon + 1;
+        if (name == "amp")
+            out += '&';
+        else if (name == "lt")
+            out += '<';
+        else if (name == "gt")
+            out += '>';
+        else if (name == "quot")
+            out += '"';
+        else if (name == "apos")
+            out += '\'';
+        else if (name.size() > 1 && name[0] == '#') {
+            const bool hex = name[1] == 'x' || name[1] == 'X';
+            const QByteArray digits =
+                QByteArray(name.data() + (hex ? 2 : 1), qsizetype(name.size() - (hex ? 2 : 1)));
+            bool ok = false;
+            const uint code = digits.toUInt(&ok, hex ? 16 : 10);
+            if (!ok || digits.isEmpty() || code == 0 || code > 0x10FFFF ||
+                (code >= 0xD800 && code <= 0xDFFF))
+                return false;
+            const char32_t character = code;
+            out += QString::fromUcs4(&character, 1).toUtf8();
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    /// The character data up to the closing tag of `name`, with entities and
+    /// CDATA sections resolved and comments left out.
+    std::optional<QString> textUntilClose(std::string_view name) {
+        QByteArray bytes;
+        while (at_ < end_) {
+            const char c = *at_;
+            if (c == '&') {
+                if (!entity(bytes))
+                    return std::nullopt;
+            } else if (c == '<') {
+                if (startsWith("<![CDATA[")) {
+                    const char* start = at_ + 9;
+                    at_ = start;
+                    if (!skipPast("]]>"))
+                        return std::nullopt;
+                    bytes.append(start, qsizetype(at_ - 3 - start));
+                } else if (startsWith("<!--")) {
+                    at_ += 4;
+                    if (!skipPast("-->"))
+                        return std::nullopt;
+                } else if (closeTag(name)) {
+                    QString text = QString::fromUtf8(bytes);
+                    if (text.contains(QChar(u'\0')))
+                        return std::nullopt;
+                    return text;
+                } else {
+                    return std::nullopt; // an element inside text
+                }
+            } else {
+                const char* next =
+                    static_cast<const char*>(std::memchr(at_, '<', std::size_t(end_ - at_)));
+                const char* amp = static_cast<const char*>(
+                    std::memchr(at_, '&', std::size_t((next ? next : end_) - at_)));
+                const char* stop = amp ? amp : (next ? next : end_);
+                bytes.append(at_, qsizetype(stop - at_));
+                at_ = stop;
+            }
+        }
+        return std::nullopt;
+    }
+
+    std::optional<QString> textOf(const Tag& tag) {
+        if (tag.empty)
+            return QString();
+        return textUntilClose(tag.name);
+    }
+
+    static std::optional<QVariant> integer(const QString& text) {
+        const QByteArray digits = text.trimmed().toLatin1();
+        const bool negative = digits.startsWith('-');
+        const QByteArray magnitude = digits.mid(negative || digits.startsWith('+') ? 1 : 0);
+        if (magnitude.isEmpty() || !std::all_of(magnitude.begin(), magnitude.end(),
+                                                [](char c) { return c >= '0' && c <= '9'; }))
+            return std::nullopt;
+        bool ok = false;
+        const quint64 value = magnitude.toULongLong(&ok);
+        if (!ok)
+            return std::nullopt;
+        constexpr auto int64Max = quint64(std::numeric_limits<qint64>::max());
+        if (negative) {
+            if (value > int64Max + 1)
+                return std::nullopt;
+            return QVariant::fromValue(value == int64Max + 1 ? std::numeric_limits<qint64>::min()
+                                                             : -qint64(value));
+        }
+        if (value <= int64Max)
+            return QVariant::fromValue(qint64(value));
+        return QVariant::fromValue(value);
+    }
+
+    static std::optional<QVariant> real(const QString& text) {
+        const QString trimmed = text.trimmed().toLower();
+        if (trimmed == u"nan")
+            return QVariant(std::numeric_limits<double>::quiet_NaN());
+        for (const char16_t* infinity : {u"inf", u"infinity", u"+inf", u"+infinity"})
+            if (trimmed == infinity)
+                return QVariant(std::numeric_limits<double>::infinity());
+        if (trimmed == u"-inf" || trimmed == u"-infinity")
+            return QVariant(-std::numeric_limits<double>::infinity());
+        bool ok = false;
+        const double value = trimmed.toLatin1().toDouble(&ok);
+        if (!ok)
+            return std::nullopt;
+        return QVariant(value);
+    }
+
+    /// "2019-10-07T18:30:00Z"; the year may be longer than four digits and
+    /// negative. A date QDateTime cannot hold reads as an invalid one.
+    static std::optional<QVariant> date(const QString& text) {
+        const QByteArray bytes = text.trimmed().toLatin1();
+        const char* at = bytes.constData();
+        const char* end = at + bytes.size();
+        auto number = [&](int minDigits, int maxDigits, qint64& value) {
+            const char* start = at;
+            value = 0;
+            while (at < end && *at >= '0' && *at <= '9' && at - start < maxDigits)
+                value = value * 10 + (*at++ - '0');
+            return at - start >= minDigits;
+        };
+        auto expect = [&](char c) { return at < end && *at++ == c; };
+        const bool negative = at < end && *at == '-';
+        if (negative)
+            ++at;
+        qint64 year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+        if (!number(4, 11, year) || !expect('-') || !number(2, 2, month) || !expect('-') ||
+            !number(2, 2, day) || !expect('T') || !number(2, 2, hour) || !expect(':') ||
+            !number(2, 2, minute) || !expect(':') || !number(2, 2, second) || !expect('Z') ||
+            at != end)
+            return std::nullopt;
+        if (negative)
+            year = -year;
+        if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, int(month)) ||
+            hour > 23 || minute > 59 || second > 59)
+            return std::nullopt;
+        const qint64 unix = daysFromCivil(year, int(month), int(day)) * kSecondsPerDay +
+                            hour * 3600 + minute * 60 + second;
+        return QVariant(PropertyList::dateFromReferenceSeconds(
+            double(unix - PropertyList::referenceDateUnixSeconds)));
+    }
+
+    static std::optional<QVariant> data(const QString& text) {
+        QByteArray base64 = text.toLatin1();
+        base64.removeIf([](char c) { return isSpace(c); });
+        auto decoded =
+            QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded)
+            return std::nullopt;
+        return QVariant(*decoded);
+    }
+
+    /// True for "<true/>" and "<true></true>" (white space or comments inside).
+    bool emptyElement(const Tag& tag) { return tag.empty || (skipMarkup() && closeTag(tag.name)); }
+
+    std::optional<QVariant> element(const Tag& tag, int depth) {
+        if (--budget_ < 0)
+            return std::nullopt;
+        const std::string_view name = tag.name;
+        if (name == "dict" || name == "array") {
+            if (depth >= PropertyList::maxDepth)
+                return std::nullopt;
+            return name == "dict" ? dictionary(tag, depth) : array(tag, depth);
+        }
+        if (name == "true" || name == "false") {
+            if (!emptyElement(tag))
+                return std::nullopt;
+            return QVariant(name == "true");
+        }
+        if (name == "string") {
+            auto text = textOf(tag);
+            return text ? std::optional<QVariant>(QVariant(*text)) : std::nullopt;
+        }
+        auto text = textOf(tag);
+        if (!text)
+            return std::nullopt;
+        if (name == "integer")
+            return integer(*text);
+        if (name == "real")
+            return real(*text);
+        if (name == "date")
+            return date(*text);
+        if (name == "data")
+            return data(*text);
+        return std::nullopt; // "key" outside a dictionary, or an unknown element
+    }
+
+    std::optional<QVariant> array(const Tag& tag, int depth) {
+        QVariantList list;
+        if (tag.empty)
+            return list;
+        while (true) {
+            if (!skipMarkup())
+                return std::nullopt;
+            if (closeTag("array"))
+                return list;
+            Tag child;
+            if (!openTag(child))
+                return std::nullopt;
+            auto item = element(child, depth + 1);
+            if (!item)
+                return std::nullopt;
+            list.append(std::move(*item));
+        }
+    }
+
+    std::optional<QVariant> dictionary(const Tag& tag, int depth) {
+        QVariantMap map;
+        if (tag.empty)
+            return map;
+        while (true) {
+            if (!skipMarkup())
+                return std::nullopt;
+            if (closeTag("dict"))
+                return map;
+            Tag keyTag;
+            if (!openTag(keyTag) || keyTag.name != "key" || --budget_ < 0)
+                return std::nullopt;
+            std::optional<QString> key = textOf(keyTag);
+            Tag valueTag;
+            if (!key || !skipMarkup() || !openTag(valueTag))
+                return std::nullopt;
+            auto value = element(valueTag, depth + 1);
+            if (!value)
+                return std::nullopt;
+            // Keys mostly come in order (every writer of ours sorts them):
+            // inserting at the end then costs no search.
+            map.insert(map.constEnd(), *key, std::move(*value));
+        }
+    }
+
+    const char* at_;
+    const char* end_;
+    qint64 budget_;
+};
+
+} // namespace
+
+std::optional<QVariant> read(const QByteArray& bytes, qint64 valueLimit) {
+    return Reader(bytes, valueLimit).document();
+}
+
+QByteArray write(const QVariant& value, qint64* valueCount) {
+    Writer writer;
+    writer.document(value);
+    if (valueCount)
+        *valueCount = writer.values();
+    return writer.take();
+}
+
+} // namespace corvane::platform::propertyListXml

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QVariant>
+#include <optional>
+
+namespace corvane::platform {
+
+/// The XML form of property lists, read and written in one pass over the text,
+/// so a file of a million keys costs time in proportion to its size (libplist's
+/// own XML reader looks up every dictionary key among the keys read before it,
+/// and its dictionary builder does the same on writing). `PropertyList` is the
+/// interface; these are its XML halves.
+namespace propertyListXml {
+
+/// The value of an XML property list: a `plist` element holding one value (or
+/// a bare value element), with the prolog, doctype, comments and processing
+/// instructions around it skipped. None for anything else: an unknown element,
+/// a dictionary value without its key, text that is no number, date or
+/// base64 where one is expected, an unknown entity, nesting deeper than
+/// `PropertyList::maxDepth`, more than `valueLimit` values (keys included), or
+/// a key or string holding U+0000.
+std::optional<QVariant> read(const QByteArray& bytes, qint64 valueLimit);
+
+/// The XML form of `value`, which must be in normal form
+/// (`PropertyList::normalized`), with the standard header and doctype; dates
+/// are written with the whole second they fall in. `*valueCount` receives the
+/// number of values written, keys included.
+QByteArray write(const QVariant& value, qint64* valueCount);
+
+} // namespace propertyListXml
+
+} // namespace corvane::platform
