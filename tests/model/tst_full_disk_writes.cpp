@@ -227,9 +227,11 @@ private slots:
                 report.lines.append(child.readLine().trimmed());
         }
         const QByteArray said = report.lines.join('\n');
-        // The stores keep the change in memory; the file writers say they failed.
+        // The stores keep the change in memory; the synced store and the file
+        // writers say the write failed.
         const bool keptInMemory = scenario == u"synced" || scenario == u"preferences";
-        QVERIFY2(report.lines.contains(keptInMemory ? "first: saved" : "first: failed"), said);
+        const bool saysSaved = scenario == u"preferences";
+        QVERIFY2(report.lines.contains(saysSaved ? "first: saved" : "first: failed"), said);
         QCOMPARE(contents(path), previous);
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
                  QStringList{fileName}); // no temporary file left behind
