@@ -374,6 +374,15 @@ private:
         const std::optional<QByteArray> data = syncstore::utf8Data(text);
         if (!data)
             return;
+        const std::optional<std::size_t> count =
+            syncstore::countArrayElements(*data, syncstore::kLargestList);
+        if (count && *count > syncstore::kLargestList) {
+            CommandFile::reportFailure(
+                CommandFile::failedToDecode(),
+                QStringLiteral("The file holds more than %1 commands. %2 Nothing was imported.")
+                    .arg(syncstore::countText(syncstore::kLargestList), syncstore::listBound()));
+            return;
+        }
         QString error;
         std::optional<QList<Item>> imported = decodeItemList<Item>(*data, &error);
         if (!imported) {
