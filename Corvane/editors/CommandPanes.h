@@ -2,6 +2,7 @@
 
 #include "editors/CommandTable.h"
 #include "editors/CommandToolbar.h"
+#include "editors/UnsavedChangeLine.h"
 #include "model/AppleScriptCommand.h"
 #include "model/SearchCommand.h"
 
@@ -12,8 +13,9 @@ namespace corvane {
 struct EditorServices;
 
 /// A settings pane of commands: the header with its toolbar over the table,
-/// sharing the pane's selected command. The selection starts empty each
-/// time a pane is made.
+/// sharing the pane's selected command, and between them the line that says
+/// when a change is not stored. The selection starts empty each time a pane
+/// is made.
 template <SyncItem Item> class CommandPane final : public QWidget {
 public:
     struct Texts {
@@ -30,17 +32,20 @@ public:
         , header(new CommandHeader<Item>(texts.title, texts.newFormTitle, texts.updateFormTitle,
                                          *selected, store, images, form))
         , table(new CommandTable<Item>(
-              store, images, {298, form, texts.updateFormTitle, texts.filename}, *selected)) {
+              store, images, {298, form, texts.updateFormTitle, texts.filename}, *selected))
+        , unsavedChange(new UnsavedChangeLine(store, this)) {
         platform::assertMainThread("CommandPane");
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(20, 16, 20, 16);
         layout->addWidget(header);
+        layout->addWidget(unsavedChange);
         layout->addWidget(table, 1);
     }
 
     SelectedCommand<Item>* selected;
     CommandHeader<Item>* header;
     CommandTable<Item>* table;
+    UnsavedChangeLine* unsavedChange;
 };
 
 using SearchCommandsPane = CommandPane<SearchCommand>;

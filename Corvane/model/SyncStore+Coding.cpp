@@ -1,6 +1,7 @@
 #include "SyncStore+Coding.h"
 #include "model/JsonText.h"
 
+#include <QLocale>
 #include <QStringConverter>
 
 namespace corvane::syncstore {
@@ -19,7 +20,89 @@ std::optional<QString> dump(const nlohmann::ordered_json& json, int indent, QStr
     }
 }
 
+/// Counts the elements of a top-level JSON array as the parser meets them,
+/// keeping no value; stops the parse (by answering false) when the text is no
+/// array or once the count passes the limit.
+class ElementCounter {
+public:
+    using Json = nlohmann::ordered_json;
+
+    explicit ElementCounter(std::size_t stopAbove)
+        : stopAbove_(stopAbove) {}
+
+    std::size_t count() const { return count_; }
+    bool isArray() const { return isArray_; }
+    bool passedLimit() const { return count_ > stopAbove_; }
+
+    bool null() { return value(); }
+    bool boolean(bool) { return value(); }
+    bool number_integer(Json::number_integer_t) { return value(); }
+    bool number_unsigned(Json::number_unsigned_t) { return value(); }
+    bool number_float(Json::number_float_t, const Json::string_t&) { return value(); }
+    bool string(Json::string_t&) { return value(); }
+    bool binary(Json::binary_t&) { return value(); }
+    bool start_object(std::size_t) { return open(); }
+    bool key(Json::string_t&) { return true; }
+    bool end_object() { return close(); }
+    bool start_array(std::size_t) {
+        if (depth_ == 0)
+            isArray_ = true;
+        return open();
+    }
+    bool end_array() { return close(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) {
+        return false;
+    }
+
+private:
+    // A value begins: an element when it stands directly in the top array.
+    bool value() {
+        if (depth_ == 0)
+            return false; // a bare scalar: no array
+        if (depth_ == 1)
+            ++count_;
+        return !passedLimit();
+    }
+    bool open() {
+        if (depth_ == 0) {
+            if (!isArray_)
+                return false; // an object: no array
+            depth_ = 1;
+            return true;
+        }
+        const bool more = value();
+        ++depth_;
+        return more;
+    }
+    bool close() {
+        --depth_;
+        return true;
+    }
+
+    std::size_t stopAbove_;
+    std::size_t count_ = 0;
+    std::size_t depth_ = 0;
+    bool isArray_ = false;
+};
+
 } // namespace
+
+std::optional<std::size_t> countArrayElements(const QByteArray& data, std::size_t stopAbove) {
+    ElementCounter counter(stopAbove);
+    const bool whole =
+        nlohmann::ordered_json::sax_parse(data.constBegin(), data.constEnd(), &counter);
+    if (!counter.isArray() || (!whole && !counter.passedLimit()))
+        return std::nullopt;
+    return counter.count();
+}
+
+QString listBound() {
+    return QStringLiteral("A command list holds at most %1 commands.").arg(countText(kLargestList));
+}
+
+QString countText(std::size_t count) {
+    return QLocale(QLocale::English).toString(qulonglong(count));
+}
 
 std::optional<QByteArray> utf8Data(const QString& text) {
     QStringEncoder encoder(QStringConverter::Utf8);

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <cstddef>
 #include <nlohmann/json.hpp>
 #include <optional>
 
@@ -9,6 +10,24 @@
 /// Problem descriptions are English and are shown as they are (the detail of a
 /// "Failed to Decode" alert).
 namespace corvane::syncstore {
+
+/// The most commands one list may hold, and so the most one import may add. A
+/// person keeps tens of commands, a keen one a few hundred; ten thousand is
+/// beyond any real list, yet its stored text (about 350 bytes a command, some
+/// 3.5 MB) stays far inside what the synced store reads. A longer list, which a
+/// file of near-empty objects ("[{},{},...]") would give, is refused whole.
+inline constexpr std::size_t kLargestList = 10'000;
+
+/// The longest stored text of one list, in UTF-8 bytes. The synced store keeps
+/// both lists in one file, where escaping can double a text, and reads no file
+/// over 64 MiB; two lists of this length stay well inside that.
+inline constexpr qsizetype kLargestListText = 8 * 1024 * 1024;
+
+/// "A command list holds at most 10,000 commands."
+QString listBound();
+
+/// `count` with its digits grouped in threes ("10,000"), for English texts.
+QString countText(std::size_t count);
 
 /// `text` as UTF-8; none when it holds something that has no UTF-8 form (an
 /// unpaired surrogate).
@@ -22,6 +41,13 @@ std::optional<QString> decodeText(const QByteArray& bytes, QString* error = null
 /// Parses one JSON value from UTF-8 `data`. None, with the parser's message in
 /// `*error`, when the data is no JSON text.
 std::optional<nlohmann::ordered_json> parseJson(const QByteArray& data, QString* error = nullptr);
+
+/// How many elements the JSON array in UTF-8 `data` holds, counted in one pass
+/// that builds none of them, so the cost stays small whatever the elements
+/// are. Counting stops once the count passes `stopAbove` (the result is then
+/// `stopAbove + 1`). None when the data is no JSON array, or is no JSON text
+/// before the count passes `stopAbove`: reading it whole names the problem.
+std::optional<std::size_t> countArrayElements(const QByteArray& data, std::size_t stopAbove);
 
 /// The stored form: compact, members in the order given, and every "/" written
 /// as "\/". None, with the reason in `*error`, when the value has no text form.

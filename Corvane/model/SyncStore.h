@@ -36,10 +36,19 @@ concept SyncItem = std::copyable<Item> && std::equality_comparable<Item> &&
 };
 
 /// Reads a JSON array of items from UTF-8 `data`. None, with a description in
-/// `*error`, when the data is no JSON, not an array, or any element is no
-/// readable item.
+/// `*error`, when the data is no JSON, not an array, holds more elements than a
+/// list may (`syncstore::kLargestList`), or any element is no readable item.
 template <SyncItem Item>
 std::optional<QList<Item>> decodeItemList(const QByteArray& data, QString* error = nullptr) {
+    // Counted before anything is built: each element, even "{}", becomes a
+    // whole command, so a short text could otherwise fill the memory.
+    const std::optional<std::size_t> count =
+        syncstore::countArrayElements(data, syncstore::kLargestList);
+    if (count && *count > syncstore::kLargestList) {
+        if (error)
+            *error = syncstore::listBound() + QStringLiteral(" This one holds more.");
+        return std::nullopt;
+    }
     std::optional<nlohmann::ordered_json> json = syncstore::parseJson(data, error);
     if (!json)
         return std::nullopt;
@@ -104,7 +113,11 @@ template <SyncItem Item> nlohmann::ordered_json encodeItemList(const QList<Item>
 /// key holds a value that gives no usable text, which is kept aside first (see
 /// `keepUnusableValue`). When the stored text cannot be decoded, the list
 /// starts empty; the text is kept aside first (see `keepUnreadableText`). A
-/// failed save leaves the change in memory.
+/// failed write leaves the change in memory and is recorded (`saveFailure`)
+/// until a write succeeds. A change that would make a list the reader refuses
+/// (more than `syncstore::kLargestList` items, a stored text over
+/// `syncstore::kLargestListText`) is not made at all; an import that would is
+/// refused whole with "Failed to Decode".
 ///
 /// Import and export move items through command exchange files
 /// (`CommandFile`): exported files are pretty-printed with plain slashes;
@@ -143,13 +156,13 @@ public:
     /// Empty here; subclasses give their own.
     virtual QList<Item> defaultItems() const { return {}; }
 
-    /// Appends `item` at the end, then saves; the result of `saveItems`.
+    /// Appends `item` at the end, then saves; whether the list was written.
+    /// A list that may not grow by one more item stays as it was (false).
     virtual bool appendItem(const Item& item) {
         catchUpWithStore();
         QList<Item> changed = items_;
         changed.append(item);
-        setItems(std::move(changed));
-        return saveItems();
+        return commit(std::move(changed));
     }
 
     /// Removes the first item whose `identifier` equals `identifier` exactly
@@ -165,8 +178,7 @@ public:
                 break;
             }
         }
-        setItems(std::move(changed));
-        return saveItems();
+        return commit(std::move(changed));
     }
 
     /// The first item whose `id` is `id`; none when there is none.
@@ -200,9 +212,9 @@ public:
     }
 
     /// Reads one item (a JSON object) from `text`, gives it a fresh identity
-    /// and appends it (which saves). None when the text is no such object:
-    /// then "Failed to Decode" is shown, unless the text has no UTF-8 form, which
-    /// ends silently.
+    /// and appends it (which saves). None when the text is no such object, or
+    /// the list is full: then "Failed to Decode" is shown, unless the text has
+    /// no UTF-8 form, which ends silently.
     virtual std::optional<Item> importItem(const QString& text) {
         const std::optional<QByteArray> data = syncstore::utf8Data(text);
         if (!data)
@@ -214,7 +226,8 @@ public:
             return std::nullopt;
         }
         item->assignNewIdentity();
-        appendItem(*item);
+        if (!appendImported({*item}))
+            return std::nullopt;
         return item;
     }
 
@@ -241,17 +254,19 @@ public:
         return {};
     }
 
-    /// Writes the whole list under the key in its stored form; false, writing
-    /// nothing, when it has no JSON text, and false when the key-value store
-    /// could not keep it on disk (it holds the list in memory and writes it
-    /// with its next successful write). Nothing waits for the upload.
+    /// Writes the whole list under the key in its stored form. False, writing
+    /// nothing, when the list may not be stored (see `storableText`), and false
+    /// when the key-value store could not keep it on disk (it holds the list in
+    /// memory and writes it with its next successful write); either is
+    /// recorded in `saveFailure`. Nothing waits for the upload.
     virtual bool saveItems() {
-        const std::optional<QString> text = syncstore::storedText(encodeItemList(items_));
-        if (!text)
+        QString problem;
+        const std::optional<QString> text = storableText(items_, &problem);
+        if (!text) {
+            noteRefused(problem);
             return false;
-        const bool kept = keyValueStore().setString(keyValueStoreKey(), *text);
-        seenText_ = *text;
-        return kept;
+        }
+        return write(*text);
     }
 
     /// Puts `item` in place of the first item whose `identifier` equals
@@ -275,8 +290,7 @@ public:
             *stored = item;
         else
             changed.append(item);
-        setItems(std::move(changed));
-        saveItems();
+        commit(std::move(changed));
         return found;
     }
 
@@ -296,8 +310,9 @@ public:
             }
         }
         if (found)
-            setItems(std::move(changed));
-        saveItems();
+            commit(std::move(changed));
+        else
+            saveItems();
         return found;
     }
 
@@ -359,6 +374,15 @@ private:
         const std::optional<QByteArray> data = syncstore::utf8Data(text);
         if (!data)
             return;
+        const std::optional<std::size_t> count =
+            syncstore::countArrayElements(*data, syncstore::kLargestList);
+        if (count && *count > syncstore::kLargestList) {
+            CommandFile::reportFailure(
+                CommandFile::failedToDecode(),
+                QStringLiteral("The file holds more than %1 commands. %2 Nothing was imported.")
+                    .arg(syncstore::countText(syncstore::kLargestList), syncstore::listBound()));
+            return;
+        }
         QString error;
         std::optional<QList<Item>> imported = decodeItemList<Item>(*data, &error);
         if (!imported) {
@@ -367,9 +391,87 @@ private:
         }
         for (Item& item : *imported)
             item.assignNewIdentity();
+        appendImported(std::move(*imported));
+    }
+
+    /// Appends `imported` in one change and writes the list, unless the list
+    /// could then not be stored: then "Failed to Decode" says why and nothing
+    /// changes. True when the items were appended (a failed write leaves them
+    /// in memory, recorded in `saveFailure`).
+    bool appendImported(QList<Item> imported) {
         catchUpWithStore();
-        setItems(items_ + *imported);
-        saveItems();
+        const std::size_t total = std::size_t(items_.size()) + std::size_t(imported.size());
+        if (total > syncstore::kLargestList) {
+            CommandFile::reportFailure(
+                CommandFile::failedToDecode(),
+                QStringLiteral("The file holds %1 command(s) and the list already holds %2. %3 "
+                               "Nothing was imported.")
+                    .arg(syncstore::countText(std::size_t(imported.size())),
+                         syncstore::countText(std::size_t(items_.size())), syncstore::listBound()));
+            return false;
+        }
+        QList<Item> changed = items_ + imported;
+        QString problem;
+        const std::optional<QString> text = storableText(changed, &problem);
+        if (!text) {
+            CommandFile::reportFailure(CommandFile::failedToDecode(),
+                                       problem + QStringLiteral(" Nothing was imported."));
+            return false;
+        }
+        setItems(std::move(changed));
+        write(*text);
+        return true;
+    }
+
+    /// Makes `changed` the list and writes it; whether it was written. When it
+    /// may not be stored, the list stays as it was and the refusal is recorded.
+    bool commit(QList<Item> changed) {
+        QString problem;
+        const std::optional<QString> text = storableText(changed, &problem);
+        if (!text) {
+            noteRefused(problem);
+            return false;
+        }
+        setItems(std::move(changed));
+        return write(*text);
+    }
+
+    /// Writes `text`, the list's stored text, and records how that went.
+    bool write(const QString& text) {
+        QString error;
+        const bool kept = keyValueStore().setString(keyValueStoreKey(), text, &error);
+        seenText_ = text;
+        if (kept)
+            noteWritten();
+        else
+            noteNotWritten(error.isEmpty() ? QStringLiteral("the list could not be kept on disk")
+                                           : error);
+        return kept;
+    }
+
+    /// The stored text of `items`; none, with the reason in `*problem`, when
+    /// the reader would refuse it (more than `syncstore::kLargestList` items, a
+    /// text over `syncstore::kLargestListText`) or it has no JSON text. Such a
+    /// list is never written.
+    static std::optional<QString> storableText(const QList<Item>& items, QString* problem) {
+        if (std::size_t(items.size()) > syncstore::kLargestList) {
+            *problem = syncstore::listBound();
+            return std::nullopt;
+        }
+        std::optional<QString> text = syncstore::storedText(encodeItemList(items), problem);
+        if (!text)
+            return std::nullopt;
+        const qsizetype bytes = text->toUtf8().size();
+        if (bytes > syncstore::kLargestListText) {
+            const auto megabytes = [](qsizetype size) {
+                return QString::number(double(size) / (1024 * 1024), 'f', 1);
+            };
+            *problem = QStringLiteral("The list would take %1 MB when stored; a command list "
+                                      "takes at most %2 MB.")
+                           .arg(megabytes(bytes), megabytes(syncstore::kLargestListText));
+            return std::nullopt;
+        }
+        return text;
     }
 
     static void offerForSaving(const nlohmann::ordered_json& json, const QString& fileName,

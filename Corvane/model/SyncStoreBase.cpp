@@ -9,6 +9,7 @@
 #include "platform/SyncedKeyValueStore.h"
 
 #include <QDir>
+#include <QList>
 #include <QStringList>
 #include <optional>
 
@@ -27,6 +28,13 @@ QString existingCopy(const QDir& folder, const QString& pattern, const QByteArra
     return {};
 }
 
+// Every store alive, so that a successful write can clear the unwritten
+// change of the stores that share its key-value store. Main thread only.
+QList<SyncStoreBase*>& liveStores() {
+    static QList<SyncStoreBase*> stores;
+    return stores;
+}
+
 } // namespace
 
 SyncStoreBase::SyncStoreBase(QString keyValueStoreKey, QString notification)
@@ -35,9 +43,12 @@ SyncStoreBase::SyncStoreBase(QString keyValueStoreKey, QString notification)
     , keyValueStore_(platform::currentServices().syncedKeyValues) {
     if (!keyValueStore_)
         platform::syncedKeyValueStore(); // stops the process: no store is installed
+    liveStores().append(this);
 }
 
-SyncStoreBase::~SyncStoreBase() = default;
+SyncStoreBase::~SyncStoreBase() {
+    liveStores().removeOne(this);
+}
 
 void SyncStoreBase::startObservingRemoteChanges() {
     // Direct: the handler runs on whichever thread posts the change and only
@@ -69,6 +80,38 @@ void SyncStoreBase::keepUnusableValue(const QString& problem) const {
         keepAside(*value, problem, QStringLiteral("showing the default list"));
 }
 
+void SyncStoreBase::noteWritten() {
+    setSaveFailure(std::nullopt);
+    // The key-value store writes every value it holds, so an earlier failed
+    // write of another list went to disk with this one.
+    for (SyncStoreBase* other : liveStores()) {
+        if (other != this && other->keyValueStore_ == keyValueStore_ && other->saveFailure_ &&
+            other->saveFailure_->kind == SaveFailure::Kind::NotWritten)
+            other->setSaveFailure(std::nullopt);
+    }
+}
+
+void SyncStoreBase::noteNotWritten(const QString& reason) {
+    platform::output().printErrorLine(
+        QStringLiteral("saveItems() %1: the change is not saved yet: %2; it is kept and "
+                       "written with the next save that succeeds")
+            .arg(keyValueStoreKey_, reason));
+    setSaveFailure(SaveFailure{SaveFailure::Kind::NotWritten, reason});
+}
+
+void SyncStoreBase::noteRefused(const QString& reason) {
+    platform::output().printErrorLine(QStringLiteral("saveItems() %1: the change is not saved: %2")
+                                          .arg(keyValueStoreKey_, reason));
+    setSaveFailure(SaveFailure{SaveFailure::Kind::Refused, reason});
+}
+
+void SyncStoreBase::setSaveFailure(std::optional<SaveFailure> failure) {
+    if (failure == saveFailure_)
+        return;
+    saveFailure_ = std::move(failure);
+    emit saveFailureChanged();
+}
+
 void SyncStoreBase::reportFreshIdentifiers(int count) const {
     platform::output().printLine(
         QStringLiteral("loadItems() %1: %2 command(s) had an identifier that an earlier command "
@@ -78,8 +121,11 @@ void SyncStoreBase::reportFreshIdentifiers(int count) const {
 
 void SyncStoreBase::keepAside(const QByteArray& bytes, const QString& problem,
                               const QString& outcome) const {
+    QString reason = problem;
+    if (reason.endsWith(u'.'))
+        reason.chop(1); // the line goes on after it
     const QString where =
-        QStringLiteral("loadItems() %1: %2; %3; ").arg(keyValueStoreKey_, problem, outcome);
+        QStringLiteral("loadItems() %1: %2; %3; ").arg(keyValueStoreKey_, reason, outcome);
     const QString folderPath = platform::paths().appDataDirectory();
     if (folderPath.isEmpty()) {
         platform::output().printLine(

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 namespace corvane::platform {
 class SyncedKeyValueStore;
@@ -39,6 +40,26 @@ public:
     /// `storeDidUpdate`. Main thread only.
     virtual void reloadFromStore() = 0;
 
+    /// Why the last change of the list is not stored.
+    struct SaveFailure {
+        enum class Kind {
+            /// The write failed (a full disk, a file-size limit): the change is
+            /// in the list and is written with the next write that succeeds,
+            /// this store's or the other one's on the same key-value store.
+            NotWritten,
+            /// The change was refused before anything was written (the list
+            /// would be longer than any list the reader accepts).
+            Refused,
+        };
+        Kind kind;
+        QString reason; ///< the system's or the store's description, English
+        bool operator==(const SaveFailure&) const = default;
+    };
+
+    /// None while every change of the list is stored; otherwise why the last
+    /// one is not. `saveFailureChanged` tells of every change.
+    const std::optional<SaveFailure>& saveFailure() const { return saveFailure_; }
+
 signals:
     /// The list of items changed (a load, an edit, an import, a reload).
     void itemsChanged();
@@ -50,6 +71,8 @@ signals:
     /// because another device changed it. Emitted once per reload, after
     /// `itemsChanged`.
     void storeDidUpdate();
+    /// `saveFailure()` changed: a save failed, or one succeeded after a failure.
+    void saveFailureChanged();
 
 protected:
     /// Stores the key and the notification name; the key-value store is the
@@ -76,6 +99,16 @@ protected:
     /// default one. Nothing happens when the key holds nothing.
     void keepUnusableValue(const QString& problem) const;
 
+    /// A write of the list succeeded: this store's failure is gone, and so is
+    /// the unwritten change of every store on the same key-value store, which
+    /// that write carried along.
+    void noteWritten();
+    /// The key-value store could not keep the list on disk: records it and
+    /// prints one line on the error stream.
+    void noteNotWritten(const QString& reason);
+    /// A change was refused: records it, prints one line on the error stream.
+    void noteRefused(const QString& reason);
+
     /// Prints one line: `count` items of the list read had an identifier an
     /// earlier item already had, got a fresh one and the list is written back.
     void reportFreshIdentifiers(int count) const;
@@ -85,9 +118,12 @@ private:
     /// the problem, what the list starts as (`outcome`) and where the copy is.
     void keepAside(const QByteArray& bytes, const QString& problem, const QString& outcome) const;
 
+    void setSaveFailure(std::optional<SaveFailure> failure);
+
     const QString keyValueStoreKey_;
     const QString notification_;
     std::shared_ptr<platform::SyncedKeyValueStore> keyValueStore_;
+    std::optional<SaveFailure> saveFailure_;
 };
 
 } // namespace corvane

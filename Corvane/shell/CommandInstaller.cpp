@@ -12,8 +12,43 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <QPointer>
+#include <type_traits>
 
 namespace corvane {
+namespace {
+
+// What differs between the two kinds of command: how the user is asked, and
+// what the notice of an installed command says.
+
+void confirm(InstallConfirmation& confirmation, const AppleScriptCommand& command,
+             const QString& sourceHost, std::function<void(bool)> decided) {
+    confirmation.confirmScript(command, sourceHost, std::move(decided));
+}
+
+void confirm(InstallConfirmation& confirmation, const SearchCommand& command,
+             const QString& sourceHost, std::function<void(bool)> decided) {
+    confirmation.confirmSearch(command, sourceHost, std::move(decided));
+}
+
+QString installedTitle(const AppleScriptCommand&) {
+    return Corvane::tr("Apple Script Command Installed");
+}
+
+QString installedTitle(const SearchCommand&) {
+    return Corvane::tr("Search Command Installed");
+}
+
+QString installedMessage(const AppleScriptCommand& command) {
+    return command.description.isEmpty()
+               ? command.name
+               : command.name + QStringLiteral(": ") + command.description;
+}
+
+QString installedMessage(const SearchCommand& command) {
+    return command.name;
+}
+
+} // namespace
 
 CommandInstaller::CommandInstaller(QNetworkAccessManager& network,
                                    SearchCommandStore& searchCommands,
@@ -46,40 +81,21 @@ void CommandInstaller::installScriptCommand(const std::optional<QString>& text,
                                             const std::optional<QString>& error,
                                             const QString& sourceHost) {
     platform::assertMainThread("CommandInstaller::installScriptCommand");
-    if (!text) {
-        if (error)
-            showInstallError(*error);
-        return;
-    }
-    const std::optional<QByteArray> data = syncstore::utf8Data(*text);
-    if (!data)
-        return;
-    QString problem;
-    const std::optional<AppleScriptCommand> command =
-        decodeItem<AppleScriptCommand>(*data, &problem);
-    if (!command) {
-        CommandFile::reportFailure(CommandFile::failedToDecode(), problem);
-        return;
-    }
-    QPointer<CommandInstaller> self(this);
-    confirmation_.confirmScript(*command, sourceHost, [self, command = *command](bool accepted) {
-        if (!self || !accepted)
-            return;
-        AppleScriptCommand installed = command;
-        installed.assignNewIdentity();
-        self->scriptCommands_.appendItem(installed);
-        const QString message = installed.description.isEmpty()
-                                    ? installed.name
-                                    : installed.name + QStringLiteral(": ") + installed.description;
-        self->notify(Corvane::tr("Apple Script Command Installed"), revealingBidiControls(message),
-                     blinkpost::NotificationIcon::installed());
-    });
+    installCommand(scriptCommands_, text, error, sourceHost);
 }
 
 void CommandInstaller::installSearchCommand(const std::optional<QString>& text,
                                             const std::optional<QString>& error,
                                             const QString& sourceHost) {
     platform::assertMainThread("CommandInstaller::installSearchCommand");
+    installCommand(searchCommands_, text, error, sourceHost);
+}
+
+template <typename Store>
+void CommandInstaller::installCommand(Store& store, const std::optional<QString>& text,
+                                      const std::optional<QString>& error,
+                                      const QString& sourceHost) {
+    using Item = std::remove_cvref_t<decltype(store.items().front())>;
     if (!text) {
         if (error)
             showInstallError(*error);
@@ -89,21 +105,34 @@ void CommandInstaller::installSearchCommand(const std::optional<QString>& text,
     if (!data)
         return;
     QString problem;
-    const std::optional<SearchCommand> command = decodeItem<SearchCommand>(*data, &problem);
+    const std::optional<Item> command = decodeItem<Item>(*data, &problem);
     if (!command) {
         CommandFile::reportFailure(CommandFile::failedToDecode(), problem);
         return;
     }
     QPointer<CommandInstaller> self(this);
-    confirmation_.confirmSearch(*command, sourceHost, [self, command = *command](bool accepted) {
+    confirm(confirmation_, *command, sourceHost, [self, &store, command = *command](bool accepted) {
         if (!self || !accepted)
             return;
-        SearchCommand installed = command;
+        Item installed = command;
         installed.assignNewIdentity();
-        self->searchCommands_.appendItem(installed);
-        self->notify(Corvane::tr("Search Command Installed"), revealingBidiControls(installed.name),
+        if (!store.appendItem(installed)) {
+            self->showNotSaved(installed.name, store.saveFailure());
+            return;
+        }
+        self->notify(installedTitle(installed), revealingBidiControls(installedMessage(installed)),
                      blinkpost::NotificationIcon::installed());
     });
+}
+
+void CommandInstaller::showNotSaved(const QString& name,
+                                    const std::optional<SyncStoreBase::SaveFailure>& failure) {
+    // The store has printed the failure on the error stream already.
+    const QString reason =
+        failure ? failure->reason : Corvane::tr("The command list was not saved.");
+    notify(Corvane::tr("Command Not Saved"),
+           revealingBidiControls(name + QStringLiteral(": ") + reason),
+           blinkpost::NotificationIcon::error());
 }
 
 void CommandInstaller::showInstallError(const QString& description) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Blinkpost/Blinkpost.h"
+#include "model/SyncStoreBase.h"
 #include "model/UrlComponents.h"
 #include "shell/Download.h"
 
@@ -30,8 +31,11 @@ enum class InstallType { Script, Search };
 ///
 /// Failures: a download that fails shows the "Installed Error" notice with
 /// its reason; a file that is JSON but no command of the kind shows the
-/// store's "Failed to Decode" alert. Either way the stores are unchanged.
-/// Main thread only.
+/// store's "Failed to Decode" alert. Either way the stores are unchanged. An
+/// accepted command that the store could not save shows the "Command Not
+/// Saved" notice with the reason instead of the installed notice (a failed
+/// write keeps the command in the list and writes it with the next save that
+/// succeeds). Main thread only.
 class CommandInstaller final : public QObject {
     Q_OBJECT
 public:
@@ -51,8 +55,9 @@ public:
     /// What a finished download of a script command gives: with `text`, decodes
     /// it and asks for confirmation, then appends it and shows "Apple Script
     /// Command Installed" with its name (and ": " and its description when
-    /// there is one); with only `error`, `showInstallError`. Bidirectional
-    /// control characters of the downloaded texts are shown written out.
+    /// there is one), or "Command Not Saved" with its name and the reason; with
+    /// only `error`, `showInstallError`. Bidirectional control characters of
+    /// the downloaded texts are shown written out.
     void installScriptCommand(const std::optional<QString>& text,
                               const std::optional<QString>& error, const QString& sourceHost);
 
@@ -64,6 +69,12 @@ public:
     void showInstallError(const QString& description);
 
 private:
+    /// The steps both kinds share, for the store of the kind.
+    template <typename Store>
+    void installCommand(Store& store, const std::optional<QString>& text,
+                        const std::optional<QString>& error, const QString& sourceHost);
+    void showNotSaved(const QString& name,
+                      const std::optional<SyncStoreBase::SaveFailure>& failure);
     void notify(const QString& title, const QString& message,
                 const blinkpost::NotificationIcon& icon);
 

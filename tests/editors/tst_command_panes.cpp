@@ -2,6 +2,7 @@
 #include "editors/FormParts.h"
 #include "editors/FormSections.h"
 #include "fixtures/EditorServicesFixture.h"
+#include "fixtures/FileSizeLimit.h"
 #include "model/UUIDText.h"
 
 #include <QAction>
@@ -24,6 +25,7 @@
 
 using namespace corvane;
 using corvane::testing::EditorServicesFixture;
+using corvane::testing::FileSizeLimit;
 using corvane::testing::searchCommand;
 
 namespace {
@@ -397,7 +399,98 @@ private slots:
         QCOMPARE(fixture_->scripts().items().at(0).availablity, ScriptAvailability::App);
     }
 
+    // A change made in the pane that the disk does not take: the pane says it
+    // is not saved yet and why, the change stays, and the next change that is
+    // written carries it and clears the line.
+    void aChangeThatIsNotWrittenIsShownInThePane_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("new command") << "new" << QStringList{"Web", "Docs", "Maps"};
+        QTest::newRow("update") << "update" << QStringList{"Web Search", "Docs"};
+        QTest::newRow("keyword") << "keyword" << QStringList{"Web", "Docs"};
+        QTest::newRow("delete") << "delete" << QStringList{"Docs"};
+        QTest::newRow("import") << "import" << QStringList{"Web", "Docs", "Imported"};
+    }
+    void aChangeThatIsNotWrittenIsShownInThePane() {
+        QFETCH(QString, change);
+        QFETCH(QStringList, names);
+        const QString importFile =
+            QDir(fixture_->env.home()).filePath(QStringLiteral("import.json"));
+        QFile out(importFile);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(
+            "[{\"name\":\"Imported\",\"template\":\"https://i.example/\",\"icon\":\"globe\"}]");
+        out.close();
+        UnsavedChangeLine* line = pane_->unsavedChange;
+        QVERIFY(!line->isVisible());
+        CommandToolbar<SearchCommand>* toolbar = pane_->header->toolbar;
+        pane_->table->view()->selectRow(0);
+
+        {
+            const FileSizeLimit fullDisk(64);
+            if (change == "new" || change == "update") {
+                auto* form = qobject_cast<SearchCommandForm*>(
+                    change == "new" ? toolbar->showNewForm() : toolbar->update());
+                QVERIFY(form);
+                form->basicInfo()->name->setText(change == "new" ? QStringLiteral("Maps")
+                                                                 : QStringLiteral("Web Search"));
+                form->templateSection()->templateText->setText(QStringLiteral("https://m/{input}"));
+                QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+                QTRY_VERIFY(!form->isVisible());
+            } else if (change == "keyword") {
+                QAbstractItemModel* model = pane_->table->view()->model();
+                QVERIFY(model->setData(model->index(0, 1), QStringLiteral("kw")));
+            } else if (change == "delete") {
+                QTest::mouseClick(toolbar->deleteButton, Qt::LeftButton);
+                auto* box = fixture_->settingsWindow.findChild<QMessageBox*>(
+                    QStringLiteral("deleteConfirmation"));
+                QVERIFY(box);
+                QTest::mouseClick(buttonNamed(box, QStringLiteral("Delete")), Qt::LeftButton);
+            } else {
+                actionNamed(pane_->table->makeMenu(-1), QStringLiteral("Import Commands…"))
+                    ->trigger();
+                QVERIFY(fixture_->env.filePanels->answerOpen(importFile));
+            }
+        }
+
+        QVERIFY(line->isVisible());
+        QVERIFY2(line->text().startsWith(QStringLiteral("Not saved yet: File too large.")),
+                 qPrintable(line->text()));
+        QCOMPARE(namesOf(fixture_->searches().items()), names);
+        QCoreApplication::processEvents();
+        QVERIFY(fixture_->env.alerts->shown.isEmpty());
+
+        const SearchCommand last = fixture_->searches().items().last();
+        writeKeyword<SearchCommand>(fixture_->searches(), last, QStringLiteral("next"));
+        QVERIFY(!line->isVisible());
+        restartStores();
+        QCOMPARE(namesOf(fixture_->searches().items()), names);
+        if (change == "keyword")
+            QCOMPARE(fixture_->searches().items().first().keyword, QStringLiteral("KW"));
+    }
+
+    void aCommandAFullListCannotTakeIsShownInThePane() {
+        fixture_->searches().setItems(QList<SearchCommand>(10000, searchCommand("Many")));
+        QVERIFY(fixture_->searches().saveItems());
+        auto* form = qobject_cast<SearchCommandForm*>(pane_->header->toolbar->showNewForm());
+        form->basicInfo()->name->setText(QStringLiteral("One more"));
+        form->templateSection()->templateText->setText(QStringLiteral("https://m/{input}"));
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+
+        QCOMPARE(pane_->unsavedChange->text(),
+                 QStringLiteral("Not saved: A command list holds at most 10,000 commands."));
+        QVERIFY(pane_->unsavedChange->isVisible());
+        QCOMPARE(fixture_->searches().items().size(), 10000);
+    }
+
 private:
+    static QStringList namesOf(const QList<SearchCommand>& items) {
+        QStringList names;
+        for (const SearchCommand& item : items)
+            names << item.name;
+        return names;
+    }
+
     /// A restart of the stores, after the panes that work on them have gone.
     void restartStores() {
         qDeleteAll(fixture_->settingsWindow.findChildren<QWidget*>(Qt::FindDirectChildrenOnly));

@@ -227,6 +227,119 @@ private slots:
         QCOMPARE(toolbar.count(), 1);
     }
 
+    // --- Counting a list before it is read ---
+
+    void countingTheElementsOfAList_data() {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<int>("stopAbove");
+        QTest::addColumn<int>("count"); // -1: no count, the full reader decides
+
+        QTest::newRow("empty") << QByteArray("[]") << 3 << 0;
+        QTest::newRow("empty objects") << QByteArray(" [ {} , {},{} ] ") << 3 << 3;
+        QTest::newRow("nested values count once")
+            << QByteArray(R"([ [1,[2,3]],{"a":[4,{"b":5}]},"x",null,7,-1.5e3,true])") << 10 << 7;
+        QTest::newRow("brackets inside strings")
+            << QByteArray("[\"[{},{}]\",\"]\",{\"[\":\"]\"}]") << 10 << 3;
+        QTest::newRow("stops past the limit") << QByteArray("[1,2,3,4,5,6]") << 3 << 4;
+        QTest::newRow("past the limit before a fault") << QByteArray("[{},{},{},{},") << 3 << 4;
+        QTest::newRow("a fault before the limit") << QByteArray("[{},{},") << 3 << -1;
+        QTest::newRow("trailing text") << QByteArray("[{}] x") << 3 << -1;
+        QTest::newRow("an object") << QByteArray(R"({"a":[1,2,3,4,5]})") << 3 << -1;
+        QTest::newRow("a scalar") << QByteArray("42") << 3 << -1;
+        QTest::newRow("nothing") << QByteArray() << 3 << -1;
+    }
+    void countingTheElementsOfAList() {
+        QFETCH(QByteArray, json);
+        QFETCH(int, stopAbove);
+        QFETCH(int, count);
+        const std::optional<std::size_t> counted =
+            syncstore::countArrayElements(json, std::size_t(stopAbove));
+        QCOMPARE(counted ? int(*counted) : -1, count);
+    }
+
+    // --- Changes that are not written ---
+
+    // The synced store cannot write (a full disk): every kind of change stays
+    // in memory, says so and prints why on the error stream; the next write
+    // that succeeds carries it, and the failure is gone.
+    void aFailedWriteIsToldAndTheNextWriteCarriesTheChange_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("names"); // the list after the change
+        QTest::newRow("append") << "append" << QStringList{"A", "B", "New"};
+        QTest::newRow("remove") << "remove" << QStringList{"B"};
+        QTest::newRow("replace") << "replace" << QStringList{"X", "B"};
+        QTest::newRow("keyword") << "keyword" << QStringList{"A", "B"};
+        QTest::newRow("import one") << "import" << QStringList{"A", "B", "Imported"};
+        QTest::newRow("save") << "save" << QStringList{"B", "A"};
+    }
+    void aFailedWriteIsToldAndTheNextWriteCarriesTheChange() {
+        QFETCH(QString, change);
+        QFETCH(QStringList, names);
+        auto store = ScriptCommandStore::create();
+        const AppleScriptCommand a = script("A");
+        const AppleScriptCommand b = script("B");
+        store->setItems({a, b});
+        QVERIFY(store->saveItems());
+        QSignalSpy told(store.get(), &SyncStoreBase::saveFailureChanged);
+        const QString reason = QStringLiteral("No space left on device");
+        env_->syncedKeyValues->setWriteFailure(reason);
+
+        std::optional<bool> written; // the operations that say whether they wrote
+        if (change == "append") {
+            written = store->appendItem(script("New"));
+        } else if (change == "remove") {
+            written = store->removeItem(a.identifier);
+        } else if (change == "replace") {
+            store->replaceItem(a.identifier, script("X"));
+        } else if (change == "keyword") {
+            store->updateItem(a.identifier, [](AppleScriptCommand& item) { item.keyword = "K"; });
+        } else if (change == "import") {
+            QVERIFY(store->importItem(QStringLiteral(R"({"name":"Imported"})")));
+        } else {
+            store->setItems({b, a});
+            written = store->saveItems();
+        }
+
+        QCOMPARE(written.value_or(false), false);
+        QCOMPARE(namesOf(store->items()), names);
+        QCOMPARE(told.count(), 1);
+        const std::optional<SyncStoreBase::SaveFailure> failure = store->saveFailure();
+        QVERIFY(failure);
+        QCOMPARE(failure->kind, SyncStoreBase::SaveFailure::Kind::NotWritten);
+        QCOMPARE(failure->reason, reason);
+        const QStringList errors = env_->output->errorLines();
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors.first().contains(scriptKey) && errors.first().contains(reason),
+                 qPrintable(errors.first()));
+        QCoreApplication::processEvents();
+        QVERIFY(env_->alerts->shown.isEmpty());
+
+        env_->syncedKeyValues->setWriteFailure(std::nullopt);
+        QVERIFY(store->appendItem(script("Later")));
+        QVERIFY(!store->saveFailure());
+        QCOMPARE(told.count(), 2);
+        const QList<AppleScriptCommand> stored = ScriptCommandStore::create()->items();
+        QCOMPARE(namesOf(stored), names + QStringList{"Later"});
+        if (change == "keyword")
+            QCOMPARE(stored.first().keyword, QStringLiteral("K"));
+    }
+
+    // Both lists live in one key-value store, which writes every value it
+    // holds: a write of one list also carries the other's unwritten change.
+    void aWriteOfTheOtherListCarriesAnUnwrittenChange() {
+        auto scripts = ScriptCommandStore::create();
+        auto searches = SearchCommandStore::create();
+        env_->syncedKeyValues->setWriteFailure(QStringLiteral("File too large"));
+        QVERIFY(!scripts->appendItem(script("Unwritten")));
+        QVERIFY(!searches->removeItem(searches->items().first().identifier));
+        QVERIFY(scripts->saveFailure() && searches->saveFailure());
+
+        env_->syncedKeyValues->setWriteFailure(std::nullopt);
+        QVERIFY(searches->appendItem(SearchCommand()));
+        QVERIFY(!searches->saveFailure());
+        QVERIFY(!scripts->saveFailure());
+    }
+
     // --- Changes from other devices ---
 
     void externalChanges_data() {

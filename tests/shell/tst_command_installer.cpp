@@ -1,12 +1,16 @@
+#include "fixtures/FileSizeLimit.h"
 #include "fixtures/LoopbackHttpServer.h"
 #include "model/ScriptCommandStore.h"
 #include "model/SearchCommandStore.h"
 #include "model/URLHelpers.h"
+#include "platform/linux/JsonFileKeyValueStore.h"
 #include "platform/testing/TestEnvironment.h"
 #include "shell/CommandInstaller.h"
 #include "shell/Download.h"
 #include "shell/InstallConfirmation.h"
 
+#include <QDir>
+#include <QFile>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
@@ -16,6 +20,7 @@
 
 using namespace corvane;
 using corvane::platform::testing::TestEnvironment;
+using corvane::testing::FileSizeLimit;
 using corvane::testing::LoopbackHttpServer;
 using namespace std::chrono_literals;
 
@@ -443,6 +448,74 @@ private slots:
         QCOMPARE(searchCommands_->items().last().name, QStringLiteral("Fetch\u202eTXT.exe"));
     }
 
+    // An accepted command that its store cannot keep: the notice says so and
+    // why, in place of the installed notice; a failed write keeps it in the
+    // list for the next save, a full list does not take it.
+    void anInstallThatIsNotSavedSaysWhy_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<int>("added");
+        QTest::newRow("search, write fails")
+            << "search"
+            << "write"
+            << "Command Not Saved|Wiki: No space left on device" << 1;
+        QTest::newRow("script, write fails")
+            << "script"
+            << "write"
+            << "Command Not Saved|Greet: No space left on device" << 1;
+        QTest::newRow("search, full list")
+            << "search"
+            << "full"
+            << "Command Not Saved|Wiki: A command list holds at most 10,000 commands." << 0;
+    }
+    void anInstallThatIsNotSavedSaysWhy() {
+        QFETCH(QString, type);
+        QFETCH(QString, failure);
+        QFETCH(QString, notice);
+        QFETCH(int, added);
+        if (failure == "write") {
+            env_->syncedKeyValues->setWriteFailure(QStringLiteral("No space left on device"));
+        } else {
+            searchCommands_->setItems(QList<SearchCommand>(10000, originalSearch_.first()));
+            QVERIFY(searchCommands_->saveItems());
+        }
+        const qsizetype searchesBefore = searchCommands_->items().size();
+        const qsizetype scriptsBefore = scriptCommands_->items().size();
+
+        if (type == "search")
+            installer_->installSearchCommand(QString::fromUtf8(kSearchJSON), {}, "w.example");
+        else
+            installer_->installScriptCommand(QString::fromUtf8(kScriptJSON), {}, "w.example");
+
+        QCOMPARE(noticeLines(), QStringList{notice});
+        QCOMPARE(notices_.first().icon.name, QLatin1String("xmark.circle"));
+        const QStringList errors = env_->output->errorLines();
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors.first().contains(notice.section(u':', 1).trimmed()),
+                 qPrintable(errors.first()));
+        QCOMPARE(searchCommands_->items().size() - searchesBefore, type == "search" ? added : 0);
+        QCOMPARE(scriptCommands_->items().size() - scriptsBefore, type == "script" ? added : 0);
+    }
+
+    // The same on the real file-backed store on a disk that takes no more.
+    void anInstallOnAFullDiskIsNotSavedUntilTheNextWrite() {
+        const QString file = QDir(env_->home()).filePath(QStringLiteral("synced-values.json"));
+        useFileStore(file);
+        {
+            const FileSizeLimit fullDisk(64);
+            installer_->installSearchCommand(QString::fromUtf8(kSearchJSON), {}, "w.example");
+        }
+        QCOMPARE(noticeLines(), QStringList{"Command Not Saved|Wiki: File too large"});
+        QCOMPARE(searchCommands_->items().last().name, QStringLiteral("Wiki"));
+        QVERIFY(!QFile::exists(file));
+
+        QVERIFY(scriptCommands_->removeItem(QStringLiteral("none"))); // space again
+        QVERIFY(!searchCommands_->saveFailure());
+        useFileStore(file); // the next start
+        QCOMPARE(searchCommands_->items().last().name, QStringLiteral("Wiki"));
+    }
+
     void sameFileTwiceGivesTwoCommands() {
         server_->serve(QStringLiteral("/c.json"), json(kSearchJSON));
         install(InstallType::Search, server_->url(QStringLiteral("/c.json")));
@@ -547,6 +620,21 @@ private slots:
     }
 
 private:
+    /// The real file-backed synced store at `file` in place of the fake, with
+    /// stores and an installer made over it.
+    void useFileStore(const QString& file) {
+        installer_.reset();
+        scriptCommands_.reset();
+        searchCommands_.reset();
+        platform::Services services = platform::currentServices();
+        services.syncedKeyValues =
+            std::make_shared<platform::linux_impl::JsonFileKeyValueStore>(file, env_->output);
+        platform::installServices(services);
+        searchCommands_ = SearchCommandStore::create();
+        scriptCommands_ = ScriptCommandStore::create();
+        makeInstaller(10s);
+    }
+
     void makeInstaller(std::chrono::milliseconds timeout) {
         installer_.reset();
         installer_ = std::make_unique<CommandInstaller>(

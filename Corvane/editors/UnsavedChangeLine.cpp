@@ -1,0 +1,35 @@
+#include "editors/UnsavedChangeLine.h"
+
+#include "base/Localization.h"
+
+namespace corvane {
+
+UnsavedChangeLine::UnsavedChangeLine(const SyncStoreBase& store, QWidget* parent)
+    : QLabel(parent) {
+    setObjectName(QStringLiteral("unsavedChange"));
+    setTextFormat(Qt::PlainText);
+    setWordWrap(true);
+    setStyleSheet(QStringLiteral("color: #e0352b;"));
+    connect(&store, &SyncStoreBase::saveFailureChanged, this,
+            [this, &store] { follow(store.saveFailure()); });
+    follow(store.saveFailure());
+}
+
+QString UnsavedChangeLine::textFor(const SyncStoreBase::SaveFailure& failure) {
+    QString reason = failure.reason;
+    if (failure.kind == SyncStoreBase::SaveFailure::Kind::Refused)
+        return fillFormat(Corvane::tr("Not saved: %@"), {reason});
+    if (reason.endsWith(u'.'))
+        reason.chop(1);
+    return fillFormat(Corvane::tr("Not saved yet: %@. Your change is kept and saved with the next "
+                                  "change that can be written."),
+                      {reason});
+}
+
+void UnsavedChangeLine::follow(const std::optional<SyncStoreBase::SaveFailure>& failure) {
+    setText(failure ? textFor(*failure) : QString());
+    if (parentWidget() || !failure) // shown without a parent it would be a window
+        setVisible(failure.has_value());
+}
+
+} // namespace corvane
