@@ -55,10 +55,10 @@ private slots:
     void initTestCase() {
         QVERIFY(root_.isValid());
         home_ = root_.filePath(QStringLiteral("home"));
-        QProcess maker;
-        maker.start(QStringLiteral(CORVANE_MAKE_DEMO_HOME), {home_});
-        QVERIFY(maker.waitForFinished(60000));
-        QCOMPARE(maker.exitCode(), 0);
+        QByteArray problem;
+        QVERIFY2(corvane::fixtures::makeDemoHome(QStringLiteral(CORVANE_MAKE_DEMO_HOME), home_,
+                                                 &problem),
+                 problem.constData());
         for (const QString& fifo : fifos()) {
             QFile::remove(fifo);
             QVERIFY2(corvane::testing::placeSpecialFile(fifo, corvane::testing::SpecialFile::Fifo),

@@ -184,10 +184,10 @@ private slots:
     void initTestCase() {
         QVERIFY(root_.isValid());
         home_ = root_.filePath(QStringLiteral("home"));
-        QProcess maker;
-        maker.start(QStringLiteral(CORVANE_MAKE_DEMO_HOME), {home_});
-        QVERIFY(maker.waitForFinished(60000));
-        QCOMPARE(maker.exitCode(), 0);
+        QByteArray problem;
+        QVERIFY2(corvane::fixtures::makeDemoHome(QStringLiteral(CORVANE_MAKE_DEMO_HOME), home_,
+                                                 &problem),
+                 problem.constData());
 
         // The default browser of the demo home becomes a stub that writes
         // each argument it is started with on a line of its own.
