@@ -73,6 +73,10 @@ JsonFileKeyValueStore::JsonFileKeyValueStore(QString filePath, std::shared_ptr<O
     const Snapshot found = readSettled(filePath_);
     if (found.state == Snapshot::State::Read)
         values_ = onDisk_ = found.values;
+    else if (found.state == Snapshot::State::Unreadable && found.stillChanging)
+        output_->printLine(QStringLiteral("loadSyncedValues() %1: %2; the file is still being "
+                                          "written; its values are taken in once it is whole")
+                               .arg(filePath_, found.problem));
     else if (found.state == Snapshot::State::Unreadable)
         keepAside(found, QStringLiteral("loadSyncedValues()"),
                   QStringLiteral("starting with no synced values"));
@@ -158,6 +162,12 @@ bool JsonFileKeyValueStore::save(QString* error) {
     Snapshot found = readSettled(filePath_);
     int changedBeforeSwap = 0;
     for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
+        if (found.state == Snapshot::State::Unreadable && found.stillChanging) {
+            *error = QStringLiteral("another program is still writing the file (%1); the "
+                                    "values are kept in memory and written with the next change")
+                         .arg(found.problem);
+            return false;
+        }
         if (found.state == Snapshot::State::Unreadable) {
             if (!keepAside(found, QStringLiteral("saveSyncedValues()"),
                            QStringLiteral("writing the values this program knows"))) {
@@ -231,7 +241,10 @@ bool JsonFileKeyValueStore::save(QString* error) {
             unsavedKeys_.clear();
             return true;
         }
-        found = Snapshot{Snapshot::State::Read, bytes, values, {}, false};
+        found = Snapshot();
+        found.state = Snapshot::State::Read;
+        found.bytes = bytes;
+        found.values = values;
     }
     *error = QStringLiteral("the file kept changing while it was written");
     return false;
@@ -300,12 +313,15 @@ JsonFileKeyValueStore::Snapshot JsonFileKeyValueStore::readSettled(const QString
     Snapshot found = readOnce(path);
     for (const int pause : kSettlePausesMs) {
         if (found.state != Snapshot::State::Unreadable || !found.mayBeHalfWritten)
-            break;
+            return found;
         // A broken file already waited for is not waited for again.
         if (unkeptBrokenFile_ && found.sameFileAs(*unkeptBrokenFile_))
-            break;
+            return found;
         QThread::msleep(pause);
-        found = readOnce(path);
+        Snapshot again = readOnce(path);
+        again.stillChanging = again.state == Snapshot::State::Unreadable &&
+                              again.bytes != found.bytes;
+        found = std::move(again);
     }
     return found;
 }

@@ -33,7 +33,7 @@ namespace corvane::platform::linux_impl {
 ///
 /// A file that does not read as a JSON object may be half-written by another
 /// writer: it is read again a few times over about a second before it counts
-/// as broken. A missing or unreadable file seen while watching is taken as a
+/// as broken, and not while its bytes keep changing. A missing or unreadable file seen while watching is taken as a
 /// transient state of the sync tool and looked at again shortly. A file that
 /// stays unreadable at start-up, or when a write is about to replace it, is
 /// moved aside to a timestamped copy next to it (one printed line); while no
@@ -74,6 +74,9 @@ private:
         /// Whether reading it again may give something else: a file that is no
         /// JSON object may be between the halves of another writer's rewrite.
         bool mayBeHalfWritten = false;
+        /// Unreadable, and its bytes changed while it was waited for: another
+        /// writer is still at work on it, so it is not (yet) a broken file.
+        bool stillChanging = false;
         /// The same outcome and the same bytes.
         bool sameFileAs(const Snapshot& other) const;
     };
