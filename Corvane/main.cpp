@@ -15,6 +15,7 @@
 #include "platform/linux/A11yStatusSwitch.h"
 #include "platform/linux/DBusApplication.h"
 #include "platform/linux/FeedUpdater.h"
+#include "platform/linux/FileSizeSignal.h"
 #include "platform/linux/LinuxActivation.h"
 #include "platform/linux/LinuxAppleScriptHost.h"
 #include "platform/linux/LinuxServices.h"
@@ -155,6 +156,7 @@ std::optional<int> takeSingleInstance(corvane::platform::linux_impl::DBusApplica
 int main(int argc, char* argv[]) {
     using namespace corvane;
     using namespace corvane::platform::linux_impl;
+    ignoreFileSizeSignal();
 
     const auto env = QProcessEnvironment::systemEnvironment();
     const QString qpa = env.value(QStringLiteral("QT_QPA_PLATFORM"));
