@@ -1,19 +1,19 @@
 #include "AtomicFile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QDateTime>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <cstdio>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
-#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace corvane::platform {
 namespace {
@@ -248,8 +248,7 @@ bool AtomicFile::replace(const QString& path, const QByteArray& bytes, Access ac
     if (!replacement || !replacement->syncAndClose(error))
         return false;
     Replacement::Parts& parts = *replacement->parts_;
-    if (::rename(parts.file.path().constData(), QFile::encodeName(parts.target).constData()) !=
-        0) {
+    if (::rename(parts.file.path().constData(), QFile::encodeName(parts.target).constData()) != 0) {
         if (error)
             *error = systemError(errno);
         return false;

@@ -61,10 +61,10 @@ bool JsonFileKeyValueStore::Snapshot::sameFileAs(const Snapshot& other) const {
 }
 
 JsonFileKeyValueStore::JsonFileKeyValueStore(QString filePath, std::shared_ptr<OutputSink> output,
-                                             qint64 largestFile)
+                                             Limits limits)
     : filePath_(std::move(filePath))
     , output_(std::move(output))
-    , largestFile_(largestFile) {
+    , limits_(limits) {
     AtomicFile::removeLeftovers(filePath_);
 
     // At start-up the commands cannot be shown before they are read: a file
@@ -138,8 +138,7 @@ std::optional<QByteArray> JsonFileKeyValueStore::valueAsJson(const QString& key)
     return array.mid(1, array.size() - 2);
 }
 
-bool JsonFileKeyValueStore::setString(const QString& key, const QString& value,
-                                      QString* failure) {
+bool JsonFileKeyValueStore::setString(const QString& key, const QString& value, QString* failure) {
     {
         QMutexLocker guard(&lock_);
         values_.insert(key, value);
@@ -190,10 +189,10 @@ bool JsonFileKeyValueStore::save(QString* error) {
             values = values_;
         }
         const QByteArray bytes = QJsonDocument(values).toJson(QJsonDocument::Indented);
-        if (bytes.size() > largestFile_) {
+        if (bytes.size() > limits_.largestFile) {
             *error = QStringLiteral("the synced values would take %1 MB, more than the %2 MB "
                                     "this program reads back")
-                         .arg(megabytes(bytes.size()), megabytes(largestFile_));
+                         .arg(megabytes(bytes.size()), megabytes(limits_.largestFile));
             return false;
         }
         std::optional<AtomicFile::Replacement> replacement =
@@ -271,7 +270,7 @@ JsonFileKeyValueStore::Snapshot JsonFileKeyValueStore::readOnce(const QString& p
     // Anything that is no regular file, or a file far larger than any list of
     // values, counts as unreadable: moved aside like a damaged one.
     Snapshot found;
-    RegularFile::Contents file = RegularFile::read(path, largestFile_);
+    RegularFile::Contents file = RegularFile::read(path, limits_.largestFile);
     switch (file.outcome) {
     case RegularFile::Contents::Outcome::Missing:
         return found;
@@ -303,7 +302,7 @@ JsonFileKeyValueStore::Snapshot JsonFileKeyValueStore::readOnce(const QString& p
 
 bool JsonFileKeyValueStore::stillHolds(const Snapshot& found) const {
     // Bytes only, no parsing: this is the moment just before a swap.
-    const RegularFile::Contents file = RegularFile::read(filePath_, largestFile_);
+    const RegularFile::Contents file = RegularFile::read(filePath_, limits_.largestFile);
     if (found.state == Snapshot::State::Missing)
         return file.outcome == RegularFile::Contents::Outcome::Missing;
     return file.isRead() && file.bytes == found.bytes;
@@ -311,6 +310,8 @@ bool JsonFileKeyValueStore::stillHolds(const Snapshot& found) const {
 
 JsonFileKeyValueStore::Snapshot JsonFileKeyValueStore::readSettled(const QString& path) const {
     Snapshot found = readOnce(path);
+    if (!limits_.waitForOtherWriters)
+        return found;
     for (const int pause : kSettlePausesMs) {
         if (found.state != Snapshot::State::Unreadable || !found.mayBeHalfWritten)
             return found;
@@ -319,8 +320,8 @@ JsonFileKeyValueStore::Snapshot JsonFileKeyValueStore::readSettled(const QString
             return found;
         QThread::msleep(pause);
         Snapshot again = readOnce(path);
-        again.stillChanging = again.state == Snapshot::State::Unreadable &&
-                              again.bytes != found.bytes;
+        again.stillChanging =
+            again.state == Snapshot::State::Unreadable && again.bytes != found.bytes;
         found = std::move(again);
     }
     return found;

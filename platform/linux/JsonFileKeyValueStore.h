@@ -33,8 +33,8 @@ namespace corvane::platform::linux_impl {
 ///
 /// A file that does not read as a JSON object may be half-written by another
 /// writer: it is read again a few times over about a second before it counts
-/// as broken, and not while its bytes keep changing. A missing or unreadable file seen while watching is taken as a
-/// transient state of the sync tool and looked at again shortly. A file that
+/// as broken, and not while its bytes keep changing. A missing or unreadable file seen while
+/// watching is taken as a transient state of the sync tool and looked at again shortly. A file that
 /// stays unreadable at start-up, or when a write is about to replace it, is
 /// moved aside to a timestamped copy next to it (one printed line); while no
 /// copy of it can be made, writes are held in memory and fail, so no write of
@@ -48,10 +48,20 @@ public:
     /// write that would make one is refused.
     static constexpr qint64 kLargestFile = 64 * 1024 * 1024;
 
+    /// What tests and fuzzing change; the program keeps the defaults.
+    struct Limits {
+        /// The largest file read, and written.
+        qint64 largestFile = kLargestFile;
+        /// Whether an unreadable file is read again for about a second, in
+        /// case another writer is half-way through it.
+        bool waitForOtherWriters = true;
+    };
+
     /// Loads `filePath` (when it exists) and starts watching it. Problems are
-    /// printed to `output`. `largestFile` is `kLargestFile` but in tests.
-    JsonFileKeyValueStore(QString filePath, std::shared_ptr<OutputSink> output,
-                          qint64 largestFile = kLargestFile);
+    /// printed to `output`.
+    JsonFileKeyValueStore(QString filePath, std::shared_ptr<OutputSink> output)
+        : JsonFileKeyValueStore(std::move(filePath), std::move(output), Limits()) {}
+    JsonFileKeyValueStore(QString filePath, std::shared_ptr<OutputSink> output, Limits limits);
 
     /// "synced-values.json" in the application's private data folder.
     static QString defaultFilePath(const Paths& paths);
@@ -106,7 +116,7 @@ private:
 
     QString filePath_;
     std::shared_ptr<OutputSink> output_;
-    qint64 largestFile_;
+    Limits limits_;
     QFileSystemWatcher watcher_;
     QTimer lookAgain_;   // re-reads a file the watcher found unreadable
     int looksAgain_ = 0; // how many times it did since the file was last read

@@ -138,7 +138,8 @@ private slots:
         QVERIFY(store.setString(QStringLiteral("mine"), QStringLiteral("1")));
         QSignalSpy spy(&store, &SyncedKeyValueStore::didChangeExternally);
         writeFromOutside(path_, {{"mine", "1"}, {"theirs", "1"}}, Writer::AtomicReplace);
-        QVERIFY(store.setString(QStringLiteral("mine"), QStringLiteral("2"))); // before the watcher fired
+        QVERIFY(store.setString(QStringLiteral("mine"),
+                                QStringLiteral("2"))); // before the watcher fired
         QCOMPARE(readFile(path_), (QJsonObject{{"mine", "2"}, {"theirs", "1"}}));
         QCOMPARE(spy.size(), 1);
         QCOMPARE(keysOf(spy, 0), QStringList{"theirs"});
@@ -306,12 +307,13 @@ private slots:
     // the reason, on the error stream, and the file keeps what it held.
     void aWriteTheReaderWouldRefuseIsNotMade() {
         constexpr qint64 kLimit = 1024 * 1024;
-        JsonFileKeyValueStore store(path_, output_, kLimit);
+        JsonFileKeyValueStore store(path_, output_, {kLimit, true});
         QVERIFY(store.setString(QStringLiteral("kept"), QStringLiteral("1")));
         const QByteArray before = corvane::testing::fileContents(path_);
 
         QString error;
-        QVERIFY(!store.setString(QStringLiteral("big"), QString(kLimit + kLimit / 2, u'x'), &error));
+        QVERIFY(
+            !store.setString(QStringLiteral("big"), QString(kLimit + kLimit / 2, u'x'), &error));
         QCOMPARE(error, QStringLiteral("the synced values would take 2 MB, more than the 1 MB this "
                                        "program reads back"));
         QCOMPARE(corvane::testing::fileContents(path_), before);

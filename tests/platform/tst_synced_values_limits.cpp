@@ -62,9 +62,9 @@ int runOnReadOnly(const QString& folder) {
     if (::mount("tmpfs", where.constData(), "tmpfs", 0, "size=1m") != 0)
         qFatal("cannot mount a tmpfs: %s", std::strerror(errno));
     const QString data = QDir(folder).filePath(QStringLiteral("Corvane"));
-    if (!QDir().mkpath(data) || !QFile::setPermissions(data, QFileDevice::ReadOwner |
-                                                                 QFileDevice::WriteOwner |
-                                                                 QFileDevice::ExeOwner))
+    if (!QDir().mkpath(data) ||
+        !QFile::setPermissions(data, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                         QFileDevice::ExeOwner))
         qFatal("cannot make the data folder");
     if (::mount(nullptr, where.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
         qFatal("cannot remount read-only: %s", std::strerror(errno));
@@ -93,9 +93,8 @@ private slots:
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("synced-values.json"));
         QProcess::ExitStatus status = QProcess::CrashExit;
-        const QByteArray said =
-            runChild({QStringLiteral("--under-size-limit"), QStringLiteral("ignore"), path},
-                     &status);
+        const QByteArray said = runChild(
+            {QStringLiteral("--under-size-limit"), QStringLiteral("ignore"), path}, &status);
         QVERIFY2(status == QProcess::NormalExit, said);
         QVERIFY2(said.startsWith("failed: File too large\n"), said);
         QVERIFY2(said.contains("error line: saveSyncedValues() "), said);

@@ -189,8 +189,7 @@ private slots:
         for (int n = 1; n <= kRounds; ++n)
             oursLost += !final.contains(QStringLiteral("mine.%1").arg(n));
         const QStringList copies =
-            QDir(folder.path())
-                .entryList({QStringLiteral("synced-values.broken-*")}, QDir::Files);
+            QDir(folder.path()).entryList({QStringLiteral("synced-values.broken-*")}, QDir::Files);
         const QString counts = QStringLiteral("%1: %2 of %3 outside keys lost, %4 of %5 own keys "
                                               "lost, %6 saves failed, %7 copies moved aside")
                                    .arg(mode)
