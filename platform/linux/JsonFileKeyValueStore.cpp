@@ -44,7 +44,7 @@ constexpr int kChecksBeforeSwap = 3;
 
 /// Pauses before each new read of a file that may be half-written: about a
 /// second in all, most of it for a writer that is slow to finish.
-constexpr int kSettlePausesMs[] = {10, 20, 40, 80, 150, 250, 450};
+constexpr int kSettlePausesMs[] = {1, 4, 15, 40, 90, 200, 300, 350};
 
 /// Pauses before each new look at a file the watcher found unreadable.
 constexpr int kLookAgainPauseMs = 25;

@@ -87,8 +87,8 @@ void addByReplacing(const QString& path, const QString& key) {
     }
 }
 
-/// Adds `key` by rewriting the file in place, in two halves, the way an editor
-/// or a simple tool saves.
+/// Adds `key` by rewriting the file in place, in two writes, the way an editor
+/// or a simple tool saves: in between, the file is half-written.
 void addInPlace(const QString& path, const QString& key) {
     QJsonObject values = objectOf(bytesAt(path));
     values.insert(key, key);
@@ -97,7 +97,6 @@ void addInPlace(const QString& path, const QString& key) {
     const qsizetype half = bytes.size() / 2;
     if (fd < 0 || !writeAll(fd, bytes.left(half)))
         qFatal("the outside writer cannot rewrite the file");
-    ::sched_yield();
     if (!writeAll(fd, bytes.mid(half)) || ::close(fd) != 0)
         qFatal("the outside writer cannot rewrite the file");
 }
