@@ -16,6 +16,7 @@
 #include "platform/linux/DBusApplication.h"
 #include "platform/linux/DesktopApplicationDirectory.h"
 #include "platform/linux/FeedUpdater.h"
+#include "platform/linux/FileSizeSignal.h"
 #include "platform/linux/LinuxActivation.h"
 #include "platform/linux/LinuxAppleScriptHost.h"
 #include "platform/linux/LinuxServices.h"
@@ -234,6 +235,7 @@ std::optional<int> takeSingleInstance(corvane::platform::linux_impl::DBusApplica
 int main(int argc, char* argv[]) {
     using namespace corvane;
     using namespace corvane::platform::linux_impl;
+    ignoreFileSizeSignal();
 
     if (const std::optional<int> exitCode = answerInformationOptions(argc, argv))
         return *exitCode;

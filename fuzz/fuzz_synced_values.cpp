@@ -1,11 +1,16 @@
 // The synced-values file that a sync tool shares between machines: loaded at
-// start-up (an unreadable one is moved aside), read and written back.
+// start-up (an unreadable one is moved aside), read and written back. What was
+// saved must read back whole: a second store on the same file sees every value
+// the first one holds.
 
 #include "FuzzInput.h"
 #include "platform/OutputSink.h"
 #include "platform/linux/JsonFileKeyValueStore.h"
 
 #include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <memory>
 
 using namespace corvane;
@@ -37,10 +42,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
     file.close();
 
-    platform::linux_impl::JsonFileKeyValueStore store(path, std::make_shared<DiscardedOutput>());
+    // No other writer is at work here: an unreadable input is not waited for.
+    using Store = platform::linux_impl::JsonFileKeyValueStore;
+    const Store::Limits limits{Store::kLargestFile, false};
+    const auto output = std::make_shared<DiscardedOutput>();
+    Store store(path, output, limits);
     for (const QString& key : {QStringLiteral("searchCommands"), QStringLiteral("scriptCommands")})
         store.string(key);
-    (void)store.setString(QStringLiteral("searchCommands"), QStringLiteral("[]"));
+    const bool saved = store.setString(QStringLiteral("searchCommands"), QStringLiteral("[]"));
     fuzz::expect(store.string(QStringLiteral("searchCommands")) == QStringLiteral("[]"));
+    if (!saved)
+        return 0;
+
+    Store again(path, output, limits);
+    for (const QString& key :
+         {QStringLiteral("searchCommands"), QStringLiteral("scriptCommands"), QStringLiteral("")})
+        fuzz::expect(again.valueAsJson(key) == store.valueAsJson(key));
+    // Every key the input held, not only the program's own.
+    QFile written(path);
+    fuzz::expect(written.open(QIODevice::ReadOnly));
+    const QJsonObject values = QJsonDocument::fromJson(written.readAll()).object();
+    for (auto it = values.begin(); it != values.end(); ++it)
+        fuzz::expect(again.valueAsJson(it.key()) == store.valueAsJson(it.key()) &&
+                     store.valueAsJson(it.key()).has_value());
     return 0;
 }

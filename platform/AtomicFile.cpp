@@ -1,15 +1,19 @@
 #include "AtomicFile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace corvane::platform {
 namespace {
@@ -26,6 +30,9 @@ public:
         , path_(std::move(path)) {}
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
+    TemporaryFile(TemporaryFile&& other) noexcept
+        : fd_(std::exchange(other.fd_, -1))
+        , path_(std::exchange(other.path_, {})) {}
     ~TemporaryFile() {
         if (fd_ >= 0)
             ::close(fd_);
@@ -102,15 +109,40 @@ bool writeAll(int fd, const QByteArray& bytes) {
     return true;
 }
 
+/// Makes the rename that put a file in place last: the folder is synced too.
+void syncFolderOf(const QString& target) {
+    const int folder = ::open(QFile::encodeName(QFileInfo(target).absolutePath()).constData(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+}
+
 } // namespace
 
-bool AtomicFile::replace(const QString& path, const QByteArray& bytes, Access access,
-                         QString* error) {
+struct AtomicFile::Replacement::Parts {
+    QString target;
+    TemporaryFile file;
+    bool displaced = false;
+    bool swapped = false; // by swapIn, not yet synced
+};
+
+AtomicFile::Replacement::Replacement(std::unique_ptr<Parts> parts)
+    : parts_(std::move(parts)) {}
+AtomicFile::Replacement::Replacement(Replacement&&) noexcept = default;
+AtomicFile::Replacement& AtomicFile::Replacement::operator=(Replacement&&) noexcept = default;
+AtomicFile::Replacement::~Replacement() = default;
+
+std::optional<AtomicFile::Replacement> AtomicFile::Replacement::prepare(const QString& path,
+                                                                        const QByteArray& bytes,
+                                                                        Access access,
+                                                                        QString* error) {
     const QString target = targetOf(path);
     auto fail = [&](const QString& reason) {
         if (error)
             *error = reason;
-        return false;
+        return std::nullopt;
     };
 
     struct stat existing {};
@@ -130,8 +162,6 @@ bool AtomicFile::replace(const QString& path, const QByteArray& bytes, Access ac
     }
     if (!writeAll(file->fd(), bytes))
         return fail(systemError(errno));
-    if (::fsync(file->fd()) != 0)
-        return fail(systemError(errno));
     struct stat written {};
     if (::fstat(file->fd(), &written) != 0)
         return fail(systemError(errno));
@@ -139,20 +169,113 @@ bool AtomicFile::replace(const QString& path, const QByteArray& bytes, Access ac
         return fail(QStringLiteral("only %1 of %2 bytes reached the disk")
                         .arg(qint64(written.st_size))
                         .arg(bytes.size()));
-    if (!file->close())
-        return fail(systemError(errno));
-    if (::rename(file->path().constData(), QFile::encodeName(target).constData()) != 0)
-        return fail(systemError(errno));
-    file->release();
+    return Replacement(std::make_unique<Parts>(Parts{target, std::move(*file), false, false}));
+}
 
-    // The rename itself lasts once the folder is synced too.
-    const int folder = ::open(QFile::encodeName(QFileInfo(target).absolutePath()).constData(),
-                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
+bool AtomicFile::Replacement::syncAndClose(QString* error) {
+    if (::fsync(parts_->file.fd()) != 0 || !parts_->file.close()) {
+        if (error)
+            *error = systemError(errno);
+        return false;
     }
     return true;
+}
+
+AtomicFile::Replacement::Swap AtomicFile::Replacement::swapIn(bool fileExists, QString* error) {
+    const QByteArray from = parts_->file.path();
+    const QByteArray to = QFile::encodeName(parts_->target);
+    // Swapping the two files, rather than renaming over the old one, keeps
+    // the old one at hand: a writer that replaced it after the caller's last
+    // look is not lost unseen. Without a file, the new one goes in only while
+    // the name is still free.
+    const unsigned int flags = fileExists ? RENAME_EXCHANGE : RENAME_NOREPLACE;
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), flags) == 0) {
+        parts_->swapped = true;
+        parts_->displaced = fileExists;
+        return Swap::Done;
+    }
+    const int code = errno;
+    if ((fileExists && code == ENOENT) || (!fileExists && code == EEXIST))
+        return Swap::Raced;
+    if (code != EINVAL && code != ENOSYS && code != EOPNOTSUPP) {
+        if (error)
+            *error = systemError(code);
+        return Swap::Failed;
+    }
+    // The file system swaps nothing: an ordinary rename, which writes over
+    // whatever is there, of a file synced first.
+    if (!syncAndClose(error))
+        return Swap::Failed;
+    if (::rename(from.constData(), to.constData()) != 0) {
+        if (error)
+            *error = systemError(errno);
+        return Swap::Failed;
+    }
+    parts_->file.release();
+    syncFolderOf(parts_->target);
+    return Swap::Done;
+}
+
+bool AtomicFile::Replacement::keep(QString* error) {
+    if (!parts_->swapped)
+        return true; // put in place by an ordinary rename, synced before
+    const QByteArray from = parts_->file.path();
+    const QByteArray to = QFile::encodeName(parts_->target);
+    // Synced only now that it stays, so that a writer that must swap again
+    // does not wait for the disk each time. Should the sync fail (a write
+    // error that only shows now), the swap is undone: the old file goes
+    // back, or the name is freed again.
+    if (!syncAndClose(error)) {
+        if (parts_->displaced)
+            ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE);
+        else
+            ::rename(to.constData(), from.constData());
+        return false;
+    }
+    if (!parts_->displaced)
+        parts_->file.release();
+    syncFolderOf(parts_->target);
+    return true;
+}
+
+QString AtomicFile::Replacement::displacedPath() const {
+    return parts_->displaced ? QFile::decodeName(parts_->file.path()) : QString();
+}
+
+bool AtomicFile::replace(const QString& path, const QByteArray& bytes, Access access,
+                         QString* error) {
+    std::optional<Replacement> replacement = Replacement::prepare(path, bytes, access, error);
+    if (!replacement || !replacement->syncAndClose(error))
+        return false;
+    Replacement::Parts& parts = *replacement->parts_;
+    if (::rename(parts.file.path().constData(), QFile::encodeName(parts.target).constData()) != 0) {
+        if (error)
+            *error = systemError(errno);
+        return false;
+    }
+    parts.file.release();
+    syncFolderOf(parts.target);
+    return true;
+}
+
+int AtomicFile::removeLeftovers(const QString& path) {
+    const QString target = targetOf(path);
+    const QFileInfo info(target);
+    const QDir folder(info.absolutePath());
+    // Exactly the names makeTemporaryFile gives.
+    const QRegularExpression name(QStringLiteral("^\\.%1\\.[0-9a-z]+\\.tmp$")
+                                      .arg(QRegularExpression::escape(info.fileName())));
+    const QDateTime old = QDateTime::currentDateTime().addSecs(-60);
+    int removed = 0;
+    for (const QFileInfo& entry :
+         folder.entryInfoList({u'.' + info.fileName() + QStringLiteral(".*.tmp")},
+                              QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks)) {
+        if (!name.match(entry.fileName()).hasMatch() || !entry.isFile() ||
+            entry.lastModified() > old)
+            continue;
+        removed += QFile::remove(entry.absoluteFilePath());
+    }
+    return removed;
 }
 
 } // namespace corvane::platform

@@ -3,6 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <sys/stat.h>
+#include <system_error>
 
 namespace corvane::platform {
 namespace {
@@ -61,11 +66,30 @@ QStringList Paths::configSearchDirectories() const {
     return QStringList{roots_.configHome} + roots_.configDirs;
 }
 
-bool Paths::ensurePrivateDirectory(const QString& path) {
-    if (!QDir().mkpath(path))
+bool Paths::ensurePrivateDirectory(const QString& path, QString* error) {
+    auto fail = [&](int code, const QString& what) {
+        if (error)
+            *error = code == EROFS
+                         ? QStringLiteral("the folder %1 is on a read-only file system").arg(path)
+                         : QStringLiteral("the folder %1 %2: %3")
+                               .arg(path, what, QString::fromLocal8Bit(std::strerror(code)));
         return false;
-    return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                           QFileDevice::ExeOwner);
+    };
+    std::error_code made;
+    std::filesystem::create_directories(std::filesystem::path(path.toStdU16String()), made);
+    const QByteArray name = QFile::encodeName(path);
+    struct stat facts {};
+    if (::stat(name.constData(), &facts) != 0)
+        return fail(made ? made.value() : errno, QStringLiteral("cannot be made"));
+    if (!S_ISDIR(facts.st_mode))
+        return fail(ENOTDIR, QStringLiteral("cannot be made"));
+    // A folder that is private already needs no change, which a read-only
+    // file system would refuse.
+    if ((facts.st_mode & 07777) == 0700)
+        return true;
+    if (::chmod(name.constData(), 0700) != 0)
+        return fail(errno, QStringLiteral("cannot be made private"));
+    return true;
 }
 
 } // namespace corvane::platform

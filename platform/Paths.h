@@ -39,8 +39,10 @@ public:
     /// Config folders in lookup order: the config home first, then `configDirs`.
     QStringList configSearchDirectories() const;
 
-    /// Makes `path` (and its parents) and sets it to 0700. True on success.
-    static bool ensurePrivateDirectory(const QString& path);
+    /// Makes `path` (and its parents) and sets it to 0700 unless it is so
+    /// already. True on success; otherwise `*error` (when given) says why, for
+    /// one printed line (a read-only file system is named as such).
+    static bool ensurePrivateDirectory(const QString& path, QString* error = nullptr);
 
 private:
     Roots roots_;

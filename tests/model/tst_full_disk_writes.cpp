@@ -1,5 +1,5 @@
-// A full disk, simulated without root or a mount: a child process lowers its
-// own file-size limit (RLIMIT_FSIZE) and ignores SIGXFSZ, so every write past
+// A full disk, simulated without a mount: a child process lowers its own
+// file-size limit (RLIMIT_FSIZE) and ignores SIGXFSZ as the program does, so every write past
 // the limit fails with EFBIG the way a write to a full disk fails with ENOSPC.
 // The child makes one change under the limit, reports, then lifts the limit
 // when the test says so and makes a second change: the first write must leave
@@ -9,6 +9,7 @@
 #include "model/CommandFile.h"
 #include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
+#include "platform/linux/FileSizeSignal.h"
 #include "platform/linux/JsonFileKeyValueStore.h"
 #include "platform/linux/PlistDefaultsStorage.h"
 #include "platform/linux/XdgAutostart.h"
@@ -145,7 +146,7 @@ int runChild(int argc, char** argv) {
     else
         scenario = std::make_unique<Autostart>(path);
 
-    std::signal(SIGXFSZ, SIG_IGN);
+    platform::linux_impl::ignoreFileSizeSignal();
     setFileSizeLimit(kFileSizeLimit);
     const bool first = scenario->change(firstChange());
     std::cout << "first: " << (first ? "saved" : "failed") << '\n';

@@ -10,6 +10,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/inotify.h>
+#include <sys/time.h>
+#include <thread>
+#include <unistd.h>
 
 using corvane::platform::SyncedKeyValueStore;
 using corvane::platform::linux_impl::JsonFileKeyValueStore;
@@ -134,7 +138,8 @@ private slots:
         QVERIFY(store.setString(QStringLiteral("mine"), QStringLiteral("1")));
         QSignalSpy spy(&store, &SyncedKeyValueStore::didChangeExternally);
         writeFromOutside(path_, {{"mine", "1"}, {"theirs", "1"}}, Writer::AtomicReplace);
-        QVERIFY(store.setString(QStringLiteral("mine"), QStringLiteral("2"))); // before the watcher fired
+        QVERIFY(store.setString(QStringLiteral("mine"),
+                                QStringLiteral("2"))); // before the watcher fired
         QCOMPARE(readFile(path_), (QJsonObject{{"mine", "2"}, {"theirs", "1"}}));
         QCOMPARE(spy.size(), 1);
         QCOMPARE(keysOf(spy, 0), QStringList{"theirs"});
@@ -261,6 +266,86 @@ private slots:
         // Values of other kinds are kept by writes.
         QVERIFY(store.setString(QStringLiteral("t"), QStringLiteral("y")));
         QCOMPARE(readFile(path_).value(QStringLiteral("n")).toInt(), 3);
+    }
+
+    // Another writer is between the two halves of an in-place rewrite when the
+    // program starts: the store waits for the whole file instead of taking it
+    // for a broken one. The writer finishes only after the store has read the
+    // half, whatever the machine's load.
+    void aHalfWrittenFileAtStartIsWaitedFor() {
+        QVERIFY(QDir().mkpath(QFileInfo(path_).absolutePath()));
+        const QByteArray whole =
+            QJsonDocument(QJsonObject{{"searchCommands", "[1]"}, {"AppleScriptCommands", "[2]"}})
+                .toJson();
+        QFile file(path_);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(whole.left(whole.size() / 2)), whole.size() / 2);
+        QVERIFY(file.flush());
+
+        const int watch = ::inotify_init1(IN_CLOEXEC);
+        QVERIFY(watch >= 0);
+        QVERIFY(::inotify_add_watch(watch, QFile::encodeName(path_).constData(),
+                                    IN_CLOSE_NOWRITE) >= 0);
+        std::thread writer([&] {
+            char event[sizeof(inotify_event) + 256];
+            (void)::read(watch, event, sizeof event); // the store has read the half
+            file.write(whole.mid(whole.size() / 2));
+            file.close();
+        });
+        JsonFileKeyValueStore store(path_, output_);
+        writer.join();
+        ::close(watch);
+
+        QCOMPARE(store.string(QStringLiteral("searchCommands")), QStringLiteral("[1]"));
+        QCOMPARE(store.string(QStringLiteral("AppleScriptCommands")), QStringLiteral("[2]"));
+        QVERIFY2(output_->lines().isEmpty(), qPrintable(output_->lines().join(u'\n')));
+        QCOMPARE(QDir(QFileInfo(path_).absolutePath()).entryList(QDir::Files),
+                 QStringList{"synced-values.json"});
+    }
+
+    // A file the reader would refuse is never written: the write fails with
+    // the reason, on the error stream, and the file keeps what it held.
+    void aWriteTheReaderWouldRefuseIsNotMade() {
+        constexpr qint64 kLimit = 1024 * 1024;
+        JsonFileKeyValueStore store(path_, output_, {kLimit, true});
+        QVERIFY(store.setString(QStringLiteral("kept"), QStringLiteral("1")));
+        const QByteArray before = corvane::testing::fileContents(path_);
+
+        QString error;
+        QVERIFY(
+            !store.setString(QStringLiteral("big"), QString(kLimit + kLimit / 2, u'x'), &error));
+        QCOMPARE(error, QStringLiteral("the synced values would take 2 MB, more than the 1 MB this "
+                                       "program reads back"));
+        QCOMPARE(corvane::testing::fileContents(path_), before);
+        QCOMPARE(output_->errorLines().size(), 1);
+        QVERIFY(output_->errorLines().first().endsWith(error));
+
+        // A smaller value under the same key is written.
+        QVERIFY(store.setString(QStringLiteral("big"), QStringLiteral("small")));
+        QCOMPARE(readFile(path_), (QJsonObject{{"kept", "1"}, {"big", "small"}}));
+    }
+
+    // Writes cut short by a kill leave their temporary files; the next start
+    // removes those of this file that no write in progress can still own.
+    void leftoverTemporaryFilesAreRemovedAtStart() {
+        const QDir folder(QFileInfo(QFileInfo(path_).absolutePath()).absoluteFilePath());
+        QVERIFY(folder.mkpath(QStringLiteral(".")));
+        const QStringList names{".synced-values.json.k3x9q.tmp", ".synced-values.json.fresh1.tmp",
+                                ".other.json.k3x9q.tmp", ".synced-values.json.k3x9q.tmp.keep"};
+        for (const QString& name : names) {
+            QFile file(folder.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        const timeval old[2] = {{::time(nullptr) - 600, 0}, {::time(nullptr) - 600, 0}};
+        for (const QString& name : {names[0], names[2], names[3]})
+            QVERIFY(::utimes(QFile::encodeName(folder.filePath(name)).constData(), old) == 0);
+
+        JsonFileKeyValueStore store(path_, output_);
+        QStringList left = folder.entryList(QDir::Files | QDir::Hidden);
+        left.sort();
+        QStringList expected = names.mid(1);
+        expected.sort();
+        QCOMPARE(left, expected);
     }
 
 private:

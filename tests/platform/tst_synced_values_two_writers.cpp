@@ -1,0 +1,223 @@
+// The synced-values file shared with another writer: a second process (this
+// test program started again in a child mode) adds a key of its own to the
+// file every few milliseconds while the store saves keys of its own. At the
+// end every key either side added must be in the file: a save that undid the
+// other side's change, or an outside change that undid one of ours, counts as
+// a lost change.
+
+#include "platform/linux/JsonFileKeyValueStore.h"
+#include "platform/testing/CapturedOutput.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+#include <iostream>
+#include <poll.h>
+#include <unistd.h>
+
+using corvane::platform::linux_impl::JsonFileKeyValueStore;
+using corvane::platform::testing::CapturedOutput;
+
+namespace {
+
+/// How many values the store saves while the other side writes.
+constexpr int kRounds = 300;
+
+std::optional<QByteArray> bytesAt(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
+QJsonObject objectOf(const std::optional<QByteArray>& bytes) {
+    return bytes ? QJsonDocument::fromJson(*bytes).object() : QJsonObject();
+}
+
+bool writeAll(int fd, const QByteArray& bytes) {
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (written <= 0)
+            return false;
+        done += written;
+    }
+    return true;
+}
+
+/// Adds `key` the way a sync tool that replaces files does, with care: the new
+/// file is swapped in only while the file is still the one it read, and a file
+/// that another writer put in place between that check and the swap is merged
+/// and swapped in again, so this side never undoes the store's changes.
+void addByReplacing(const QString& path, const QString& key) {
+    const QByteArray target = QFile::encodeName(path);
+    const QByteArray temporary = QFile::encodeName(path + QStringLiteral(".outside-writer"));
+    std::optional<QByteArray> expected = bytesAt(path);
+    QJsonObject values = objectOf(expected);
+    while (true) {
+        values.insert(key, key);
+        const QByteArray bytes = QJsonDocument(values).toJson();
+        const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0 || !writeAll(fd, bytes) || ::close(fd) != 0)
+            qFatal("the outside writer cannot write its file");
+        if (bytesAt(path) != expected) { // changed since it was read: read again
+            expected = bytesAt(path);
+            values = objectOf(expected);
+            continue;
+        }
+        if (::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, target.constData(),
+                        RENAME_EXCHANGE) != 0)
+            qFatal("the outside writer cannot swap its file in");
+        const std::optional<QByteArray> displaced = bytesAt(QFile::decodeName(temporary));
+        ::unlink(temporary.constData());
+        if (displaced == expected)
+            return;
+        // The store wrote in between: its file is the newer one.
+        expected = bytes;
+        values = objectOf(displaced);
+    }
+}
+
+/// Adds `key` by rewriting the file in place, in two writes, the way an editor
+/// or a simple tool saves: in between, the file is half-written.
+void addInPlace(const QString& path, const QString& key) {
+    QJsonObject values = objectOf(bytesAt(path));
+    values.insert(key, key);
+    const QByteArray bytes = QJsonDocument(values).toJson();
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const qsizetype half = bytes.size() / 2;
+    if (fd < 0 || !writeAll(fd, bytes.left(half)))
+        qFatal("the outside writer cannot rewrite the file");
+    if (!writeAll(fd, bytes.mid(half)) || ::close(fd) != 0)
+        qFatal("the outside writer cannot rewrite the file");
+}
+
+bool stopRequested() {
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    return ::poll(&input, 1, 0) > 0;
+}
+
+/// The child's side: "--outside-writer <replace|in-place> <path>". Writes
+/// "theirs.1", "theirs.2", ... until told to stop, then says how many.
+int runOutsideWriter(const QString& mode, const QString& path) {
+    std::cout << "started" << std::endl;
+    int written = 0;
+    while (!stopRequested()) {
+        const QString key = QStringLiteral("theirs.%1").arg(++written);
+        if (mode == u"replace")
+            addByReplacing(path, key);
+        else
+            addInPlace(path, key);
+        const timespec pause{0, 4'000'000}; // a write every few milliseconds
+        ::nanosleep(&pause, nullptr);
+    }
+    std::cout << "written " << written << std::endl;
+    return 0;
+}
+
+QByteArray readLineFrom(QProcess& child) {
+    while (!child.canReadLine())
+        if (!child.waitForReadyRead(60000))
+            return {};
+    return child.readLine().trimmed();
+}
+
+} // namespace
+
+class SyncedValuesTwoWritersTest : public QObject {
+    Q_OBJECT
+private slots:
+    void noWriterUndoesTheOthersChanges_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("strict");
+        QTest::newRow("the other side replaces the file") << "replace" << true;
+        // A rewrite in place cannot check what it overwrites: a save of ours
+        // that lands between its read and its rewrite is undone by it, and a
+        // writer that rewrites faster than a save can merge may make a save
+        // fail (it is kept in memory and written by the next one). What the
+        // store must never do is set a half-written file aside as broken, or
+        // undo more than a sliver of the other side's changes.
+        QTest::newRow("the other side rewrites in place") << "in-place" << false;
+    }
+    void noWriterUndoesTheOthersChanges() {
+        QFETCH(QString, mode);
+        QFETCH(bool, strict);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("synced-values.json"));
+        auto output = std::make_shared<CapturedOutput>();
+        JsonFileKeyValueStore store(path, output);
+        QVERIFY(store.setString(QStringLiteral("mine.0"), QStringLiteral("mine.0")));
+
+        QProcess writer;
+        writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        writer.start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--outside-writer"), mode, path});
+        QVERIFY(writer.waitForStarted());
+        QCOMPARE(readLineFrom(writer), QByteArray("started"));
+        int failedSaves = 0;
+        for (int round = 1; round <= kRounds; ++round) {
+            const QString key = QStringLiteral("mine.%1").arg(round);
+            failedSaves += !store.setString(key, key);
+            QCoreApplication::processEvents(); // the watcher takes in the other side's keys
+        }
+        writer.write("stop\n");
+        const QByteArray said = readLineFrom(writer);
+        QVERIFY2(said.startsWith("written "), said);
+        const int theirs = said.mid(8).toInt();
+        QVERIFY(writer.waitForFinished(60000));
+        QVERIFY(theirs > 0);
+
+        // A save that failed is written by the next one.
+        QVERIFY2(store.setString(QStringLiteral("last"), QStringLiteral("last")),
+                 qPrintable(output->lines().join(u'\n')));
+        store.refresh();
+        const QJsonObject final = objectOf(bytesAt(path));
+        int theirsLost = 0;
+        for (int n = 1; n <= theirs; ++n)
+            theirsLost += !final.contains(QStringLiteral("theirs.%1").arg(n));
+        int oursLost = 0;
+        for (int n = 1; n <= kRounds; ++n)
+            oursLost += !final.contains(QStringLiteral("mine.%1").arg(n));
+        const QStringList copies =
+            QDir(folder.path()).entryList({QStringLiteral("synced-values.broken-*")}, QDir::Files);
+        const QString counts = QStringLiteral("%1: %2 of %3 outside keys lost, %4 of %5 own keys "
+                                              "lost, %6 saves failed, %7 copies moved aside")
+                                   .arg(mode)
+                                   .arg(theirsLost)
+                                   .arg(theirs)
+                                   .arg(oursLost)
+                                   .arg(kRounds)
+                                   .arg(failedSaves)
+                                   .arg(copies.size());
+        qInfo("%s", qPrintable(counts));
+        QVERIFY2(copies.isEmpty(), qPrintable(counts));
+        if (strict) {
+            QVERIFY2(theirsLost == 0 && oursLost == 0 && failedSaves == 0, qPrintable(counts));
+        } else {
+            // Before the store checked what it replaced, most were lost.
+            QVERIFY2(theirsLost * 20 <= theirs, qPrintable(counts));
+        }
+        // What the store holds is what the file holds.
+        for (const QString& key : final.keys())
+            QCOMPARE(store.string(key), final.value(key).toString());
+    }
+};
+
+int main(int argc, char** argv) {
+    if (argc == 4 && qstrcmp(argv[1], "--outside-writer") == 0)
+        return runOutsideWriter(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    QCoreApplication app(argc, argv);
+    SyncedValuesTwoWritersTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_synced_values_two_writers.moc"
