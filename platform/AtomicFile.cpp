@@ -137,7 +137,7 @@ AtomicFile::Replacement::~Replacement() = default;
 std::optional<AtomicFile::Replacement> AtomicFile::Replacement::prepare(const QString& path,
                                                                         const QByteArray& bytes,
                                                                         Access access,
-                                                                        QString* error) {
+                                                                        QString* error, Sync sync) {
     const QString target = targetOf(path);
     auto fail = [&](const QString& reason) {
         if (error)
@@ -169,6 +169,8 @@ std::optional<AtomicFile::Replacement> AtomicFile::Replacement::prepare(const QS
         return fail(QStringLiteral("only %1 of %2 bytes reached the disk")
                         .arg(qint64(written.st_size))
                         .arg(bytes.size()));
+    if (sync == Sync::BeforeSwap && ::fsync(file->fd()) != 0)
+        return fail(systemError(errno));
     return Replacement(std::make_unique<Parts>(Parts{target, std::move(*file), false, false}));
 }
 
@@ -221,10 +223,9 @@ bool AtomicFile::Replacement::keep(QString* error) {
         return true; // put in place by an ordinary rename, synced before
     const QByteArray from = parts_->file.path();
     const QByteArray to = QFile::encodeName(parts_->target);
-    // Synced only now that it stays, so that a writer that must swap again
-    // does not wait for the disk each time. Should the sync fail (a write
-    // error that only shows now), the swap is undone: the old file goes
-    // back, or the name is freed again.
+    // Synced now that it stays (at once when prepared with Sync::OnKeep).
+    // Should the sync fail (a write error that only shows now), the swap is
+    // undone: the old file goes back, or the name is freed again.
     if (!syncAndClose(error)) {
         if (parts_->displaced)
             ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE);

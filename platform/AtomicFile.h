@@ -38,10 +38,21 @@ public:
     /// remains is removed when the object is dropped.
     class Replacement {
     public:
+        /// When the new version reaches the disk.
+        enum class Sync {
+            /// As it is written, before it can take the file's place: a
+            /// machine that stops right after the swap finds the whole new
+            /// version, never a short one.
+            BeforeSwap,
+            /// Only in `keep`: for a writer that lost a race with another and
+            /// tries again at once, which must not wait for the disk each time.
+            OnKeep,
+        };
         /// Writes `bytes` beside `path` (a symbolic link: the file it names);
         /// none, with the reason in `*error`, when that fails.
         static std::optional<Replacement> prepare(const QString& path, const QByteArray& bytes,
-                                                  Access access, QString* error);
+                                                  Access access, QString* error,
+                                                  Sync sync = Sync::BeforeSwap);
         Replacement(Replacement&&) noexcept;
         Replacement& operator=(Replacement&&) noexcept;
         ~Replacement();

@@ -195,8 +195,13 @@ bool JsonFileKeyValueStore::save(QString* error) {
                          .arg(megabytes(bytes.size()), megabytes(limits_.largestFile));
             return false;
         }
-        std::optional<AtomicFile::Replacement> replacement =
-            AtomicFile::Replacement::prepare(filePath_, bytes, AtomicFile::Access::Private, error);
+        // The first try is on disk before it is swapped in; a try after a race
+        // with another writer is synced only once it stays, or a writer that
+        // changes the file every few milliseconds would win every race.
+        const auto sync = attempt == 0 ? AtomicFile::Replacement::Sync::BeforeSwap
+                                       : AtomicFile::Replacement::Sync::OnKeep;
+        std::optional<AtomicFile::Replacement> replacement = AtomicFile::Replacement::prepare(
+            filePath_, bytes, AtomicFile::Access::Private, error, sync);
         if (!replacement)
             return false;
         // Still the file that was read? Otherwise take in what it is now. A
