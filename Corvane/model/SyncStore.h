@@ -436,8 +436,15 @@ private:
         return write(*text);
     }
 
-    /// Writes `text`, the list's stored text, and records how that went.
+    /// Writes `text`, the list's stored text, and records how that went. A
+    /// damaged stored list whose copy is still owed is not written over: the
+    /// change stays in memory until the copy can be made.
     bool write(const QString& text) {
+        if (!takeOwedCopy()) {
+            noteNotWritten(QStringLiteral("the stored list is unreadable and no copy of it could "
+                                          "be made yet, so it is not written over"));
+            return false;
+        }
         QString error;
         const bool kept = keyValueStore().setString(keyValueStoreKey(), text, &error);
         seenText_ = text;

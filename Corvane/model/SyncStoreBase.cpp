@@ -71,11 +71,11 @@ void SyncStoreBase::updateFromRemote(const QStringList& changedKeys) {
         Qt::QueuedConnection);
 }
 
-void SyncStoreBase::keepUnreadableText(const QString& text, const QString& problem) const {
+void SyncStoreBase::keepUnreadableText(const QString& text, const QString& problem) {
     keepAside(text.toUtf8(), problem, QStringLiteral("starting with an empty list"));
 }
 
-void SyncStoreBase::keepUnusableValue(const QString& problem) const {
+void SyncStoreBase::keepUnusableValue(const QString& problem) {
     if (const std::optional<QByteArray> value = keyValueStore_->valueAsJson(keyValueStoreKey_))
         keepAside(*value, problem, QStringLiteral("showing the default list"));
 }
@@ -120,30 +120,51 @@ void SyncStoreBase::reportFreshIdentifiers(int count) const {
 }
 
 void SyncStoreBase::keepAside(const QByteArray& bytes, const QString& problem,
-                              const QString& outcome) const {
+                              const QString& outcome) {
     QString reason = problem;
     if (reason.endsWith(u'.'))
         reason.chop(1); // the line goes on after it
     const QString where =
         QStringLiteral("loadItems() %1: %2; %3; ").arg(keyValueStoreKey_, reason, outcome);
-    const QString folderPath = platform::paths().appDataDirectory();
-    if (folderPath.isEmpty()) {
-        platform::output().printLine(
-            where + QStringLiteral("no copy of the unreadable list could be made"));
+    const QString copy = copyAside(bytes);
+    if (copy.isEmpty()) {
+        owedCopy_ = bytes;
+        platform::output().printErrorLine(
+            where + QStringLiteral("no copy of the unreadable list could be made; it is not "
+                                   "written over until one is"));
         return;
     }
+    owedCopy_.reset();
+    platform::output().printLine(where +
+                                 QStringLiteral("the unreadable list was kept in %1").arg(copy));
+}
+
+bool SyncStoreBase::takeOwedCopy() {
+    if (!owedCopy_)
+        return true;
+    const QString copy = copyAside(*owedCopy_);
+    if (copy.isEmpty())
+        return false;
+    owedCopy_.reset();
+    platform::output().printLine(
+        QStringLiteral("saveItems() %1: the unreadable list was kept in %2 before it is written "
+                       "over")
+            .arg(keyValueStoreKey_, copy));
+    return true;
+}
+
+QString SyncStoreBase::copyAside(const QByteArray& bytes) const {
+    const QString folderPath = platform::paths().appDataDirectory();
+    if (folderPath.isEmpty())
+        return {};
     const QDir folder(folderPath);
     const QString prefix = keyValueStoreKey_ + QStringLiteral(".unreadable-");
-    QString copy = existingCopy(folder, prefix + QStringLiteral("*.json"), bytes);
-    if (copy.isEmpty()) {
-        const QString path = platform::PrivateFile::unusedTimestampedPath(folderPath, prefix,
-                                                                          QStringLiteral("json"));
-        if (!path.isEmpty() && platform::PrivateFile::write(path, bytes))
-            copy = path;
-    }
-    platform::output().printLine(
-        where + (copy.isEmpty() ? QStringLiteral("no copy of the unreadable list could be made")
-                                : QStringLiteral("the unreadable list was kept in %1").arg(copy)));
+    const QString copy = existingCopy(folder, prefix + QStringLiteral("*.json"), bytes);
+    if (!copy.isEmpty())
+        return copy;
+    const QString path =
+        platform::PrivateFile::unusedTimestampedPath(folderPath, prefix, QStringLiteral("json"));
+    return !path.isEmpty() && platform::PrivateFile::write(path, bytes) ? path : QString();
 }
 
 } // namespace corvane

@@ -90,14 +90,20 @@ protected:
     /// "<key>.unreadable-<UTC time>.json" in the application's private data
     /// folder (unless an identical copy is already there) and one line naming
     /// the problem and the copy is printed, so that the next save, which
-    /// replaces the stored list, loses nothing without a trace.
-    void keepUnreadableText(const QString& text, const QString& problem) const;
+    /// replaces the stored list, loses nothing without a trace. While no copy
+    /// could be made, the stored list is not written over (`takeOwedCopy`).
+    void keepUnreadableText(const QString& text, const QString& problem);
 
     /// Keeps a stored value that is there but gives no usable text (a value of
     /// another type, text without a UTF-8 form) the same way, in its JSON form
     /// (`SyncedKeyValueStore::valueAsJson`); the list shown meanwhile is the
     /// default one. Nothing happens when the key holds nothing.
-    void keepUnusableValue(const QString& problem) const;
+    void keepUnusableValue(const QString& problem);
+
+    /// Tries again to copy a damaged stored list that could not be copied
+    /// when it was read (a full disk); true when no such copy is owed any
+    /// more. A save must not replace the stored list while one is.
+    bool takeOwedCopy();
 
     /// A write of the list succeeded: this store's failure is gone, and so is
     /// the unwritten change of every store on the same key-value store, which
@@ -116,7 +122,10 @@ protected:
 private:
     /// Copies `bytes` aside (see `keepUnreadableText`) and prints one line:
     /// the problem, what the list starts as (`outcome`) and where the copy is.
-    void keepAside(const QByteArray& bytes, const QString& problem, const QString& outcome) const;
+    void keepAside(const QByteArray& bytes, const QString& problem, const QString& outcome);
+    /// Writes `bytes` to a copy of their own (or finds an identical one): its
+    /// path, empty when none could be made.
+    QString copyAside(const QByteArray& bytes) const;
 
     void setSaveFailure(std::optional<SaveFailure> failure);
 
@@ -124,6 +133,9 @@ private:
     const QString notification_;
     std::shared_ptr<platform::SyncedKeyValueStore> keyValueStore_;
     std::optional<SaveFailure> saveFailure_;
+    // A damaged stored value whose copy could not be made yet: until it is
+    // copied, no save replaces it.
+    std::optional<QByteArray> owedCopy_;
 };
 
 } // namespace corvane

@@ -12,6 +12,7 @@ using namespace corvane;
 using corvane::platform::testing::TestEnvironment;
 using corvane::testing::fileContents;
 using corvane::testing::namesOf;
+using corvane::testing::writeFile;
 
 namespace {
 
@@ -147,6 +148,34 @@ private slots:
         env_->syncedKeyValues->setRawValue(scriptKey, QStringLiteral("garbage"));
         ScriptCommandStore::create();
         QCOMPARE(unreadableCopies(*env_, scriptKey).size(), 2);
+    }
+
+    // A damaged list that cannot be copied aside (a full disk; here a file
+    // where the data folder goes) is never written over: edits wait in memory,
+    // and once the copy can be made the next edit keeps it, then writes both.
+    void aDamagedListWithoutACopyIsNotWrittenOver() {
+        const QString broken = QStringLiteral(R"([{"name":"Mine","keyword":7}])");
+        env_->syncedKeyValues->setRawValue(scriptKey, broken);
+        const QString folder = env_->paths->appDataDirectory();
+        QVERIFY(QDir(folder).removeRecursively());
+        QVERIFY(writeFile(folder, "in the way"));
+
+        auto store = ScriptCommandStore::create();
+        QVERIFY(store->items().isEmpty());
+        QVERIFY(!store->appendItem(script(QStringLiteral("First"))));
+        QCOMPARE(env_->syncedKeyValues->rawValue(scriptKey).toString(), broken);
+        QCOMPARE(namesOf(store->items()), QStringList{"First"});
+        QVERIFY(store->saveFailure().has_value());
+        QVERIFY(!env_->output->errorLines().isEmpty());
+
+        QVERIFY(QFile::remove(folder));
+        QVERIFY(store->appendItem(script(QStringLiteral("Second"))));
+        const QStringList copies = unreadableCopies(*env_, scriptKey);
+        QCOMPARE(copies.size(), 1);
+        QCOMPARE(fileContents(copies.first()), broken.toUtf8());
+        QVERIFY(!store->saveFailure().has_value());
+        auto reread = ScriptCommandStore::create();
+        QCOMPARE(namesOf(reread->items()), (QStringList{"First", "Second"}));
     }
 
     // --- Saving and editing ---
