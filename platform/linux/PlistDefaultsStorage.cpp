@@ -1,5 +1,6 @@
 #include "PlistDefaultsStorage.h"
 
+#include "../AtomicFile.h"
 #include "../OutputSink.h"
 #include "../Paths.h"
 #include "../PrivateFile.h"
@@ -26,6 +27,8 @@ QString PlistDefaultsStorage::defaultFilePath(const Paths& paths) {
 }
 
 QVariantMap PlistDefaultsStorage::load() {
+    // Saves cut short by a kill leave their temporary files beside the file.
+    AtomicFile::removeLeftovers(filePath_);
     // Anything that is no regular file, or a file far larger than any
     // preferences, counts as unreadable: moved aside like a damaged one.
     const RegularFile::Contents file = RegularFile::read(filePath_, largestFile_);

@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QThread>
 #include <QUrl>
+#include <sys/time.h>
 #include <unistd.h>
 
 using namespace corvane::platform;
@@ -93,6 +94,26 @@ private slots:
         QDir(root_.path()).removeRecursively();
         QDir().mkpath(root_.path());
         output_ = std::make_shared<CapturedOutput>();
+    }
+
+    // A save cut short by a kill leaves its temporary file; the next start
+    // removes such files once no save can still need them (untouched for a
+    // while), and leaves other files alone.
+    void leftoversOfKilledSavesAreRemovedAtStart() {
+        QVERIFY(QDir().mkpath(folder_));
+        const QString old = folder_ + QStringLiteral("/.defaults.plist.k3x9q.tmp");
+        const QString fresh = folder_ + QStringLiteral("/.defaults.plist.fresh1.tmp");
+        const QString other = folder_ + QStringLiteral("/.other.plist.k3x9q.tmp");
+        for (const QString& path : {old, fresh, other})
+            QVERIFY(corvane::testing::writeFile(path, "<plist"));
+        const timeval then[2] = {{::time(nullptr) - 600, 0}, {::time(nullptr) - 600, 0}};
+        for (const QString& path : {old, other})
+            QVERIFY(::utimes(QFile::encodeName(path).constData(), then) == 0);
+
+        UserDefaults defaults(storage());
+        QVERIFY(!QFile::exists(old));
+        QVERIFY(QFile::exists(fresh));
+        QVERIFY(QFile::exists(other));
     }
 
     // --- The domains ----------------------------------------------------------
