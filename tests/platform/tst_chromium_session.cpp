@@ -15,6 +15,8 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
+#include <functional>
 
 using namespace corvane::platform;
 using namespace corvane::platform::linux_impl;
@@ -364,6 +366,45 @@ private slots:
                 }
             }
         }
+    }
+
+    // The tree stays shallow whatever order a log adds its entries in, the
+    // order a fixed-seed generator would give priorities in among them: a
+    // chain as deep as the log would make each edit walk all of it.
+    void entriesStayShallowWhateverTheOrder_data() {
+        QTest::addColumn<QList<std::int32_t>>("indexes");
+        constexpr int count = 4000;
+        QList<std::int32_t> ascending;
+        for (int i = 0; i < count; ++i)
+            ascending.append(i);
+        QList<std::int32_t> descending(ascending.crbegin(), ascending.crend());
+        QList<std::int32_t> shuffled = ascending;
+        std::shuffle(shuffled.begin(), shuffled.end(), QRandomGenerator(5));
+        QTest::newRow("ascending") << ascending;
+        QTest::newRow("descending") << descending;
+        QTest::newRow("shuffled") << shuffled;
+        QTest::newRow("ranked by a fixed-seed xorshift") << xorshiftRanks(count);
+    }
+    void entriesStayShallowWhateverTheOrder() {
+        QFETCH(QList<std::int32_t>, indexes);
+        SessionEntries entries;
+        for (std::int32_t index : std::as_const(indexes))
+            entries.set(index, SessionEntry{QString::number(index), {}});
+        // A balanced tree of 4000 entries is 12 deep; a random one about
+        // three times that.
+        QVERIFY2(entries.height() <= 100, qPrintable(QString::number(entries.height())));
+        QCOMPARE(entries.firstFrom(0)->url, QStringLiteral("0"));
+        QCOMPARE(entries.last()->url, QString::number(indexes.size() - 1));
+
+        // The same order through a log: the tab shows its last entry.
+        SessionFileWriter log;
+        log.setTabWindow(1, 11).setTabIndex(11, 0);
+        for (std::int32_t index : std::as_const(indexes))
+            log.navigation(11, index, QString::number(index), {});
+        log.selectEntry(11, std::int32_t(indexes.size() - 1));
+        const ChromiumSession replayed = replayChromiumSession(log.bytes());
+        QCOMPARE(replayed.windows.size(), 1);
+        QCOMPARE(replayed.windows.first().tabs.first().url, QString::number(indexes.size() - 1));
     }
 
     // ---- Reading the file incrementally ------------------------------------
@@ -804,6 +845,26 @@ private slots:
     }
 
 private:
+    /// Indexes 0 .. count-1 in the order that puts the i-th value of xorshift32
+    /// (seed 0x9e3779b9) at the rank it has among all of them, highest first:
+    /// a treap taking its priorities from that generator in that order
+    /// becomes one chain.
+    static QList<std::int32_t> xorshiftRanks(int count) {
+        std::uint32_t state = 0x9e3779b9u;
+        std::vector<std::pair<std::uint32_t, int>> priorities;
+        for (int i = 0; i < count; ++i) {
+            state ^= state << 13;
+            state ^= state >> 17;
+            state ^= state << 5;
+            priorities.emplace_back(state, i);
+        }
+        std::sort(priorities.begin(), priorities.end(), std::greater<>());
+        QList<std::int32_t> indexes(count);
+        for (int rank = 0; rank < count; ++rank)
+            indexes[priorities[std::size_t(rank)].second] = rank;
+        return indexes;
+    }
+
     static QByteArray readAll(const QString& path) {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
