@@ -125,6 +125,9 @@ void SessionBrowserPages::activateTab(qint64 position, const QString& bundleIden
     activation->desktopWindow = found->desktopWindow.id;
     activation->sessionWindow = window.id;
     activation->keys = std::move(keys);
+    activation->firstKeyTab = keysyms.first() == kDigitNine
+                                  ? window.tabs.size() - 1
+                                  : qsizetype(keysyms.first() - kDigitOne);
     // The tabs' own titles only: a window title given to an untitled tab is
     // a guess, and a guess cannot confirm anything.
     const HistoryTitleLookup history = historyLookup(bundleIdentifier);
@@ -185,26 +188,83 @@ void SessionBrowserPages::typeKeys(std::shared_ptr<Activation> activation) {
     const std::optional<SessionWindow> logged = loggedWindow(*activation);
     activation->selectionsBeforeKeys = logged ? logged->selectionsLogged : 0;
     ++activation->typings;
+    const std::optional<BrowserWindowSystem::Window> before =
+        windows_->frontWindowOf(activation->bundleIdentifier);
+    const QString titleBefore = before ? before->title : QString();
+    typeInto(activation, 0, 1, [this, activation, titleBefore] {
+        if (activation->keys.size() == 1) {
+            keysTyped(activation);
+            return;
+        }
+        // The browser drops a key typed right after Ctrl+digit, before it has
+        // switched: the Page keys follow once the switch shows, or at once
+        // when that tab was in front already.
+        if (showsTab(titleBefore, *activation, activation->firstKeyTab)) {
+            typePageKeys(activation);
+            return;
+        }
+        auto waited = std::make_shared<QElapsedTimer>();
+        waited->start();
+        whenSwitchShows(activation, titleBefore, std::move(waited));
+    });
+}
+
+void SessionBrowserPages::whenSwitchShows(std::shared_ptr<Activation> activation,
+                                          const QString& titleBefore,
+                                          std::shared_ptr<QElapsedTimer> waited) {
+    if (!isCurrent(*activation))
+        return;
+    const std::optional<BrowserWindowSystem::Window> window =
+        windows_->frontWindowOf(activation->bundleIdentifier);
+    if ((window && window->title != titleBefore) || waited->elapsed() >= kSwitchWaitMs) {
+        typePageKeys(activation);
+        return;
+    }
+    const std::weak_ptr<bool> alive = alive_;
+    runOnMainAfter(kSwitchIntervalMs / 1000.0, [this, alive, activation, titleBefore, waited] {
+        if (alive.lock())
+            whenSwitchShows(activation, titleBefore, waited);
+    });
+}
+
+void SessionBrowserPages::typePageKeys(std::shared_ptr<Activation> activation) {
+    typeInto(activation, 1, activation->keys.size(), [this, activation] { keysTyped(activation); });
+}
+
+void SessionBrowserPages::typeInto(std::shared_ptr<Activation> activation, qsizetype from,
+                                   qsizetype to, std::function<void()> then) {
     const std::weak_ptr<bool> alive = alive_;
     keyEvents_->typeKeysInto(
-        activation->desktopWindow, activation->keys, EventFlags::Command,
-        [this, alive, activation](qsizetype typed) {
+        activation->desktopWindow, activation->keys.mid(from, to - from), EventFlags::Command,
+        [this, alive, activation, from, to, then = std::move(then)](qsizetype typed) {
             if (!alive.lock() || !isCurrent(*activation))
                 return;
-            if (typed < activation->keys.size()) {
+            if (typed < to - from) {
                 // The user went elsewhere: the keys stop with the focus.
                 output().printLine(
                     QStringLiteral("activateTab() the keyboard focus left the browser window; "
                                    "%1 of the %2 keys for tab %3 were typed")
-                        .arg(typed)
+                        .arg(from + typed)
                         .arg(activation->keys.size())
                         .arg(activation->position));
                 finish(*activation);
                 return;
             }
-            activation->sinceKeys.start();
-            confirm(activation);
+            then();
         });
+}
+
+void SessionBrowserPages::keysTyped(std::shared_ptr<Activation> activation) {
+    activation->sinceKeys.start();
+    confirm(activation);
+}
+
+bool SessionBrowserPages::showsTab(const QString& windowTitle, const Activation& activation,
+                                   qsizetype index) {
+    return std::any_of(activation.titledTabs.cbegin(), activation.titledTabs.cend(),
+                       [&](const TitledTab& tab) {
+                           return tab.index == index && windowShowsTitle(windowTitle, tab.title);
+                       });
 }
 
 SessionBrowserPages::Outcome SessionBrowserPages::outcome(const Activation& activation) {

@@ -30,9 +30,11 @@ namespace corvane::platform::linux_impl {
 /// eighth, or, when the tab is nearer the last, Ctrl+9 (the last tab) and a
 /// Ctrl+Page Up per tab before the last.
 ///
-/// The keys are typed all at once, once the raised window holds the input
-/// focus, and each only while it still holds it (`KeyEvents::typeKeysInto`):
-/// no key ever reaches another window. Then the activation looks whether the
+/// The keys are typed in one go once the raised window holds the input focus
+/// (the Page keys as soon as the window shows the switch of Ctrl+8 or Ctrl+9,
+/// since the browser drops a key typed before it), and each only while the
+/// window still holds the focus (`KeyEvents::typeKeysInto`): no key ever
+/// reaches another window. Then the activation looks whether the
 /// asked tab came forward: the window title shows it, or when titles cannot
 /// tell, a selection the session log records after the keys. Only when that
 /// shows another tab in front (or the tab from before the keys, which lost
@@ -65,6 +67,10 @@ public:
     static constexpr qint64 kActivationBoundMs = 4000;
     /// How often an activation looks whether the asked tab came forward.
     static constexpr int kConfirmIntervalMs = 25;
+    /// How long the Page keys wait for the switch of Ctrl+8 or Ctrl+9 to
+    /// show, and how often they look.
+    static constexpr qint64 kSwitchWaitMs = 300;
+    static constexpr int kSwitchIntervalMs = 5;
     /// A window that still shows another tab than the asked one this long
     /// after the keys lost them (or the keys brought that tab): they are
     /// typed again.
@@ -90,6 +96,7 @@ private:
         std::uint32_t desktopWindow = 0;        ///< the browser window raised
         std::int32_t sessionWindow = 0;         ///< its window in the session log
         QList<std::uint32_t> keys;              ///< typed with Ctrl held
+        qsizetype firstKeyTab = 0;              ///< the tab (0-based) the first key picks
         QList<TitledTab> titledTabs;            ///< the tabs a window title can tell
         std::uint64_t selectionsBeforeKeys = 0; ///< the log's selections then
         int typings = 0;                        ///< how often the keys were typed
@@ -104,6 +111,18 @@ private:
     static QList<std::uint32_t> tabKeysyms(qint64 position, qint64 tabCount);
     /// Types the activation's keys into its window and goes on to confirm.
     void typeKeys(std::shared_ptr<Activation> activation);
+    /// Types the Page keys once the window shows that the first key switched
+    /// tabs, or once `kSwitchWaitMs` has passed.
+    void whenSwitchShows(std::shared_ptr<Activation> activation, const QString& titleBefore,
+                         std::shared_ptr<QElapsedTimer> waited);
+    void typePageKeys(std::shared_ptr<Activation> activation);
+    /// Types keys `from` .. `to` (exclusive) into the activation's window, then
+    /// calls `then`; when the focus left the window it prints so and ends.
+    void typeInto(std::shared_ptr<Activation> activation, qsizetype from, qsizetype to,
+                  std::function<void()> then);
+    void keysTyped(std::shared_ptr<Activation> activation);
+    /// Whether `windowTitle` shows the tab at `index`, known by its own title.
+    static bool showsTab(const QString& windowTitle, const Activation& activation, qsizetype index);
     void confirm(std::shared_ptr<Activation> activation);
     /// Whether the asked tab is in front, another tab is, or neither can tell yet.
     Outcome outcome(const Activation& activation);

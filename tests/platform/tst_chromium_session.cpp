@@ -732,8 +732,9 @@ private slots:
         QVERIFY(pages.frontWindowTabs("org.mozilla.firefox").isEmpty());
     }
 
-    /// The whole activation is typed at once into the browser's window: Ctrl+8
-    /// and Page Downs, or Ctrl+9 and Page Ups when the tab is nearer the last.
+    /// The whole activation is typed in one go into the browser's window:
+    /// Ctrl+8 and Page Downs, or Ctrl+9 and Page Ups when the tab is nearer
+    /// the last.
     void activationKeys_data() {
         QTest::addColumn<int>("tabs");
         QTest::addColumn<qint64>("position");
@@ -775,7 +776,10 @@ private slots:
         QList<FakeKeyEvents::Stroke> expected;
         for (std::uint32_t key : keys)
             expected.append({key, kCtrl, false, kBrowserWindow});
-        QCOMPARE(env.keyEvents->strokes(), expected); // all at once, none held back
+        // In one go: this window shows no switch, so the Page keys follow
+        // Ctrl+8 or Ctrl+9 after a short wait, not after a confirmation.
+        QTRY_COMPARE_WITH_TIMEOUT(env.keyEvents->strokes(), expected,
+                                  int(SessionBrowserPages::kActivationBoundMs));
         QCOMPARE(windows->raised,
                  keys.isEmpty() ? QList<std::uint32_t>{} : QList<std::uint32_t>{kBrowserWindow});
 
