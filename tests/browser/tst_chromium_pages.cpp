@@ -371,12 +371,12 @@ private slots:
     /// The same with tabs 4 to 11 untitled: neither the session log nor the
     /// history holds a title for them, so only the log's selection confirms.
     void untitledTabsAfterTheEighthComeForward() {
-        // Close tabs 11 down to 4: closing the last tab shows the one before.
-        activateTab(11, Browser::ChromeChromium, *pages_);
-        QTRY_COMPARE_WITH_TIMEOUT(windowTitle(), titledWindowTitle(11), 10000);
+        // Close tabs 11 down to 4, the last tab each time (Ctrl+9 picks it).
         for (int n = 11; n >= 4; --n) {
+            pressKey('9', EventFlags::Command);
+            QTRY_COMPARE_WITH_TIMEOUT(windowTitle(), titledWindowTitle(n), 10000);
             pressKey('w', EventFlags::Command);
-            QTRY_COMPARE_WITH_TIMEOUT(windowTitle(), titledWindowTitle(n - 1), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(windowTitle() != titledWindowTitle(n), 10000);
         }
         QTRY_COMPARE_WITH_TIMEOUT(fetchBrowserTabs(Browser::ChromeChromium, *pages_).size(), 3,
                                   30000);
