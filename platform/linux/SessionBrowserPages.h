@@ -34,19 +34,19 @@ namespace corvane::platform::linux_impl {
 /// (the Page keys as soon as the window shows the switch of Ctrl+8 or Ctrl+9,
 /// since the browser drops a key typed before it), and each only while the
 /// window still holds the focus (`KeyEvents::typeKeysInto`): no key ever
-/// reaches another window. Then the activation looks whether the
-/// asked tab came forward: the window title shows it, or when titles cannot
-/// tell, a selection the session log records after the keys. Only when that
-/// shows another tab in front (or the tab from before the keys, which lost
-/// them) are the keys typed again, again only into the focused window. When
-/// the user has moved the focus elsewhere the activation stops, with one
-/// printed line, and the window is not raised again. Every activation ends
-/// within `kActivationBoundMs` of the choice; a newer one ends it earlier.
+/// reaches another window. Then the activation looks whether the asked tab
+/// came forward: the window title shows it, or when titles cannot tell, a
+/// selection the session log records after the keys. Only when that shows
+/// another tab in front past a short wait (the keys were lost) are the keys
+/// typed again, again only into the focused window. When the user has moved
+/// the focus elsewhere the activation stops with one printed line, and the
+/// window is not raised again. Every activation ends within
+/// `kActivationBoundMs` of the choice; a newer one ends it earlier.
 ///
 /// Browsers not in the served set, and browsers without a window on this
 /// desktop (not running: their log is what they left when they quit), give no
-/// page and no tabs. Safe to call
-/// from any thread; activation runs on the main thread.
+/// page and no tabs. Safe to call from any thread; activation runs on the
+/// main thread.
 class SessionBrowserPages final : public BrowserPages {
 public:
     /// The title the browser's history holds for a URL; empty when none.
@@ -98,7 +98,7 @@ private:
         QList<std::uint32_t> keys;              ///< typed with Ctrl held
         qsizetype firstKeyTab = 0;              ///< the tab (0-based) the first key picks
         QList<TitledTab> titledTabs;            ///< the tabs a window title can tell
-        std::uint64_t selectionsBeforeKeys = 0; ///< the log's selections then
+        std::uint64_t selectionsBeforeKeys = 0; ///< the log's selections before the last typing
         int typings = 0;                        ///< how often the keys were typed
         QElapsedTimer sinceChoice;
         QElapsedTimer sinceKeys;
