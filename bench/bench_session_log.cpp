@@ -1,16 +1,27 @@
 // Replaying a Chromium-like session log whose commands come in the costly
-// orders: navigation entries added from the highest index down, and entries
-// pruned from the front one at a time. Both replay in time near linear in the
-// log's length (four times the entries should take about four times as long).
-// The logs of 16,000 entries are kept as fuzz reproducers
-// (fuzz/reproducers/chromium_session/).
+// orders: navigation entries added from the highest index down, entries
+// pruned from the front one at a time, and entries added in the order that
+// made a tree with predictable priorities one long chain. All replay in time
+// near linear in the log's length (four times the entries should take about
+// four times as long). The logs of 16,000 entries, and the chain-making log
+// of 26,000 (about 1 MB), are kept as fuzz reproducers
+// (fuzz/reproducers/chromium_session/); the program writes the last one again
+// when asked:
 //
 //   build/release/bench/bench_session_log
+//   build/release/bench/bench_session_log --write-priority-chain 26000 <file>
 
 #include "fixtures/SessionFileWriter.h"
 #include "platform/linux/ChromiumSession.h"
 
+#include <QFile>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <vector>
 
 using corvane::fixtures::SessionFileWriter;
 using namespace corvane::platform::linux_impl;
@@ -39,6 +50,32 @@ QByteArray pruneFromFront(int count) {
     return log.bytes();
 }
 
+/// One tab whose `count` entries are added so that the i-th value of
+/// xorshift32 from seed 0x9e3779b9 goes with the index of its rank among all
+/// of them, highest first: a treap drawing its priorities from that fixed
+/// sequence became a chain, and each edit walked (and recursed) down all of it.
+QByteArray priorityChain(int count) {
+    std::uint32_t state = 0x9e3779b9u;
+    std::vector<std::pair<std::uint32_t, int>> priorities;
+    priorities.reserve(std::size_t(count));
+    for (int i = 0; i < count; ++i) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        priorities.emplace_back(state, i);
+    }
+    std::sort(priorities.begin(), priorities.end(), std::greater<>());
+    std::vector<int> indexes(std::size_t(count), 0);
+    for (int rank = 0; rank < count; ++rank)
+        indexes[std::size_t(priorities[std::size_t(rank)].second)] = rank;
+    SessionFileWriter log;
+    log.setTabWindow(1, 1).setTabIndex(1, 0);
+    for (int index : indexes)
+        log.navigation(1, index, QStringLiteral("u"), {});
+    log.selectEntry(1, count - 1);
+    return log.bytes();
+}
+
 void replay(benchmark::State& state, const QByteArray& log) {
     for (auto _ : state) {
         ChromiumSession session = replayChromiumSession(log);
@@ -57,6 +94,29 @@ void BM_PruneFromFront(benchmark::State& state) {
 }
 BENCHMARK(BM_PruneFromFront)->Arg(4000)->Arg(16000)->Arg(64000)->Unit(benchmark::kMillisecond);
 
+void BM_PriorityChain(benchmark::State& state) {
+    replay(state, priorityChain(int(state.range(0))));
+}
+BENCHMARK(BM_PriorityChain)->Arg(4000)->Arg(16000)->Arg(64000)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // `--write-priority-chain <entries> <file>` writes that log instead of measuring.
+    if (argc == 4 && std::strcmp(argv[1], "--write-priority-chain") == 0) {
+        QFile file(QString::fromLocal8Bit(argv[3]));
+        const QByteArray log = priorityChain(std::atoi(argv[2]));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            file.write(log) != log.size()) {
+            std::fprintf(stderr, "cannot write %s\n", argv[3]);
+            return 1;
+        }
+        return 0;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <cstdint>
 #include <functional>
 
@@ -32,6 +33,22 @@ public:
 
     /// Posts the paste keystroke, Command-V (Ctrl+V here).
     virtual void postPaste(Delivery delivered = {}) = 0;
+
+    /// Told, on the main thread, how many keys of a sequence were typed.
+    using TypedKeys = std::function<void(qsizetype typed)>;
+
+    /// Types `keyCodes` in order, each one press and release while the
+    /// modifiers of `flags` are held (as `postKeyEvent`), into the top-level
+    /// window `window` (the window system's id) and nowhere else: right before
+    /// each key it checks that `window` holds the keyboard's input focus, with
+    /// nothing able to move the focus between that check and the key, and it
+    /// stops at the first key the window does not hold the focus for. So a key
+    /// never reaches another window. It does not wait for the command bar to
+    /// give the focus back; the keys are typed at once. `typed` is told how
+    /// many keys were typed: all of them, fewer when the focus left the window
+    /// on the way, none without a window system.
+    virtual void typeKeysInto(std::uint32_t window, const QList<std::uint32_t>& keyCodes,
+                              std::uint64_t flags, TypedKeys typed = {}) = 0;
 };
 
 } // namespace corvane::platform

@@ -3,7 +3,9 @@
 #include "../BrowserProfileLayout.h"
 #include "../CurrentEvent.h"
 #include "../KeyEvents.h"
+#include "../OutputSink.h"
 #include "../Queues.h"
+#include "../Services.h"
 
 #include <algorithm>
 
@@ -12,10 +14,10 @@ namespace {
 
 // X keysyms (X11/keysymdef.h).
 constexpr std::uint32_t kDigitOne = 0x0031;
+constexpr std::uint32_t kDigitNine = 0x0039;
+constexpr std::uint32_t kPageUp = 0xff55;
 constexpr std::uint32_t kPageDown = 0xff56;
 constexpr qint64 kDirectTabKeys = 8; ///< Ctrl+1 ... Ctrl+8
-/// An activation is tried once more when the asked tab did not come forward.
-constexpr int kAttempts = 2;
 
 } // namespace
 
@@ -106,31 +108,74 @@ void SessionBrowserPages::activateTab(qint64 position, const QString& bundleIden
     const SessionWindow& window = found->session.windows.at(found->choice.window);
     if (position > window.tabs.size())
         return; // Ctrl+Page Down would wrap round to another tab
+    const QList<std::uint32_t> keysyms = tabKeysyms(position, window.tabs.size());
+    QList<std::uint32_t> keys;
+    for (std::uint32_t keysym : keysyms) {
+        const std::uint32_t key = windows_->keyCodeFor(keysym);
+        if (key == 0)
+            return; // the keyboard cannot type it
+        keys.append(key);
+    }
 
     auto activation = std::make_shared<Activation>();
     activation->generation = ++activations_; // a new request ends any earlier one
+    activation->sinceChoice.start();
     activation->bundleIdentifier = bundleIdentifier;
     activation->position = position;
     activation->desktopWindow = found->desktopWindow.id;
     activation->sessionWindow = window.id;
-    // Ctrl+8 first, then one Ctrl+Page Down at a time, each once the tab
-    // before it is in front: a browser that is still switching tabs may drop
-    // a key, and only a confirmed step can safely be typed again.
-    const qint64 direct = std::min(position, kDirectTabKeys);
-    const std::uint32_t digit = windows_->keyCodeFor(kDigitOne + std::uint32_t(direct - 1));
-    activation->stages.append(Stage{{digit}, direct});
-    const std::uint32_t pageDown = windows_->keyCodeFor(kPageDown);
-    for (qint64 next = kDirectTabKeys + 1; next <= position; ++next)
-        activation->stages.append(Stage{{pageDown}, next});
-    for (const Stage& stage : std::as_const(activation->stages))
-        if (stage.keys.contains(0u))
-            return; // the keyboard cannot type one of them
+    activation->keys = std::move(keys);
+    activation->firstKeyTab = keysyms.first() == kDigitNine
+                                  ? window.tabs.size() - 1
+                                  : qsizetype(keysyms.first() - kDigitOne);
     // The tabs' own titles only: a window title given to an untitled tab is
     // a guess, and a guess cannot confirm anything.
     const HistoryTitleLookup history = historyLookup(bundleIdentifier);
-    for (const SessionTab& tab : window.tabs)
-        activation->tabTitles.append(sessionTabTitle(tab, history));
-    attempt(std::move(activation));
+    QHash<QString, qsizetype> titleCounts;
+    QStringList titles;
+    titles.reserve(window.tabs.size());
+    for (const SessionTab& tab : window.tabs) {
+        titles.append(sessionTabTitle(tab, history));
+        ++titleCounts[titles.last()];
+    }
+    for (qsizetype i = 0; i < titles.size(); ++i) {
+        if (!titles.at(i).isEmpty() && titleCounts.value(titles.at(i)) == 1)
+            activation->titledTabs.append(TitledTab{i, titles.at(i)});
+    }
+    activating_ = true;
+
+    const std::weak_ptr<bool> alive = alive_;
+    windows_->raise(activation->desktopWindow, [this, alive, activation](bool focused) {
+        if (!alive.lock() || !isCurrent(*activation))
+            return;
+        if (!focused) {
+            // Keys typed now would reach another window.
+            output().printLine(QStringLiteral("activateTab() the browser window did not take the "
+                                              "keyboard focus; tab %1 was not brought forward")
+                                   .arg(activation->position));
+            finish(*activation);
+            return;
+        }
+        typeKeys(activation);
+    });
+}
+
+QList<std::uint32_t> SessionBrowserPages::tabKeysyms(qint64 position, qint64 tabCount) {
+    if (position <= kDirectTabKeys)
+        return {kDigitOne + std::uint32_t(position - 1)};
+    // Ctrl+8 and Page Downs, or Ctrl+9 (the last tab) and Page Ups: the
+    // shorter way, Ctrl+8 on a tie (it does not rest on the tab count).
+    const qint64 fromEighth = position - kDirectTabKeys;
+    const qint64 fromLast = tabCount - position;
+    QList<std::uint32_t> keysyms;
+    if (fromLast < fromEighth) {
+        keysyms.append(kDigitNine);
+        keysyms.append(QList<std::uint32_t>(fromLast, kPageUp));
+    } else {
+        keysyms.append(kDigitOne + std::uint32_t(kDirectTabKeys - 1));
+        keysyms.append(QList<std::uint32_t>(fromEighth, kPageDown));
+    }
+    return keysyms;
 }
 
 HistoryTitleLookup SessionBrowserPages::historyLookup(const QString& bundleIdentifier) const {
@@ -139,80 +184,112 @@ HistoryTitleLookup SessionBrowserPages::historyLookup(const QString& bundleIdent
     };
 }
 
-void SessionBrowserPages::attempt(std::shared_ptr<Activation> activation) {
-    ++activation->attempts;
-    activation->stage = 0;
-    for (Stage& stage : activation->stages)
-        stage.typedAgain = false;
-    const std::weak_ptr<bool> alive = alive_;
-    windows_->raise(activation->desktopWindow, [this, alive, activation](bool focused) {
-        if (!alive.lock() || !isCurrent(*activation))
-            return;
-        if (!focused) {
-            // Keys typed now would reach another window.
-            retryOrGiveUp(activation);
+void SessionBrowserPages::typeKeys(std::shared_ptr<Activation> activation) {
+    const std::optional<SessionWindow> logged = loggedWindow(*activation);
+    activation->selectionsBeforeKeys = logged ? logged->selectionsLogged : 0;
+    ++activation->typings;
+    const std::optional<BrowserWindowSystem::Window> before =
+        windows_->frontWindowOf(activation->bundleIdentifier);
+    const QString titleBefore = before ? before->title : QString();
+    typeInto(activation, 0, 1, [this, activation, titleBefore] {
+        if (activation->keys.size() == 1) {
+            keysTyped(activation);
             return;
         }
-        typeStage(activation);
+        // The browser drops a key typed right after Ctrl+digit, before it has
+        // switched: the Page keys follow once the switch shows, or at once
+        // when that tab was in front already.
+        if (showsTab(titleBefore, *activation, activation->firstKeyTab)) {
+            typePageKeys(activation);
+            return;
+        }
+        auto waited = std::make_shared<QElapsedTimer>();
+        waited->start();
+        whenSwitchShows(activation, titleBefore, std::move(waited));
     });
 }
 
-void SessionBrowserPages::typeStage(std::shared_ptr<Activation> activation) {
-    // The title before the keys: while the window still shows it, the browser
-    // has not switched yet (or lost the keys, which only the wait tells).
-    const std::optional<BrowserWindowSystem::Window> before =
+void SessionBrowserPages::whenSwitchShows(std::shared_ptr<Activation> activation,
+                                          const QString& titleBefore,
+                                          std::shared_ptr<QElapsedTimer> waited) {
+    if (!isCurrent(*activation))
+        return;
+    const std::optional<BrowserWindowSystem::Window> window =
         windows_->frontWindowOf(activation->bundleIdentifier);
-    activation->titleBeforeKeys = before ? std::optional(before->title) : std::nullopt;
-    const std::optional<SessionWindow> logged = loggedWindow(*activation);
-    activation->selectionsBeforeKeys = logged ? logged->selectionsLogged : 0;
-    const std::weak_ptr<bool> alive = alive_;
-    const QList<std::uint32_t>& keys = activation->stages.at(activation->stage).keys;
-    for (qsizetype i = 0; i < keys.size(); ++i) {
-        KeyEvents::Delivery delivered;
-        if (i == keys.size() - 1)
-            delivered = [this, alive, activation](bool posted) {
-                if (!alive.lock() || !isCurrent(*activation))
-                    return;
-                if (!posted) {
-                    retryOrGiveUp(activation);
-                    return;
-                }
-                activation->sinceKeys.start();
-                confirm(activation);
-            };
-        keyEvents_->postKeyEvent(keys.at(i), EventFlags::Command, std::move(delivered));
+    if ((window && window->title != titleBefore) || waited->elapsed() >= kSwitchWaitMs) {
+        typePageKeys(activation);
+        return;
     }
+    const std::weak_ptr<bool> alive = alive_;
+    runOnMainAfter(kSwitchIntervalMs / 1000.0, [this, alive, activation, titleBefore, waited] {
+        if (alive.lock())
+            whenSwitchShows(activation, titleBefore, waited);
+    });
 }
 
-SessionBrowserPages::Outcome SessionBrowserPages::outcome(const Activation& activation,
-                                                          qint64 position) {
+void SessionBrowserPages::typePageKeys(std::shared_ptr<Activation> activation) {
+    typeInto(activation, 1, activation->keys.size(), [this, activation] { keysTyped(activation); });
+}
+
+void SessionBrowserPages::typeInto(std::shared_ptr<Activation> activation, qsizetype from,
+                                   qsizetype to, std::function<void()> then) {
+    const std::weak_ptr<bool> alive = alive_;
+    keyEvents_->typeKeysInto(
+        activation->desktopWindow, activation->keys.mid(from, to - from), EventFlags::Command,
+        [this, alive, activation, from, to, then = std::move(then)](qsizetype typed) {
+            if (!alive.lock() || !isCurrent(*activation))
+                return;
+            if (typed < to - from) {
+                // The user went elsewhere: the keys stop with the focus.
+                output().printLine(
+                    QStringLiteral("activateTab() the keyboard focus left the browser window; "
+                                   "%1 of the %2 keys for tab %3 were typed")
+                        .arg(from + typed)
+                        .arg(activation->keys.size())
+                        .arg(activation->position));
+                finish(*activation);
+                return;
+            }
+            then();
+        });
+}
+
+void SessionBrowserPages::keysTyped(std::shared_ptr<Activation> activation) {
+    activation->sinceKeys.start();
+    confirm(activation);
+}
+
+bool SessionBrowserPages::showsTab(const QString& windowTitle, const Activation& activation,
+                                   qsizetype index) {
+    return std::any_of(activation.titledTabs.cbegin(), activation.titledTabs.cend(),
+                       [&](const TitledTab& tab) {
+                           return tab.index == index && windowShowsTitle(windowTitle, tab.title);
+                       });
+}
+
+SessionBrowserPages::Outcome SessionBrowserPages::outcome(const Activation& activation) {
+    const qsizetype asked = activation.position - 1;
+    // Another tab in front soon after the keys may be the one from before
+    // them or one the keys pass on the way: the browser has not finished
+    // switching. Past that time the keys were lost, or brought another tab.
+    const Outcome another =
+        activation.sinceKeys.elapsed() < kKeysLostAfterMs ? Outcome::Unknown : Outcome::Elsewhere;
     // The window title first: it changes as soon as the tab comes forward.
     // A title tells only when one tab of the window alone has it.
     if (const std::optional<BrowserWindowSystem::Window> window =
             windows_->frontWindowOf(activation.bundleIdentifier)) {
-        const qsizetype asked = position - 1;
-        for (qsizetype i = 0; i < activation.tabTitles.size(); ++i) {
-            const QString& title = activation.tabTitles.at(i);
-            if (title.isEmpty() || activation.tabTitles.count(title) != 1 ||
-                !windowShowsTitle(window->title, title))
-                continue;
-            if (i == asked)
-                return Outcome::Forward;
-            // Still the tab from before the keys: the switch has not shown yet.
-            if (activation.titleBeforeKeys == window->title)
-                return Outcome::Unknown;
-            return Outcome::Elsewhere;
+        for (const TitledTab& tab : activation.titledTabs) {
+            if (windowShowsTitle(window->title, tab.title))
+                return tab.index == asked ? Outcome::Forward : another;
         }
     }
-    // Else the session log, once it records a selection of the asked tab made
-    // after the keys. The browser writes its log every few seconds, so the
-    // selection it held before may still name the asked tab while the window
-    // shows another one.
+    // Else the session log, once it records a selection made after the keys.
+    // The browser writes its log every few seconds, so the selection it held
+    // before may still name the asked tab while the window shows another one.
     const std::optional<SessionWindow> logged = loggedWindow(activation);
-    if (logged && logged->selectionsLogged != activation.selectionsBeforeKeys &&
-        logged->selectedTab == position - 1)
-        return Outcome::Forward;
-    return Outcome::Unknown;
+    if (!logged || logged->selectionsLogged == activation.selectionsBeforeKeys)
+        return Outcome::Unknown;
+    return logged->selectedTab == asked ? Outcome::Forward : another;
 }
 
 std::optional<SessionWindow> SessionBrowserPages::loggedWindow(const Activation& activation) {
@@ -234,56 +311,38 @@ std::optional<SessionWindow> SessionBrowserPages::loggedWindow(const Activation&
     return std::nullopt;
 }
 
-bool SessionBrowserPages::showsKnownTabBeforeKeys(const Activation& activation) const {
-    const std::optional<BrowserWindowSystem::Window> window =
-        windows_->frontWindowOf(activation.bundleIdentifier);
-    if (!window || activation.titleBeforeKeys != window->title)
-        return false;
-    return std::any_of(
-        activation.tabTitles.cbegin(), activation.tabTitles.cend(), [&](const QString& title) {
-            return activation.tabTitles.count(title) == 1 && windowShowsTitle(window->title, title);
-        });
-}
-
 bool SessionBrowserPages::isCurrent(const Activation& activation) const {
     return activation.generation == activations_;
+}
+
+void SessionBrowserPages::finish(const Activation& activation) {
+    if (isCurrent(activation))
+        activating_ = false;
 }
 
 void SessionBrowserPages::confirm(std::shared_ptr<Activation> activation) {
     if (!isCurrent(*activation))
         return;
-    const bool lastStage = activation->stage == activation->stages.size() - 1;
-    const auto nextStage = [this, &activation] {
-        ++activation->stage;
-        typeStage(activation);
-    };
-    switch (outcome(*activation, activation->stages.at(activation->stage).position)) {
+    const bool inTime = activation->sinceChoice.elapsed() < kActivationBoundMs;
+    switch (outcome(*activation)) {
     case Outcome::Forward:
-        if (!lastStage)
-            nextStage();
+        finish(*activation);
         return;
     case Outcome::Elsewhere:
-        retryOrGiveUp(activation);
+        if (!inTime || activation->typings > kRepairs) {
+            output().printLine(QStringLiteral("activateTab() tab %1 did not come forward")
+                                   .arg(activation->position));
+            finish(*activation);
+        } else {
+            typeKeys(activation); // only into the window, only while it has the focus
+        }
         return;
     case Outcome::Unknown:
         break;
     }
-    if (activation->sinceKeys.elapsed() > kConfirmWaitMs) {
-        // A window that still shows the tab from before lost the keys: type
-        // it all once more. When nothing tells where the browser is, go on.
-        if (showsKnownTabBeforeKeys(*activation)) {
-            Stage& stage = activation->stages[activation->stage];
-            if (stage.typedAgain) {
-                retryOrGiveUp(activation);
-            } else {
-                stage.typedAgain = true; // the keys were lost: once more
-                typeStage(activation);
-            }
-        } else if (lastStage) {
-            retryOrGiveUp(activation);
-        } else {
-            nextStage();
-        }
+    if (!inTime) {
+        // Nothing told where the browser is; the keys were typed.
+        finish(*activation);
         return;
     }
     const std::weak_ptr<bool> alive = alive_;
@@ -291,11 +350,6 @@ void SessionBrowserPages::confirm(std::shared_ptr<Activation> activation) {
         if (alive.lock())
             confirm(activation);
     });
-}
-
-void SessionBrowserPages::retryOrGiveUp(std::shared_ptr<Activation> activation) {
-    if (activation->attempts < kAttempts)
-        attempt(std::move(activation));
 }
 
 } // namespace corvane::platform::linux_impl

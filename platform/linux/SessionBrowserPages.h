@@ -26,18 +26,27 @@ namespace corvane::platform::linux_impl {
 /// current page's title from the browser's desktop window
 /// (`chooseFrontWindow`), and a tab is brought forward by raising that window
 /// and selecting the tab with the keyboard: Ctrl+1 ... Ctrl+8 for the first
-/// eight tabs, Ctrl+8 then Ctrl+Page Down for each further one. The keys are
-/// typed only once the window holds the input focus, and each Page Down only
-/// once the tab before it is in front: the window title shows it, or when
-/// titles cannot tell, a selection the session log records after the keys.
-/// A step whose keys were lost (the window keeps showing the tab from
-/// before) is typed once more; a window that shows another tab than asked
-/// gets the whole activation once more.
+/// eight tabs; for a later one Ctrl+8 and a Ctrl+Page Down per tab after the
+/// eighth, or, when the tab is nearer the last, Ctrl+9 (the last tab) and a
+/// Ctrl+Page Up per tab before the last.
+///
+/// The keys are typed in one go once the raised window holds the input focus
+/// (the Page keys as soon as the window shows the switch of Ctrl+8 or Ctrl+9,
+/// since the browser drops a key typed before it), and each only while the
+/// window still holds the focus (`KeyEvents::typeKeysInto`): no key ever
+/// reaches another window. Then the activation looks whether the asked tab
+/// came forward: the window title shows it, or when titles cannot tell, a
+/// selection the session log records after the keys. Only when that shows
+/// another tab in front past a short wait (the keys were lost) are the keys
+/// typed again, again only into the focused window. When the user has moved
+/// the focus elsewhere the activation stops with one printed line, and the
+/// window is not raised again. Every activation ends within
+/// `kActivationBoundMs` of the choice; a newer one ends it earlier.
 ///
 /// Browsers not in the served set, and browsers without a window on this
 /// desktop (not running: their log is what they left when they quit), give no
-/// page and no tabs. Safe to call
-/// from any thread; activation runs on the main thread.
+/// page and no tabs. Safe to call from any thread; activation runs on the
+/// main thread.
 class SessionBrowserPages final : public BrowserPages {
 public:
     /// The title the browser's history holds for a URL; empty when none.
@@ -53,17 +62,32 @@ public:
     QList<TabAnswer> frontWindowTabs(const QString& bundleIdentifier) override;
     void activateTab(qint64 position, const QString& bundleIdentifier) override;
 
-    /// How long an activation waits for the asked tab to come forward after
-    /// its keys were typed, and how often it looks.
-    static constexpr qint64 kConfirmWaitMs = 3000;
+    /// How long an activation may last from the choice: past it, nothing more
+    /// is typed and the activation ends, whatever it could confirm.
+    static constexpr qint64 kActivationBoundMs = 4000;
+    /// How often an activation looks whether the asked tab came forward.
     static constexpr int kConfirmIntervalMs = 25;
+    /// How long the Page keys wait for the switch of Ctrl+8 or Ctrl+9 to
+    /// show, and how often they look.
+    static constexpr qint64 kSwitchWaitMs = 300;
+    static constexpr int kSwitchIntervalMs = 5;
+    /// A window that still shows another tab than the asked one this long
+    /// after the keys lost them (or the keys brought that tab): they are
+    /// typed again.
+    static constexpr qint64 kKeysLostAfterMs = 1000;
+    /// How often the keys are typed again after the first time, at most.
+    static constexpr int kRepairs = 2;
+
+    /// Whether the latest activation is still under way (typing or
+    /// confirming); for tests, which wait for it to end.
+    bool isActivating() const { return activating_; }
 
 private:
-    /// Keys typed in one go (with Ctrl held), and the tab they bring forward.
-    struct Stage {
-        QList<std::uint32_t> keys;
-        qint64 position = 0;     ///< 1-based
-        bool typedAgain = false; ///< its keys were lost once and typed again
+    /// A tab whose own title no other tab of the window has: the window title
+    /// showing it tells which tab is in front.
+    struct TitledTab {
+        qsizetype index = 0; ///< 0-based position
+        QString title;
     };
     /// One tab activation in progress.
     struct Activation {
@@ -71,31 +95,43 @@ private:
         qint64 position = 0;                    ///< 1-based
         std::uint32_t desktopWindow = 0;        ///< the browser window raised
         std::int32_t sessionWindow = 0;         ///< its window in the session log
-        QList<Stage> stages;                    ///< Ctrl+digit, then the Page Downs
-        qsizetype stage = 0;                    ///< the stage being typed or confirmed
-        std::optional<QString> titleBeforeKeys; ///< the window title when the stage began
-        std::uint64_t selectionsBeforeKeys = 0; ///< the log's selections then
-        QStringList tabTitles;                  ///< the window's tab titles, by position
-        int attempts = 0;
+        QList<std::uint32_t> keys;              ///< typed with Ctrl held
+        qsizetype firstKeyTab = 0;              ///< the tab (0-based) the first key picks
+        QList<TitledTab> titledTabs;            ///< the tabs a window title can tell
+        std::uint64_t selectionsBeforeKeys = 0; ///< the log's selections before the last typing
+        int typings = 0;                        ///< how often the keys were typed
+        QElapsedTimer sinceChoice;
         QElapsedTimer sinceKeys;
         std::uint64_t generation = 0; ///< only the latest activation goes on
     };
     enum class Outcome { Forward, Elsewhere, Unknown };
 
-    void attempt(std::shared_ptr<Activation> activation);
-    void typeStage(std::shared_ptr<Activation> activation);
+    /// The keysyms (typed with Ctrl held) that bring tab `position` of a
+    /// window of `tabCount` tabs forward.
+    static QList<std::uint32_t> tabKeysyms(qint64 position, qint64 tabCount);
+    /// Types the activation's keys into its window and goes on to confirm.
+    void typeKeys(std::shared_ptr<Activation> activation);
+    /// Types the Page keys once the window shows that the first key switched
+    /// tabs, or once `kSwitchWaitMs` has passed.
+    void whenSwitchShows(std::shared_ptr<Activation> activation, const QString& titleBefore,
+                         std::shared_ptr<QElapsedTimer> waited);
+    void typePageKeys(std::shared_ptr<Activation> activation);
+    /// Types keys `from` .. `to` (exclusive) into the activation's window, then
+    /// calls `then`; when the focus left the window it prints so and ends.
+    void typeInto(std::shared_ptr<Activation> activation, qsizetype from, qsizetype to,
+                  std::function<void()> then);
+    void keysTyped(std::shared_ptr<Activation> activation);
+    /// Whether `windowTitle` shows the tab at `index`, known by its own title.
+    static bool showsTab(const QString& windowTitle, const Activation& activation, qsizetype index);
     void confirm(std::shared_ptr<Activation> activation);
-    void retryOrGiveUp(std::shared_ptr<Activation> activation);
-    /// Whether tab `position` is in front, another tab is, or neither can tell yet.
-    Outcome outcome(const Activation& activation, qint64 position);
+    /// Whether the asked tab is in front, another tab is, or neither can tell yet.
+    Outcome outcome(const Activation& activation);
+    void finish(const Activation& activation);
     /// The activation's window as the session log records it now; none when
     /// the log cannot be read or no longer holds the window.
     std::optional<SessionWindow> loggedWindow(const Activation& activation);
     HistoryTitleLookup historyLookup(const QString& bundleIdentifier) const;
     bool isCurrent(const Activation& activation) const;
-    /// Whether the window still shows the tab it showed before the stage's
-    /// keys, and that tab is known by its title.
-    bool showsKnownTabBeforeKeys(const Activation& activation) const;
 
     struct Front {
         ChromiumSession session;
@@ -118,6 +154,7 @@ private:
     /// Pending activations hold it weakly: none acts after the service is gone.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::uint64_t activations_ = 0; ///< activations asked for so far; main thread
+    bool activating_ = false;       ///< the latest one is under way; main thread
 };
 
 } // namespace corvane::platform::linux_impl

@@ -1,13 +1,18 @@
 #include "SessionEntries.h"
 
+#include <QRandomGenerator>
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace corvane::platform::linux_impl {
 
-// A treap: ordered by index, heap-ordered by a pseudo-random priority, so its
-// depth stays logarithmic whatever order the log adds entries in. `shift` is
-// added to the indexes of the node and its whole subtree; it is pushed down to
-// the children before a node is taken apart.
+// A treap: ordered by index, heap-ordered by a random priority, so its depth
+// stays logarithmic whatever order the log adds entries in, as long as the log
+// cannot know the priorities. `shift` is added to the indexes of the node and
+// its whole subtree; it is pushed down to the children before a node is taken
+// apart. Split and merge walk down one path with a slot to fill instead of
+// recursing, and trees are freed node by node.
 struct SessionEntries::Node {
     std::int64_t index = 0;
     std::int64_t shift = 0;
@@ -30,45 +35,92 @@ void SessionEntries::pushShift(Tree& node) {
 
 std::pair<SessionEntries::Tree, SessionEntries::Tree> SessionEntries::split(Tree tree,
                                                                             std::int64_t index) {
-    if (!tree)
-        return {};
-    pushShift(tree);
-    if (tree->index < index) {
-        auto [low, high] = split(std::move(tree->right), index);
-        tree->right = std::move(low);
-        return {std::move(tree), std::move(high)};
+    // Nodes below `index` hang on the low tree's rightmost open slot, the
+    // others on the high tree's leftmost one.
+    Tree low;
+    Tree high;
+    Tree* lowSlot = &low;
+    Tree* highSlot = &high;
+    while (tree) {
+        pushShift(tree);
+        if (tree->index < index) {
+            Tree rest = std::move(tree->right);
+            *lowSlot = std::move(tree);
+            lowSlot = &(*lowSlot)->right;
+            tree = std::move(rest);
+        } else {
+            Tree rest = std::move(tree->left);
+            *highSlot = std::move(tree);
+            highSlot = &(*highSlot)->left;
+            tree = std::move(rest);
+        }
     }
-    auto [low, high] = split(std::move(tree->left), index);
-    tree->left = std::move(high);
-    return {std::move(low), std::move(tree)};
+    return {std::move(low), std::move(high)};
 }
 
 SessionEntries::Tree SessionEntries::merge(Tree low, Tree high) {
-    if (!low)
-        return high;
-    if (!high)
-        return low;
-    if (low->priority > high->priority) {
-        pushShift(low);
-        low->right = merge(std::move(low->right), std::move(high));
-        return low;
+    // The higher priority of the two roots goes on top; the rest of its side
+    // is merged further with the other tree in the slot it leaves open.
+    Tree joined;
+    Tree* slot = &joined;
+    while (low && high) {
+        if (low->priority > high->priority) {
+            pushShift(low);
+            Tree rest = std::move(low->right);
+            *slot = std::move(low);
+            slot = &(*slot)->right;
+            low = std::move(rest);
+        } else {
+            pushShift(high);
+            Tree rest = std::move(high->left);
+            *slot = std::move(high);
+            slot = &(*slot)->left;
+            high = std::move(rest);
+        }
     }
-    pushShift(high);
-    high->left = merge(std::move(low), std::move(high->left));
-    return high;
+    *slot = low ? std::move(low) : std::move(high);
+    return joined;
 }
 
-SessionEntries::SessionEntries() = default;
-SessionEntries::~SessionEntries() = default;
-SessionEntries::SessionEntries(SessionEntries&&) noexcept = default;
-SessionEntries& SessionEntries::operator=(SessionEntries&&) noexcept = default;
+void SessionEntries::destroy(Tree tree) {
+    std::vector<Tree> pending;
+    pending.push_back(std::move(tree));
+    while (!pending.empty()) {
+        Tree node = std::move(pending.back());
+        pending.pop_back();
+        if (!node)
+            continue;
+        pending.push_back(std::move(node->left));
+        pending.push_back(std::move(node->right));
+    }
+}
+
+SessionEntries::SessionEntries()
+    : state_(QRandomGenerator::global()->generate() | 1u) {}
+
+SessionEntries::~SessionEntries() {
+    destroy(std::move(root_));
+}
+
+SessionEntries::SessionEntries(SessionEntries&& other) noexcept
+    : root_(std::move(other.root_))
+    , state_(other.state_) {}
+
+SessionEntries& SessionEntries::operator=(SessionEntries&& other) noexcept {
+    if (this != &other) {
+        destroy(std::move(root_));
+        root_ = std::move(other.root_);
+        state_ = other.state_;
+    }
+    return *this;
+}
 
 std::uint32_t SessionEntries::nextPriority() {
-    // xorshift32: priorities only need to look random to the input.
-    seed_ ^= seed_ << 13;
-    seed_ ^= seed_ >> 17;
-    seed_ ^= seed_ << 5;
-    return seed_;
+    // xorshift32 from a random start: cheap, and unknown to the log.
+    state_ ^= state_ << 13;
+    state_ ^= state_ >> 17;
+    state_ ^= state_ << 5;
+    return state_;
 }
 
 void SessionEntries::set(std::int64_t index, SessionEntry entry) {
@@ -86,14 +138,17 @@ void SessionEntries::set(std::int64_t index, SessionEntry entry) {
 }
 
 void SessionEntries::removeFrom(std::int64_t index) {
-    root_ = split(std::move(root_), index).first;
+    auto [low, high] = split(std::move(root_), index);
+    root_ = std::move(low);
+    destroy(std::move(high));
 }
 
 void SessionEntries::removeRun(std::int64_t index, std::int64_t count) {
     if (count <= 0)
         return;
     auto [low, rest] = split(std::move(root_), index);
-    Tree high = split(std::move(rest), index + count).second;
+    auto [removed, high] = split(std::move(rest), index + count);
+    destroy(std::move(removed));
     if (high)
         high->shift -= count;
     root_ = merge(std::move(low), std::move(high));
@@ -119,6 +174,23 @@ const SessionEntry* SessionEntries::last() const {
     while (node && node->right)
         node = node->right.get();
     return node ? &node->entry : nullptr;
+}
+
+int SessionEntries::height() const {
+    int highest = 0;
+    std::vector<std::pair<const Node*, int>> pending;
+    if (root_)
+        pending.emplace_back(root_.get(), 1);
+    while (!pending.empty()) {
+        const auto [node, depth] = pending.back();
+        pending.pop_back();
+        highest = std::max(highest, depth);
+        if (node->left)
+            pending.emplace_back(node->left.get(), depth + 1);
+        if (node->right)
+            pending.emplace_back(node->right.get(), depth + 1);
+    }
+    return highest;
 }
 
 } // namespace corvane::platform::linux_impl

@@ -19,8 +19,12 @@ struct SessionEntry {
 /// ones after a run. Kept in a balanced search tree whose subtrees carry a
 /// pending shift of their indexes, each of these edits takes logarithmic time,
 /// so replaying a log stays near linear in its length however the browser (or
-/// a damaged file) orders its commands. Indexes are 64-bit, so renumbering
-/// never overflows whatever the 32-bit counts in the log say.
+/// a crafted file) orders its commands. The tree is a treap whose priorities
+/// come from a generator seeded anew from the system's random source for each
+/// tree: no file can know them, so none can order its entries to make the
+/// tree a chain. Nothing walks it recursively, so even an unlucky shape never
+/// runs the stack out. Indexes are 64-bit, so renumbering never overflows
+/// whatever the 32-bit counts in the log say.
 class SessionEntries final {
 public:
     SessionEntries();
@@ -46,6 +50,10 @@ public:
     /// The entry with the largest index; null when empty.
     const SessionEntry* last() const;
 
+    /// The number of nodes on the longest path from the root (0 when empty);
+    /// for tests.
+    int height() const;
+
 private:
     struct Node;
     using Tree = std::unique_ptr<Node>;
@@ -57,9 +65,11 @@ private:
     static std::pair<Tree, Tree> split(Tree tree, std::int64_t index);
     /// Joins two trees whose indexes do not overlap, `low`'s all below `high`'s.
     static Tree merge(Tree low, Tree high);
+    /// Frees a tree node by node, without recursion.
+    static void destroy(Tree tree);
 
     Tree root_;
-    std::uint32_t seed_ = 0x9e3779b9u;
+    std::uint32_t state_; ///< xorshift state, never 0
 };
 
 } // namespace corvane::platform::linux_impl

@@ -2,6 +2,7 @@
 
 #include "../Queues.h"
 #include "LinuxWorkspace.h"
+#include "X11InputFocus.h"
 #include "X11Windows.h"
 
 #include <QElapsedTimer>
@@ -23,37 +24,11 @@ bool isActive(std::uint32_t window) {
     return active && active->window == window;
 }
 
-/// Whether the X input focus is on `window` or one of its descendants: only
-/// then do typed keys reach it. A window manager marks a window active before
-/// it moves the focus there.
-bool holdsInputFocus(std::uint32_t window) {
-    xcb_connection_t* connection = X11Windows::connection();
-    if (!connection)
-        return false;
-    std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> focus(
-        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr),
-        &std::free);
-    if (!focus)
-        return false;
-    xcb_window_t current = focus->focus;
-    while (current != XCB_NONE && current != XCB_INPUT_FOCUS_POINTER_ROOT) {
-        if (current == window)
-            return true;
-        std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
-            xcb_query_tree_reply(connection, xcb_query_tree(connection, current), nullptr),
-            &std::free);
-        if (!tree || tree->parent == tree->root || tree->parent == XCB_NONE)
-            return false;
-        current = tree->parent;
-    }
-    return false;
-}
-
 /// Calls `then` with true once `window` is active and holds the input focus,
 /// checking every 10 ms, or with false once the wait has run out.
 void whenFocused(std::uint32_t window, std::shared_ptr<QElapsedTimer> waited,
                  std::function<void(bool)> then) {
-    if (isActive(window) && holdsInputFocus(window)) {
+    if (isActive(window) && holdsInputFocus(X11Windows::connection(), window)) {
         then(true);
         return;
     }

@@ -3,12 +3,14 @@
 #include "../CurrentEvent.h"
 #include "../OutputSink.h"
 #include "../Queues.h"
+#include "X11InputFocus.h"
 #include "X11Windows.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
 #include <xcb/xtest.h>
@@ -78,38 +80,89 @@ QList<xcb_keycode_t> heldModifierKeys(xcb_connection_t* connection) {
     return held;
 }
 
+/// A keystroke's X key and the modifier keys to hold for it.
+struct StrokeKeys {
+    xcb_keycode_t key = 0;
+    QList<xcb_keycode_t> modifiers;
+};
+
+/// The keys of a stroke (`keyCode` 0: the V key); none when the key has no code.
+std::optional<StrokeKeys> strokeKeys(xcb_connection_t* connection, std::uint32_t keyCode,
+                                     std::uint64_t flags) {
+    const std::unique_ptr<xcb_key_symbols_t, SymbolsDeleter> symbols(
+        xcb_key_symbols_alloc(connection));
+    if (!symbols)
+        return std::nullopt;
+    StrokeKeys keys;
+    keys.key =
+        keyCode != 0 ? static_cast<xcb_keycode_t>(keyCode) : keycodeFor(symbols.get(), kLowerV);
+    if (keys.key == 0)
+        return std::nullopt;
+    for (std::uint32_t keysym : XTestKeyEvents::modifierKeysyms(flags)) {
+        if (const xcb_keycode_t code = keycodeFor(symbols.get(), keysym))
+            keys.modifiers.append(code);
+    }
+    return keys;
+}
+
 /// Releases the modifiers the user holds, presses the stroke's modifiers,
 /// presses and releases the key, releases the stroke's modifiers and presses
-/// the held ones again. False when nothing could be posted.
+/// the held ones again. Nothing is flushed yet.
+void fakeStroke(xcb_connection_t* connection, const StrokeKeys& keys) {
+    const QList<xcb_keycode_t> held = heldModifierKeys(connection);
+    for (xcb_keycode_t code : held)
+        fake(connection, XCB_KEY_RELEASE, code);
+    for (xcb_keycode_t code : keys.modifiers)
+        fake(connection, XCB_KEY_PRESS, code);
+    fake(connection, XCB_KEY_PRESS, keys.key);
+    fake(connection, XCB_KEY_RELEASE, keys.key);
+    for (auto it = keys.modifiers.crbegin(); it != keys.modifiers.crend(); ++it)
+        fake(connection, XCB_KEY_RELEASE, *it);
+    for (xcb_keycode_t code : held)
+        fake(connection, XCB_KEY_PRESS, code);
+}
+
+/// Posts one stroke wherever the focus is. False when nothing could be posted.
 bool post(std::uint32_t keyCode, std::uint64_t flags) {
     xcb_connection_t* connection = X11Windows::connection();
     if (!connection)
         return false;
-    const std::unique_ptr<xcb_key_symbols_t, SymbolsDeleter> symbols(
-        xcb_key_symbols_alloc(connection));
-    if (!symbols)
+    const std::optional<StrokeKeys> keys = strokeKeys(connection, keyCode, flags);
+    if (!keys)
         return false;
-    const xcb_keycode_t key =
-        keyCode != 0 ? static_cast<xcb_keycode_t>(keyCode) : keycodeFor(symbols.get(), kLowerV);
-    if (key == 0)
-        return false;
-    QList<xcb_keycode_t> modifiers;
-    for (std::uint32_t keysym : XTestKeyEvents::modifierKeysyms(flags)) {
-        if (const xcb_keycode_t code = keycodeFor(symbols.get(), keysym))
-            modifiers.append(code);
-    }
-    const QList<xcb_keycode_t> held = heldModifierKeys(connection);
-    for (xcb_keycode_t code : held)
-        fake(connection, XCB_KEY_RELEASE, code);
-    for (xcb_keycode_t code : std::as_const(modifiers))
-        fake(connection, XCB_KEY_PRESS, code);
-    fake(connection, XCB_KEY_PRESS, key);
-    fake(connection, XCB_KEY_RELEASE, key);
-    for (auto it = modifiers.crbegin(); it != modifiers.crend(); ++it)
-        fake(connection, XCB_KEY_RELEASE, *it);
-    for (xcb_keycode_t code : held)
-        fake(connection, XCB_KEY_PRESS, code);
+    fakeStroke(connection, *keys);
     xcb_flush(connection);
+    return true;
+}
+
+/// Holds the X server for this connection alone while it lives: no other
+/// client (the window manager, the user's click through it) can move the
+/// focus in the meantime. Kept to a few round trips.
+class ServerGrab {
+public:
+    explicit ServerGrab(xcb_connection_t* connection)
+        : connection_(connection) {
+        xcb_grab_server(connection_);
+    }
+    ~ServerGrab() {
+        xcb_ungrab_server(connection_);
+        xcb_flush(connection_);
+    }
+    ServerGrab(const ServerGrab&) = delete;
+    ServerGrab& operator=(const ServerGrab&) = delete;
+
+private:
+    xcb_connection_t* connection_;
+};
+
+/// Posts one stroke into `window` only: under a server grab, the stroke is
+/// faked only when `window` holds the input focus. False when it does not, or
+/// nothing could be posted.
+bool postInto(xcb_connection_t* connection, std::uint32_t window, const StrokeKeys& keys) {
+    const ServerGrab grab(connection);
+    if (!holdsInputFocus(connection, window))
+        return false;
+    fakeStroke(connection, keys);
     return true;
 }
 
@@ -150,6 +203,24 @@ void XTestKeyEvents::postKeyEvent(std::uint32_t keyCode, std::uint64_t flags, De
 
 void XTestKeyEvents::postPaste(Delivery delivered) {
     enqueue({0, EventFlags::Command, std::move(delivered)});
+}
+
+void XTestKeyEvents::typeKeysInto(std::uint32_t window, const QList<std::uint32_t>& keyCodes,
+                                  std::uint64_t flags, TypedKeys typed) {
+    assertMainThread("KeyEvents");
+    qsizetype count = 0;
+    if (xcb_connection_t* connection = X11Windows::connection(); connection && window != 0) {
+        for (std::uint32_t keyCode : keyCodes) {
+            if (keyCode == 0 || keyCode > 255) // no such X key
+                break;
+            const std::optional<StrokeKeys> keys = strokeKeys(connection, keyCode, flags);
+            if (!keys || !postInto(connection, window, *keys))
+                break;
+            ++count;
+        }
+    }
+    if (typed)
+        typed(count);
 }
 
 void XTestKeyEvents::enqueue(Pending stroke) {

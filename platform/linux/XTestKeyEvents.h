@@ -23,6 +23,11 @@ namespace corvane::platform::linux_impl {
 /// user still holds (the Shift of Shift-Command-Return) are released for the
 /// synthetic keystroke and pressed again after it, since XTest adds to the
 /// keyboard's real state. Keystrokes keep their order. Main thread only.
+///
+/// Keys typed into a window (`typeKeysInto`) do not wait: each is faked while
+/// the X server is held for this connection alone, and only once the window
+/// is seen to hold the input focus under that hold, so no focus change can
+/// come between the check and the key.
 class XTestKeyEvents final : public KeyEvents {
 public:
     /// `output` receives the line about a dropped keystroke (none: not printed).
@@ -31,6 +36,8 @@ public:
     bool canPost() const override;
     void postKeyEvent(std::uint32_t keyCode, std::uint64_t flags, Delivery delivered = {}) override;
     void postPaste(Delivery delivered = {}) override;
+    void typeKeysInto(std::uint32_t window, const QList<std::uint32_t>& keyCodes,
+                      std::uint64_t flags, TypedKeys typed = {}) override;
 
     /// The X modifier keysyms held for `flags` (Control_L for Command, Super_L
     /// for Control, Alt_L for Option, Shift_L for Shift), in press order.

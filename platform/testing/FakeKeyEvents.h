@@ -4,12 +4,15 @@
 
 #include <QList>
 #include <algorithm>
+#include <optional>
 
 namespace corvane::platform::testing {
 
 /// Records every synthesised keystroke instead of posting it, and tells each
 /// that it was delivered (unless `setCanPost(false)`: then nothing is recorded
-/// and each is told it was dropped).
+/// and each is told it was dropped). Keys typed into a window are recorded
+/// with that window; with `setFocusedWindow`, only the window named there
+/// takes them.
 class FakeKeyEvents final : public KeyEvents {
 public:
     /// One recorded keystroke; `isPaste` marks Command-V.
@@ -17,6 +20,7 @@ public:
         std::uint32_t keyCode = 0;
         std::uint64_t flags = 0;
         bool isPaste = false;
+        std::uint32_t window = 0; ///< the window typed into; 0: wherever the focus is
         bool operator==(const Stroke&) const = default;
     };
 
@@ -28,6 +32,20 @@ public:
         record({keyCode, flags, false}, delivered);
     }
     void postPaste(Delivery delivered = {}) override { record({0, 0x100000, true}, delivered); }
+    void typeKeysInto(std::uint32_t window, const QList<std::uint32_t>& keyCodes,
+                      std::uint64_t flags, TypedKeys typed = {}) override {
+        qsizetype count = 0;
+        if (canPost_ && (!focusedWindow_ || *focusedWindow_ == window)) {
+            for (std::uint32_t keyCode : keyCodes)
+                strokes_.append({keyCode, flags, false, window});
+            count = keyCodes.size();
+        }
+        if (typed)
+            typed(count);
+    }
+
+    /// The one window that holds the input focus; none: every window takes keys.
+    void setFocusedWindow(std::optional<std::uint32_t> window) { focusedWindow_ = window; }
 
     QList<Stroke> strokes() const { return strokes_; }
     int pasteCount() const {
@@ -46,6 +64,7 @@ private:
 
     QList<Stroke> strokes_;
     bool canPost_ = true;
+    std::optional<std::uint32_t> focusedWindow_;
 };
 
 } // namespace corvane::platform::testing

@@ -1,7 +1,11 @@
 // Integration test against Debian's real Chromium: it starts Xvfb, openbox, a
 // loopback HTTP server and Chromium with a throw-away profile, then reads the
-// browser's pages through the Linux pages service and brings a tab forward.
-// A missing program is a failure, never a skip.
+// browser's pages through the Linux pages service and brings tabs forward,
+// titled and untitled ones, timing each activation against what a user
+// waits for. A missing program is a failure, never a skip.
+//
+// CORVANE_TAB_ACTIVATIONS sets how many activations each kind of tab gets
+// (6 unless set, one from each starting tab; 30 or more to measure).
 
 #include "browser/BrowserFiles.h"
 #include "browser/BrowserTabs.h"
@@ -12,6 +16,7 @@
 #include "platform/linux/LinuxWorkspace.h"
 #include "platform/linux/SessionBrowserPages.h"
 #include "platform/linux/X11BrowserWindows.h"
+#include "platform/linux/X11Windows.h"
 #include "platform/linux/XTestKeyEvents.h"
 #include "platform/testing/TestEnvironment.h"
 
@@ -22,6 +27,10 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <xcb/xcb.h>
 
 using namespace corvane;
 using namespace corvane::platform;
@@ -34,7 +43,7 @@ namespace {
 const QString kChromium = QStringLiteral("org.chromium.Chromium");
 
 /// Serves small pages on 127.0.0.1; page "a" goes to page "d" when the
-/// key "n" is pressed in it.
+/// key "n" is pressed in it. Pages "u4" to "u11" have no title.
 class PageServer final : public QObject {
 public:
     bool listen() {
@@ -64,6 +73,11 @@ public:
     }
 
 private:
+    static bool isUntitled(const QByteArray& path) {
+        bool number = false;
+        const int n = path.mid(1).toInt(&number);
+        return path.startsWith('u') && number && n >= 4 && n <= 11;
+    }
     static void answer(QTcpSocket* socket) {
         const QByteArray request = socket->peek(8192);
         if (!request.contains("\r\n\r\n"))
@@ -73,7 +87,9 @@ private:
         const QString pageTitle = title(path.constData());
         QByteArray status = "200 OK";
         QByteArray body;
-        if (pageTitle.isEmpty()) {
+        if (isUntitled(path)) {
+            body = "<!doctype html><html><body><p>" + path + "</p></body></html>";
+        } else if (pageTitle.isEmpty()) {
             status = "404 Not Found";
         } else {
             body = "<!doctype html><html><head><meta charset=\"utf-8\"><title>" +
@@ -89,6 +105,59 @@ private:
     }
 
     QTcpServer server_;
+};
+
+/// Another program's window: a client of its own on the X server, which
+/// counts the key events it receives.
+class KeyRecorder final {
+public:
+    KeyRecorder() = default;
+    ~KeyRecorder() {
+        if (connection_)
+            xcb_disconnect(connection_);
+    }
+    KeyRecorder(const KeyRecorder&) = delete;
+    KeyRecorder& operator=(const KeyRecorder&) = delete;
+
+    /// Connects and maps a window that takes key events; false when it cannot.
+    bool open() {
+        connection_ = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(connection_))
+            return false;
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+        window_ = xcb_generate_id(connection_);
+        const std::uint32_t events = XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE;
+        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, 200, 200,
+                          0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
+                          &events);
+        const QByteArray wmClass("key-recorder\0Key-recorder\0", 26);
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_CLASS,
+                            XCB_ATOM_STRING, 8, std::uint32_t(wmClass.size()), wmClass.constData());
+        xcb_map_window(connection_, window_);
+        xcb_flush(connection_);
+        return true;
+    }
+
+    std::uint32_t window() const { return window_; }
+
+    /// The key events received since the last call.
+    int keys() {
+        // A round trip: every event sent before it is queued after it.
+        std::free(
+            xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+        int count = 0;
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+            const std::uint8_t type = event->response_type & 0x7f;
+            if (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE)
+                ++count;
+            std::free(event);
+        }
+        return count;
+    }
+
+private:
+    xcb_connection_t* connection_ = nullptr;
+    xcb_window_t window_ = 0;
 };
 
 } // namespace
@@ -116,6 +185,76 @@ class ChromiumPagesTest : public QObject {
 
     void pressKey(std::uint32_t keysym, std::uint64_t flags = 0) {
         keys_->postKeyEvent(windows_->keyCodeFor(keysym), flags);
+    }
+
+    /// How long a user may wait from choosing a tab until it is in front.
+    static constexpr int kUserBoundMs = 3000;
+    /// Longer than any activation takes to end.
+    static constexpr int kActivationWaitMs = int(SessionBrowserPages::kActivationBoundMs) * 3;
+
+    static int activationsPerKind() {
+        bool ok = false;
+        const int count = qEnvironmentVariableIntValue("CORVANE_TAB_ACTIVATIONS", &ok);
+        return ok && count > 0 ? count : 6;
+    }
+
+    /// The window title while titled tab `position` is in front.
+    static QString titledWindowTitle(int position) {
+        static const QStringList titles = [] {
+            QStringList list{"Delta page", "Bravo page", "Charlie page"};
+            for (int n = 4; n <= 11; ++n)
+                list << QStringLiteral("Tab %1 page").arg(n);
+            return list;
+        }();
+        return titles.at(position - 1) + QStringLiteral(" - Chromium");
+    }
+
+    /// The window title while untitled tab `position` ("u<position>") is in
+    /// front: Chromium shows the address without its scheme.
+    QString untitledWindowTitle(int position) const {
+        return server_.url(QStringLiteral("u%1").arg(position).toLatin1().constData())
+                   .mid(int(qstrlen("http://"))) +
+               QStringLiteral(" - Chromium");
+    }
+
+    /// Brings tabs 9, 10 and 11 forward, each `activationsPerKind` times from
+    /// several starting tabs: each must be in front within the user's bound
+    /// and stay there once its activation has ended. Prints the median and
+    /// worst time per tab.
+    void bringTabsAfterTheEighthForward(const char* kind,
+                                        const std::function<QString(int)>& shown) {
+        const QList<int> starts{1, 4, 8, 11, 9, 10};
+        for (const int target : {9, 10, 11}) {
+            QList<qint64> times;
+            for (int attempt = 0; attempt < activationsPerKind(); ++attempt) {
+                int start = starts.at(attempt % starts.size());
+                if (start == target)
+                    start = starts.at((attempt + 1) % starts.size());
+                activateTab(start, Browser::ChromeChromium, *pages_);
+                QTRY_COMPARE_WITH_TIMEOUT(windowTitle(), shown(start), 10000);
+
+                QElapsedTimer sinceChoice;
+                sinceChoice.start();
+                activateTab(target, Browser::ChromeChromium, *pages_);
+                const bool inFront =
+                    QTest::qWaitFor([&] { return windowTitle() == shown(target); }, kUserBoundMs);
+                const qint64 took = sinceChoice.elapsed();
+                QVERIFY2(inFront, qPrintable(QStringLiteral("%1 tab %2 from tab %3 not in front "
+                                                            "within %4 ms; the window shows \"%5\"")
+                                                 .arg(kind)
+                                                 .arg(target)
+                                                 .arg(start)
+                                                 .arg(kUserBoundMs)
+                                                 .arg(windowTitle())));
+                times.append(took);
+                // It stays in front: nothing typed later moves it away.
+                QTRY_VERIFY_WITH_TIMEOUT(!pages_->isActivating(), kActivationWaitMs);
+                QCOMPARE(windowTitle(), shown(target));
+            }
+            std::sort(times.begin(), times.end());
+            qInfo("%s tab %d: %lld activations, median %lld ms, worst %lld ms", kind, target,
+                  qint64(times.size()), times.at(times.size() / 2), times.last());
+        }
     }
 
 public:
@@ -209,10 +348,9 @@ private slots:
         qInfo("whole test %lld ms", clock_.elapsed());
     }
 
-    /// Tabs past the eighth take Ctrl+8 and then Ctrl+Page Down: in a window
-    /// of eleven tabs, tabs 9, 10 and 11 each come forward in 10 of 10 tries,
-    /// from several starting tabs.
-    void tabsAfterTheEighthComeForward() {
+    /// Tabs past the eighth come forward within the time a user waits, from
+    /// several starting tabs, and stay in front once the activation is over.
+    void titledTabsAfterTheEighthComeForward() {
         // A second start hands its addresses to the running browser, which
         // opens them as new tabs after the three it has.
         QStringList added;
@@ -226,28 +364,64 @@ private slots:
         QCOMPARE(tabs.at(10).url, added.last());
         qInfo("eleven tabs after %lld ms", clock_.elapsed());
 
-        QStringList titles{"Delta page", "Bravo page", "Charlie page"};
-        for (int n = 4; n <= 11; ++n)
-            titles << QStringLiteral("Tab %1 page").arg(n);
-        const auto title = [&titles](int position) {
-            return titles.at(position - 1) + QStringLiteral(" - Chromium");
-        };
-        const QList<int> starts{1, 4, 8, 11, 9, 10};
-        for (const int target : {9, 10, 11}) {
-            int right = 0;
-            for (int attempt = 0; attempt < 10; ++attempt) {
-                int start = starts.at(attempt % starts.size());
-                if (start == target)
-                    start = starts.at((attempt + 1) % starts.size());
-                activateTab(start, Browser::ChromeChromium, *pages_);
-                QTRY_COMPARE_WITH_TIMEOUT(windowTitle(), title(start), 60000);
-                activateTab(target, Browser::ChromeChromium, *pages_);
-                QTRY_COMPARE_WITH_TIMEOUT(windowTitle(), title(target), 60000);
-                ++right;
-            }
-            QCOMPARE(right, 10);
+        bringTabsAfterTheEighthForward("titled", titledWindowTitle);
+        qInfo("titled activations done after %lld ms", clock_.elapsed());
+    }
+
+    /// The same with tabs 4 to 11 untitled: neither the session log nor the
+    /// history holds a title for them, so only the log's selection confirms.
+    void untitledTabsAfterTheEighthComeForward() {
+        // Close tabs 11 down to 4, the last tab each time (Ctrl+9 picks it).
+        for (int n = 11; n >= 4; --n) {
+            pressKey('9', EventFlags::Command);
+            QTRY_COMPARE_WITH_TIMEOUT(windowTitle(), titledWindowTitle(n), 10000);
+            pressKey('w', EventFlags::Command);
+            QTRY_VERIFY_WITH_TIMEOUT(windowTitle() != titledWindowTitle(n), 10000);
         }
-        qInfo("thirty activations after %lld ms", clock_.elapsed());
+        QTRY_COMPARE_WITH_TIMEOUT(fetchBrowserTabs(Browser::ChromeChromium, *pages_).size(), 3,
+                                  30000);
+        QStringList added;
+        for (int n = 4; n <= 11; ++n)
+            added << server_.url(QStringLiteral("u%1").arg(n).toLatin1().constData());
+        QVERIFY(desktop_->startProgram(chromium_, chromiumArguments_ + added));
+        QList<TabCommand> tabs;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (tabs = fetchBrowserTabs(Browser::ChromeChromium, *pages_)).size() == 11 &&
+                tabs.at(10).url == added.last(),
+            30000);
+        qInfo("eleven tabs, eight untitled, after %lld ms", clock_.elapsed());
+
+        bringTabsAfterTheEighthForward("untitled", [this](int position) {
+            return position <= 3 ? titledWindowTitle(position) : untitledWindowTitle(position);
+        });
+        qInfo("untitled activations done after %lld ms", clock_.elapsed());
+    }
+
+    /// The user goes to another program's window right after choosing a tab:
+    /// that window receives no key of the activation, and the browser is not
+    /// raised over it again.
+    void noKeyReachesTheWindowTheUserWentTo() {
+        KeyRecorder recorder;
+        QVERIFY(recorder.open());
+        QVERIFY(fixtures::waitForViewable(recorder.window(), true));
+        for (const int target : {9, 10, 11}) {
+            activateTab(1, Browser::ChromeChromium, *pages_);
+            QTRY_COMPARE_WITH_TIMEOUT(windowTitle(), titledWindowTitle(1), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(!pages_->isActivating(), kActivationWaitMs);
+            recorder.keys(); // none so far
+
+            activateTab(target, Browser::ChromeChromium, *pages_);
+            X11Windows::requestActivation(recorder.window());
+            QVERIFY2(fixtures::waitForInputFocus(recorder.window(), 10000),
+                     "the other window did not get the keyboard");
+            QTRY_VERIFY_WITH_TIMEOUT(!pages_->isActivating(), kActivationWaitMs);
+            const int received = recorder.keys();
+            QVERIFY2(
+                received == 0,
+                qPrintable(QStringLiteral("%1 key events after tab %2").arg(received).arg(target)));
+            QVERIFY2(fixtures::hasInputFocus(recorder.window()),
+                     "the browser was raised over the window the user went to");
+        }
     }
 
     void cleanupTestCase() {

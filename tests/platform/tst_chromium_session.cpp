@@ -15,6 +15,8 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
+#include <functional>
 
 using namespace corvane::platform;
 using namespace corvane::platform::linux_impl;
@@ -74,26 +76,36 @@ public:
     QList<std::uint32_t> raised;
     /// Whether a raised window gets the keyboard's input focus.
     bool grantsFocus = true;
+    /// The window that holds the input focus now.
+    std::uint32_t focused = 0;
 
     std::optional<Window> frontWindowOf(const QString&) const override { return front; }
     void raise(std::uint32_t window, std::function<void(bool)> then) override {
         raised.append(window);
+        if (grantsFocus)
+            focused = window;
         then(grantsFocus);
     }
-    /// Digit keys type as 10..17, Page Down as 117 (a common PC keymap).
+    /// Digit keys type as 10..18, Page Up as 112, Page Down as 117 (a common
+    /// PC keymap).
     std::uint32_t keyCodeFor(std::uint32_t keysym) const override {
         if (keysym >= '1' && keysym <= '9')
             return keysym - '1' + 10;
+        if (keysym == 0xff55)
+            return 112;
         return keysym == 0xff56 ? 117 : 0;
     }
 };
 
 constexpr std::uint64_t kCtrl = EventFlags::Command;
+constexpr std::uint32_t kBrowserWindow = 77;
 
 /// A browser window that follows the tab keys typed into it as Chromium does
-/// (Ctrl+1..8 pick a tab, Ctrl+Page Down the next one) and shows its front
-/// tab's title in the window title; it can lose keys on the way, as a window
-/// does that has not taken the keyboard yet or a browser busy switching tabs.
+/// (Ctrl+1..8 pick a tab, Ctrl+9 the last, Ctrl+Page Down the next one,
+/// Ctrl+Page Up the one before) and shows its front tab's title in the window
+/// title; it can lose keys on the way, as a browser busy switching tabs may.
+/// Keys reach it only while its window holds the focus; the user may take the
+/// focus elsewhere after some keys.
 class TypedBrowser final : public KeyEvents {
 public:
     TypedBrowser(FakeWindowSystem& windows, QStringList titles)
@@ -102,36 +114,59 @@ public:
         show();
     }
     bool canPost() const override { return true; }
-    void postKeyEvent(std::uint32_t keyCode, std::uint64_t flags, Delivery delivered) override {
-        const qsizetype before = front;
-        if (lostStrokes.contains(typed++)) {
-            // lost on the way
-        } else if (flags == kCtrl && keyCode >= 10 && keyCode <= 17) {
-            front = std::min<qsizetype>(keyCode - 10, titles_.size() - 1);
-        } else if (flags == kCtrl && keyCode == 117) {
-            front = (front + 1) % titles_.size();
-        }
-        show();
-        if (!logPath.isEmpty() && front != before)
-            SessionFileWriter().selectTab(1, std::int32_t(front)).appendTo(logPath);
+    /// Keys posted wherever the focus is: none of the activation's may be.
+    void postKeyEvent(std::uint32_t, std::uint64_t, Delivery delivered) override {
+        ++untargeted;
         if (delivered)
             delivered(true);
     }
-    void postPaste(Delivery delivered) override {
-        if (delivered)
-            delivered(false);
+    void postPaste(Delivery delivered) override { postKeyEvent(0, 0, delivered); }
+    void typeKeysInto(std::uint32_t window, const QList<std::uint32_t>& keyCodes,
+                      std::uint64_t flags, TypedKeys typedKeys) override {
+        qsizetype count = 0;
+        for (std::uint32_t keyCode : keyCodes) {
+            if (typed == focusLeavesAfter)
+                windows_.focused = 0; // the user went to another window
+            if (windows_.focused != window)
+                break;
+            type(keyCode, flags);
+            ++count;
+        }
+        if (typedKeys)
+            typedKeys(count);
     }
 
     qsizetype front = 0;
     QList<int> lostStrokes; ///< which strokes (counted from 0) never arrive
     int typed = 0;
+    int untargeted = 0;
+    int focusLeavesAfter = -1; ///< keys typed before the focus moves away
     /// When set, each switch of tab is appended to this session log (window 1),
     /// as the browser records it.
     QString logPath;
 
 private:
+    void type(std::uint32_t keyCode, std::uint64_t flags) {
+        const qsizetype before = front;
+        const qsizetype count = titles_.size();
+        if (lostStrokes.contains(typed++)) {
+            // lost on the way
+        } else if (flags == kCtrl && keyCode >= 10 && keyCode <= 17) {
+            front = std::min<qsizetype>(keyCode - 10, count - 1);
+        } else if (flags == kCtrl && keyCode == 18) {
+            front = count - 1;
+        } else if (flags == kCtrl && keyCode == 117) {
+            front = (front + 1) % count;
+        } else if (flags == kCtrl && keyCode == 112) {
+            front = (front + count - 1) % count;
+        }
+        show();
+        if (!logPath.isEmpty() && front != before)
+            SessionFileWriter().selectTab(1, std::int32_t(front)).appendTo(logPath);
+    }
     void show() {
-        windows_.front = BrowserWindowSystem::Window{77, titles_.at(front) + " - Brave"};
+        windows_.front =
+            BrowserWindowSystem::Window{kBrowserWindow, titles_.at(front) + " - Brave"};
     }
     FakeWindowSystem& windows_;
     QStringList titles_;
@@ -364,6 +399,45 @@ private slots:
                 }
             }
         }
+    }
+
+    // The tree stays shallow whatever order a log adds its entries in, the
+    // order a fixed-seed generator would give priorities in among them: a
+    // chain as deep as the log would make each edit walk all of it.
+    void entriesStayShallowWhateverTheOrder_data() {
+        QTest::addColumn<QList<std::int32_t>>("indexes");
+        constexpr int count = 4000;
+        QList<std::int32_t> ascending;
+        for (int i = 0; i < count; ++i)
+            ascending.append(i);
+        QList<std::int32_t> descending(ascending.crbegin(), ascending.crend());
+        QList<std::int32_t> shuffled = ascending;
+        std::shuffle(shuffled.begin(), shuffled.end(), QRandomGenerator(5));
+        QTest::newRow("ascending") << ascending;
+        QTest::newRow("descending") << descending;
+        QTest::newRow("shuffled") << shuffled;
+        QTest::newRow("ranked by a fixed-seed xorshift") << xorshiftRanks(count);
+    }
+    void entriesStayShallowWhateverTheOrder() {
+        QFETCH(QList<std::int32_t>, indexes);
+        SessionEntries entries;
+        for (std::int32_t index : std::as_const(indexes))
+            entries.set(index, SessionEntry{QString::number(index), {}});
+        // A balanced tree of 4000 entries is 12 deep; a random one about
+        // three times that.
+        QVERIFY2(entries.height() <= 100, qPrintable(QString::number(entries.height())));
+        QCOMPARE(entries.firstFrom(0)->url, QStringLiteral("0"));
+        QCOMPARE(entries.last()->url, QString::number(indexes.size() - 1));
+
+        // The same order through a log: the tab shows its last entry.
+        SessionFileWriter log;
+        log.setTabWindow(1, 11).setTabIndex(11, 0);
+        for (std::int32_t index : std::as_const(indexes))
+            log.navigation(11, index, QString::number(index), {});
+        log.selectEntry(11, std::int32_t(indexes.size() - 1));
+        const ChromiumSession replayed = replayChromiumSession(log.bytes());
+        QCOMPARE(replayed.windows.size(), 1);
+        QCOMPARE(replayed.windows.first().tabs.first().url, QString::number(indexes.size() - 1));
     }
 
     // ---- Reading the file incrementally ------------------------------------
@@ -658,43 +732,56 @@ private slots:
         QVERIFY(pages.frontWindowTabs("org.mozilla.firefox").isEmpty());
     }
 
+    /// The whole activation is typed in one go into the browser's window:
+    /// Ctrl+8 and Page Downs, or Ctrl+9 and Page Ups when the tab is nearer
+    /// the last.
     void activationKeys_data() {
+        QTest::addColumn<int>("tabs");
         QTest::addColumn<qint64>("position");
         QTest::addColumn<QList<std::uint32_t>>("keys");
-        QTest::newRow("first") << qint64(1) << QList<std::uint32_t>{10};
-        QTest::newRow("third") << qint64(3) << QList<std::uint32_t>{12};
-        QTest::newRow("eighth") << qint64(8) << QList<std::uint32_t>{17};
-        QTest::newRow("ninth: Ctrl+8, Ctrl+Page Down")
-            << qint64(9) << QList<std::uint32_t>{17, 117};
-        QTest::newRow("eleventh") << qint64(11) << QList<std::uint32_t>{17, 117, 117, 117};
-        QTest::newRow("beyond the last tab: nothing") << qint64(12) << QList<std::uint32_t>{};
-        QTest::newRow("zero: nothing") << qint64(0) << QList<std::uint32_t>{};
+        const std::uint32_t eight = 17, nine = 18, pageUp = 112, pageDown = 117;
+        using Keys = QList<std::uint32_t>;
+        QTest::newRow("first") << 11 << qint64(1) << Keys{10};
+        QTest::newRow("third") << 11 << qint64(3) << Keys{12};
+        QTest::newRow("eighth") << 11 << qint64(8) << Keys{eight};
+        QTest::newRow("ninth of eleven") << 11 << qint64(9) << Keys{eight, pageDown};
+        QTest::newRow("tenth of eleven: from the last") << 11 << qint64(10) << Keys{nine, pageUp};
+        QTest::newRow("eleventh of eleven: the last") << 11 << qint64(11) << Keys{nine};
+        QTest::newRow("ninth of nine: the last") << 9 << qint64(9) << Keys{nine};
+        QTest::newRow("fourteenth of twenty: a tie goes from the eighth")
+            << 20 << qint64(14)
+            << Keys{eight, pageDown, pageDown, pageDown, pageDown, pageDown, pageDown};
+        QTest::newRow("fifteenth of twenty")
+            << 20 << qint64(15) << Keys{nine, pageUp, pageUp, pageUp, pageUp, pageUp};
+        QTest::newRow("beyond the last tab: nothing") << 11 << qint64(12) << Keys{};
+        QTest::newRow("zero: nothing") << 11 << qint64(0) << Keys{};
     }
 
     void activationKeys() {
+        QFETCH(int, tabs);
         QFETCH(qint64, position);
         QFETCH(QList<std::uint32_t>, keys);
         TestEnvironment env;
         const QString brave = QStringLiteral("com.brave.Browser");
         const QString profile = *env.browserProfiles->profileDirectory(brave);
         SessionFileWriter log;
-        for (int i = 0; i < 11; ++i)
+        for (int i = 0; i < tabs; ++i)
             log.openTab(1, 100 + i, i, QStringLiteral("https://t%1/").arg(i));
         QVERIFY(log.writeTo(SessionFileWriter::sessionPath(profile, 1)));
         auto windows = std::make_shared<FakeWindowSystem>();
-        windows->front = BrowserWindowSystem::Window{77, "t - Brave"};
+        windows->front = BrowserWindowSystem::Window{kBrowserWindow, "t - Brave"};
         SessionBrowserPages pages(env.browserProfiles, {brave}, windows, env.keyEvents, {});
 
         pages.activateTab(position, brave);
         QList<FakeKeyEvents::Stroke> expected;
         for (std::uint32_t key : keys)
-            expected.append({key, kCtrl, false});
-        // Nothing tells this untitled window's front tab, so the Page Downs
-        // follow Ctrl+8 once the short wait for tab 8 has passed.
+            expected.append({key, kCtrl, false, kBrowserWindow});
+        // In one go: this window shows no switch, so the Page keys follow
+        // Ctrl+8 or Ctrl+9 after a short wait, not after a confirmation.
         QTRY_COMPARE_WITH_TIMEOUT(env.keyEvents->strokes(), expected,
-                                  int(SessionBrowserPages::kConfirmWaitMs) * 3);
+                                  int(SessionBrowserPages::kActivationBoundMs));
         QCOMPARE(windows->raised,
-                 keys.isEmpty() ? QList<std::uint32_t>{} : QList<std::uint32_t>{77});
+                 keys.isEmpty() ? QList<std::uint32_t>{} : QList<std::uint32_t>{kBrowserWindow});
 
         // Without a desktop window nothing is typed.
         env.keyEvents->clear();
@@ -703,30 +790,34 @@ private slots:
         QVERIFY(env.keyEvents->strokes().isEmpty());
     }
 
-    /// Keys are typed only into a window that holds the input focus, and the
-    /// window title must then show the asked tab, else the activation is
-    /// tried once more.
+    /// After the keys the window title must show the asked tab; when it shows
+    /// another one past a short wait, the keys were lost and are typed again,
+    /// up to twice, into the same window without raising it again.
     void activationConfirmsTheTab_data() {
         QTest::addColumn<qint64>("position");
         QTest::addColumn<bool>("focus");
         QTest::addColumn<QList<int>>("lost");
         QTest::addColumn<qsizetype>("front");
         QTest::addColumn<int>("typed");
-        QTest::addColumn<int>("raised");
+        QTest::addColumn<QStringList>("printed");
+        const QStringList none;
         QTest::newRow("tenth, every key arrives")
-            << qint64(10) << true << QList<int>{} << qsizetype(9) << 3 << 1;
-        QTest::newRow("tenth, Ctrl+8 lost: typed once more")
-            << qint64(10) << true << QList<int>{0} << qsizetype(9) << 4 << 1;
-        QTest::newRow("eleventh, a Page Down lost: typed once more")
-            << qint64(11) << true << QList<int>{1} << qsizetype(10) << 5 << 1;
+            << qint64(10) << true << QList<int>{} << qsizetype(9) << 2 << none;
+        QTest::newRow("tenth, Ctrl+9 lost: the Page Up wrapped round, typed once more")
+            << qint64(10) << true << QList<int>{0} << qsizetype(9) << 4 << none;
+        QTest::newRow("ninth, the Page Down lost: the eighth in front, typed once more")
+            << qint64(9) << true << QList<int>{1} << qsizetype(8) << 4 << none;
         QTest::newRow("third, lost: typed once more")
-            << qint64(3) << true << QList<int>{0} << qsizetype(2) << 2 << 1;
-        QTest::newRow("lost twice: the whole activation once more")
-            << qint64(9) << true << QList<int>{0, 1} << qsizetype(8) << 4 << 2;
-        QTest::newRow("lost every time: no third try")
-            << qint64(9) << true << QList<int>{0, 1, 2, 3} << qsizetype(0) << 4 << 2;
-        QTest::newRow("no focus: no key typed, asked once more")
-            << qint64(10) << false << QList<int>{} << qsizetype(0) << 0 << 2;
+            << qint64(3) << true << QList<int>{0} << qsizetype(2) << 2 << none;
+        QTest::newRow("lost in two typings: a third brings it")
+            << qint64(9) << true << QList<int>{0, 1, 2} << qsizetype(8) << 6 << none;
+        QTest::newRow("lost every time: no fourth typing")
+            << qint64(9) << true << QList<int>{0, 1, 2, 3, 4, 5} << qsizetype(0) << 6
+            << QStringList{"activateTab() tab 9 did not come forward"};
+        QTest::newRow("no focus: no key typed, not raised again")
+            << qint64(10) << false << QList<int>{} << qsizetype(0) << 0
+            << QStringList{"activateTab() the browser window did not take the keyboard focus; "
+                           "tab 10 was not brought forward"};
     }
     void activationConfirmsTheTab() {
         QFETCH(qint64, position);
@@ -734,7 +825,7 @@ private slots:
         QFETCH(QList<int>, lost);
         QFETCH(qsizetype, front);
         QFETCH(int, typed);
-        QFETCH(int, raised);
+        QFETCH(QStringList, printed);
         TestEnvironment env;
         const QString brave = QStringLiteral("com.brave.Browser");
         const QString profile = *env.browserProfiles->profileDirectory(brave);
@@ -751,33 +842,89 @@ private slots:
         browser->lostStrokes = lost;
         SessionBrowserPages pages(env.browserProfiles, {brave}, windows, browser, {});
 
-        // Lost keys show only as a window that keeps its tab past a short wait.
+        // Lost keys show only as a window that keeps another tab past a short wait.
         pages.activateTab(position, brave);
-        const int wait = int(SessionBrowserPages::kConfirmWaitMs) * 6;
-        QTRY_COMPARE_WITH_TIMEOUT(browser->typed, typed, wait);
-        QTRY_COMPARE_WITH_TIMEOUT(windows->raised.size(), raised, wait);
-        QTRY_COMPARE_WITH_TIMEOUT(browser->front, front, wait);
+        QTRY_VERIFY_WITH_TIMEOUT(!pages.isActivating(),
+                                 int(SessionBrowserPages::kActivationBoundMs) * 3);
+        QCOMPARE(browser->front, front);
+        QCOMPARE(browser->typed, typed);
+        QCOMPARE(browser->untargeted, 0);
+        QCOMPARE(windows->raised, QList<std::uint32_t>{kBrowserWindow});
+        QCOMPARE(env.output->lines(), printed);
+    }
+
+    /// When the user takes the focus to another window, no further key is
+    /// typed, not even a repair, and the browser is not raised again; one line
+    /// says so.
+    void activationStopsWhenTheFocusLeaves_data() {
+        QTest::addColumn<qint64>("position");
+        QTest::addColumn<QList<int>>("lost");
+        QTest::addColumn<int>("leavesAfter");
+        QTest::addColumn<int>("typed");
+        QTest::addColumn<QString>("printed");
+        QTest::newRow("after Ctrl+8") << qint64(9) << QList<int>{} << 1 << 1
+                                      << "activateTab() the keyboard focus left the browser "
+                                         "window; 1 of the 2 keys for tab 9 were typed";
+        QTest::newRow("after the keys, before a repair")
+            << qint64(9) << QList<int>{0, 1} << 2 << 2
+            << "activateTab() the keyboard focus left the browser window; 0 of the 2 keys for "
+               "tab 9 were typed";
+    }
+    void activationStopsWhenTheFocusLeaves() {
+        QFETCH(qint64, position);
+        QFETCH(QList<int>, lost);
+        QFETCH(int, leavesAfter);
+        QFETCH(int, typed);
+        QFETCH(QString, printed);
+        TestEnvironment env;
+        const QString brave = QStringLiteral("com.brave.Browser");
+        const QString profile = *env.browserProfiles->profileDirectory(brave);
+        SessionFileWriter log;
+        QStringList titles;
+        for (int i = 0; i < 11; ++i) {
+            titles << QStringLiteral("Tab %1").arg(i + 1);
+            log.openTab(1, 100 + i, i, QStringLiteral("https://t%1/").arg(i), titles.last());
+        }
+        QVERIFY(log.writeTo(SessionFileWriter::sessionPath(profile, 1)));
+        auto windows = std::make_shared<FakeWindowSystem>();
+        auto browser = std::make_shared<TypedBrowser>(*windows, titles);
+        browser->lostStrokes = lost;
+        browser->focusLeavesAfter = leavesAfter;
+        SessionBrowserPages pages(env.browserProfiles, {brave}, windows, browser, {});
+
+        pages.activateTab(position, brave);
+        QTRY_VERIFY_WITH_TIMEOUT(!pages.isActivating(),
+                                 int(SessionBrowserPages::kActivationBoundMs) * 3);
+        QCOMPARE(browser->typed, typed);
+        QCOMPARE(browser->untargeted, 0);
+        QCOMPARE(windows->raised, QList<std::uint32_t>{kBrowserWindow});
+        QCOMPARE(env.output->lines(), QStringList{printed});
     }
 
     /// With tabs the log gives no titles for, only a selection the log records
-    /// after the keys confirms a step: the selection the browser wrote before
-    /// may name the asked tab while the window shows another.
+    /// after the keys tells which tab is in front: the selection the browser
+    /// wrote before may name the asked tab while the window shows another.
     void activationByTheLogWaitsForASelectionAfterTheKeys_data() {
         QTest::addColumn<qint64>("position");
         QTest::addColumn<int>("loggedBefore");
         QTest::addColumn<QList<int>>("lost");
+        QTest::addColumn<qsizetype>("front");
         QTest::addColumn<int>("typed");
-        QTest::addColumn<int>("raised");
-        QTest::newRow("third, logged before, first key lost: asked once more")
-            << qint64(3) << 2 << QList<int>{0} << 2 << 2;
-        QTest::newRow("tenth, each step logged") << qint64(10) << 0 << QList<int>{} << 3 << 1;
+        QTest::newRow("tenth, the switch logged")
+            << qint64(10) << 0 << QList<int>{} << qsizetype(9) << 2;
+        QTest::newRow("ninth, the Page Down lost: the log shows the eighth, typed once more")
+            << qint64(9) << 0 << QList<int>{1} << qsizetype(8) << 4;
+        // Nothing shows another tab in front: the keys are not typed blindly
+        // again (the user may have gone on to another tab meanwhile).
+        QTest::newRow("third, logged before, the key lost: nothing tells, no repair")
+            << qint64(3) << 2 << QList<int>{0} << qsizetype(0) << 1;
     }
     void activationByTheLogWaitsForASelectionAfterTheKeys() {
         QFETCH(qint64, position);
         QFETCH(int, loggedBefore);
         QFETCH(QList<int>, lost);
+        QFETCH(qsizetype, front);
         QFETCH(int, typed);
-        QFETCH(int, raised);
         TestEnvironment env;
         const QString brave = QStringLiteral("com.brave.Browser");
         const QString path =
@@ -797,13 +944,34 @@ private slots:
         SessionBrowserPages pages(env.browserProfiles, {brave}, windows, browser, {});
 
         pages.activateTab(position, brave);
-        const int wait = int(SessionBrowserPages::kConfirmWaitMs) * 6;
-        QTRY_COMPARE_WITH_TIMEOUT(browser->front, qsizetype(position - 1), wait);
-        QTRY_COMPARE_WITH_TIMEOUT(browser->typed, typed, wait);
-        QCOMPARE(windows->raised.size(), raised);
+        QTRY_VERIFY_WITH_TIMEOUT(!pages.isActivating(),
+                                 int(SessionBrowserPages::kActivationBoundMs) * 3);
+        QCOMPARE(browser->front, front);
+        QCOMPARE(browser->typed, typed);
+        QCOMPARE(windows->raised, QList<std::uint32_t>{kBrowserWindow});
     }
 
 private:
+    /// Indexes 0 .. count-1 in the order that puts the i-th value of xorshift32
+    /// (seed 0x9e3779b9) at the rank it has among all of them, highest first:
+    /// a treap taking its priorities from that generator in that order
+    /// becomes one chain.
+    static QList<std::int32_t> xorshiftRanks(int count) {
+        std::uint32_t state = 0x9e3779b9u;
+        std::vector<std::pair<std::uint32_t, int>> priorities;
+        for (int i = 0; i < count; ++i) {
+            state ^= state << 13;
+            state ^= state >> 17;
+            state ^= state << 5;
+            priorities.emplace_back(state, i);
+        }
+        std::sort(priorities.begin(), priorities.end(), std::greater<>());
+        QList<std::int32_t> indexes(count);
+        for (int rank = 0; rank < count; ++rank)
+            indexes[priorities[std::size_t(rank)].second] = rank;
+        return indexes;
+    }
+
     static QByteArray readAll(const QString& path) {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
