@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QList>
 #include <QString>
@@ -61,6 +62,19 @@ inline QString scratchFile(const QString& name, const QByteArray& bytes) {
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
         std::abort();
     return path;
+}
+
+/// Writes `bytes` as `fileName` in the subfolder `folderName` of the scratch
+/// folder, emptied first (files a store moved aside would pile up otherwise);
+/// the file's path.
+inline QString freshStoreFile(const QString& folderName, const QString& fileName,
+                              const QByteArray& bytes) {
+    const QDir folder(scratchFolder().filePath(folderName));
+    if (!folder.mkpath(QStringLiteral(".")))
+        std::abort();
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden))
+        QFile::remove(folder.filePath(name));
+    return scratchFile(folderName + u'/' + fileName, bytes);
 }
 
 /// Whether two property-list values are the same tree: same types, same

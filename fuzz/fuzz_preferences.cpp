@@ -59,20 +59,8 @@ QVariant inWholeSeconds(const QVariant& value) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::ensureApplication();
-    static const QString folder = [] {
-        const QString path = fuzz::scratchFolder().filePath(QStringLiteral("preferences"));
-        QDir().mkpath(path);
-        return path;
-    }();
-    // Each run starts from an empty folder: moved-aside copies pile up otherwise.
-    QDir dir(folder);
-    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden))
-        dir.remove(name);
-    const QString path = dir.filePath(QStringLiteral("defaults.plist"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(fuzz::bytesOf(data, size)) != qint64(size))
-        std::abort();
-    file.close();
+    const QString path = fuzz::freshStoreFile(
+        QStringLiteral("preferences"), QStringLiteral("defaults.plist"), fuzz::bytesOf(data, size));
 
     platform::testing::TestEnvironment environment;
     environment.userDefaults = std::make_shared<platform::UserDefaults>(storageAt(path));

@@ -27,20 +27,8 @@ public:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::ensureApplication();
-    static const QString folder = [] {
-        const QString path = fuzz::scratchFolder().filePath(QStringLiteral("synced"));
-        QDir().mkpath(path);
-        return path;
-    }();
-    // Each run starts from an empty folder: moved-aside copies pile up otherwise.
-    QDir dir(folder);
-    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden))
-        dir.remove(name);
-    const QString path = dir.filePath(QStringLiteral("synced-values.json"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(fuzz::bytesOf(data, size)) != qint64(size))
-        std::abort();
-    file.close();
+    const QString path = fuzz::freshStoreFile(
+        QStringLiteral("synced"), QStringLiteral("synced-values.json"), fuzz::bytesOf(data, size));
 
     // No other writer is at work here: an unreadable input is not waited for.
     using Store = platform::linux_impl::JsonFileKeyValueStore;
