@@ -18,6 +18,7 @@
 #include "platform/AccessibilitySwitch.h"
 #include "platform/UserDefaults.h"
 #include "platform/linux/DesktopApplicationDirectory.h"
+#include "platform/testing/FakeDefaultsStorage.h"
 #include "platform/testing/FakeHotKeys.h"
 #include "platform/testing/FakeLoginItem.h"
 #include "platform/testing/FakeUpdater.h"
@@ -132,6 +133,29 @@ int main(int argc, char** argv) {
         PerformanceWindowController diagnostics(*environment.userDefaults, services.versionText);
         diagnostics.adjustSize();
         ok &= save(diagnostics, folder, QStringLiteral("diagnostics") + suffix);
+
+        // A disk that is full: a preference change and a new script command
+        // that could not be saved, as the General and Scripts panes tell it.
+        const QString full = QStringLiteral("No space left on device");
+        auto control = std::make_shared<platform::testing::FakeDefaultsStorage::Control>();
+        control->failWith(full);
+        platform::UserDefaults failing(
+            std::make_unique<platform::testing::FakeDefaultsStorage>(control));
+        failing.setValue(QStringLiteral("showMenuItems"), false);
+        SettingsServices unsaved = services;
+        unsaved.defaults = &failing;
+        environment.syncedKeyValues->setWriteFailure(full);
+        scripts->appendItem(snapshots::sampleScriptCommand());
+        environment.syncedKeyValues->setWriteFailure(std::nullopt);
+        for (SettingPane pane : {SettingPane::General, SettingPane::ScriptCommands}) {
+            failing.setValue(settingPane::storageKey(), settingPane::rawValue(pane));
+            SettingsWindowController window(unsaved);
+            fillMainMenu(*window.menuBar(), {});
+            ok &= save(window, folder,
+                       QStringLiteral("settings-") + settingPane::rawValue(pane) +
+                           QStringLiteral("-not-saved") + suffix);
+        }
+        scripts->setItems({snapshots::sampleScriptCommand()});
     }
     return ok ? 0 : 1;
 }
