@@ -48,6 +48,12 @@ QList<Sample> samples() {
         {"install_failed", Corvane::tr("Installed Error"),
          QStringLiteral("The command file could not be read: it is not valid JSON."),
          NotificationIcon::error()},
+        {"install_not_saved", Corvane::tr("Command Not Saved"),
+         QStringLiteral("Wikipedia: No space left on device"), NotificationIcon::error()},
+        {"too_many_installs", Corvane::tr("Too Many Commands to Install"),
+         Corvane::tr("Answer the install dialog that is open first: this command was not shown "
+                     "and not installed."),
+         NotificationIcon::warning()},
         {"long_title",
          QStringLiteral("A title far too long for any notice panel to hold on one line"),
          QStringLiteral("Short message"), NotificationIcon::info()},
