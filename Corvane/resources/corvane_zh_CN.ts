@@ -389,5 +389,29 @@
         <source>Sends to:</source>
         <translation>发送到：</translation>
     </message>
+    <message>
+        <source>Command Not Saved</source>
+        <translation>命令未保存</translation>
+    </message>
+    <message>
+        <source>Not saved yet: %@. Your change is kept and saved with the next change that can be written.</source>
+        <translation>尚未保存：%@。您的更改已保留，将随下一次能够写入的更改一起保存。</translation>
+    </message>
+    <message>
+        <source>Not saved: %@</source>
+        <translation>未保存：%@</translation>
+    </message>
+    <message>
+        <source>The command list was not saved.</source>
+        <translation>命令列表未保存。</translation>
+    </message>
+    <message>
+        <source>Your change is not saved yet: %@</source>
+        <translation>您的更改尚未保存：%@</translation>
+    </message>
+    <message>
+        <source>License</source>
+        <translation>许可证</translation>
+    </message>
 </context>
 </TS>
