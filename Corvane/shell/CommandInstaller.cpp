@@ -120,7 +120,8 @@ void CommandInstaller::installCommand(Store& store, const std::optional<QString>
             self->showNotSaved(installed.name, store.saveFailure());
             return;
         }
-        self->notify(installedTitle(installed), revealingBidiControls(installedMessage(installed)),
+        self->notify(installedTitle(installed),
+                     revealingHiddenCharacters(installedMessage(installed)),
                      blinkpost::NotificationIcon::installed());
     });
 }
@@ -131,12 +132,12 @@ void CommandInstaller::showNotSaved(const QString& name,
     const QString reason =
         failure ? failure->reason : Corvane::tr("The command list was not saved.");
     notify(Corvane::tr("Command Not Saved"),
-           revealingBidiControls(name + QStringLiteral(": ") + reason),
+           revealingHiddenCharacters(name + QStringLiteral(": ") + reason),
            blinkpost::NotificationIcon::error());
 }
 
 void CommandInstaller::showInstallError(const QString& description) {
-    notify(Corvane::tr("Installed Error"), revealingBidiControls(description),
+    notify(Corvane::tr("Installed Error"), revealingHiddenCharacters(description),
            blinkpost::NotificationIcon::error());
 }
 

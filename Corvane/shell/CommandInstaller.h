@@ -56,7 +56,7 @@ public:
     /// it and asks for confirmation, then appends it and shows "Apple Script
     /// Command Installed" with its name (and ": " and its description when
     /// there is one), or "Command Not Saved" with its name and the reason; with
-    /// only `error`, `showInstallError`. Bidirectional control characters of
+    /// only `error`, `showInstallError`. Invisible and format characters of
     /// the downloaded texts are shown written out.
     void installScriptCommand(const std::optional<QString>& text,
                               const std::optional<QString>& error, const QString& sourceHost);

@@ -21,10 +21,4 @@ enum class LineBreaks {
 /// feeds stay unless `lineBreaks` is `Reveal`.
 QString revealingHiddenCharacters(const QString& text, LineBreaks lineBreaks = LineBreaks::Keep);
 
-/// The same as `revealingHiddenCharacters(text)`, under the name its first
-/// callers use.
-inline QString revealingBidiControls(const QString& text) {
-    return revealingHiddenCharacters(text);
-}
-
 } // namespace corvane

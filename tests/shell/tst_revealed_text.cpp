@@ -58,8 +58,6 @@ private slots:
         QFETCH(QString, oneLine);
         QCOMPARE(revealingHiddenCharacters(text), kept);
         QCOMPARE(revealingHiddenCharacters(text, LineBreaks::Reveal), oneLine);
-        // The name other code calls it by does the same.
-        QCOMPARE(revealingBidiControls(text), kept);
     }
 };
 
