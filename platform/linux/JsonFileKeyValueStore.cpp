@@ -35,8 +35,10 @@ QStringList changedKeys(const QJsonObject& before, const QJsonObject& after) {
 }
 
 /// How often a write reads the file again when another writer keeps
-/// changing it under its hands before it gives up.
-constexpr int kWriteAttempts = 100;
+/// changing it under its hands before it gives up: the save then fails, its
+/// values stay in memory and the next save writes them. Bounded low, as each
+/// try reads and writes the whole file on the main thread.
+constexpr int kWriteAttempts = 12;
 
 /// How often a write reads the file again because it changed between the
 /// read and the swap, before it swaps regardless.
