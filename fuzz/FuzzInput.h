@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/OutputSink.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
@@ -63,6 +65,13 @@ inline QString scratchFile(const QString& name, const QByteArray& bytes) {
         std::abort();
     return path;
 }
+
+/// An output sink that drops every line: the targets check outcomes, not words.
+class DiscardedOutput final : public platform::OutputSink {
+public:
+    void printLine(const QString&) override {}
+    void printErrorLine(const QString&) override {}
+};
 
 /// Writes `bytes` as `fileName` in the subfolder `folderName` of the scratch
 /// folder, emptied first (files a store moved aside would pile up otherwise);

@@ -17,15 +17,9 @@ using namespace corvane;
 
 namespace {
 
-class DiscardedOutput final : public platform::OutputSink {
-public:
-    void printLine(const QString&) override {}
-    void printErrorLine(const QString&) override {}
-};
-
 std::unique_ptr<platform::DefaultsStorage> storageAt(const QString& path) {
     return std::make_unique<platform::linux_impl::PlistDefaultsStorage>(
-        path, std::make_shared<DiscardedOutput>());
+        path, std::make_shared<fuzz::DiscardedOutput>());
 }
 
 /// `value` with every date taken to the whole second it falls in, as the

@@ -15,16 +15,6 @@
 
 using namespace corvane;
 
-namespace {
-
-class DiscardedOutput final : public platform::OutputSink {
-public:
-    void printLine(const QString&) override {}
-    void printErrorLine(const QString&) override {}
-};
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::ensureApplication();
     const QString path = fuzz::freshStoreFile(
@@ -33,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // No other writer is at work here: an unreadable input is not waited for.
     using Store = platform::linux_impl::JsonFileKeyValueStore;
     const Store::Limits limits{Store::kLargestFile, false};
-    const auto output = std::make_shared<DiscardedOutput>();
+    const auto output = std::make_shared<fuzz::DiscardedOutput>();
     Store store(path, output, limits);
     for (const QString& key : {QStringLiteral("searchCommands"), QStringLiteral("scriptCommands")})
         store.string(key);

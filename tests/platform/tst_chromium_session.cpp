@@ -172,6 +172,23 @@ private:
     QStringList titles_;
 };
 
+/// "Tab 1" ... "Tab 11": the titles of a window of eleven tabs.
+QStringList elevenTitledTabs() {
+    QStringList titles;
+    for (int i = 0; i < 11; ++i)
+        titles << QStringLiteral("Tab %1").arg(i + 1);
+    return titles;
+}
+
+/// Writes the session log of one window holding a tab per title (the first
+/// in front) into `profile`; whether it could be written.
+bool writeSessionOf(const QStringList& titles, const QString& profile) {
+    SessionFileWriter log;
+    for (int i = 0; i < titles.size(); ++i)
+        log.openTab(1, 100 + i, i, QStringLiteral("https://t%1/").arg(i), titles.at(i));
+    return log.writeTo(SessionFileWriter::sessionPath(profile, 1));
+}
+
 } // namespace
 
 class ChromiumSessionTest : public QObject {
@@ -828,14 +845,8 @@ private slots:
         QFETCH(QStringList, printed);
         TestEnvironment env;
         const QString brave = QStringLiteral("com.brave.Browser");
-        const QString profile = *env.browserProfiles->profileDirectory(brave);
-        SessionFileWriter log;
-        QStringList titles;
-        for (int i = 0; i < 11; ++i) {
-            titles << QStringLiteral("Tab %1").arg(i + 1);
-            log.openTab(1, 100 + i, i, QStringLiteral("https://t%1/").arg(i), titles.last());
-        }
-        QVERIFY(log.writeTo(SessionFileWriter::sessionPath(profile, 1)));
+        const QStringList titles = elevenTitledTabs();
+        QVERIFY(writeSessionOf(titles, *env.browserProfiles->profileDirectory(brave)));
         auto windows = std::make_shared<FakeWindowSystem>();
         windows->grantsFocus = focus;
         auto browser = std::make_shared<TypedBrowser>(*windows, titles);
@@ -878,14 +889,8 @@ private slots:
         QFETCH(QString, printed);
         TestEnvironment env;
         const QString brave = QStringLiteral("com.brave.Browser");
-        const QString profile = *env.browserProfiles->profileDirectory(brave);
-        SessionFileWriter log;
-        QStringList titles;
-        for (int i = 0; i < 11; ++i) {
-            titles << QStringLiteral("Tab %1").arg(i + 1);
-            log.openTab(1, 100 + i, i, QStringLiteral("https://t%1/").arg(i), titles.last());
-        }
-        QVERIFY(log.writeTo(SessionFileWriter::sessionPath(profile, 1)));
+        const QStringList titles = elevenTitledTabs();
+        QVERIFY(writeSessionOf(titles, *env.browserProfiles->profileDirectory(brave)));
         auto windows = std::make_shared<FakeWindowSystem>();
         auto browser = std::make_shared<TypedBrowser>(*windows, titles);
         browser->lostStrokes = lost;
