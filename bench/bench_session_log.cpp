@@ -11,6 +11,7 @@
 //   build/release/bench/bench_session_log
 //   build/release/bench/bench_session_log --write-priority-chain 26000 <file>
 
+#include "fixtures/PriorityChain.h"
 #include "fixtures/SessionFileWriter.h"
 #include "platform/linux/ChromiumSession.h"
 
@@ -50,24 +51,10 @@ QByteArray pruneFromFront(int count) {
     return log.bytes();
 }
 
-/// One tab whose `count` entries are added so that the i-th value of
-/// xorshift32 from seed 0x9e3779b9 goes with the index of its rank among all
-/// of them, highest first: a treap drawing its priorities from that fixed
-/// sequence became a chain, and each edit walked (and recursed) down all of it.
+/// One tab whose `count` entries are added in the hostile order of
+/// `formerPriorityChain`.
 QByteArray priorityChain(int count) {
-    std::uint32_t state = 0x9e3779b9u;
-    std::vector<std::pair<std::uint32_t, int>> priorities;
-    priorities.reserve(std::size_t(count));
-    for (int i = 0; i < count; ++i) {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        priorities.emplace_back(state, i);
-    }
-    std::sort(priorities.begin(), priorities.end(), std::greater<>());
-    std::vector<int> indexes(std::size_t(count), 0);
-    for (int rank = 0; rank < count; ++rank)
-        indexes[std::size_t(priorities[std::size_t(rank)].second)] = rank;
+    const QList<std::int32_t> indexes = corvane::testing::formerPriorityChain(count);
     SessionFileWriter log;
     log.setTabWindow(1, 1).setTabIndex(1, 0);
     for (int index : indexes)

@@ -1,6 +1,7 @@
 // Reading Chromium-like session logs: the replay over bytes, the incremental
 // file reader, the choice of the front window and the Linux pages service.
 
+#include "fixtures/PriorityChain.h"
 #include "fixtures/SessionFileWriter.h"
 #include "platform/BrowserProfileLayout.h"
 #include "platform/CurrentEvent.h"
@@ -433,7 +434,8 @@ private slots:
         QTest::newRow("ascending") << ascending;
         QTest::newRow("descending") << descending;
         QTest::newRow("shuffled") << shuffled;
-        QTest::newRow("ranked by a fixed-seed xorshift") << xorshiftRanks(count);
+        QTest::newRow("ranked by a fixed-seed xorshift")
+            << corvane::testing::formerPriorityChain(count);
     }
     void entriesStayShallowWhateverTheOrder() {
         QFETCH(QList<std::int32_t>, indexes);
@@ -957,26 +959,6 @@ private slots:
     }
 
 private:
-    /// Indexes 0 .. count-1 in the order that puts the i-th value of xorshift32
-    /// (seed 0x9e3779b9) at the rank it has among all of them, highest first:
-    /// a treap taking its priorities from that generator in that order
-    /// becomes one chain.
-    static QList<std::int32_t> xorshiftRanks(int count) {
-        std::uint32_t state = 0x9e3779b9u;
-        std::vector<std::pair<std::uint32_t, int>> priorities;
-        for (int i = 0; i < count; ++i) {
-            state ^= state << 13;
-            state ^= state >> 17;
-            state ^= state << 5;
-            priorities.emplace_back(state, i);
-        }
-        std::sort(priorities.begin(), priorities.end(), std::greater<>());
-        QList<std::int32_t> indexes(count);
-        for (int rank = 0; rank < count; ++rank)
-            indexes[priorities[std::size_t(rank)].second] = rank;
-        return indexes;
-    }
-
     static QByteArray readAll(const QString& path) {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
