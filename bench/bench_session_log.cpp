@@ -16,13 +16,10 @@
 #include "platform/linux/ChromiumSession.h"
 
 #include <QFile>
-#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
-#include <vector>
 
 using corvane::fixtures::SessionFileWriter;
 using namespace corvane::platform::linux_impl;

@@ -21,12 +21,10 @@
 
 #include <QApplication>
 #include <QButtonGroup>
-#include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTextStream>
 

@@ -10,9 +10,7 @@
 #include "tools/SnapshotAppearance.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QListView>
-#include <QStyleFactory>
 #include <QTextStream>
 #include <QThreadPool>
 

@@ -11,8 +11,6 @@
 #include "tools/SnapshotAppearance.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QStyleFactory>
 #include <cstdio>
 
 using namespace corvane;

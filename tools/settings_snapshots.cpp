@@ -33,10 +33,7 @@
 #include "tools/SnapshotSamples.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QStyle>
-#include <QStyleFactory>
-#include <cstdio>
 
 using namespace corvane;
 

@@ -12,7 +12,6 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QUrl>
@@ -136,7 +135,7 @@ CommandInstallDialog::CommandInstallDialog(const AppleScriptCommand& command,
     static_cast<QVBoxLayout*>(layout())->setStretchFactor(script, 1);
 
     addButtons();
-    fitScreen();
+    fitScreen(kPreferredScriptHeight);
 }
 
 CommandInstallDialog::CommandInstallDialog(const SearchCommand& command, const QString& sourceHost,
@@ -155,8 +154,9 @@ CommandInstallDialog::CommandInstallDialog(const SearchCommand& command, const Q
     // Where typed text goes is a host too: one written in other characters
     // is named by its ASCII form as well.
     const QString templateHost = QUrl(command.templateText).host();
-    if (!templateHost.isEmpty() && shownHost(templateHost) != templateHost) {
-        auto* sendsTo = new WrappingTextView(shownHost(templateHost), kHostLines, this);
+    const QString sentTo = shownHost(templateHost);
+    if (!templateHost.isEmpty() && sentTo != templateHost) {
+        auto* sendsTo = new WrappingTextView(sentTo, kHostLines, this);
         sendsTo->setObjectName(QStringLiteral("templateHost"));
         form->addRow(Corvane::tr("Sends to:"), sendsTo);
     }
@@ -221,7 +221,7 @@ void CommandInstallDialog::addButtons() {
     cancel->setFocus();
 }
 
-void CommandInstallDialog::fitScreen() {
+void CommandInstallDialog::fitScreen(int leastHeight) {
     QScreen* screen = targetScreen(*this);
     if (!screen)
         return;
@@ -230,10 +230,7 @@ void CommandInstallDialog::fitScreen() {
                      qMax(1, available.height() - kFrameAllowanceHeight));
     setMaximumSize(most);
     const int width = qMin(most.width(), qMax(kPreferredWidth, minimumSizeHint().width()));
-    const bool hasScript = findChild<QPlainTextEdit*>() != nullptr;
-    const int wanted = hasScript
-                           ? qMax(kPreferredScriptHeight, layout()->totalHeightForWidth(width))
-                           : layout()->totalHeightForWidth(width);
+    const int wanted = qMax(leastHeight, layout()->totalHeightForWidth(width));
     resize(width, qMin(most.height(), wanted));
 }
 

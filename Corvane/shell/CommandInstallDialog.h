@@ -54,8 +54,8 @@ private:
                      const QString& objectName);
     void addButtons();
     /// Bounds the dialog by the screen it will show on and sizes it to its
-    /// contents within that.
-    void fitScreen();
+    /// contents within that, and to at least `leastHeight` (a script's room).
+    void fitScreen(int leastHeight = 0);
 };
 
 /// Confirmation through `CommandInstallDialog`: one dialog at a time, shown

@@ -209,12 +209,17 @@ void XTestKeyEvents::typeKeysInto(std::uint32_t window, const QList<std::uint32_
                                   std::uint64_t flags, TypedKeys typed) {
     assertMainThread("KeyEvents");
     qsizetype count = 0;
-    if (xcb_connection_t* connection = X11Windows::connection(); connection && window != 0) {
+    xcb_connection_t* connection = X11Windows::connection();
+    // The modifiers are the same for every key: looked up once.
+    std::optional<StrokeKeys> keys;
+    if (connection && window != 0 && !keyCodes.isEmpty())
+        keys = strokeKeys(connection, keyCodes.first(), flags);
+    if (keys) {
         for (std::uint32_t keyCode : keyCodes) {
             if (keyCode == 0 || keyCode > 255) // no such X key
                 break;
-            const std::optional<StrokeKeys> keys = strokeKeys(connection, keyCode, flags);
-            if (!keys || !postInto(connection, window, *keys))
+            keys->key = xcb_keycode_t(keyCode);
+            if (!postInto(connection, window, *keys))
                 break;
             ++count;
         }

@@ -18,7 +18,6 @@ public:
         QString failure;
         /// What the last successful save stored.
         QVariantMap stored;
-        int saves = 0;
 
         void failWith(const QString& reason) {
             std::lock_guard guard(lock);
@@ -30,10 +29,8 @@ public:
         }
     };
 
-    explicit FakeDefaultsStorage(std::shared_ptr<Control> control, QVariantMap initial = {})
-        : control_(std::move(control)) {
-        control_->stored = std::move(initial);
-    }
+    explicit FakeDefaultsStorage(std::shared_ptr<Control> control)
+        : control_(std::move(control)) {}
 
     QVariantMap load() override {
         std::lock_guard guard(control_->lock);
@@ -41,7 +38,6 @@ public:
     }
     bool save(const QVariantMap& domain, QString& problem) override {
         std::lock_guard guard(control_->lock);
-        ++control_->saves;
         if (!control_->failure.isEmpty()) {
             problem = control_->failure;
             return false;

@@ -4,15 +4,13 @@
 
 #include <QList>
 #include <algorithm>
-#include <optional>
 
 namespace corvane::platform::testing {
 
 /// Records every synthesised keystroke instead of posting it, and tells each
 /// that it was delivered (unless `setCanPost(false)`: then nothing is recorded
 /// and each is told it was dropped). Keys typed into a window are recorded
-/// with that window; with `setFocusedWindow`, only the window named there
-/// takes them.
+/// with that window.
 class FakeKeyEvents final : public KeyEvents {
 public:
     /// One recorded keystroke; `isPaste` marks Command-V.
@@ -35,7 +33,7 @@ public:
     void typeKeysInto(std::uint32_t window, const QList<std::uint32_t>& keyCodes,
                       std::uint64_t flags, TypedKeys typed = {}) override {
         qsizetype count = 0;
-        if (canPost_ && (!focusedWindow_ || *focusedWindow_ == window)) {
+        if (canPost_) {
             for (std::uint32_t keyCode : keyCodes)
                 strokes_.append({keyCode, flags, false, window});
             count = keyCodes.size();
@@ -43,9 +41,6 @@ public:
         if (typed)
             typed(count);
     }
-
-    /// The one window that holds the input focus; none: every window takes keys.
-    void setFocusedWindow(std::optional<std::uint32_t> window) { focusedWindow_ = window; }
 
     QList<Stroke> strokes() const { return strokes_; }
     int pasteCount() const {
@@ -64,7 +59,6 @@ private:
 
     QList<Stroke> strokes_;
     bool canPost_ = true;
-    std::optional<std::uint32_t> focusedWindow_;
 };
 
 } // namespace corvane::platform::testing

@@ -39,7 +39,7 @@ using corvane::testing::writeFile;
 namespace {
 
 const QString kEntryId = QStringLiteral("io.corvane.Corvane.desktop");
-constexpr std::uint32_t kEscape = 0xff1b;
+using corvane::fixtures::keysym::kEscape;
 
 QString fileText(const QString& path) {
     return QString::fromUtf8(corvane::testing::fileContents(path));
