@@ -41,14 +41,15 @@ private:
     int fd_;
 };
 
-} // namespace
-
-RegularFile::Contents RegularFile::read(const QString& path, qint64 maxBytes) {
+/// Opens `path` without blocking and checks it is a regular file. `Read`
+/// (with nothing read yet) when it is: its descriptor is in `*fd`, for the
+/// caller to close, and its size in `*size`; else the outcome that ends the
+/// read (an open descriptor is still handed over).
+RegularFile::Contents openRegular(const QString& path, int* fd, qint64* size) {
     // O_NONBLOCK: opening a FIFO with no writer returns at once instead of
     // waiting for one; it changes nothing for a regular file.
-    const Descriptor fd(
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (fd.get() < 0) {
+    *fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (*fd < 0) {
         const int code = errno;
         if (code == ENOENT || code == ENOTDIR)
             return outcome(Outcome::Missing, QStringLiteral("does not exist"));
@@ -57,17 +58,30 @@ RegularFile::Contents RegularFile::read(const QString& path, qint64 maxBytes) {
         return outcome(Outcome::Failed, systemError(code));
     }
     struct stat facts {};
-    if (::fstat(fd.get(), &facts) != 0)
+    if (::fstat(*fd, &facts) != 0)
         return outcome(Outcome::Failed, systemError(errno));
     if (!S_ISREG(facts.st_mode))
         return outcome(Outcome::Refused, QStringLiteral("is not a regular file"));
-    if (qint64(facts.st_size) > maxBytes)
+    *size = qint64(facts.st_size);
+    return outcome(Outcome::Read, {});
+}
+
+} // namespace
+
+RegularFile::Contents RegularFile::read(const QString& path, qint64 maxBytes) {
+    int opened = -1;
+    qint64 size = 0;
+    const Contents found = openRegular(path, &opened, &size);
+    const Descriptor fd(opened);
+    if (!found.isRead())
+        return found;
+    if (size > maxBytes)
         return outcome(Outcome::Refused, tooLarge(maxBytes));
 
     // The file may grow while it is read: read at most one byte past the cap
     // to tell.
     QByteArray bytes;
-    bytes.resize(qsizetype(facts.st_size) + 1);
+    bytes.resize(qsizetype(size) + 1);
     qsizetype filled = 0;
     while (true) {
         if (filled == bytes.size()) {
@@ -87,6 +101,31 @@ RegularFile::Contents RegularFile::read(const QString& path, qint64 maxBytes) {
     }
     if (filled > maxBytes)
         return outcome(Outcome::Refused, tooLarge(maxBytes));
+    bytes.truncate(filled);
+    return {Outcome::Read, std::move(bytes), {}};
+}
+
+RegularFile::Contents RegularFile::readHead(const QString& path, qint64 count) {
+    int opened = -1;
+    qint64 size = 0;
+    const Contents found = openRegular(path, &opened, &size);
+    const Descriptor fd(opened);
+    if (!found.isRead())
+        return found;
+    QByteArray bytes;
+    bytes.resize(qsizetype(std::max<qint64>(count, 0)));
+    qsizetype filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t got = ::read(fd.get(), bytes.data() + filled, size_t(bytes.size() - filled));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return outcome(Outcome::Failed, systemError(errno));
+        }
+        if (got == 0)
+            break;
+        filled += got;
+    }
     bytes.truncate(filled);
     return {Outcome::Read, std::move(bytes), {}};
 }

@@ -35,6 +35,12 @@ public:
     /// The whole file at `path` (a symbolic link: the file it names), when it is
     /// a regular file of at most `maxBytes` bytes.
     static Contents read(const QString& path, qint64 maxBytes);
+
+    /// At most `count` bytes from the start of the regular file at `path` (a
+    /// symbolic link: the file it names), opened the same way; fewer when the
+    /// file is shorter. For the head of a file too large to read whole (a
+    /// browser's database and its journal or log).
+    static Contents readHead(const QString& path, qint64 count);
 };
 
 } // namespace corvane::platform

@@ -2,10 +2,10 @@
 
 #include "base/SQLiteDatabase.h"
 #include "browser/BrowserFiles.h"
-#include "platform/FileHead.h"
 #include "platform/OutputSink.h"
 #include "platform/Paths.h"
 #include "platform/PrivateFile.h"
+#include "platform/RegularFile.h"
 #include "platform/Services.h"
 
 #include <QDir>
@@ -111,7 +111,7 @@ struct SourceState {
 /// empty when it is missing or unreadable. `*special` is set when something
 /// that is no regular file lies there.
 QByteArray leadingBytes(const QString& path, qint64 count, bool* special = nullptr) {
-    const platform::RegularFile::Contents head = platform::FileHead::read(path, count);
+    const platform::RegularFile::Contents head = platform::RegularFile::readHead(path, count);
     if (special)
         *special = head.outcome == platform::RegularFile::Contents::Outcome::Refused;
     return head.bytes;
