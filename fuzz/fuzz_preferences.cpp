@@ -9,7 +9,6 @@
 #include "platform/linux/PlistDefaultsStorage.h"
 #include "platform/testing/TestEnvironment.h"
 
-#include <QDir>
 #include <cmath>
 #include <memory>
 

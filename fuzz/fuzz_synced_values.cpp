@@ -4,10 +4,8 @@
 // the first one holds.
 
 #include "FuzzInput.h"
-#include "platform/OutputSink.h"
 #include "platform/linux/JsonFileKeyValueStore.h"
 
-#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -11,7 +11,6 @@
 #include <limits>
 #include <memory>
 #include <plist/plist.h>
-#include <string_view>
 #include <vector>
 
 namespace corvane::platform {

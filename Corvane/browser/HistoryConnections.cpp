@@ -5,7 +5,6 @@
 #include "platform/Paths.h"
 #include "platform/Services.h"
 
-#include <QFileInfo>
 #include <filesystem>
 #include <system_error>
 

@@ -2,6 +2,7 @@
 
 #include <QVariantList>
 #include <QVariantMap>
+#include <cmath>
 #include <limits>
 
 namespace corvane {

@@ -3,6 +3,7 @@
 #include "editors/FormSections.h"
 #include "fixtures/EditorServicesFixture.h"
 #include "fixtures/FileSizeLimit.h"
+#include "fixtures/TestHelpers.h"
 #include "model/UUIDText.h"
 
 #include <QAction>
@@ -26,6 +27,7 @@
 using namespace corvane;
 using corvane::testing::EditorServicesFixture;
 using corvane::testing::FileSizeLimit;
+using corvane::testing::namesOf;
 using corvane::testing::searchCommand;
 
 namespace {
@@ -416,11 +418,9 @@ private slots:
         QFETCH(QStringList, names);
         const QString importFile =
             QDir(fixture_->env.home()).filePath(QStringLiteral("import.json"));
-        QFile out(importFile);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(
-            "[{\"name\":\"Imported\",\"template\":\"https://i.example/\",\"icon\":\"globe\"}]");
-        out.close();
+        QVERIFY(corvane::testing::writeFile(
+            importFile,
+            "[{\"name\":\"Imported\",\"template\":\"https://i.example/\",\"icon\":\"globe\"}]"));
         UnsavedChangeLine* line = pane_->unsavedChange;
         QVERIFY(!line->isVisible());
         CommandToolbar<SearchCommand>* toolbar = pane_->header->toolbar;
@@ -484,13 +484,6 @@ private slots:
     }
 
 private:
-    static QStringList namesOf(const QList<SearchCommand>& items) {
-        QStringList names;
-        for (const SearchCommand& item : items)
-            names << item.name;
-        return names;
-    }
-
     /// A restart of the stores, after the panes that work on them have gone.
     void restartStores() {
         qDeleteAll(fixture_->settingsWindow.findChildren<QWidget*>(Qt::FindDirectChildrenOnly));

@@ -5,21 +5,16 @@
 #include "editors/CommandEditing.h"
 #include "editors/SearchCommandFormModel.h"
 #include "fixtures/EditorFixture.h"
+#include "fixtures/TestHelpers.h"
 
 #include <QTest>
 
 using namespace corvane;
 using corvane::testing::EditorFixture;
+using corvane::testing::namesOf;
 using corvane::testing::searchCommand;
 
 namespace {
-
-QStringList namesOf(const QList<SearchCommand>& items) {
-    QStringList names;
-    for (const SearchCommand& item : items)
-        names << item.name;
-    return names;
-}
 
 const SearchCommand* named(const QList<SearchCommand>& items, const QString& name) {
     for (const SearchCommand& item : items)
