@@ -20,7 +20,28 @@ struct SessionEntries::Node {
     SessionEntry entry;
     Tree left;
     Tree right;
+
+    Node() = default;
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
+    /// Frees its subtrees node by node, so however deep they are, freeing
+    /// never recurses.
+    ~Node();
 };
+
+SessionEntries::Node::~Node() {
+    std::vector<Tree> pending;
+    pending.push_back(std::move(left));
+    pending.push_back(std::move(right));
+    while (!pending.empty()) {
+        Tree node = std::move(pending.back());
+        pending.pop_back();
+        if (!node)
+            continue;
+        pending.push_back(std::move(node->left));
+        pending.push_back(std::move(node->right));
+    } // each node goes with no children left to free
+}
 
 void SessionEntries::pushShift(Tree& node) {
     if (!node || node->shift == 0)
@@ -82,38 +103,12 @@ SessionEntries::Tree SessionEntries::merge(Tree low, Tree high) {
     return joined;
 }
 
-void SessionEntries::destroy(Tree tree) {
-    std::vector<Tree> pending;
-    pending.push_back(std::move(tree));
-    while (!pending.empty()) {
-        Tree node = std::move(pending.back());
-        pending.pop_back();
-        if (!node)
-            continue;
-        pending.push_back(std::move(node->left));
-        pending.push_back(std::move(node->right));
-    }
-}
-
 SessionEntries::SessionEntries()
     : state_(QRandomGenerator::global()->generate() | 1u) {}
 
-SessionEntries::~SessionEntries() {
-    destroy(std::move(root_));
-}
-
-SessionEntries::SessionEntries(SessionEntries&& other) noexcept
-    : root_(std::move(other.root_))
-    , state_(other.state_) {}
-
-SessionEntries& SessionEntries::operator=(SessionEntries&& other) noexcept {
-    if (this != &other) {
-        destroy(std::move(root_));
-        root_ = std::move(other.root_);
-        state_ = other.state_;
-    }
-    return *this;
-}
+SessionEntries::~SessionEntries() = default;
+SessionEntries::SessionEntries(SessionEntries&&) noexcept = default;
+SessionEntries& SessionEntries::operator=(SessionEntries&&) noexcept = default;
 
 std::uint32_t SessionEntries::nextPriority() {
     // xorshift32 from a random start: cheap, and unknown to the log.
@@ -138,9 +133,7 @@ void SessionEntries::set(std::int64_t index, SessionEntry entry) {
 }
 
 void SessionEntries::removeFrom(std::int64_t index) {
-    auto [low, high] = split(std::move(root_), index);
-    root_ = std::move(low);
-    destroy(std::move(high));
+    root_ = split(std::move(root_), index).first;
 }
 
 void SessionEntries::removeRun(std::int64_t index, std::int64_t count) {
@@ -148,7 +141,7 @@ void SessionEntries::removeRun(std::int64_t index, std::int64_t count) {
         return;
     auto [low, rest] = split(std::move(root_), index);
     auto [removed, high] = split(std::move(rest), index + count);
-    destroy(std::move(removed));
+    removed.reset();
     if (high)
         high->shift -= count;
     root_ = merge(std::move(low), std::move(high));

@@ -65,8 +65,6 @@ private:
     static std::pair<Tree, Tree> split(Tree tree, std::int64_t index);
     /// Joins two trees whose indexes do not overlap, `low`'s all below `high`'s.
     static Tree merge(Tree low, Tree high);
-    /// Frees a tree node by node, without recursion.
-    static void destroy(Tree tree);
 
     Tree root_;
     std::uint32_t state_; ///< xorshift state, never 0
