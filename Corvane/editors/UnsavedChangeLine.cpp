@@ -5,11 +5,8 @@
 namespace corvane {
 
 UnsavedChangeLine::UnsavedChangeLine(const SyncStoreBase& store, QWidget* parent)
-    : QLabel(parent) {
+    : ProblemLine(parent) {
     setObjectName(QStringLiteral("unsavedChange"));
-    setTextFormat(Qt::PlainText);
-    setWordWrap(true);
-    setStyleSheet(QStringLiteral("color: #e0352b;"));
     connect(&store, &SyncStoreBase::saveFailureChanged, this,
             [this, &store] { follow(store.saveFailure()); });
     follow(store.saveFailure());
@@ -27,9 +24,7 @@ QString UnsavedChangeLine::textFor(const SyncStoreBase::SaveFailure& failure) {
 }
 
 void UnsavedChangeLine::follow(const std::optional<SyncStoreBase::SaveFailure>& failure) {
-    setText(failure ? textFor(*failure) : QString());
-    if (parentWidget() || !failure) // shown without a parent it would be a window
-        setVisible(failure.has_value());
+    showProblem(failure ? textFor(*failure) : QString());
 }
 
 } // namespace corvane

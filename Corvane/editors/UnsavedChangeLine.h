@@ -1,8 +1,7 @@
 #pragma once
 
+#include "base/ProblemLine.h"
 #include "model/SyncStoreBase.h"
-
-#include <QLabel>
 
 namespace corvane {
 
@@ -10,7 +9,7 @@ namespace corvane {
 /// stored, why, and whether it is kept for the next save; hidden while every
 /// change is stored. It follows the store, so a change from a form, the
 /// keyword column, a delete or an import is told where the user made it.
-class UnsavedChangeLine final : public QLabel {
+class UnsavedChangeLine final : public ProblemLine {
     Q_OBJECT
 public:
     explicit UnsavedChangeLine(const SyncStoreBase& store, QWidget* parent = nullptr);

@@ -1,6 +1,7 @@
 #include "settings/SettingsForm.h"
 
 #include "base/Localization.h"
+#include "base/ProblemLine.h"
 #include "platform/UserDefaults.h"
 
 #include <QCheckBox>
@@ -60,16 +61,13 @@ QVBoxLayout* SettingsForm::addSection(const QString& header, QWidget* footer) {
 }
 
 QLabel* SettingsForm::addSaveProblemLine(platform::UserDefaults& defaults) {
-    auto* line = new QLabel(this);
+    auto* line = new ProblemLine(this);
     line->setObjectName(QStringLiteral("saveProblem"));
-    line->setTextFormat(Qt::PlainText); // the reason comes from the system
-    line->setWordWrap(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::WindowText, QColor(0xd7, 0x3a, 0x2f));
-    line->setPalette(palette);
     auto show = [line](const QString& problem) {
-        line->setText(fillFormat(Corvane::tr("Your change is not saved yet: %@"), {problem}));
-        line->setVisible(!problem.isEmpty());
+        line->showProblem(
+            problem.isEmpty()
+                ? QString()
+                : fillFormat(Corvane::tr("Your change is not saved yet: %@"), {problem}));
     };
     show(defaults.lastSaveProblem());
     connect(&defaults, &platform::UserDefaults::saveFailed, line, show);
