@@ -72,7 +72,7 @@ void BM_MimeAppsManyIds(benchmark::State& state) {
     file.close();
     const MimeAppsDefaults defaults({config.path()}, {}, {});
     for (auto _ : state) {
-        auto ids = defaults.defaultApplications(QStringLiteral("x-scheme-handler/https"));
+        auto ids = defaults.candidates(QStringLiteral("x-scheme-handler/https"));
         benchmark::DoNotOptimize(ids);
     }
 }

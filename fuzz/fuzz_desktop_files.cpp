@@ -20,8 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     fuzz::scratchFile(QStringLiteral("mimeapps.list"), bytes);
     const MimeAppsDefaults defaults({fuzz::scratchFolder().path()}, {}, {QStringLiteral("GNOME")});
-    const QStringList ids = defaults.defaultApplications(QStringList{
-        QStringLiteral("x-scheme-handler/https"), QStringLiteral("x-scheme-handler/http")});
-    fuzz::expect(QSet<QString>(ids.begin(), ids.end()).size() == ids.size());
+    for (const QStringList& ids : defaults.candidates(QStringList{
+             QStringLiteral("x-scheme-handler/https"), QStringLiteral("x-scheme-handler/http")}))
+        fuzz::expect(QSet<QString>(ids.begin(), ids.end()).size() == ids.size());
     return 0;
 }

@@ -221,26 +221,62 @@ std::optional<QStringList> DesktopEntry::commandLine(const QString& exec, const 
 DesktopEntryFinder::DesktopEntryFinder(QStringList dataDirectories)
     : dataDirectories_(std::move(dataDirectories)) {}
 
-std::optional<QString> DesktopEntryFinder::pathForId(const QString& desktopId) const {
+std::optional<QString> desktopFileIn(const QString& applicationsFolder, const QString& desktopId) {
     if (desktopId.isEmpty() || desktopId.contains(QLatin1Char('/')) ||
         desktopId.contains(QChar(u'\0')) || !desktopId.endsWith(QLatin1String(".desktop")) ||
-        desktopId.startsWith(QLatin1Char('.')))
+        desktopId.startsWith(QLatin1Char('.')) || applicationsFolder.isEmpty())
         return std::nullopt;
+    const QString direct = applicationsFolder + QLatin1Char('/') + desktopId;
+    if (QFileInfo(direct).isFile())
+        return direct;
+    // "vendor-app.desktop" may lie at "vendor/app.desktop" (one folder level).
+    for (qsizetype dash = desktopId.indexOf(QLatin1Char('-')); dash > 0;
+         dash = desktopId.indexOf(QLatin1Char('-'), dash + 1)) {
+        const QString nested = applicationsFolder + QLatin1Char('/') + desktopId.left(dash) +
+                               QLatin1Char('/') + desktopId.mid(dash + 1);
+        if (QFileInfo(nested).isFile())
+            return nested;
+    }
+    return std::nullopt;
+}
+
+bool execProgramExists(const QString& exec) {
+    const std::optional<QStringList> argv = DesktopEntry::commandLine(exec, QString());
+    if (!argv)
+        return false;
+    const QString& program = argv->constFirst();
+    if (QDir::isAbsolutePath(program)) {
+        const QFileInfo file(program);
+        return file.isFile() && file.isExecutable();
+    }
+    return !program.contains(QLatin1Char('/')) &&
+           !QStandardPaths::findExecutable(program).isEmpty();
+}
+
+std::optional<QString> DesktopEntryFinder::pathForId(const QString& desktopId) const {
     for (const QString& dataDirectory : dataDirectories_) {
         if (dataDirectory.isEmpty())
             continue;
-        const QString applications = QDir(dataDirectory).filePath(QStringLiteral("applications"));
-        const QString direct = applications + QLatin1Char('/') + desktopId;
-        if (QFileInfo(direct).isFile())
-            return direct;
-        // "vendor-app.desktop" may lie at "vendor/app.desktop" (one folder level).
-        for (qsizetype dash = desktopId.indexOf(QLatin1Char('-')); dash > 0;
-             dash = desktopId.indexOf(QLatin1Char('-'), dash + 1)) {
-            const QString nested = applications + QLatin1Char('/') + desktopId.left(dash) +
-                                   QLatin1Char('/') + desktopId.mid(dash + 1);
-            if (QFileInfo(nested).isFile())
-                return nested;
-        }
+        if (auto path = desktopFileIn(QDir(dataDirectory).filePath(QStringLiteral("applications")),
+                                      desktopId))
+            return path;
+    }
+    return std::nullopt;
+}
+
+std::optional<DesktopEntry> DesktopEntryFinder::startableEntry(const QString& desktopId) const {
+    for (const QString& dataDirectory : dataDirectories_) {
+        if (dataDirectory.isEmpty())
+            continue;
+        const std::optional<QString> path =
+            desktopFileIn(QDir(dataDirectory).filePath(QStringLiteral("applications")), desktopId);
+        if (!path)
+            continue;
+        std::optional<DesktopEntry> entry = DesktopEntry::read(*path, QLocale::system().name());
+        if (entry && entry->hidden)
+            return std::nullopt;
+        if (entry && entry->isAvailableApplication() && execProgramExists(entry->exec))
+            return entry;
     }
     return std::nullopt;
 }

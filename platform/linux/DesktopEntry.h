@@ -72,8 +72,24 @@ public:
         return applicationEntry(desktopId).has_value();
     }
 
+    /// The entry of `desktopId` that can be started, the way the desktop
+    /// picks a default application: the first of the id's files, in folder
+    /// order, that is an available application whose Exec program exists (a
+    /// later folder's file stands in for one that cannot start). An entry
+    /// marked hidden counts as deleted: none.
+    std::optional<DesktopEntry> startableEntry(const QString& desktopId) const;
+
 private:
     QStringList dataDirectories_;
 };
+
+/// The desktop file of `desktopId` directly in `applicationsFolder` or one
+/// folder level down ("vendor-app.desktop" at "vendor/app.desktop"); none for
+/// an id that holds "/", does not end in ".desktop", or is not there.
+std::optional<QString> desktopFileIn(const QString& applicationsFolder, const QString& desktopId);
+
+/// Whether the program an Exec line starts exists: an executable file at an
+/// absolute path, or a name found on PATH.
+bool execProgramExists(const QString& exec);
 
 } // namespace corvane::platform::linux_impl

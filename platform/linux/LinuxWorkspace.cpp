@@ -152,7 +152,15 @@ LinuxWorkspace::defaultHandler(const QString& url) const {
     QStringList mimeTypes{QStringLiteral("x-scheme-handler/") + *scheme};
     if (*scheme == QLatin1String("https"))
         mimeTypes << QStringLiteral("x-scheme-handler/http"); // the default browser
-    return firstInstalled(defaults_.defaultApplications(mimeTypes));
+    // Each type's candidates in turn, as the desktop falls back from a type
+    // to its parent: the first that can start is the default.
+    for (const QStringList& candidates : defaults_.candidates(mimeTypes)) {
+        for (const QString& id : candidates) {
+            if (std::optional<DesktopEntry> entry = entries_.startableEntry(id))
+                return InstalledApplication{id, std::move(*entry)};
+        }
+    }
+    return std::nullopt;
 }
 
 std::optional<QString>

@@ -11,8 +11,9 @@ namespace corvane::platform::linux_impl {
 struct X11WindowFacts;
 
 /// The workspace of a Linux desktop: windows through EWMH on Qt's X
-/// connection, applications through desktop entries, defaults through
-/// "mimeapps.list", and bundle identifiers through `DesktopIdAliases`.
+/// connection, applications through desktop entries, defaults by the XDG
+/// MIME-applications rules (`MimeAppsDefaults`), and bundle identifiers
+/// through `DesktopIdAliases`.
 ///
 /// An application is started from its desktop entry's Exec line as a program
 /// and argument list (never a shell), the URL being one argument of its own.

@@ -1,24 +1,97 @@
 #include "MimeAppsDefaults.h"
 
+#include "DesktopEntry.h"
 #include "KeyFileGroup.h"
 
 #include <QDir>
+#include <QHash>
 #include <QSet>
 
 namespace corvane::platform::linux_impl {
 namespace {
 
-/// The ids listed for `mimeType` in one "[Default Applications]" group.
-QStringList idsFor(const KeyFileGroup& defaults, const QString& mimeType) {
+const QString kDefaultsGroup = QStringLiteral("Default Applications");
+const QString kAddedGroup = QStringLiteral("Added Associations");
+const QString kRemovedGroup = QStringLiteral("Removed Associations");
+const QString kCacheGroup = QStringLiteral("MIME Cache");
+
+/// The desktop ids of one list value: items end at ";" ("\;" stays inside an
+/// item), white space around an item is dropped, empty items too.
+QStringList desktopIds(const QString& value) {
     QStringList ids;
-    for (const QString& id : defaults.value(mimeType).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        if (!id.trimmed().isEmpty())
-            ids.append(id.trimmed());
+    QString item;
+    auto finish = [&] {
+        const QString id = item.trimmed();
+        if (!id.isEmpty())
+            ids.append(id);
+        item.clear();
+    };
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value.at(i);
+        if (c == QLatin1Char('\\') && i + 1 < value.size()) {
+            item += value.at(++i);
+        } else if (c == QLatin1Char(';')) {
+            finish();
+        } else {
+            item += c;
+        }
     }
+    finish();
     return ids;
 }
 
+/// An ordered list of unique ids that answers "holds it?" in constant time.
+class IdList {
+public:
+    bool contains(const QString& id) const { return seen_.contains(id); }
+    void append(const QString& id) {
+        if (!seen_.contains(id)) {
+            seen_.insert(id);
+            ids_.append(id);
+        }
+    }
+    const QStringList& ids() const { return ids_; }
+
+private:
+    QStringList ids_;
+    QSet<QString> seen_;
+};
+
+/// Appends the ids of `added` to `list` that neither it nor `blocked` holds
+/// (GLib keeps a folder's added and removed lists apart the same way).
+void extend(IdList& list, const QStringList& added, const IdList& blocked = {}) {
+    for (const QString& id : added) {
+        if (!blocked.contains(id))
+            list.append(id);
+    }
+}
+
+/// The desktop-specific list names for `desktopNames`, lower-cased; a name
+/// that could leave the folder is passed over.
+QStringList desktopSpecificLists(const QStringList& desktopNames) {
+    QStringList names;
+    for (const QString& desktop : desktopNames) {
+        if (!desktop.isEmpty() && !desktop.contains(QLatin1Char('/')) &&
+            !desktop.contains(QChar(u'\0')))
+            names.append(desktop.toLower() + QStringLiteral("-mimeapps.list"));
+    }
+    return names;
+}
+
 } // namespace
+
+/// What one folder says of each type asked about.
+struct MimeAppsDefaults::FolderTweaks {
+    QHash<QString, IdList> defaults;
+    QHash<QString, IdList> additions;
+    QHash<QString, IdList> removals;
+
+    /// The ids `lists` holds for `type`; none when it holds none.
+    static QStringList of(const QHash<QString, IdList>& lists, const QString& type) {
+        const auto found = lists.constFind(type);
+        return found == lists.constEnd() ? QStringList() : found->ids();
+    }
+};
 
 MimeAppsDefaults::MimeAppsDefaults(QStringList configDirectories, QStringList dataDirectories,
                                    QStringList desktopNames)
@@ -26,51 +99,111 @@ MimeAppsDefaults::MimeAppsDefaults(QStringList configDirectories, QStringList da
     , dataDirectories_(std::move(dataDirectories))
     , desktopNames_(std::move(desktopNames)) {}
 
+QList<MimeAppsDefaults::Folder> MimeAppsDefaults::folders() const {
+    QList<Folder> folders;
+    for (const QString& config : configDirectories_) {
+        if (!config.isEmpty())
+            folders.append({config, true});
+    }
+    for (const QString& data : dataDirectories_) {
+        if (!data.isEmpty())
+            folders.append({QDir(data).filePath(QStringLiteral("applications")), false});
+    }
+    return folders;
+}
+
 QStringList MimeAppsDefaults::listFiles() const {
     QStringList files;
-    auto addFolder = [&](const QString& folder) {
-        if (folder.isEmpty())
-            return;
-        const QDir dir(folder);
-        for (const QString& desktop : desktopNames_) {
-            if (!desktop.isEmpty() && !desktop.contains(QLatin1Char('/')))
-                files.append(dir.filePath(desktop.toLower() + QStringLiteral("-mimeapps.list")));
-        }
+    for (const Folder& folder : folders()) {
+        const QDir dir(folder.path);
+        for (const QString& name : desktopSpecificLists(desktopNames_))
+            files.append(dir.filePath(name));
         files.append(dir.filePath(QStringLiteral("mimeapps.list")));
-    };
-    for (const QString& config : configDirectories_)
-        addFolder(config);
-    for (const QString& data : dataDirectories_)
-        addFolder(data.isEmpty() ? QString() : QDir(data).filePath(QStringLiteral("applications")));
+    }
     return files;
 }
 
-QStringList MimeAppsDefaults::defaultApplications(const QString& mimeType) const {
-    return defaultApplications(QStringList{mimeType});
-}
-
-QStringList MimeAppsDefaults::defaultApplications(const QStringList& mimeTypes) const {
-    QList<QStringList> idsByType(mimeTypes.size());
-    for (const QString& file : listFiles()) {
-        const std::optional<KeyFileGroup> defaults =
-            readKeyFileGroup(file, QStringLiteral("Default Applications"));
-        if (!defaults)
-            continue;
-        for (qsizetype type = 0; type < mimeTypes.size(); ++type)
-            idsByType[type] += idsFor(*defaults, mimeTypes.at(type));
-    }
-    // A file may list an id many times over; the set keeps this linear.
-    QStringList ids;
-    QSet<QString> seen;
-    for (const QStringList& listed : std::as_const(idsByType)) {
-        for (const QString& id : listed) {
-            if (!seen.contains(id)) {
-                seen.insert(id);
-                ids.append(id);
+MimeAppsDefaults::FolderTweaks MimeAppsDefaults::readFolder(const Folder& folder,
+                                                            const QStringList& mimeTypes) const {
+    FolderTweaks tweaks;
+    const QDir dir(folder.path);
+    // Reads one file of the folder; `associations` names the group that adds
+    // associations, empty where the file may only name defaults.
+    auto read = [&](const QString& name, const QString& associations) {
+        const QString path = dir.filePath(name);
+        if (!associations.isEmpty()) {
+            if (const auto added = readKeyFileGroup(path, associations)) {
+                for (const QString& type : mimeTypes)
+                    extend(tweaks.additions[type], desktopIds(added->value(type)),
+                           tweaks.removals.value(type));
+            }
+            if (associations == kAddedGroup) {
+                if (const auto removed = readKeyFileGroup(path, kRemovedGroup)) {
+                    for (const QString& type : mimeTypes)
+                        extend(tweaks.removals[type], desktopIds(removed->value(type)),
+                               tweaks.additions.value(type));
+                }
             }
         }
+        if (const auto defaults = readKeyFileGroup(path, kDefaultsGroup)) {
+            for (const QString& type : mimeTypes)
+                extend(tweaks.defaults[type], desktopIds(defaults->value(type)));
+        }
+    };
+    for (const QString& name : desktopSpecificLists(desktopNames_))
+        read(name, QString());
+    read(QStringLiteral("mimeapps.list"), kAddedGroup);
+    if (!folder.isConfig) {
+        // "defaults.list" predates "mimeapps.list" and names defaults only;
+        // "mimeinfo.cache" collects what the folder's desktop files declare.
+        read(QStringLiteral("defaults.list"), QString());
+        read(QStringLiteral("mimeinfo.cache"), kCacheGroup);
     }
-    return ids;
+    return tweaks;
+}
+
+bool MimeAppsDefaults::isMasked(const QList<Folder>& folders, qsizetype folderIndex,
+                                const QString& desktopId) const {
+    for (qsizetype i = 0; i < folderIndex; ++i) {
+        if (!folders.at(i).isConfig && desktopFileIn(folders.at(i).path, desktopId))
+            return true;
+    }
+    return false;
+}
+
+QStringList MimeAppsDefaults::candidates(const QString& mimeType) const {
+    return candidates(QStringList{mimeType}).constFirst();
+}
+
+QList<QStringList> MimeAppsDefaults::candidates(const QStringList& mimeTypes) const {
+    const QList<Folder> folders = this->folders();
+    QList<FolderTweaks> tweaks;
+    tweaks.reserve(folders.size());
+    for (const Folder& folder : folders)
+        tweaks.append(readFolder(folder, mimeTypes));
+
+    QList<QStringList> answers;
+    IdList blocked; // removals hold for every later type, as in GLib
+    for (const QString& type : mimeTypes) {
+        IdList ids;
+        for (const FolderTweaks& folder : std::as_const(tweaks)) {
+            for (const QString& id : FolderTweaks::of(folder.defaults, type))
+                ids.append(id);
+        }
+        for (qsizetype i = 0; i < folders.size(); ++i) {
+            const FolderTweaks& folder = tweaks.at(i);
+            for (const QString& id : FolderTweaks::of(folder.additions, type)) {
+                if (!ids.contains(id) && !blocked.contains(id) && !isMasked(folders, i, id))
+                    ids.append(id);
+            }
+            for (const QString& id : FolderTweaks::of(folder.removals, type)) {
+                if (!ids.contains(id) && !blocked.contains(id) && !isMasked(folders, i, id))
+                    blocked.append(id);
+            }
+        }
+        answers.append(ids.ids());
+    }
+    return answers;
 }
 
 } // namespace corvane::platform::linux_impl

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -22,6 +23,21 @@ namespace {
 QByteArray application(const QByteArray& name, const QByteArray& exec,
                        const QByteArray& extra = {}) {
     return "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=" + exec + "\n" + extra;
+}
+
+/// The default application `gio mime` names for `mimeType` (empty when it
+/// names none); none when gio did not run.
+std::optional<QString> gioDefault(const QProcessEnvironment& environment, const QString& mimeType) {
+    QProcess gio;
+    gio.setProcessEnvironment(environment);
+    gio.start("gio", {"mime", mimeType});
+    if (!gio.waitForFinished(30000) || gio.exitStatus() != QProcess::NormalExit)
+        return std::nullopt;
+    for (const QString& line : QString::fromUtf8(gio.readAllStandardOutput()).split('\n')) {
+        if (line.startsWith("Default application for"))
+            return line.mid(line.lastIndexOf(": ") + 2).trimmed();
+    }
+    return QString();
 }
 
 /// A desktop with its own data and config folders below one temporary folder.
@@ -188,24 +204,168 @@ private slots:
                           "[Default Applications]\nx-scheme-handler/https = first.desktop\n"));
         QVERIFY(writeFile(desktop.dataDir() + "/applications/mimeapps.list",
                           "[Default Applications]\nx-scheme-handler/https=b.desktop;c.desktop\n"));
-        QCOMPARE(defaults.defaultApplications("x-scheme-handler/https"),
-                 (QStringList{"first.desktop", "a.desktop", "b.desktop", "c.desktop"}));
-        QCOMPARE(defaults.defaultApplications("x-scheme-handler/mailto"), QStringList());
-        // Several types: every id of the first type before those of the next, each once.
+        // Every folder's defaults first, then the associations its lists add.
         QCOMPARE(
-            defaults.defaultApplications(
-                QStringList{"x-scheme-handler/https", "x-scheme-handler/http"}),
-            (QStringList{"first.desktop", "a.desktop", "b.desktop", "c.desktop", "h.desktop"}));
+            defaults.candidates("x-scheme-handler/https"),
+            (QStringList{"first.desktop", "a.desktop", "b.desktop", "c.desktop", "added.desktop"}));
+        QCOMPARE(defaults.candidates("x-scheme-handler/mailto"), QStringList());
+        // Several types: every id of the first type before those of the next.
+        QCOMPARE(
+            defaults.candidates(QStringList{"x-scheme-handler/https", "x-scheme-handler/http"}),
+            (QList<QStringList>{
+                {"first.desktop", "a.desktop", "b.desktop", "c.desktop", "added.desktop"},
+                {"b.desktop", "h.desktop"}}));
+    }
+
+    // The default browser is what GLib (`gio mime`) answers on the same home,
+    // on homes the user never configured and on those with every kind of list.
+    void defaultBrowserAsTheDesktopAnswers_data() {
+        QTest::addColumn<QString>("currentDesktop");
+        QTest::addColumn<QStringList>("files"); // path under the home, then its content
+        QTest::addColumn<QString>("expected");
+
+        const QString cache = "usr/share/applications/mimeinfo.cache";
+        const QString bothBrowsers =
+            "[MIME Cache]\nx-scheme-handler/https=chromium.desktop;firefox.desktop;\n"
+            "x-scheme-handler/http=chromium.desktop;firefox.desktop;\n";
+        QTest::newRow("no list anywhere: the installed files' associations")
+            << "" << QStringList{cache, bothBrowsers} << "chromium.desktop";
+        QTest::newRow("the user's default")
+            << ""
+            << QStringList{cache, bothBrowsers, "config/mimeapps.list",
+                           "[Default Applications]\nx-scheme-handler/https=firefox.desktop\n"}
+            << "firefox.desktop";
+        QTest::newRow("the system's default")
+            << ""
+            << QStringList{cache, bothBrowsers, "etc/xdg/mimeapps.list",
+                           "[Default Applications]\nx-scheme-handler/https=firefox.desktop\n"}
+            << "firefox.desktop";
+        QTest::newRow("the user's default over the system's")
+            << ""
+            << QStringList{cache,
+                           bothBrowsers,
+                           "etc/xdg/mimeapps.list",
+                           "[Default Applications]\nx-scheme-handler/https=firefox.desktop\n",
+                           "config/mimeapps.list",
+                           "[Default Applications]\nx-scheme-handler/https=epiphany.desktop\n"}
+            << "epiphany.desktop";
+        QTest::newRow("an added association before the installed ones")
+            << ""
+            << QStringList{cache, bothBrowsers, "config/mimeapps.list",
+                           "[Added Associations]\nx-scheme-handler/https=epiphany.desktop;\n"}
+            << "epiphany.desktop";
+        QTest::newRow("a removed association")
+            << ""
+            << QStringList{cache, bothBrowsers, "config/mimeapps.list",
+                           "[Removed Associations]\nx-scheme-handler/https=chromium.desktop;\n"}
+            << "firefox.desktop";
+        QTest::newRow("a removal does not undo a default")
+            << ""
+            << QStringList{cache, bothBrowsers, "config/mimeapps.list",
+                           "[Removed Associations]\nx-scheme-handler/https=chromium.desktop;\n"
+                           "[Default Applications]\nx-scheme-handler/https=chromium.desktop\n"}
+            << "chromium.desktop";
+        QTest::newRow("the user's addition outweighs the system's removal")
+            << ""
+            << QStringList{cache,
+                           bothBrowsers,
+                           "etc/xdg/mimeapps.list",
+                           "[Removed Associations]\nx-scheme-handler/https=epiphany.desktop;"
+                           "chromium.desktop;\n",
+                           "config/mimeapps.list",
+                           "[Added Associations]\nx-scheme-handler/https=epiphany.desktop;\n"}
+            << "epiphany.desktop";
+        QTest::newRow("the desktop's own list first")
+            << "X-Test:Openbox"
+            << QStringList{cache,
+                           bothBrowsers,
+                           "config/openbox-mimeapps.list",
+                           "[Default Applications]\nx-scheme-handler/https=epiphany.desktop\n",
+                           "config/mimeapps.list",
+                           "[Default Applications]\nx-scheme-handler/https=firefox.desktop\n"}
+            << "epiphany.desktop";
+        QTest::newRow("another desktop's list is not read")
+            << "GNOME"
+            << QStringList{cache, bothBrowsers, "config/openbox-mimeapps.list",
+                           "[Default Applications]\nx-scheme-handler/https=epiphany.desktop\n"}
+            << "chromium.desktop";
+        QTest::newRow("a desktop's own list cannot add associations")
+            << "Openbox"
+            << QStringList{cache, bothBrowsers, "config/openbox-mimeapps.list",
+                           "[Added Associations]\nx-scheme-handler/https=epiphany.desktop;\n"}
+            << "chromium.desktop";
+        QTest::newRow("a default that is not installed, or cannot start, is passed over")
+            << ""
+            << QStringList{cache, bothBrowsers, "config/mimeapps.list",
+                           "[Default Applications]\nx-scheme-handler/https=opera.desktop;"
+                           "broken.desktop\n"}
+            << "chromium.desktop";
+        QTest::newRow("a user's own copy of a desktop file hides the system's association")
+            << ""
+            << QStringList{cache, bothBrowsers, "data/applications/chromium.desktop",
+                           "[Desktop Entry]\nType=Application\nName=Mine\nExec=true %U\n"}
+            << "firefox.desktop";
+        QTest::newRow("the user's data folder lists its own")
+            << ""
+            << QStringList{cache,
+                           bothBrowsers,
+                           "data/applications/mimeapps.list",
+                           "[Default Applications]\nx-scheme-handler/https=epiphany.desktop\n",
+                           "data/applications/mimeinfo.cache",
+                           "[MIME Cache]\nx-scheme-handler/https=firefox.desktop;\n"}
+            << "epiphany.desktop";
+        QTest::newRow("no https handler: the http one")
+            << "" << QStringList{cache, "[MIME Cache]\nx-scheme-handler/http=firefox.desktop;\n"}
+            << "firefox.desktop";
+        QTest::newRow("nothing at all") << "" << QStringList{} << "";
+    }
+
+    void defaultBrowserAsTheDesktopAnswers() {
+        QFETCH(QString, currentDesktop);
+        QFETCH(QStringList, files);
+        QFETCH(QString, expected);
+        Desktop desktop;
+        const QByteArray browser = "MimeType=x-scheme-handler/http;x-scheme-handler/https;\n";
+        for (const char* id : {"chromium.desktop", "firefox.desktop", "epiphany.desktop"})
+            desktop.addEntry(desktop.dataDir(), id, application(id, "true %U", browser));
+        desktop.addEntry(desktop.dataDir(), "broken.desktop",
+                         application("Broken", "/nonexistent/browser %U", browser));
+        for (qsizetype i = 0; i + 1 < files.size(); i += 2)
+            QVERIFY(writeFile(desktop.root.path() + "/" + files.at(i), files.at(i + 1).toUtf8()));
+
+        const QStringList desktops = currentDesktop.split(':', Qt::SkipEmptyParts);
+        const std::optional<QString> ours =
+            desktop.workspace(desktops).defaultApplicationForURL("https://example.com/");
+        QCOMPARE(ours.value_or(QString()), expected);
+
+        // GLib's answer on the same home: https, else http, as ours falls back.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_CONFIG_HOME", desktop.configHome());
+        environment.insert("XDG_CONFIG_DIRS", desktop.configDir());
+        environment.insert("XDG_DATA_HOME", desktop.dataHome());
+        environment.insert("XDG_DATA_DIRS", desktop.dataDir());
+        environment.insert("XDG_CURRENT_DESKTOP", currentDesktop);
+        environment.insert("LC_ALL", "C.UTF-8");
+        QString glib;
+        for (const QString& type : {"x-scheme-handler/https", "x-scheme-handler/http"}) {
+            const std::optional<QString> answer = gioDefault(environment, type);
+            QVERIFY2(answer, "gio (from libglib2.0-bin, which scripts/setup installs) did not run");
+            glib = *answer;
+            if (!glib.isEmpty())
+                break;
+        }
+        QCOMPARE(glib, expected);
     }
 
     void defaultBrowserAndHandlers() {
         Desktop desktop;
+        // A default application's program must exist ("true" stands in).
         desktop.addEntry(desktop.dataDir(), "google-chrome.desktop",
-                         application("Google Chrome", "google-chrome-stable %U"));
+                         application("Google Chrome", "true %U"));
         desktop.addEntry(desktop.dataDir(), "org.gnome.Epiphany.desktop",
-                         application("Web", "epiphany %U"));
+                         application("Web", "true %U"));
         desktop.addEntry(desktop.dataDir(), "thunderbird.desktop",
-                         application("Thunderbird", "thunderbird %u"));
+                         application("Thunderbird", "true %u"));
         // The user's first choice is not installed; http alone names a browser.
         QVERIFY(writeFile(desktop.configHome() + "/mimeapps.list",
                           "[Default Applications]\nx-scheme-handler/https=opera.desktop\n"
