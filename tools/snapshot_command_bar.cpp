@@ -15,6 +15,7 @@
 // scale 1 and command_bar_<scene>_<light|dark>@2x.png at scale 2.
 // Everything runs on Qt's offscreen platform in a throw-away home.
 
+#include "base/Localization.h"
 #include "base/SymbolImages.h"
 #include "commandbar/CommandBarPanel.h"
 #include "commandbar/CommandBarSearchField.h"
@@ -335,6 +336,7 @@ int main(int argc, char* argv[]) {
             std::fprintf(stderr, "%s\n", qPrintable(message));
     });
     QApplication app(argc, argv);
+    installTranslations(app); // LANGUAGE=zh_CN renders the bar in Chinese
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     const QStringList arguments = app.arguments();
     if (arguments.size() != 2 || arguments.at(1).startsWith(QLatin1Char('-'))) {
