@@ -161,13 +161,14 @@ QList<Command> everyKind() {
         "https://packages.debian.org/bookworm/amd64/openbox/filelist?arch=amd64&section=x11"
         "&long=parameters-that-go-on-and-on#end");
     return {
-        row(CommandType::BuiltIn, QStringLiteral("Copy Page URL"),
+        row(CommandType::BuiltIn, localizedName(BuiltInCommand::CopyPageURL),
             QStringLiteral("https://doc.qt.io/qt-6/qtwidgets-index.html"),
             BuiltInCommand::CopyPageURL),
-        row(CommandType::BuiltIn, QStringLiteral("Copy Page as Markdown Link"),
+        row(CommandType::BuiltIn, localizedName(BuiltInCommand::CopyPageAsMarkdown),
             QStringLiteral("[Qt Widgets](https://doc.qt.io/qt-6/qtwidgets-index.html)"),
             BuiltInCommand::CopyPageAsMarkdown),
-        row(CommandType::Utility, QStringLiteral("Install Update"), QStringLiteral("Version 2.1"),
+        row(CommandType::Utility, localizedName(UtilityCommand::InstallUpdate),
+            fillFormat(Corvane::tr("Version %@ (%@) is now available to update."), {"2.1", "21"}),
             UtilityCommand::InstallUpdate),
         row(CommandType::Search, google.name, google.templateText, google, QStringLiteral("gg")),
         row(CommandType::Search, duck.name, duck.templateText, duck),

@@ -891,6 +891,50 @@
         <source>end of script</source>
         <translation>脚本结尾</translation>
     </message>
+    <message>
+        <source>The file “%@” couldn’t be opened: %@</source>
+        <translation>无法打开文件“%@”：%@</translation>
+    </message>
+    <message>
+        <source>The file “%@” couldn’t be read as text. %@</source>
+        <translation>无法将文件“%@”读取为文本。%@</translation>
+    </message>
+    <message>
+        <source>The request timed out.</source>
+        <translation>请求超时。</translation>
+    </message>
+    <message>
+        <source>Invalid JSON. The reasons can be either invalid URL or invalid response.</source>
+        <translation>JSON 无效。原因可能是链接无效或响应无效。</translation>
+    </message>
+    <message>
+        <source>Can’t download file as JSON.</source>
+        <translation>无法以 JSON 格式下载文件。</translation>
+    </message>
+    <message>
+        <source>The file is larger than 1 MB.</source>
+        <translation>文件大于 1 MB。</translation>
+    </message>
+    <message>
+        <source>The server redirected the download to an address on your own network.</source>
+        <translation>服务器把下载重定向到了你自己网络中的地址。</translation>
+    </message>
+    <message>
+        <source>The server redirected the download to an insecure address.</source>
+        <translation>服务器把下载重定向到了不安全的地址。</translation>
+    </message>
+    <message>
+        <source>The update feed is larger than 64 KB.</source>
+        <translation>更新信息源大于 64 KB。</translation>
+    </message>
+    <message>
+        <source>The update check timed out.</source>
+        <translation>检查更新超时。</translation>
+    </message>
+    <message>
+        <source>The update feed could not be read.</source>
+        <translation>无法读取更新信息源。</translation>
+    </message>
 </context>
 <context>
     <name>glyphwell::Symbol</name>
