@@ -935,6 +935,42 @@
         <source>The update feed could not be read.</source>
         <translation>无法读取更新信息源。</translation>
     </message>
+    <message>
+        <source>Could not remove %1.</source>
+        <translation>无法移除 %1。</translation>
+    </message>
+    <message>
+        <source>Could not create %1.</source>
+        <translation>无法创建 %1。</translation>
+    </message>
+    <message>
+        <source>Could not write %1: %2.</source>
+        <translation>无法写入 %1：%2。</translation>
+    </message>
+    <message>
+        <source>command</source>
+        <translation>命令</translation>
+    </message>
+    <message>
+        <source>bookmark</source>
+        <translation>书签</translation>
+    </message>
+    <message>
+        <source>search command</source>
+        <translation>搜索命令</translation>
+    </message>
+    <message>
+        <source>history entry</source>
+        <translation>历史记录条目</translation>
+    </message>
+    <message>
+        <source>script command</source>
+        <translation>脚本命令</translation>
+    </message>
+    <message>
+        <source>tab</source>
+        <translation>标签页</translation>
+    </message>
 </context>
 <context>
     <name>glyphwell::Symbol</name>
