@@ -971,6 +971,74 @@
         <source>tab</source>
         <translation>标签页</translation>
     </message>
+    <message>
+        <source>A command list holds at most %1 commands.</source>
+        <translation>一个命令列表最多包含 %1 个命令。</translation>
+    </message>
+    <message>
+        <source>The data is not valid %1 text.</source>
+        <translation>数据不是有效的 %1 文本。</translation>
+    </message>
+    <message>
+        <source>an object</source>
+        <translation>对象</translation>
+    </message>
+    <message>
+        <source>an array</source>
+        <translation>数组</translation>
+    </message>
+    <message>
+        <source>a string</source>
+        <translation>字符串</translation>
+    </message>
+    <message>
+        <source>a Boolean</source>
+        <translation>布尔值</translation>
+    </message>
+    <message>
+        <source>binary data</source>
+        <translation>二进制数据</translation>
+    </message>
+    <message>
+        <source>nothing</source>
+        <translation>空内容</translation>
+    </message>
+    <message>
+        <source>a number</source>
+        <translation>数字</translation>
+    </message>
+    <message>
+        <source> This one holds more.</source>
+        <translation>此文件中的命令超出了这个数量。</translation>
+    </message>
+    <message>
+        <source>Expected a list of commands (a JSON array) but found %1.</source>
+        <translation>应为命令列表（JSON 数组），但发现的是%1。</translation>
+    </message>
+    <message>
+        <source>Command %1 of the list: %2</source>
+        <translation>列表中的第 %1 个命令：%2</translation>
+    </message>
+    <message>
+        <source>Expected a single command (a JSON object) but found %1.</source>
+        <translation>应为单个命令（JSON 对象），但发现的是%1。</translation>
+    </message>
+    <message>
+        <source>The file holds more than %1 commands. %2 Nothing was imported.</source>
+        <translation>文件中的命令超过 %1 个。%2未导入任何内容。</translation>
+    </message>
+    <message>
+        <source>The file holds %1 command(s) and the list already holds %2. %3 Nothing was imported.</source>
+        <translation>文件包含 %1 个命令，而列表中已有 %2 个。%3未导入任何内容。</translation>
+    </message>
+    <message>
+        <source> Nothing was imported.</source>
+        <translation>未导入任何内容。</translation>
+    </message>
+    <message>
+        <source>The list would take %1 MB when stored; a command list takes at most %2 MB.</source>
+        <translation>存储此列表将占用 %1 MB，而命令列表最多只能占用 %2 MB。</translation>
+    </message>
 </context>
 <context>
     <name>glyphwell::Symbol</name>
