@@ -4,6 +4,8 @@
 // folder), the light and dark palettes the windows are rendered in, a short
 // settle of the event loop before a grab, and the saving of a grab.
 
+#include "base/Localization.h"
+
 #include <QApplication>
 #include <QColor>
 #include <QDir>
@@ -48,9 +50,12 @@ inline void settle() {
 }
 
 /// The start of a snapshot program, once its QApplication is made: the
-/// Fusion style, and the output folder named by the first argument (the
-/// current folder without one), made when missing. Gives the folder.
+/// translation of the user's language (as the program loads it, so
+/// LANGUAGE=zh_CN renders the windows in Chinese), the Fusion style, and the
+/// output folder named by the first argument (the current folder without
+/// one), made when missing. Gives the folder.
 inline QString begin(int argc, char** argv) {
+    installTranslations(*QCoreApplication::instance());
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     QDir().mkpath(folder);

@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
         delete scriptPane;
 
         {
-            SearchCommandForm form(editors, QStringLiteral("New Search Command"), &window);
+            SearchCommandForm form(editors, Corvane::tr("New Search Command"), &window);
             form.show();
             if (!shots.save(&form, QStringLiteral("search-form-new"), dark))
                 return 1;
@@ -132,8 +132,8 @@ int main(int argc, char** argv) {
         {
             searches->setEditingItemWithContextMenu(searches->items().value(0));
             SearchCommandForm form(editors,
-                                   QStringLiteral("Update Search Command: ") +
-                                       searches->items().value(0).name,
+                                   fillFormat(Corvane::tr("Update Search Command: %@"),
+                                              {searches->items().value(0).name}),
                                    &window);
             form.show();
             if (!shots.save(&form, QStringLiteral("search-form-update"), dark))
@@ -144,7 +144,7 @@ int main(int argc, char** argv) {
             form.reject();
         }
         {
-            ScriptCommandForm form(editors, QStringLiteral("New Apple Script Command"), &window);
+            ScriptCommandForm form(editors, Corvane::tr("New Apple Script Command"), &window);
             form.show();
             if (!shots.save(&form, QStringLiteral("script-form-new"), dark))
                 return 1;

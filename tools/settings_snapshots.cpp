@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
     services.accessibilitySwitch = &accessibilitySwitch;
     services.safariFolder = &safariFolder;
     services.symbols = &symbols;
-    services.versionText = QStringLiteral("Version 0.1.0 (1)");
+    services.versionText = fillFormat(Corvane::tr("Version %@ (%@)"), {"0.1.0", "1"});
     services.installedBrowsers = {{Browser::Chrome, QStringLiteral("Google Chrome")},
                                   {Browser::Brave, QStringLiteral("Brave Browser")}};
     // The command editors over the two stores (the built-in searches and one script).

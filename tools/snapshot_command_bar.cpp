@@ -15,6 +15,7 @@
 // scale 1 and command_bar_<scene>_<light|dark>@2x.png at scale 2.
 // Everything runs on Qt's offscreen platform in a throw-away home.
 
+#include "base/Localization.h"
 #include "base/SymbolImages.h"
 #include "commandbar/CommandBarPanel.h"
 #include "commandbar/CommandBarSearchField.h"
@@ -160,13 +161,14 @@ QList<Command> everyKind() {
         "https://packages.debian.org/bookworm/amd64/openbox/filelist?arch=amd64&section=x11"
         "&long=parameters-that-go-on-and-on#end");
     return {
-        row(CommandType::BuiltIn, QStringLiteral("Copy Page URL"),
+        row(CommandType::BuiltIn, localizedName(BuiltInCommand::CopyPageURL),
             QStringLiteral("https://doc.qt.io/qt-6/qtwidgets-index.html"),
             BuiltInCommand::CopyPageURL),
-        row(CommandType::BuiltIn, QStringLiteral("Copy Page as Markdown Link"),
+        row(CommandType::BuiltIn, localizedName(BuiltInCommand::CopyPageAsMarkdown),
             QStringLiteral("[Qt Widgets](https://doc.qt.io/qt-6/qtwidgets-index.html)"),
             BuiltInCommand::CopyPageAsMarkdown),
-        row(CommandType::Utility, QStringLiteral("Install Update"), QStringLiteral("Version 2.1"),
+        row(CommandType::Utility, localizedName(UtilityCommand::InstallUpdate),
+            fillFormat(Corvane::tr("Version %@ (%@) is now available to update."), {"2.1", "21"}),
             UtilityCommand::InstallUpdate),
         row(CommandType::Search, google.name, google.templateText, google, QStringLiteral("gg")),
         row(CommandType::Search, duck.name, duck.templateText, duck),
@@ -335,6 +337,7 @@ int main(int argc, char* argv[]) {
             std::fprintf(stderr, "%s\n", qPrintable(message));
     });
     QApplication app(argc, argv);
+    installTranslations(app); // LANGUAGE=zh_CN renders the bar in Chinese
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     const QStringList arguments = app.arguments();
     if (arguments.size() != 2 || arguments.at(1).startsWith(QLatin1Char('-'))) {

@@ -91,9 +91,9 @@ SearchCommandForm::SearchCommandForm(EditorServices& services, const QString& ti
     fallback_ = new QCheckBox(Corvane::tr("As fallback search engine"));
     fallback_->setChecked(m.isFallbackSearchEngine);
     fallbackHelp_ = new HelpButton(services.images, [] {
-        return makePopoverText(QStringLiteral("When no result is found in Corvane, you can "
-                                              "continue to search the web with fallback search "
-                                              "engine."));
+        return makePopoverText(Corvane::tr("When no result is found in Corvane, you can "
+                                           "continue to search the web with fallback search "
+                                           "engine."));
     });
     auto* fallbackRow = new QWidget;
     auto* row = new QHBoxLayout(fallbackRow);

@@ -7,9 +7,8 @@
 namespace corvane {
 
 SearchCommandsPane* makeSearchCommandsPane(EditorServices& services, QWidget* parent) {
-    // The new-command title is shown as written, in every language.
     const SearchCommandsPane::Texts texts{
-        QStringLiteral("Search Commands"), QStringLiteral("New Search Command"),
+        Corvane::tr("Search Commands"), Corvane::tr("New Search Command"),
         Corvane::tr("Update Search Command: %@"), QStringLiteral("search-commands")};
     return new SearchCommandsPane(services.searchCommands, services.images,
                                   SearchCommandForm::factory(services), texts, parent);
@@ -17,7 +16,7 @@ SearchCommandsPane* makeSearchCommandsPane(EditorServices& services, QWidget* pa
 
 ScriptCommandsPane* makeScriptCommandsPane(EditorServices& services, QWidget* parent) {
     const ScriptCommandsPane::Texts texts{
-        QStringLiteral("Apple Script Commands"), Corvane::tr("New Apple Script Command"),
+        Corvane::tr("Apple Script Commands"), Corvane::tr("New Apple Script Command"),
         Corvane::tr("Update Apple Script Command: %@"), QStringLiteral("script-commands")};
     return new ScriptCommandsPane(services.scriptCommands, services.images,
                                   ScriptCommandForm::factory(services), texts, parent);

@@ -206,8 +206,8 @@ public:
     static QString deleteConfirmationTitle(const std::optional<Item>& deleting) {
         if (!deleting)
             return Corvane::tr("Are you sure you want to delete this command?");
-        return Corvane::translate(fillFormat(
-            Corvane::tr("Are you sure you want to delete command “%@”?"), {deleting->name}));
+        const QString format = Corvane::tr("Are you sure you want to delete command “%@”?");
+        return Corvane::translate(fillFormat(format, {deleting->name}));
     }
 
     /// Asks, in a window-modal dialog, before deleting `item`.

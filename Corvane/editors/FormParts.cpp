@@ -19,7 +19,9 @@ namespace {
 /// The web search engine shown in the examples and the template prompt.
 const QString kSearchEngineQuery = QStringLiteral("https://www.google.com/search?q=");
 /// The example page of the guide, on the maker's web host.
-const QString kExampleTitle = QStringLiteral("Corvane - A command palette for your browsers");
+QString exampleTitle() {
+    return Corvane::tr("Corvane - A command palette for your browsers");
+}
 const QString kExampleUrl = QStringLiteral("https://corvane.app/corvane?limit=1");
 
 /// The inline Markdown of the help texts (`code` and **bold**) as rich text.
@@ -142,10 +144,10 @@ QWidget* makeSearchCommandGuide() {
     headingFont.setBold(true);
     heading->setFont(headingFont);
     layout->addWidget(heading);
-    QLabel* page = markdownLabel(QStringLiteral("**%1: %2**").arg(kExampleTitle, kExampleUrl));
+    QLabel* page = markdownLabel(QStringLiteral("**%1: %2**").arg(exampleTitle(), kExampleUrl));
     layout->addWidget(page);
     const QUrl example(kExampleUrl);
-    layout->addWidget(nounDescriptionLabel(QStringLiteral("title"), kExampleTitle));
+    layout->addWidget(nounDescriptionLabel(QStringLiteral("title"), exampleTitle()));
     layout->addWidget(nounDescriptionLabel(QStringLiteral("url"), kExampleUrl));
     layout->addWidget(nounDescriptionLabel(QStringLiteral("url_host"), example.host()));
     layout->addWidget(nounDescriptionLabel(QStringLiteral("url_path"), example.path().mid(1)));
@@ -205,8 +207,8 @@ QString KeywordSection::keywordPrompt() {
 }
 
 QString KeywordSection::guideText() {
-    return QStringLiteral("Search for commands and press Return or Tab to enter input. Or enter "
-                          "“keyword” + space + “input” to directly invoke command.");
+    return Corvane::tr("Search for commands and press Return or Tab to enter input. Or enter "
+                       "“keyword” + space + “input” to directly invoke command.");
 }
 
 KeywordSection::KeywordSection(QFormLayout* form, const SymbolImages& images, bool accept,

@@ -95,15 +95,15 @@ void BasicInfoSection::showGlyphwell() {
 QString SearchTemplateSection::templatePrompt(TemplateActionType action) {
     if (action == TemplateActionType::Copy)
         return Corvane::tr("Copy As Markdown: [{title}]({url})");
-    return QStringLiteral("Google Search: https://www.google.com/search?q={input}");
+    return Corvane::tr("Google Search: https://www.google.com/search?q={input}");
 }
 
 SearchTemplateSection::SearchTemplateSection(QFormLayout* form, const SymbolImages& images,
                                              platform::Pasteboard& pasteboard,
                                              TemplateActionType action, const QString& typed)
     : QObject(form)
-    , openLink(new QRadioButton(rawValue(TemplateActionType::OpenLink)))
-    , copy(new QRadioButton(rawValue(TemplateActionType::Copy)))
+    , openLink(new QRadioButton(Corvane::translate(rawValue(TemplateActionType::OpenLink))))
+    , copy(new QRadioButton(Corvane::translate(rawValue(TemplateActionType::Copy))))
     , templateText(new QLineEdit(typed))
     , help(new HelpButton(images, [] { return makeSearchCommandGuide(); }))
     , pasteboard_(pasteboard) {

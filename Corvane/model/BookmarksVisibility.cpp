@@ -4,10 +4,11 @@ namespace corvane {
 
 namespace {
 
+// Each raw value is also the localisation key of the case's name.
 constexpr std::array<RawValueCase<BookmarksVisibility>, 3> kRawValues{{
-    {BookmarksVisibility::Always, "Always"},
-    {BookmarksVisibility::OnlyInBrowsers, "Only in Browsers"},
-    {BookmarksVisibility::Never, "Never"},
+    {BookmarksVisibility::Always, QT_TRANSLATE_NOOP("Corvane", "Always")},
+    {BookmarksVisibility::OnlyInBrowsers, QT_TRANSLATE_NOOP("Corvane", "Only in Browsers")},
+    {BookmarksVisibility::Never, QT_TRANSLATE_NOOP("Corvane", "Never")},
 }};
 
 } // namespace

@@ -92,16 +92,16 @@ std::optional<QString> CommandFile::readText(const QString& path, QString* error
             else if (file.outcome == Outcome::Refused)
                 *error = fillFormat(Corvane::tr("“%@” is not a regular file."), {name});
             else
-                *error =
-                    QStringLiteral("The file “%1” couldn’t be opened: %2").arg(name, file.problem);
+                *error = fillFormat(Corvane::tr("The file “%@” couldn’t be opened: %@"),
+                                    {name, file.problem});
         }
         return std::nullopt;
     }
     QString textProblem;
     std::optional<QString> text = syncstore::decodeText(file.bytes, &textProblem);
     if (!text && error)
-        *error =
-            QStringLiteral("The file “%1” couldn’t be read as text. %2").arg(name, textProblem);
+        *error = fillFormat(Corvane::tr("The file “%@” couldn’t be read as text. %@"),
+                            {name, textProblem});
     return text;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Localization.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QString>
@@ -29,10 +31,10 @@ public:
     /// of near-empty objects would make millions of them in memory.
     static constexpr qint64 kLargestImportFile = 1024 * 1024;
 
-    /// The alert titles. They are shown as they are, never translated.
-    static QString failedToExport() { return QStringLiteral("Failed to Export"); }
-    static QString failedToSave() { return QStringLiteral("Failed to save"); }
-    static QString failedToDecode() { return QStringLiteral("Failed to Decode"); }
+    /// The alert titles, in the user's language.
+    static QString failedToExport() { return Corvane::tr("Failed to Export"); }
+    static QString failedToSave() { return Corvane::tr("Failed to save"); }
+    static QString failedToDecode() { return Corvane::tr("Failed to Decode"); }
 
     /// The suggested file name of one command: its name in lower case with
     /// every space replaced by "-", made safe with `sanitizedFileName`, then

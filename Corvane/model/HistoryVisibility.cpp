@@ -4,10 +4,11 @@ namespace corvane {
 
 namespace {
 
+// Each raw value is also the localisation key of the case's name.
 constexpr std::array<RawValueCase<HistoryVisibility>, 3> kRawValues{{
-    {HistoryVisibility::Always, "Always"},
-    {HistoryVisibility::OnlyInBrowsers, "Only in Browsers"},
-    {HistoryVisibility::Never, "Never"},
+    {HistoryVisibility::Always, QT_TRANSLATE_NOOP("Corvane", "Always")},
+    {HistoryVisibility::OnlyInBrowsers, QT_TRANSLATE_NOOP("Corvane", "Only in Browsers")},
+    {HistoryVisibility::Never, QT_TRANSLATE_NOOP("Corvane", "Never")},
 }};
 
 } // namespace

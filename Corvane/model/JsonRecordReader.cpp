@@ -7,6 +7,14 @@
 namespace corvane {
 namespace {
 
+// The record names the readers pass, which the problem descriptions show in
+// the user's language (looked up only when a problem is described).
+[[maybe_unused]] constexpr const char* kRecordNames[] = {
+    QT_TRANSLATE_NOOP("Corvane", "command"),        QT_TRANSLATE_NOOP("Corvane", "bookmark"),
+    QT_TRANSLATE_NOOP("Corvane", "search command"), QT_TRANSLATE_NOOP("Corvane", "history entry"),
+    QT_TRANSLATE_NOOP("Corvane", "script command"), QT_TRANSLATE_NOOP("Corvane", "tab"),
+};
+
 QString typeName(const nlohmann::ordered_json& value) {
     return QString::fromUtf8(value.type_name());
 }
@@ -18,7 +26,7 @@ JsonRecordReader::JsonRecordReader(const nlohmann::ordered_json& json, QString r
     , recordName_(std::move(recordName)) {
     if (!json_.is_object())
         fail(fillFormat(Corvane::tr("A %@ must be a JSON object, not %@."),
-                        {recordName_, typeName(json_)}));
+                        {Corvane::translate(recordName_), typeName(json_)}));
 }
 
 const nlohmann::ordered_json* JsonRecordReader::member(const char* key, bool required) {
@@ -28,7 +36,7 @@ const nlohmann::ordered_json* JsonRecordReader::member(const char* key, bool req
     if (found == json_.end() || (!required && found->is_null())) {
         if (required)
             fail(fillFormat(Corvane::tr("The %@ has no member \"%@\"."),
-                            {recordName_, QString::fromUtf8(key)}));
+                            {Corvane::translate(recordName_), QString::fromUtf8(key)}));
         return nullptr;
     }
     return &*found;
@@ -48,7 +56,8 @@ std::optional<QString> JsonRecordReader::string(const char* key, bool required) 
 
 void JsonRecordReader::failWrongType(const char* key, const nlohmann::ordered_json& value,
                                      const QString& format) {
-    fail(fillFormat(format, {QString::fromUtf8(key), recordName_, typeName(value)}));
+    fail(fillFormat(format,
+                    {QString::fromUtf8(key), Corvane::translate(recordName_), typeName(value)}));
 }
 
 void JsonRecordReader::fail(QString problem) {

@@ -7,10 +7,11 @@ namespace corvane {
 
 namespace {
 
+// Each raw value is also the localisation key of the case's name.
 constexpr std::array<RawValueCase<ScriptAvailability>, 3> kRawValues{{
-    {ScriptAvailability::All, "All"},
-    {ScriptAvailability::Browsers, "Browsers"},
-    {ScriptAvailability::App, "App"},
+    {ScriptAvailability::All, QT_TRANSLATE_NOOP("Corvane", "All")},
+    {ScriptAvailability::Browsers, QT_TRANSLATE_NOOP("Corvane", "Browsers")},
+    {ScriptAvailability::App, QT_TRANSLATE_NOOP("Corvane", "App")},
 }};
 
 } // namespace

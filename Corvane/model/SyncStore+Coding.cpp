@@ -1,4 +1,5 @@
 #include "SyncStore+Coding.h"
+#include "base/Localization.h"
 #include "model/JsonText.h"
 
 #include <QLocale>
@@ -97,7 +98,7 @@ std::optional<std::size_t> countArrayElements(const QByteArray& data, std::size_
 }
 
 QString listBound() {
-    return QStringLiteral("A command list holds at most %1 commands.").arg(countText(kLargestList));
+    return Corvane::tr("A command list holds at most %1 commands.").arg(countText(kLargestList));
 }
 
 QString countText(std::size_t count) {
@@ -120,7 +121,7 @@ std::optional<QString> decodeText(const QByteArray& bytes, QString* error) {
     QString text = decoder.decode(bytes);
     if (decoder.hasError()) {
         if (error)
-            *error = QStringLiteral("The data is not valid %1 text.")
+            *error = Corvane::tr("The data is not valid %1 text.")
                          .arg(QString::fromLatin1(QStringConverter::nameForEncoding(encoding)));
         return std::nullopt;
     }
@@ -160,21 +161,21 @@ std::optional<QString> fileText(const nlohmann::ordered_json& json, QString* err
 QString describeKind(const nlohmann::ordered_json& json) {
     switch (json.type()) {
     case nlohmann::ordered_json::value_t::object:
-        return QStringLiteral("an object");
+        return Corvane::tr("an object");
     case nlohmann::ordered_json::value_t::array:
-        return QStringLiteral("an array");
+        return Corvane::tr("an array");
     case nlohmann::ordered_json::value_t::string:
-        return QStringLiteral("a string");
+        return Corvane::tr("a string");
     case nlohmann::ordered_json::value_t::boolean:
-        return QStringLiteral("a Boolean");
+        return Corvane::tr("a Boolean");
     case nlohmann::ordered_json::value_t::null:
         return QStringLiteral("null");
     case nlohmann::ordered_json::value_t::binary:
-        return QStringLiteral("binary data");
+        return Corvane::tr("binary data");
     case nlohmann::ordered_json::value_t::discarded:
-        return QStringLiteral("nothing");
+        return Corvane::tr("nothing");
     default:
-        return QStringLiteral("a number");
+        return Corvane::tr("a number");
     }
 }
 

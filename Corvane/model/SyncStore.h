@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Localization.h"
 #include "model/CommandFile.h"
 #include "model/SyncStore+Coding.h"
 #include "model/SyncStoreBase.h"
@@ -46,7 +47,7 @@ std::optional<QList<Item>> decodeItemList(const QByteArray& data, QString* error
         syncstore::countArrayElements(data, syncstore::kLargestList);
     if (count && *count > syncstore::kLargestList) {
         if (error)
-            *error = syncstore::listBound() + QStringLiteral(" This one holds more.");
+            *error = syncstore::listBound() + Corvane::tr(" This one holds more.");
         return std::nullopt;
     }
     std::optional<nlohmann::ordered_json> json = syncstore::parseJson(data, error);
@@ -54,7 +55,7 @@ std::optional<QList<Item>> decodeItemList(const QByteArray& data, QString* error
         return std::nullopt;
     if (!json->is_array()) {
         if (error)
-            *error = QStringLiteral("Expected a list of commands (a JSON array) but found %1.")
+            *error = Corvane::tr("Expected a list of commands (a JSON array) but found %1.")
                          .arg(syncstore::describeKind(*json));
         return std::nullopt;
     }
@@ -65,7 +66,7 @@ std::optional<QList<Item>> decodeItemList(const QByteArray& data, QString* error
         std::optional<Item> item = Item::fromJson((*json)[index], &itemError);
         if (!item) {
             if (error)
-                *error = QStringLiteral("Command %1 of the list: %2")
+                *error = Corvane::tr("Command %1 of the list: %2")
                              .arg(QString::number(index + 1), itemError);
             return std::nullopt;
         }
@@ -83,7 +84,7 @@ std::optional<Item> decodeItem(const QByteArray& data, QString* error = nullptr)
         return std::nullopt;
     if (!json->is_object()) {
         if (error)
-            *error = QStringLiteral("Expected a single command (a JSON object) but found %1.")
+            *error = Corvane::tr("Expected a single command (a JSON object) but found %1.")
                          .arg(syncstore::describeKind(*json));
         return std::nullopt;
     }
@@ -379,7 +380,7 @@ private:
         if (count && *count > syncstore::kLargestList) {
             CommandFile::reportFailure(
                 CommandFile::failedToDecode(),
-                QStringLiteral("The file holds more than %1 commands. %2 Nothing was imported.")
+                Corvane::tr("The file holds more than %1 commands. %2 Nothing was imported.")
                     .arg(syncstore::countText(syncstore::kLargestList), syncstore::listBound()));
             return;
         }
@@ -404,8 +405,8 @@ private:
         if (total > syncstore::kLargestList) {
             CommandFile::reportFailure(
                 CommandFile::failedToDecode(),
-                QStringLiteral("The file holds %1 command(s) and the list already holds %2. %3 "
-                               "Nothing was imported.")
+                Corvane::tr("The file holds %1 command(s) and the list already holds %2. %3 "
+                            "Nothing was imported.")
                     .arg(syncstore::countText(std::size_t(imported.size())),
                          syncstore::countText(std::size_t(items_.size())), syncstore::listBound()));
             return false;
@@ -415,7 +416,7 @@ private:
         const std::optional<QString> text = storableText(changed, &problem);
         if (!text) {
             CommandFile::reportFailure(CommandFile::failedToDecode(),
-                                       problem + QStringLiteral(" Nothing was imported."));
+                                       problem + Corvane::tr(" Nothing was imported."));
             return false;
         }
         setItems(std::move(changed));
@@ -473,8 +474,8 @@ private:
             const auto megabytes = [](qsizetype size) {
                 return QString::number(double(size) / (1024 * 1024), 'f', 1);
             };
-            *problem = QStringLiteral("The list would take %1 MB when stored; a command list "
-                                      "takes at most %2 MB.")
+            *problem = Corvane::tr("The list would take %1 MB when stored; a command list "
+                                   "takes at most %2 MB.")
                            .arg(megabytes(bytes), megabytes(syncstore::kLargestListText));
             return std::nullopt;
         }

@@ -4,9 +4,10 @@ namespace corvane {
 
 namespace {
 
+// Each raw value is also the localisation key of the case's name.
 constexpr std::array<RawValueCase<TemplateActionType>, 2> kRawValues{{
-    {TemplateActionType::OpenLink, "Open Link"},
-    {TemplateActionType::Copy, "Copy"},
+    {TemplateActionType::OpenLink, QT_TRANSLATE_NOOP("Corvane", "Open Link")},
+    {TemplateActionType::Copy, QT_TRANSLATE_NOOP("Corvane", "Copy")},
 }};
 
 } // namespace

@@ -288,8 +288,6 @@
         <translation>Ctrl + 回车 拷贝并粘贴历史记录和书签的链接。</translation>
     </message>
     <message>
-        <source>Ctrl + Shift + Enter to copy and paste history and bookmarks as Markdown.</source>
-        <translation>Ctrl + Shift + 回车 以 Markdown 格式拷贝并粘贴历史记录和书签。</translation>
         <source>The file “%@” is larger than %@ MB, more than any command file holds.</source>
         <translation>文件“%@”大于 %@ MB，超出任何命令文件的大小。</translation>
     </message>
@@ -395,7 +393,7 @@
     </message>
     <message>
         <source>Not saved yet: %@. Your change is kept and saved with the next change that can be written.</source>
-        <translation>尚未保存：%@。您的更改已保留，将随下一次能够写入的更改一起保存。</translation>
+        <translation>尚未保存：%@。你的更改已保留，将随下一次能够写入的更改一起保存。</translation>
     </message>
     <message>
         <source>Not saved: %@</source>
@@ -407,11 +405,772 @@
     </message>
     <message>
         <source>Your change is not saved yet: %@</source>
-        <translation>您的更改尚未保存：%@</translation>
+        <translation>你的更改尚未保存：%@</translation>
     </message>
     <message>
         <source>License</source>
         <translation>许可证</translation>
+    </message>
+    <message>
+        <source>Fn</source>
+        <translation>Fn</translation>
+    </message>
+    <message>
+        <source>Ctrl</source>
+        <translation>Ctrl</translation>
+    </message>
+    <message>
+        <source>Alt</source>
+        <translation>Alt</translation>
+    </message>
+    <message>
+        <source>Shift</source>
+        <translation>Shift</translation>
+    </message>
+    <message>
+        <source>Super</source>
+        <translation>Super</translation>
+    </message>
+    <message>
+        <source>Tab</source>
+        <translation>Tab</translation>
+    </message>
+    <message>
+        <source>Esc</source>
+        <translation>Esc</translation>
+    </message>
+    <message>
+        <source>Home</source>
+        <translation>Home</translation>
+    </message>
+    <message>
+        <source>End</source>
+        <translation>End</translation>
+    </message>
+    <message>
+        <source>PgUp</source>
+        <translation>PgUp</translation>
+    </message>
+    <message>
+        <source>PgDown</source>
+        <translation>PgDown</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>As fallback search engine</source>
+        <translation>作为后备搜索引擎</translation>
+    </message>
+    <message>
+        <source>When no result is found in Corvane, you can continue to search the web with fallback search engine.</source>
+        <translation>当 Corvane 中没有找到结果时，你可以用后备搜索引擎继续在网上搜索。</translation>
+    </message>
+    <message>
+        <source>Apple Script</source>
+        <translation>Apple Script</translation>
+    </message>
+    <message>
+        <source>Availability</source>
+        <translation>可用范围</translation>
+    </message>
+    <message>
+        <source>Select App</source>
+        <translation>选择应用</translation>
+    </message>
+    <message>
+        <source>Applications (*.desktop)</source>
+        <translation>应用程序 (*.desktop)</translation>
+    </message>
+    <message>
+        <source>Search Commands</source>
+        <translation>搜索命令</translation>
+    </message>
+    <message>
+        <source>New Search Command</source>
+        <translation>新建搜索命令</translation>
+    </message>
+    <message>
+        <source>Update Search Command: %@</source>
+        <translation>编辑搜索命令：%@</translation>
+    </message>
+    <message>
+        <source>New Apple Script Command</source>
+        <translation>新建 Apple Script 命令</translation>
+    </message>
+    <message>
+        <source>Update Apple Script Command: %@</source>
+        <translation>编辑 Apple Script 命令：%@</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>名称</translation>
+    </message>
+    <message>
+        <source>Keyword</source>
+        <translation>关键词</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation>编辑</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>导出</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>Import Commands</source>
+        <translation>导入命令</translation>
+    </message>
+    <message>
+        <source>Export All</source>
+        <translation>全部导出</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete this command?</source>
+        <translation>确定要删除此命令吗？</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete command “%@”?</source>
+        <translation>确定要删除命令“%@”吗？</translation>
+    </message>
+    <message>
+        <source>Import Command</source>
+        <translation>导入命令</translation>
+    </message>
+    <message>
+        <source>Corvane - A command palette for your browsers</source>
+        <translation>Corvane - 适用于浏览器的命令面板</translation>
+    </message>
+    <message>
+        <source>Search Command Guide</source>
+        <translation>搜索命令指南</translation>
+    </message>
+    <message>
+        <source>Example</source>
+        <translation>示例</translation>
+    </message>
+    <message>
+        <source>Copy As Markdown: `[{title}]({url})`</source>
+        <translation>拷贝为 Markdown：`[{title}]({url})`</translation>
+    </message>
+    <message>
+        <source>Google Search: </source>
+        <translation>Google 搜索：</translation>
+    </message>
+    <message>
+        <source>Google Site Search: </source>
+        <translation>Google 站内搜索：</translation>
+    </message>
+    <message>
+        <source>“keyword” + space + “input” to directly invoke command.</source>
+        <translation>“关键词” + 空格 + “输入内容”，直接调用命令。</translation>
+    </message>
+    <message>
+        <source>Search for commands and press Return or Tab to enter input. Or enter “keyword” + space + “input” to directly invoke command.</source>
+        <translation>搜索命令后按回车或 Tab 键开始输入内容；也可以输入“关键词” + 空格 + “输入内容”，直接调用命令。</translation>
+    </message>
+    <message>
+        <source>Accept input</source>
+        <translation>接受输入</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>描述</translation>
+    </message>
+    <message>
+        <source>Icon</source>
+        <translation>图标</translation>
+    </message>
+    <message>
+        <source>Icon color</source>
+        <translation>图标颜色</translation>
+    </message>
+    <message>
+        <source>Command Icon</source>
+        <translation>命令图标</translation>
+    </message>
+    <message>
+        <source>Copy As Markdown: [{title}]({url})</source>
+        <translation>拷贝为 Markdown：[{title}]({url})</translation>
+    </message>
+    <message>
+        <source>Google Search: https://www.google.com/search?q={input}</source>
+        <translation>Google 搜索：https://www.google.com/search?q={input}</translation>
+    </message>
+    <message>
+        <source>Action type</source>
+        <translation>动作类型</translation>
+    </message>
+    <message>
+        <source>Template</source>
+        <translation>模板</translation>
+    </message>
+    <message>
+        <source>Copy template parameters</source>
+        <translation>拷贝模板参数</translation>
+    </message>
+    <message>
+        <source>The script could not be compiled.</source>
+        <translation>无法编译该脚本。</translation>
+    </message>
+    <message>
+        <source>The file “%@” couldn’t be saved: %@</source>
+        <translation>无法保存文件“%@”：%@</translation>
+    </message>
+    <message>
+        <source>Failed to Export</source>
+        <translation>导出失败</translation>
+    </message>
+    <message>
+        <source>Failed to save</source>
+        <translation>保存失败</translation>
+    </message>
+    <message>
+        <source>Failed to Decode</source>
+        <translation>解码失败</translation>
+    </message>
+    <message>
+        <source>A %@ must be a JSON object, not %@.</source>
+        <translation>%@必须是 JSON 对象，而不是 %@。</translation>
+    </message>
+    <message>
+        <source>The %@ has no member &quot;%@&quot;.</source>
+        <translation>%@缺少成员“%@”。</translation>
+    </message>
+    <message>
+        <source>The member &quot;%@&quot; of the %@ must be a string, not %@.</source>
+        <translation>%2$@的成员“%1$@”必须是字符串，而不是 %3$@。</translation>
+    </message>
+    <message>
+        <source>The member &quot;%@&quot; of the %@ must be a Boolean, not %@.</source>
+        <translation>%2$@的成员“%1$@”必须是布尔值，而不是 %3$@。</translation>
+    </message>
+    <message>
+        <source>The member &quot;%@&quot; of the %@ must be a whole number, not %@.</source>
+        <translation>%2$@的成员“%1$@”必须是整数，而不是 %3$@。</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>全部</translation>
+    </message>
+    <message>
+        <source>Browsers</source>
+        <translation>浏览器</translation>
+    </message>
+    <message>
+        <source>App</source>
+        <translation>应用</translation>
+    </message>
+    <message>
+        <source>Quick Start</source>
+        <translation>快速入门</translation>
+    </message>
+    <message>
+        <source>Tips and Tricks</source>
+        <translation>使用技巧</translation>
+    </message>
+    <message>
+        <source>Links</source>
+        <translation>链接</translation>
+    </message>
+    <message>
+        <source>Follow us on X @</source>
+        <translation>在 X 上关注我们 @</translation>
+    </message>
+    <message>
+        <source>Allow Access in Privacy &amp; security</source>
+        <translation>在“隐私与安全性”中允许访问</translation>
+    </message>
+    <message>
+        <source>Accessibility</source>
+        <translation>辅助功能</translation>
+    </message>
+    <message>
+        <source>For Corvane to search the active app’s menu items, you need to enable “Accessibility” for Corvane.</source>
+        <translation>要让 Corvane 搜索当前应用的菜单项，你需要为 Corvane 启用“辅助功能”。</translation>
+    </message>
+    <message>
+        <source>Corvane is made possible by the following projects.</source>
+        <translation>Corvane 的诞生离不开以下项目。</translation>
+    </message>
+    <message>
+        <source>Show built-in commands</source>
+        <translation>显示内置命令</translation>
+    </message>
+    <message>
+        <source>Show menu items</source>
+        <translation>显示菜单项</translation>
+    </message>
+    <message>
+        <source>Show history</source>
+        <translation>显示历史记录</translation>
+    </message>
+    <message>
+        <source>Show bookmarks</source>
+        <translation>显示书签</translation>
+    </message>
+    <message>
+        <source>Bookmarks</source>
+        <translation>书签</translation>
+    </message>
+    <message>
+        <source>Source of bookmarks</source>
+        <translation>书签来源</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>默认</translation>
+    </message>
+    <message>
+        <source>By default, Corvane obtains bookmarks from active browser or default browser.</source>
+        <translation>默认情况下，Corvane 从当前使用的浏览器或默认浏览器获取书签。</translation>
+    </message>
+    <message>
+        <source>Fuzzy search</source>
+        <translation>模糊搜索</translation>
+    </message>
+    <message>
+        <source>Launch at login</source>
+        <translation>登录时启动</translation>
+    </message>
+    <message>
+        <source>Activate Corvane</source>
+        <translation>激活 Corvane</translation>
+    </message>
+    <message>
+        <source>Show bottom bar</source>
+        <translation>显示底栏</translation>
+    </message>
+    <message>
+        <source>Auto-action with matched keyword</source>
+        <translation>匹配关键词后自动执行</translation>
+    </message>
+    <message>
+        <source>Enable to omit typing the last space for custom commands with keywords.</source>
+        <translation>开启后，使用带关键词的自定义命令时无需再输入末尾的空格。</translation>
+    </message>
+    <message>
+        <source>Remove tracking parameters from URL</source>
+        <translation>移除链接中的跟踪参数</translation>
+    </message>
+    <message>
+        <source>Safari history and bookmarks</source>
+        <translation>Safari 历史记录和书签</translation>
+    </message>
+    <message>
+        <source>For Corvane to search Safari history and bookmarks, you need to allow access to the related folder of Safari.</source>
+        <translation>要让 Corvane 搜索 Safari 历史记录和书签，你需要允许访问 Safari 的相关文件夹。</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>通用</translation>
+    </message>
+    <message>
+        <source>Command Bar</source>
+        <translation>命令栏</translation>
+    </message>
+    <message>
+        <source>Searches</source>
+        <translation>搜索</translation>
+    </message>
+    <message>
+        <source>Scripts</source>
+        <translation>脚本</translation>
+    </message>
+    <message>
+        <source>Shortcuts</source>
+        <translation>快捷键</translation>
+    </message>
+    <message>
+        <source>Updates</source>
+        <translation>更新</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>关于</translation>
+    </message>
+    <message>
+        <source>A shortcut needs Ctrl, Alt or Super, except for function keys.</source>
+        <translation>快捷键须包含 Ctrl、Alt 或 Super（功能键除外）。</translation>
+    </message>
+    <message>
+        <source>This shortcut is already used by “%@”.</source>
+        <translation>此快捷键已被“%@”使用。</translation>
+    </message>
+    <message>
+        <source>Remove Shortcut</source>
+        <translation>移除快捷键</translation>
+    </message>
+    <message>
+        <source>Press Shortcut</source>
+        <translation>请按下快捷键</translation>
+    </message>
+    <message>
+        <source>Record Shortcut</source>
+        <translation>录制快捷键</translation>
+    </message>
+    <message>
+        <source>Built-in Commands</source>
+        <translation>内置命令</translation>
+    </message>
+    <message>
+        <source>Welcome to Corvane</source>
+        <translation>欢迎使用 Corvane</translation>
+    </message>
+    <message>
+        <source>A command palette for your browsers.</source>
+        <translation>适用于浏览器的命令面板。</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>完成</translation>
+    </message>
+    <message>
+        <source>What can Corvane do for you?</source>
+        <translation>Corvane 能为你做什么？</translation>
+    </message>
+    <message>
+        <source>Add search engines to search the web.</source>
+        <translation>添加搜索引擎，在网上搜索。</translation>
+    </message>
+    <message>
+        <source>Add Apple Script to automate your tasks.</source>
+        <translation>添加 Apple Script，让任务自动完成。</translation>
+    </message>
+    <message>
+        <source>Search current app’s menu items.</source>
+        <translation>搜索当前应用的菜单项。</translation>
+    </message>
+    <message>
+        <source>Search browser bookmarks, history, and tabs.</source>
+        <translation>搜索浏览器的书签、历史记录和标签页。</translation>
+    </message>
+    <message>
+        <source>Ctrl + Shift + Enter to copy and paste history and bookmarks as Markdown.</source>
+        <translation>Ctrl + Shift + 回车 以 Markdown 格式拷贝并粘贴历史记录和书签。</translation>
+    </message>
+    <message>
+        <source>The keyboard shortcuts of menu items are available when you’re in Corvane.</source>
+        <translation>在 Corvane 中也可以使用菜单项的键盘快捷键。</translation>
+    </message>
+    <message>
+        <source>Utilize Corvane’s URL Scheme **cv://open?app={bundle_identifier}&amp;url={url}** to open links in other apps.</source>
+        <translation>使用 Corvane 的 URL 协议 **cv://open?app={bundle_identifier}&amp;url={url}** 在其他应用中打开链接。</translation>
+    </message>
+    <message>
+        <source>Automatically check for updates</source>
+        <translation>自动检查更新</translation>
+    </message>
+    <message>
+        <source>Expected %1 but found end of script.</source>
+        <translation>此处应为 %1，但脚本已结束。</translation>
+    </message>
+    <message>
+        <source>Expected %1 but found %2.</source>
+        <translation>此处应为 %1，但发现了 %2。</translation>
+    </message>
+    <message>
+        <source>end of line, etc.</source>
+        <translation>行尾等</translation>
+    </message>
+    <message>
+        <source>function name</source>
+        <translation>函数名</translation>
+    </message>
+    <message>
+        <source>end of script</source>
+        <translation>脚本结尾</translation>
+    </message>
+    <message>
+        <source>The file “%@” couldn’t be opened: %@</source>
+        <translation>无法打开文件“%@”：%@</translation>
+    </message>
+    <message>
+        <source>The file “%@” couldn’t be read as text. %@</source>
+        <translation>无法将文件“%@”读取为文本。%@</translation>
+    </message>
+    <message>
+        <source>The request timed out.</source>
+        <translation>请求超时。</translation>
+    </message>
+    <message>
+        <source>Invalid JSON. The reasons can be either invalid URL or invalid response.</source>
+        <translation>JSON 无效。原因可能是链接无效或响应无效。</translation>
+    </message>
+    <message>
+        <source>Can’t download file as JSON.</source>
+        <translation>无法以 JSON 格式下载文件。</translation>
+    </message>
+    <message>
+        <source>The file is larger than 1 MB.</source>
+        <translation>文件大于 1 MB。</translation>
+    </message>
+    <message>
+        <source>The server redirected the download to an address on your own network.</source>
+        <translation>服务器把下载重定向到了你自己网络中的地址。</translation>
+    </message>
+    <message>
+        <source>The server redirected the download to an insecure address.</source>
+        <translation>服务器把下载重定向到了不安全的地址。</translation>
+    </message>
+    <message>
+        <source>The update feed is larger than 64 KB.</source>
+        <translation>更新信息源大于 64 KB。</translation>
+    </message>
+    <message>
+        <source>The update check timed out.</source>
+        <translation>检查更新超时。</translation>
+    </message>
+    <message>
+        <source>The update feed could not be read.</source>
+        <translation>无法读取更新信息源。</translation>
+    </message>
+    <message>
+        <source>Could not remove %1.</source>
+        <translation>无法移除 %1。</translation>
+    </message>
+    <message>
+        <source>Could not create %1.</source>
+        <translation>无法创建 %1。</translation>
+    </message>
+    <message>
+        <source>Could not write %1: %2.</source>
+        <translation>无法写入 %1：%2。</translation>
+    </message>
+    <message>
+        <source>command</source>
+        <translation>命令</translation>
+    </message>
+    <message>
+        <source>bookmark</source>
+        <translation>书签</translation>
+    </message>
+    <message>
+        <source>search command</source>
+        <translation>搜索命令</translation>
+    </message>
+    <message>
+        <source>history entry</source>
+        <translation>历史记录条目</translation>
+    </message>
+    <message>
+        <source>script command</source>
+        <translation>脚本命令</translation>
+    </message>
+    <message>
+        <source>tab</source>
+        <translation>标签页</translation>
+    </message>
+    <message>
+        <source>A command list holds at most %1 commands.</source>
+        <translation>一个命令列表最多包含 %1 个命令。</translation>
+    </message>
+    <message>
+        <source>The data is not valid %1 text.</source>
+        <translation>数据不是有效的 %1 文本。</translation>
+    </message>
+    <message>
+        <source>an object</source>
+        <translation>对象</translation>
+    </message>
+    <message>
+        <source>an array</source>
+        <translation>数组</translation>
+    </message>
+    <message>
+        <source>a string</source>
+        <translation>字符串</translation>
+    </message>
+    <message>
+        <source>a Boolean</source>
+        <translation>布尔值</translation>
+    </message>
+    <message>
+        <source>binary data</source>
+        <translation>二进制数据</translation>
+    </message>
+    <message>
+        <source>nothing</source>
+        <translation>空内容</translation>
+    </message>
+    <message>
+        <source>a number</source>
+        <translation>数字</translation>
+    </message>
+    <message>
+        <source> This one holds more.</source>
+        <translation>此文件中的命令超出了这个数量。</translation>
+    </message>
+    <message>
+        <source>Expected a list of commands (a JSON array) but found %1.</source>
+        <translation>应为命令列表（JSON 数组），但发现的是%1。</translation>
+    </message>
+    <message>
+        <source>Command %1 of the list: %2</source>
+        <translation>列表中的第 %1 个命令：%2</translation>
+    </message>
+    <message>
+        <source>Expected a single command (a JSON object) but found %1.</source>
+        <translation>应为单个命令（JSON 对象），但发现的是%1。</translation>
+    </message>
+    <message>
+        <source>The file holds more than %1 commands. %2 Nothing was imported.</source>
+        <translation>文件中的命令超过 %1 个。%2未导入任何内容。</translation>
+    </message>
+    <message>
+        <source>The file holds %1 command(s) and the list already holds %2. %3 Nothing was imported.</source>
+        <translation>文件包含 %1 个命令，而列表中已有 %2 个。%3未导入任何内容。</translation>
+    </message>
+    <message>
+        <source> Nothing was imported.</source>
+        <translation>未导入任何内容。</translation>
+    </message>
+    <message>
+        <source>The list would take %1 MB when stored; a command list takes at most %2 MB.</source>
+        <translation>存储此列表将占用 %1 MB，而命令列表最多只能占用 %2 MB。</translation>
+    </message>
+</context>
+<context>
+    <name>glyphwell::Symbol</name>
+    <message>
+        <source>All</source>
+        <translation>全部</translation>
+    </message>
+    <message>
+        <source>Communication</source>
+        <translation>通信</translation>
+    </message>
+    <message>
+        <source>Weather</source>
+        <translation>天气</translation>
+    </message>
+    <message>
+        <source>Maps</source>
+        <translation>地图</translation>
+    </message>
+    <message>
+        <source>Objects &amp; Tools</source>
+        <translation>物品与工具</translation>
+    </message>
+    <message>
+        <source>Devices</source>
+        <translation>设备</translation>
+    </message>
+    <message>
+        <source>Camera &amp; Photos</source>
+        <translation>相机与照片</translation>
+    </message>
+    <message>
+        <source>Gaming</source>
+        <translation>游戏</translation>
+    </message>
+    <message>
+        <source>Connectivity</source>
+        <translation>连接</translation>
+    </message>
+    <message>
+        <source>Transportation</source>
+        <translation>交通</translation>
+    </message>
+    <message>
+        <source>Automotive</source>
+        <translation>汽车</translation>
+    </message>
+    <message>
+        <source>Accessibility</source>
+        <translation>辅助功能</translation>
+    </message>
+    <message>
+        <source>Privacy &amp; Security</source>
+        <translation>隐私与安全</translation>
+    </message>
+    <message>
+        <source>Human</source>
+        <translation>人物</translation>
+    </message>
+    <message>
+        <source>Home</source>
+        <translation>家居</translation>
+    </message>
+    <message>
+        <source>Fitness</source>
+        <translation>健身</translation>
+    </message>
+    <message>
+        <source>Nature</source>
+        <translation>自然</translation>
+    </message>
+    <message>
+        <source>Editing</source>
+        <translation>编辑</translation>
+    </message>
+    <message>
+        <source>Text Formatting</source>
+        <translation>文本格式</translation>
+    </message>
+    <message>
+        <source>Media</source>
+        <translation>媒体</translation>
+    </message>
+    <message>
+        <source>Keyboard</source>
+        <translation>键盘</translation>
+    </message>
+    <message>
+        <source>Commerce</source>
+        <translation>商务</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>时间</translation>
+    </message>
+    <message>
+        <source>Health</source>
+        <translation>健康</translation>
+    </message>
+    <message>
+        <source>Shapes</source>
+        <translation>形状</translation>
+    </message>
+    <message>
+        <source>Arrows</source>
+        <translation>箭头</translation>
+    </message>
+    <message>
+        <source>Indices</source>
+        <translation>索引</translation>
+    </message>
+    <message>
+        <source>Math</source>
+        <translation>数学</translation>
+    </message>
+</context>
+<context>
+    <name>glyphwell::SymbolCollectionViewController</name>
+    <message>
+        <source>Search</source>
+        <translation>搜索</translation>
+    </message>
+    <message>
+        <source>Color</source>
+        <translation>颜色</translation>
+    </message>
+</context>
+<context>
+    <name>glyphwell::WindowController</name>
+    <message>
+        <source>SF Symbols</source>
+        <translation>SF Symbols</translation>
     </message>
 </context>
 </TS>

@@ -1,5 +1,6 @@
 #include "shell/Download.h"
 
+#include "base/Localization.h"
 #include "model/SyncStore+Coding.h"
 #include "platform/PublicAddress.h"
 #include "platform/Queues.h"
@@ -78,7 +79,7 @@ Download::~Download() {
 }
 
 QString Download::timedOutDescription() {
-    return QStringLiteral("The request timed out.");
+    return Corvane::tr("The request timed out.");
 }
 
 std::optional<QString> Download::decodeBody(const QByteArray& body, const QByteArray& charset) {

@@ -1,21 +1,22 @@
 #include "shell/DownloadError.h"
 
+#include "base/Localization.h"
+
 namespace corvane {
 
 QString description(DownloadError error) {
     switch (error) {
     case DownloadError::InvalidJSON:
-        return QStringLiteral(
+        return Corvane::tr(
             "Invalid JSON. The reasons can be either invalid URL or invalid response.");
     case DownloadError::UnknownError:
-        return QStringLiteral("Can’t download file as JSON.");
+        return Corvane::tr("Can’t download file as JSON.");
     case DownloadError::FileTooLarge:
-        return QStringLiteral("The file is larger than 1 MB.");
+        return Corvane::tr("The file is larger than 1 MB.");
     case DownloadError::RedirectRefused:
-        return QStringLiteral(
-            "The server redirected the download to an address on your own network.");
+        return Corvane::tr("The server redirected the download to an address on your own network.");
     case DownloadError::InsecureRedirect:
-        return QStringLiteral("The server redirected the download to an insecure address.");
+        return Corvane::tr("The server redirected the download to an insecure address.");
     }
     return {};
 }

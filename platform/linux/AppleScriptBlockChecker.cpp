@@ -24,7 +24,9 @@ bool isWordCharacter(QChar c) {
     return c.isLetterOrNumber() || c == u'_';
 }
 
-QString tr(const char* text) {
+// Not named tr: lupdate takes calls of a tr function for translation calls and
+// would miss the texts marked inside them.
+QString translated(const char* text) {
     return QCoreApplication::translate("Corvane", text);
 }
 
@@ -33,12 +35,12 @@ QString quoted(const QString& text) {
 }
 
 QString expectedButEndOfScript(const QString& expected) {
-    return tr(QT_TRANSLATE_NOOP("Corvane", "Expected %1 but found end of script."))
+    return translated(QT_TRANSLATE_NOOP("Corvane", "Expected %1 but found end of script."))
         .arg(quoted(expected));
 }
 
 QString expectedButFound(const QString& expected, const QString& found) {
-    return tr(QT_TRANSLATE_NOOP("Corvane", "Expected %1 but found %2."))
+    return translated(QT_TRANSLATE_NOOP("Corvane", "Expected %1 but found %2."))
         .arg(expected, quoted(found));
 }
 
@@ -190,8 +192,8 @@ std::optional<QString> AppleScriptBlockChecker::check(const QString& source) {
                 open.append({QStringLiteral("if"), false, true});
         } else if (same(first, QStringLiteral("else"))) {
             if (open.isEmpty() || !open.last().isIf)
-                return expectedButFound(tr(QT_TRANSLATE_NOOP("Corvane", "end of line, etc.")),
-                                        first);
+                return expectedButFound(
+                    translated(QT_TRANSLATE_NOOP("Corvane", "end of line, etc.")), first);
         } else if (same(first, QStringLiteral("repeat"))) {
             open.append({QStringLiteral("repeat")});
         } else if (same(first, QStringLiteral("try"))) {
@@ -201,7 +203,7 @@ std::optional<QString> AppleScriptBlockChecker::check(const QString& source) {
                 !open.isEmpty() && open.last().isTry)
                 continue; // the error clause of the enclosing `try`
             if (second.isEmpty() || second == stringToken)
-                return expectedButFound(tr(QT_TRANSLATE_NOOP("Corvane", "function name")),
+                return expectedButFound(translated(QT_TRANSLATE_NOOP("Corvane", "function name")),
                                         second.isEmpty() ? first : second);
             open.append({second});
         } else if (same(first, QStringLiteral("considering")) ||
@@ -217,7 +219,8 @@ std::optional<QString> AppleScriptBlockChecker::check(const QString& source) {
         } else if (same(first, QStringLiteral("end"))) {
             const QString found = second.isEmpty() ? first : first + u' ' + second;
             if (open.isEmpty())
-                return expectedButFound(tr(QT_TRANSLATE_NOOP("Corvane", "end of script")), found);
+                return expectedButFound(translated(QT_TRANSLATE_NOOP("Corvane", "end of script")),
+                                        found);
             if (!second.isEmpty() && !same(second, open.last().endWord)) {
                 return expectedButFound(quoted(QStringLiteral("end ") + open.last().endWord),
                                         found);

@@ -2,6 +2,7 @@
 
 #include "platform/UserDefaults.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -14,6 +15,8 @@ namespace corvane::platform::linux_impl {
 
 namespace {
 
+// A failed check. The updates pane shows `error`, so the texts written here are
+// translated in the application's catalogue (context "Corvane").
 UpdateCheckOutcome failed(const QString& error) {
     return {UpdateCheckOutcome::Kind::Failed, {}, error};
 }
@@ -92,9 +95,10 @@ void FeedUpdater::checkEnded(QNetworkReply* reply, bool tooLarge) {
     reply->deleteLater();
     UpdateCheckOutcome outcome;
     if (tooLarge)
-        outcome = failed(QStringLiteral("The update feed is larger than 64 KB."));
+        outcome =
+            failed(QCoreApplication::translate("Corvane", "The update feed is larger than 64 KB."));
     else if (reply->error() == QNetworkReply::OperationCanceledError)
-        outcome = failed(QStringLiteral("The update check timed out."));
+        outcome = failed(QCoreApplication::translate("Corvane", "The update check timed out."));
     else if (reply->error() != QNetworkReply::NoError)
         outcome = failed(reply->errorString());
     else
@@ -116,14 +120,15 @@ void FeedUpdater::checkEnded(QNetworkReply* reply, bool tooLarge) {
 
 UpdateCheckOutcome FeedUpdater::outcomeOfFeed(const QByteArray& json, const QString& buildNumber) {
     if (json.size() > kMaxFeedBytes)
-        return failed(QStringLiteral("The update feed is larger than 64 KB."));
+        return failed(
+            QCoreApplication::translate("Corvane", "The update feed is larger than 64 KB."));
     const QJsonDocument document = QJsonDocument::fromJson(json);
     const QJsonObject feed = document.object();
     bool numberOk = false;
     feed.value(QStringLiteral("version")).toString().toLongLong(&numberOk);
     if (!document.isObject() || !numberOk ||
         feed.value(QStringLiteral("displayVersion")).toString().isEmpty())
-        return failed(QStringLiteral("The update feed could not be read."));
+        return failed(QCoreApplication::translate("Corvane", "The update feed could not be read."));
     if (const std::optional<UpdateItem> update = newerUpdate(json, buildNumber))
         return {UpdateCheckOutcome::Kind::UpdateAvailable, *update, {}};
     return {UpdateCheckOutcome::Kind::UpToDate, {}, {}};

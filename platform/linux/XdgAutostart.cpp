@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -68,17 +69,20 @@ bool XdgAutostart::isEnabled() const {
     return QFile::exists(entryPath());
 }
 
+// The General pane shows these failures: their texts are in the application's
+// catalogue (context "Corvane").
 std::optional<QString> XdgAutostart::setEnabled(bool enabled) {
     if (!enabled) {
         if (QFile::exists(entryPath()) && !QFile::remove(entryPath()))
-            return QStringLiteral("Could not remove %1.").arg(entryPath());
+            return QCoreApplication::translate("Corvane", "Could not remove %1.").arg(entryPath());
         return std::nullopt;
     }
     if (!QDir().mkpath(folder_))
-        return QStringLiteral("Could not create %1.").arg(folder_);
+        return QCoreApplication::translate("Corvane", "Could not create %1.").arg(folder_);
     QString error;
     if (!AtomicFile::replace(entryPath(), entryText().toUtf8(), AtomicFile::Access::Shared, &error))
-        return QStringLiteral("Could not write %1: %2.").arg(entryPath(), error);
+        return QCoreApplication::translate("Corvane", "Could not write %1: %2.")
+            .arg(entryPath(), error);
     return std::nullopt;
 }
 

@@ -1,7 +1,15 @@
+#include "Glyphwell/Symbol.h"
 #include "base/Localization.h"
+#include "model/BookmarksVisibility.h"
+#include "model/HistoryVisibility.h"
+#include "model/ScriptAvailability.h"
+#include "model/TemplateActionType.h"
+#include "platform/linux/AppleScriptBlockChecker.h"
+#include "settings/SettingPane.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace corvane;
@@ -110,6 +118,45 @@ private slots:
         QCOMPARE(corvane::fillFormat(Corvane::tr("%@ is already taken by another program."),
                                      {"Ctrl+Alt+L"}),
                  QStringLiteral("Ctrl+Alt+L 已被其他程序占用。"));
+    }
+
+    // Names made from a key known only at run time (a raw value, a category)
+    // reach the table only when their English forms are marked for lupdate;
+    // the translation check cannot see a missing mark, this test does.
+    void namesLookedUpAtRunTimeAreTranslated() {
+        QStringList english;
+        QStringList shown;
+        auto add = [&](const QString& key, const QString& translated) {
+            english << key;
+            shown << translated;
+        };
+        auto runTime = [&](const QString& key) { add(key, Corvane::translate(key)); };
+        QVERIFY(installTranslations(*QCoreApplication::instance(),
+                                    QLocale(QLocale::Chinese, QLocale::China)));
+        for (HistoryVisibility each : allHistoryVisibilities)
+            runTime(rawValue(each));
+        for (BookmarksVisibility each : allBookmarksVisibilities)
+            runTime(rawValue(each));
+        for (TemplateActionType each : allTemplateActionTypes)
+            runTime(rawValue(each));
+        for (ScriptAvailability each : allScriptAvailabilities)
+            runTime(rawValue(each));
+        for (SettingPane pane : settingPane::allCases())
+            add(settingPane::rawValue(pane), settingPane::title(pane));
+        for (glyphwell::Symbol::Category category : glyphwell::Symbol::allCategories())
+            add(glyphwell::Symbol::rawValue(category), glyphwell::Symbol::title(category));
+        add(QStringLiteral("unclosed handler"),
+            platform::linux_impl::AppleScriptBlockChecker::check(
+                QStringLiteral("on CorvaneScript(input, link, title)\n"))
+                .value_or(QString()));
+        QVERIFY(!installTranslations(*QCoreApplication::instance(), QLocale(QLocale::English)));
+
+        for (qsizetype i = 0; i < english.size(); ++i) {
+            const QString& name = shown.at(i);
+            QVERIFY2(!name.isEmpty() &&
+                         name.contains(QRegularExpression(QStringLiteral("\\p{Han}"))),
+                     qPrintable(english.at(i) + QStringLiteral(" shows as \"") + name + u'"'));
+        }
     }
 
     void otherSimplifiedChineseLocalesUseTheSameTranslation() {
