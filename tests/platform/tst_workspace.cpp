@@ -347,7 +347,7 @@ private slots:
         environment.insert("XDG_CURRENT_DESKTOP", currentDesktop);
         environment.insert("LC_ALL", "C.UTF-8");
         QString glib;
-        for (const QString& type : {"x-scheme-handler/https", "x-scheme-handler/http"}) {
+        for (const char* type : {"x-scheme-handler/https", "x-scheme-handler/http"}) {
             const std::optional<QString> answer = gioDefault(environment, type);
             QVERIFY2(answer, "gio (from libglib2.0-bin, which scripts/setup installs) did not run");
             glib = *answer;
