@@ -409,7 +409,7 @@ private:
         else if (name == "apos")
             out += '\'';
         else if (name.size() > 1 && name[0] == '#') {
-            const bool hex = name[1] == 'x';
+            const bool hex = name[1] == 'x' || name[1] == 'X';
             const std::string_view digits = name.substr(hex ? 2 : 1);
             if (digits.empty())
                 return false;

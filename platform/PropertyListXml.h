@@ -11,6 +11,11 @@ namespace corvane::platform {
 /// own XML reader looks up every dictionary key among the keys read before it,
 /// and its dictionary builder does the same on writing). `PropertyList` is the
 /// interface; these are its XML halves.
+///
+/// The reader is our own rather than Qt's QXmlStreamReader or expat: both
+/// refuse the control characters libplist and Apple's writer put into these
+/// files as they are, and the references to them earlier versions of this
+/// writer gave, and a file one reader refuses would reset the preferences.
 namespace propertyListXml {
 
 /// The value of an XML property list: a `plist` element holding one value (an
