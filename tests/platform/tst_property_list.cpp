@@ -332,6 +332,8 @@ private slots:
         QTest::newRow("long character references")
             << xmlDocument("<string>&#x0000000041;&#00000000066;&#x00001F600;</string>")
             << QVariant(QStringLiteral("AB😀"));
+        QTest::newRow("upper-case hex character reference")
+            << xmlDocument("<string>&#X41;</string>") << QVariant(QStringLiteral("A"));
         QTest::newRow("processing instruction inside text")
             << xmlDocument("<string>a<?editor mark?>b</string>") << QVariant(QStringLiteral("ab"));
         QTest::newRow("three-digit year as libplist wrote it")
