@@ -54,7 +54,7 @@ QVariantMap PlistDefaultsStorage::load() {
 QVariantMap PlistDefaultsStorage::keepableEntries(QVariantMap domain) const {
     QStringList unkept;
     for (auto [key, value] : domain.asKeyValueRange()) {
-        if (!PropertyList::normalized(value))
+        if (!PropertyList::normalized(QVariantMap{{key, value}})) // the key counts too
             unkept.append(key);
     }
     if (unkept.isEmpty())

@@ -453,10 +453,10 @@ private slots:
                           "<date>300000000-01-01T00:00:00Z</date></array></dict></plist>\n")
             << QStringLiteral("far");
         QTest::newRow("control character in a binary string")
-            << binaryPreferencesWith("bell", QByteArray("\x52"
-                                                        "a\x07",
-                                                        3))
+            << binaryPreferencesWith("bell", QByteArray::fromHex("526107")) // "a\x07"
             << QStringLiteral("bell");
+        QTest::newRow("control character in a binary key")
+            << binaryPreferencesWith("b\x07", QByteArray("\x09", 1)) << QStringLiteral("b\x07");
     }
     void entriesThatCannotBeWrittenBackAreKeptInACopy() {
         QFETCH(QByteArray, contents);
