@@ -714,10 +714,6 @@ private:
     qint64 budget_;
 };
 
-} // namespace
-
-namespace {
-
 /// The encoding an XML declaration at the start of `bytes` names, or empty.
 QByteArray declaredEncoding(const QByteArray& bytes) {
     if (!bytes.startsWith("<?xml"))
