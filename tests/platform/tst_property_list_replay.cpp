@@ -347,8 +347,8 @@ private slots:
         plist_dict_set_item(root.get(), "control",
                             plist_new_string("a\x01\x08\x1f"
                                              "b"));
-        // 0999-06-01T00:00:00Z: 31,579,... seconds before 2001, beyond the
-        // int32 plist_new_date takes, so written as a binary date object.
+        // A date before 1000 lies beyond the int32 seconds plist_new_date
+        // takes: it goes in as a binary date object.
         const double seconds =
             double(QDateTime(QDate(999, 6, 1), QTime(0, 0), Qt::UTC).toSecsSinceEpoch() -
                    PropertyList::referenceDateUnixSeconds);
