@@ -1,5 +1,6 @@
 // Readers of large outside files: Safari's bookmarks as a binary property list
-// (long arrays), and a "mimeapps.list" line that lists very many desktop ids.
+// (long arrays), an XML property list of long marked-up text, and a
+// "mimeapps.list" line that lists very many desktop ids.
 //
 //   build/release/bench/bench_readers
 
@@ -57,6 +58,26 @@ void BM_SafariBookmarksXml(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SafariBookmarksXml)->Arg(40000)->Unit(benchmark::kMillisecond);
+
+/// An XML property list whose one string is `count` pieces of text, each
+/// with an entity, a character reference, a comment and a processing
+/// instruction: the time per piece stays the same as the text grows.
+void BM_PropertyListXmlLongMarkedText(benchmark::State& state) {
+    const QByteArray bytes =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><string>" +
+        QByteArray("a&amp;b&#x0041;<!-- c --><?pi d?>").repeated(state.range(0)) +
+        "</string></plist>\n";
+    for (auto _ : state) {
+        auto value = PropertyList::parse(bytes);
+        benchmark::DoNotOptimize(value);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_PropertyListXmlLongMarkedText)
+    ->Arg(1 << 12)
+    ->Arg(1 << 16)
+    ->Arg(1 << 20)
+    ->Unit(benchmark::kMillisecond);
 
 /// One "mimeapps.list" whose https line lists `count` different ids.
 void BM_MimeAppsManyIds(benchmark::State& state) {

@@ -1,14 +1,18 @@
 // The preferences file: loaded at start-up (an unreadable one, or one that
-// stands for far more than its size, is moved aside), read through the typed
+// stands for far more than its size, is moved aside; an entry that cannot be
+// written back is kept in a copy), read through the typed
 // settings keys, and saved again. What a save writes reads back whole, and the
 // last-run times hold only finite numbers, which the recent-first order needs.
 
 #include "FuzzInput.h"
 #include "model/SettingsKeys.h"
+#include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
 #include "platform/linux/PlistDefaultsStorage.h"
 #include "platform/testing/TestEnvironment.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <cmath>
 #include <memory>
 
@@ -68,6 +72,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Settings::historyVisibility().read();
     Settings::bookmarksSource().read();
     Settings::lastStartupTime().read();
+
+    // Every entry of a readable file is kept: loaded, or (when it cannot be
+    // written back) in a copy beside the file.
+    if (const auto stored = platform::PropertyList::parseDictionary(fuzz::bytesOf(data, size))) {
+        const QVariantMap loaded = defaults.persistentDomain();
+        const bool copied = !QDir(QFileInfo(path).absolutePath())
+                                 .entryList({QStringLiteral("defaults.unkept-*.plist")})
+                                 .isEmpty();
+        for (auto it = stored->cbegin(); it != stored->cend(); ++it)
+            fuzz::expect(loaded.contains(it.key()) || copied);
+    }
 
     // A change saves the whole domain; what was saved loads again whole.
     defaults.setValue(QStringLiteral("isFirstLaunch"), false);

@@ -429,8 +429,28 @@ std::optional<QVariant> fromNode(plist_t node, int depth, qint64& budget) {
 
 // --- Writing nodes ----------------------------------------------------------
 
-bool holdsNul(const QString& text) {
-    return text.contains(QChar(u'\0'));
+/// True when `text` holds a character an XML 1.0 document cannot carry, not
+/// even as a character reference: U+0000-U+001F other than tab, line feed
+/// and carriage return, U+FFFE, U+FFFF, or a surrogate without its partner.
+/// Such text is refused rather than written in a form other readers refuse
+/// or changed (a lone surrogate would become "?", and two keys one).
+bool holdsCharacterXmlRefuses(const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x20) {
+            if (c != u'\t' && c != u'\n' && c != u'\r')
+                return true;
+        } else if (c == 0xFFFE || c == 0xFFFF) {
+            return true;
+        } else if (QChar::isHighSurrogate(c)) {
+            if (i + 1 >= text.size() || !text[i + 1].isLowSurrogate())
+                return true;
+            ++i;
+        } else if (QChar::isLowSurrogate(c)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 std::optional<QVariant> normalize(const QVariant& value, int depth) {
@@ -459,7 +479,7 @@ std::optional<QVariant> normalize(const QVariant& value, int depth) {
         return QVariant(value.toDouble());
     case QMetaType::QString: {
         const QString text = value.toString();
-        if (holdsNul(text))
+        if (holdsCharacterXmlRefuses(text))
             return std::nullopt;
         return QVariant(text);
     }
@@ -497,7 +517,7 @@ std::optional<QVariant> normalize(const QVariant& value, int depth) {
             return converted;
         }();
         for (auto it = source.constBegin(); it != source.constEnd(); ++it) {
-            if (holdsNul(it.key()))
+            if (holdsCharacterXmlRefuses(it.key()))
                 return std::nullopt;
             auto normal = normalize(it.value(), depth + 1);
             if (!normal)

@@ -16,14 +16,20 @@ namespace corvane::platform {
 /// - integer <-> qint64; an unsigned integer above INT64_MAX (a 128-bit integer
 ///   in a binary list, or a large positive number in XML) reads as quint64 so
 ///   its value is kept exactly
-/// - real <-> double (NaN and infinities are kept)
-/// - string <-> QString (UTF-8 in the file)
+/// - real <-> double (NaN, infinities and the sign of zero are kept; a
+///   decimal beyond a double's range reads as the infinity or zero it rounds to)
+/// - string <-> QString (UTF-8 in the file; an XML file in another encoding
+///   is read in the one its declaration or byte-order mark names). Text is
+///   written only when XML 1.0 can carry it (see `normalized`); the reader
+///   also takes the control characters earlier writers put in XML files.
 /// - date <-> QDateTime in UTC. A property-list date is a double counting
 ///   seconds since 2001-01-01 00:00:00 UTC; it is read exactly and rounded to
 ///   the millisecond (QDateTime's precision). The XML form itself keeps whole
 ///   seconds only: it is written with the second the date falls in, so the
 ///   milliseconds survive a binary round trip but not an XML one. A date that QDateTime cannot hold
-///   (NaN, beyond its range) reads as an invalid QDateTime.
+///   (NaN, beyond its range) reads as an invalid QDateTime, which `normalized`
+///   and the writers refuse: a caller that keeps a file's values must keep
+///   the file's bytes for such a value (the user defaults copy the file).
 /// - data <-> QByteArray
 /// - array <-> QVariantList
 /// - dictionary <-> QVariantMap (dictionary order is not kept)
@@ -86,8 +92,11 @@ public:
     /// qint64 (quint64 only above INT64_MAX), float to double, QStringList to
     /// QVariantList, QVariantHash to QVariantMap, dates to UTC. None when some
     /// part has no property-list form: an invalid or null QVariant, another
-    /// type, an invalid QDateTime, a string or key holding U+0000, or nesting
-    /// deeper than `maxDepth`.
+    /// type, an invalid QDateTime, a string or key holding a character an XML
+    /// 1.0 document cannot carry (U+0000-U+001F other than tab, line feed and
+    /// carriage return; U+FFFE, U+FFFF; a surrogate without its partner), or
+    /// nesting deeper than `maxDepth`. Both forms take the same values, so
+    /// what one writes the other can.
     static std::optional<QVariant> normalized(const QVariant& value);
 
     /// The date `seconds` after the reference date, in UTC, rounded to the

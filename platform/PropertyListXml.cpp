@@ -4,9 +4,12 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <QStringDecoder>
 #include <QVariantList>
 #include <QVariantMap>
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -81,9 +84,10 @@ public:
 private:
     void indent(int depth) { out_.append(depth, '\t'); }
 
-    /// Text as XML character data. Carriage returns and the other control
-    /// characters go as character references, so a reader's line-end
-    /// handling cannot change them.
+    /// Text as XML character data. A carriage return goes as a character
+    /// reference, so a reader's line-end handling cannot change it. Text in
+    /// normal form holds no other character XML 1.0 refuses (see
+    /// `PropertyList::normalized`).
     void text(const QString& value) {
         const QByteArray utf8 = value.toUtf8();
         for (const char c : utf8) {
@@ -98,10 +102,8 @@ private:
                 out_ += "&gt;";
                 break;
             default:
-                if (uchar(c) < 0x20 && c != '\t' && c != '\n') {
-                    out_ += "&#";
-                    out_ += QByteArray::number(int(uchar(c)));
-                    out_ += ';';
+                if (c == '\r') {
+                    out_ += "&#13;";
                 } else {
                     out_ += c;
                 }
@@ -125,6 +127,8 @@ private:
             return QByteArrayLiteral("nan");
         if (std::isinf(value))
             return value > 0 ? QByteArrayLiteral("+infinity") : QByteArrayLiteral("-infinity");
+        if (value == 0 && std::signbit(value))
+            return QByteArrayLiteral("-0.0"); // "0" would lose the sign
         return QByteArray::number(value, 'g', QLocale::FloatingPointShortest);
     }
 
@@ -235,10 +239,16 @@ public:
             return std::nullopt;
         std::optional<QVariant> value;
         if (tag.name == "plist") {
-            if (tag.empty || !skipMarkup() || !openTag(tag))
+            // An empty plist element holds an empty dictionary, as Apple's
+            // reader gives it.
+            if (tag.empty)
+                value = QVariantMap();
+            else if (!skipMarkup())
                 return std::nullopt;
-            value = element(tag, 0);
-            if (!value || !skipMarkup() || !closeTag("plist"))
+            else if (closeTag("plist"))
+                value = QVariantMap();
+            else if (!openTag(tag) || !(value = element(tag, 0)) || !skipMarkup() ||
+                     !closeTag("plist"))
                 return std::nullopt;
         } else {
             value = element(tag, 0);
@@ -288,17 +298,48 @@ private:
                 if (!skipPast("?>"))
                     return false;
             } else if (startsWith("<!DOCTYPE")) {
-                while (at_ < end_ && *at_ != '>' && *at_ != '[')
-                    ++at_;
-                if (at_ < end_ && *at_ == '[' && !skipPast("]"))
-                    return false;
-                if (!skipPast(">"))
+                at_ += 9;
+                if (!skipDoctype())
                     return false;
             } else {
                 return true;
             }
         }
         return true;
+    }
+
+    /// Moves past the end of a doctype whose "<!DOCTYPE" is behind: quoted
+    /// literals, and the comments and processing instructions of an internal
+    /// subset, may hold any character, also '>' and ']'.
+    bool skipDoctype() {
+        bool inSubset = false;
+        while (at_ < end_) {
+            const char c = *at_;
+            if (c == '"' || c == '\'') {
+                const char* close =
+                    static_cast<const char*>(std::memchr(at_ + 1, c, std::size_t(end_ - at_ - 1)));
+                if (!close)
+                    return false;
+                at_ = close + 1;
+            } else if (inSubset && startsWith("<!--")) {
+                at_ += 4;
+                if (!skipPast("-->"))
+                    return false;
+            } else if (inSubset && startsWith("<?")) {
+                at_ += 2;
+                if (!skipPast("?>"))
+                    return false;
+            } else {
+                ++at_;
+                if (c == '[')
+                    inSubset = true;
+                else if (c == ']')
+                    inSubset = false;
+                else if (c == '>' && !inSubset)
+                    return true;
+            }
+        }
+        return false;
     }
 
     /// Reads "<name attributes>" or "<name attributes/>".
@@ -345,13 +386,18 @@ private:
         return true;
     }
 
+    /// Reads the entity or character reference at `at_` ('&') into `out`.
+    /// A character reference may have any number of leading zeros; the
+    /// control characters among U+0001-U+001F are taken too (earlier writers
+    /// of these files gave them so), U+0000 and surrogates are not.
     bool entity(QByteArray& out) {
-        const char* semicolon = static_cast<const char*>(
-            std::memchr(at_, ';', std::size_t(std::min<qint64>(end_ - at_, 12))));
-        if (!semicolon)
+        const char* start = ++at_;
+        while (at_ < end_ && *at_ != ';' && *at_ != '<' && *at_ != '&' && !isSpace(*at_))
+            ++at_;
+        if (at_ >= end_ || *at_ != ';')
             return false;
-        const std::string_view name(at_ + 1, std::size_t(semicolon - at_ - 1));
-        at_ = semicolon + 1;
+        const std::string_view name(start, std::size_t(at_ - start));
+        ++at_;
         if (name == "amp")
             out += '&';
         else if (name == "lt")
@@ -364,23 +410,40 @@ private:
             out += '\'';
         else if (name.size() > 1 && name[0] == '#') {
             const bool hex = name[1] == 'x' || name[1] == 'X';
-            const QByteArray digits =
-                QByteArray(name.data() + (hex ? 2 : 1), qsizetype(name.size() - (hex ? 2 : 1)));
-            bool ok = false;
-            const uint code = digits.toUInt(&ok, hex ? 16 : 10);
-            if (!ok || digits.isEmpty() || code == 0 || code > 0x10FFFF ||
-                (code >= 0xD800 && code <= 0xDFFF))
+            const std::string_view digits = name.substr(hex ? 2 : 1);
+            if (digits.empty())
                 return false;
-            const char32_t character = code;
-            out += QString::fromUcs4(&character, 1).toUtf8();
+            char32_t code = 0;
+            for (const char c : digits) {
+                const int digit = hexDigit(c);
+                if (digit < 0 || digit >= (hex ? 16 : 10))
+                    return false;
+                code = code * (hex ? 16 : 10) + char32_t(digit);
+                if (code > 0x10FFFF)
+                    return false;
+            }
+            if (code == 0 || (code >= 0xD800 && code <= 0xDFFF))
+                return false;
+            out += QString::fromUcs4(&code, 1).toUtf8();
         } else {
             return false;
         }
         return true;
     }
 
+    static int hexDigit(char c) {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    }
+
     /// The character data up to the closing tag of `name`, with entities and
-    /// CDATA sections resolved and comments left out.
+    /// CDATA sections resolved and comments and processing instructions left
+    /// out. Each byte is looked at a bounded number of times.
     std::optional<QString> textUntilClose(std::string_view name) {
         QByteArray bytes;
         while (at_ < end_) {
@@ -399,6 +462,10 @@ private:
                     at_ += 4;
                     if (!skipPast("-->"))
                         return std::nullopt;
+                } else if (startsWith("<?")) {
+                    at_ += 2;
+                    if (!skipPast("?>"))
+                        return std::nullopt;
                 } else if (closeTag(name)) {
                     QString text = QString::fromUtf8(bytes);
                     if (text.contains(QChar(u'\0')))
@@ -408,11 +475,9 @@ private:
                     return std::nullopt; // an element inside text
                 }
             } else {
-                const char* next =
-                    static_cast<const char*>(std::memchr(at_, '<', std::size_t(end_ - at_)));
-                const char* amp = static_cast<const char*>(
-                    std::memchr(at_, '&', std::size_t((next ? next : end_) - at_)));
-                const char* stop = amp ? amp : (next ? next : end_);
+                const char* stop = at_;
+                while (stop < end_ && *stop != '<' && *stop != '&')
+                    ++stop;
                 bytes.append(at_, qsizetype(stop - at_));
                 at_ = stop;
             }
@@ -426,21 +491,27 @@ private:
         return textUntilClose(tag.name);
     }
 
+    /// A decimal or (with "0x") hexadecimal integer, signed or not. Leading
+    /// zeros are decimal, never octal.
     static std::optional<QVariant> integer(const QString& text) {
         const QByteArray digits = text.trimmed().toLatin1();
         const bool negative = digits.startsWith('-');
-        const QByteArray magnitude = digits.mid(negative || digits.startsWith('+') ? 1 : 0);
-        if (magnitude.isEmpty() || !std::all_of(magnitude.begin(), magnitude.end(),
-                                                [](char c) { return c >= '0' && c <= '9'; }))
+        QByteArray magnitude = digits.mid(negative || digits.startsWith('+') ? 1 : 0);
+        const bool hex = magnitude.startsWith("0x") || magnitude.startsWith("0X");
+        if (hex)
+            magnitude.remove(0, 2);
+        if (magnitude.isEmpty() || !std::all_of(magnitude.begin(), magnitude.end(), [hex](char c) {
+                return hexDigit(c) >= 0 && hexDigit(c) < (hex ? 16 : 10);
+            }))
             return std::nullopt;
         bool ok = false;
-        const quint64 value = magnitude.toULongLong(&ok);
+        const quint64 value = magnitude.toULongLong(&ok, hex ? 16 : 10);
         if (!ok)
-            return std::nullopt;
+            return std::nullopt; // beyond 64 bits
         constexpr auto int64Max = quint64(std::numeric_limits<qint64>::max());
         if (negative) {
             if (value > int64Max + 1)
-                return std::nullopt;
+                return std::nullopt; // below INT64_MIN
             return QVariant::fromValue(value == int64Max + 1 ? std::numeric_limits<qint64>::min()
                                                              : -qint64(value));
         }
@@ -449,23 +520,67 @@ private:
         return QVariant::fromValue(value);
     }
 
+    /// A decimal real, "nan" or an infinity. A number beyond the range of a
+    /// double reads as the infinity or zero (with its sign) it rounds to, as
+    /// other readers give it.
     static std::optional<QVariant> real(const QString& text) {
-        const QString trimmed = text.trimmed().toLower();
-        if (trimmed == u"nan")
+        const QByteArray trimmed = text.trimmed().toLower().toLatin1();
+        if (trimmed == "nan")
             return QVariant(std::numeric_limits<double>::quiet_NaN());
-        for (const char16_t* infinity : {u"inf", u"infinity", u"+inf", u"+infinity"})
+        for (const char* infinity : {"inf", "infinity", "+inf", "+infinity"})
             if (trimmed == infinity)
                 return QVariant(std::numeric_limits<double>::infinity());
-        if (trimmed == u"-inf" || trimmed == u"-infinity")
+        if (trimmed == "-inf" || trimmed == "-infinity")
             return QVariant(-std::numeric_limits<double>::infinity());
-        bool ok = false;
-        const double value = trimmed.toLatin1().toDouble(&ok);
-        if (!ok)
+        const bool negative = trimmed.startsWith('-');
+        const char* begin = trimmed.constData() + (negative || trimmed.startsWith('+') ? 1 : 0);
+        const char* end = trimmed.constData() + trimmed.size();
+        if (begin == end || !(std::isdigit(uchar(*begin)) || *begin == '.'))
+            return std::nullopt; // from_chars would take "inf" and "nan" here
+        double value = 0;
+        const auto [stop, error] = std::from_chars(begin, end, value);
+        if (stop != end || (error != std::errc() && error != std::errc::result_out_of_range))
             return std::nullopt;
-        return QVariant(value);
+        if (error == std::errc::result_out_of_range)
+            value = exponentOf(begin, end) > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+        return QVariant(negative ? -value : value);
     }
 
-    /// "2019-10-07T18:30:00Z"; the year may be longer than four digits and
+    /// The power of ten of the first significant digit of the decimal number
+    /// in [begin, end) (which has one), plus one: positive for a magnitude of
+    /// at least 1.
+    static qint64 exponentOf(const char* begin, const char* end) {
+        qint64 order = 0;
+        bool significant = false;
+        bool afterPoint = false;
+        const char* at = begin;
+        for (; at < end && *at != 'e'; ++at) {
+            if (*at == '.') {
+                afterPoint = true;
+            } else if (!significant && *at == '0') {
+                order -= afterPoint ? 1 : 0;
+            } else {
+                significant = true;
+                if (!afterPoint)
+                    ++order;
+                else
+                    break;
+            }
+        }
+        qint64 exponent = 0;
+        const char* e = std::find(begin, end, 'e');
+        if (e != end) {
+            const bool minus = e + 1 < end && e[1] == '-';
+            for (const char* d = e + 1 + ((e + 1 < end && (e[1] == '-' || e[1] == '+')) ? 1 : 0);
+                 d < end && exponent < (qint64(1) << 40); ++d)
+                exponent = exponent * 10 + (*d - '0');
+            exponent = minus ? -exponent : exponent;
+        }
+        return order + exponent;
+    }
+
+    /// "2019-10-07T18:30:00Z"; the year may be shorter than four digits (as
+    /// earlier libplist versions wrote years before 1000), longer, and
     /// negative. A date QDateTime cannot hold reads as an invalid one.
     static std::optional<QVariant> date(const QString& text) {
         const QByteArray bytes = text.trimmed().toLatin1();
@@ -483,7 +598,7 @@ private:
         if (negative)
             ++at;
         qint64 year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-        if (!number(4, 11, year) || !expect('-') || !number(2, 2, month) || !expect('-') ||
+        if (!number(1, 11, year) || !expect('-') || !number(2, 2, month) || !expect('-') ||
             !number(2, 2, day) || !expect('T') || !number(2, 2, hour) || !expect(':') ||
             !number(2, 2, minute) || !expect(':') || !number(2, 2, second) || !expect('Z') ||
             at != end)
@@ -499,14 +614,20 @@ private:
             double(unix - PropertyList::referenceDateUnixSeconds)));
     }
 
+    /// Base64 with white space anywhere; the padding at the end may be
+    /// missing or longer, as other writers give it.
     static std::optional<QVariant> data(const QString& text) {
         QByteArray base64 = text.toLatin1();
         base64.removeIf([](char c) { return isSpace(c); });
-        auto decoded =
-            QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
-        if (!decoded)
+        while (base64.endsWith('='))
+            base64.chop(1);
+        const auto isBase64 = [](char c) {
+            return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                   c == '+' || c == '/';
+        };
+        if (!std::all_of(base64.begin(), base64.end(), isBase64) || base64.size() % 4 == 1)
             return std::nullopt;
-        return QVariant(*decoded);
+        return QVariant(QByteArray::fromBase64(base64));
     }
 
     /// True for "<true/>" and "<true></true>" (white space or comments inside).
@@ -593,10 +714,54 @@ private:
     qint64 budget_;
 };
 
+/// The encoding an XML declaration at the start of `bytes` names, or empty.
+QByteArray declaredEncoding(const QByteArray& bytes) {
+    if (!bytes.startsWith("<?xml"))
+        return {};
+    const qsizetype close = bytes.indexOf("?>");
+    const QByteArray declaration = bytes.left(close < 0 ? 0 : close);
+    const qsizetype attribute = declaration.indexOf("encoding");
+    if (attribute < 0)
+        return {};
+    qsizetype at = attribute + 8;
+    while (at < declaration.size() && (declaration[at] == ' ' || declaration[at] == '='))
+        ++at;
+    if (at >= declaration.size() || (declaration[at] != '"' && declaration[at] != '\''))
+        return {};
+    const qsizetype end = declaration.indexOf(declaration[at], at + 1);
+    return end < 0 ? QByteArray() : declaration.mid(at + 1, end - at - 1);
+}
+
+/// `bytes` as UTF-8: a byte-order mark decides, else the declared encoding;
+/// none when that encoding is unknown.
+std::optional<QByteArray> asUtf8(const QByteArray& bytes) {
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return bytes.mid(3);
+    for (const auto& [mark, encoding] : {std::pair{"\xFF\xFE", QStringConverter::Utf16LE},
+                                         std::pair{"\xFE\xFF", QStringConverter::Utf16BE}}) {
+        if (bytes.startsWith(mark)) {
+            QStringDecoder decoder(encoding);
+            const QString text = decoder.decode(QByteArrayView(bytes).sliced(2));
+            return text.toUtf8();
+        }
+    }
+    const QByteArray encoding = declaredEncoding(bytes).toLower();
+    if (encoding.isEmpty() || encoding == "utf-8" || encoding == "utf8")
+        return bytes;
+    QStringDecoder decoder(encoding.constData());
+    if (!decoder.isValid())
+        return std::nullopt;
+    const QString text = decoder.decode(bytes);
+    return text.toUtf8();
+}
+
 } // namespace
 
 std::optional<QVariant> read(const QByteArray& bytes, qint64 valueLimit) {
-    return Reader(bytes, valueLimit).document();
+    const std::optional<QByteArray> utf8 = asUtf8(bytes);
+    if (!utf8)
+        return std::nullopt;
+    return Reader(*utf8, valueLimit).document();
 }
 
 QByteArray write(const QVariant& value, qint64* valueCount) {

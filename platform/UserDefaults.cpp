@@ -15,9 +15,12 @@ UserDefaults::UserDefaults(std::unique_ptr<DefaultsStorage> storage)
     if (QCoreApplication* app = QCoreApplication::instance(); app && thread() != app->thread())
         moveToThread(app->thread());
     if (storage_) {
+        // Every stored entry is kept. One without a property-list form (the
+        // storage sets such entries aside before it hands the domain over)
+        // stays as read: the saves then fail and say so, rather than delete it.
         for (auto [key, value] : storage_->load().asKeyValueRange()) {
-            if (auto normal = PropertyList::normalized(value))
-                persistent_.insert(key, *normal);
+            const std::optional<QVariant> normal = PropertyList::normalized(value);
+            persistent_.insert(key, normal ? *normal : value);
         }
     }
 }

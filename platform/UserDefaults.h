@@ -14,7 +14,9 @@ namespace corvane::platform {
 class DefaultsStorage {
 public:
     virtual ~DefaultsStorage() = default;
-    /// The stored domain; an unreadable store gives an empty map.
+    /// The stored domain; an unreadable store gives an empty map. An entry
+    /// without a property-list form (`PropertyList::normalized`) is left out
+    /// only once the storage has kept it elsewhere and said so.
     virtual QVariantMap load() = 0;
     /// Replaces the stored domain atomically. False when it could not be
     /// written, with the reason, worded for the user, in `problem`.

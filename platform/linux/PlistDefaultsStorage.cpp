@@ -39,7 +39,7 @@ QVariantMap PlistDefaultsStorage::load() {
     QString problem = file.problem;
     if (file.isRead()) {
         if (auto domain = PropertyList::parseDictionary(file.bytes))
-            return *domain;
+            return keepableEntries(*domain);
         problem = QStringLiteral("not a property-list dictionary");
     }
 
@@ -49,6 +49,40 @@ QVariantMap PlistDefaultsStorage::load() {
                     backup.isEmpty() ? QStringLiteral("no backup could be made")
                                      : QStringLiteral("moved to %1").arg(backup)));
     return {};
+}
+
+QVariantMap PlistDefaultsStorage::keepableEntries(QVariantMap domain) const {
+    QStringList unkept;
+    for (auto [key, value] : domain.asKeyValueRange()) {
+        if (!PropertyList::normalized(QVariantMap{{key, value}})) // the key counts too
+            unkept.append(key);
+    }
+    if (unkept.isEmpty())
+        return domain;
+    // The file stays as it is until the next save; a copy keeps these entries
+    // past it. Without a copy the whole file is moved aside instead, and
+    // without either the entries stay, so that no save can write over them.
+    const QFileInfo info(filePath_);
+    QString copy = PrivateFile::unusedTimestampedPath(
+        info.absolutePath(), info.completeBaseName() + QStringLiteral(".unkept-"),
+        QStringLiteral("plist"));
+    if (copy.isEmpty() || !PrivateFile::copy(filePath_, copy))
+        copy = PrivateFile::moveAside(filePath_, QStringLiteral("plist"));
+    const QString keys = QStringLiteral("\"%1\"").arg(unkept.join(QStringLiteral("\", \"")));
+    if (copy.isEmpty()) {
+        report(QStringLiteral("loadUserDefaults() %1: %2 hold a value that cannot be written back "
+                              "(a date beyond the calendar, or text XML cannot carry) and no "
+                              "copy could be made; preferences will not be saved")
+                   .arg(filePath_, keys));
+        return domain;
+    }
+    for (const QString& key : unkept)
+        domain.remove(key);
+    report(QStringLiteral("loadUserDefaults() %1: %2 hold a value that cannot be written back "
+                          "(a date beyond the calendar, or text XML cannot carry); the file "
+                          "is kept at %3; continuing without them")
+               .arg(filePath_, keys, copy));
+    return domain;
 }
 
 bool PlistDefaultsStorage::save(const QVariantMap& domain, QString& problem) {

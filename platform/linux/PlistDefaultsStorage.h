@@ -23,6 +23,14 @@ namespace corvane::platform::linux_impl {
 /// ("defaults.broken-20250101T120000Z.plist") and one line reports it, so the
 /// next save does not silently destroy the user's preferences.
 ///
+/// An entry whose value reads but cannot be written back (a date beyond
+/// QDateTime's range or NaN, text an XML 1.0 file cannot carry; see
+/// `PropertyList::normalized`) is never dropped silently: the file is first
+/// copied to "defaults.unkept-20250101T120000Z.plist" beside it (or, when no
+/// copy can be made, moved aside as above), one line names the entries and
+/// the copy, and the other entries load. When neither can be made the
+/// entries load as read, so every save fails rather than delete them.
+///
 /// A save never writes a file that the load would refuse: a domain whose file
 /// would be over the limit is not written, and that save fails. Every failed
 /// save is printed as an error line.
@@ -45,6 +53,9 @@ public:
     bool save(const QVariantMap& domain, QString& problem) override;
 
 private:
+    /// `domain` without the entries that cannot be written back, once the
+    /// file holding them is kept elsewhere and the loss is reported.
+    QVariantMap keepableEntries(QVariantMap domain) const;
     void report(const QString& line) const;
     /// Prints why a save failed and hands the reason on; false.
     bool failSave(QString why, QString& problem) const;

@@ -25,7 +25,7 @@ bool sameTree(const QVariant& a, const QVariant& b, QString* why, const QString&
     switch (a.typeId()) {
     case QMetaType::Double: {
         const double x = a.toDouble(), y = b.toDouble();
-        if ((std::isnan(x) && std::isnan(y)) || x == y)
+        if ((std::isnan(x) && std::isnan(y)) || (x == y && std::signbit(x) == std::signbit(y)))
             return true;
         *why = QStringLiteral("%1: %2 vs %3").arg(at).arg(x, 0, 'g', 17).arg(y, 0, 'g', 17);
         return false;
@@ -157,10 +157,11 @@ private slots:
         QTest::newRow("unicode text") << QVariant(QStringLiteral("Grüße 你好 🎉 “quoted”"));
         QTest::newRow("markup text") << QVariant(QStringLiteral("<a href=\"x\">&amp;</a> ]]>"));
         QTest::newRow("whitespace text") << QVariant(QStringLiteral("  tab\tline\nend  "));
-        // XML readers turn a carriage return into a line feed, and other
-        // control characters have no character of their own in XML text.
-        QTest::newRow("control characters") << QVariant(QStringLiteral("cr\rlf\r\nbell\x07\x1f"));
+        // XML readers turn a carriage return into a line feed: it goes as a
+        // character reference.
+        QTest::newRow("carriage returns") << QVariant(QStringLiteral("cr\rlf\r\n\ttab"));
         QTest::newRow("negative real") << QVariant(-0.25);
+        QTest::newRow("negative zero") << QVariant(-0.0);
         QTest::newRow("year 12000") << QVariant(utc(12000, 3, 1, 4, 5, 6));
         QTest::newRow("empty data") << QVariant(QByteArray());
         QTest::newRow("binary data") << QVariant(QByteArray("\x00\xff\x10\x00", 4));
@@ -280,6 +281,115 @@ private slots:
         COMPARE_TREE(QVariant(*value), QVariant(expected));
     }
 
+    void readsWhatTheFormatAndItsWritersAllow_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QVariant>("expected");
+        const auto integer = [](qint64 value) { return QVariant::fromValue(value); };
+        QTest::newRow("UTF-8 byte-order mark")
+            << "\xEF\xBB\xBF" + xmlDocument("<string>a</string>") << QVariant(QStringLiteral("a"));
+        QTest::newRow("empty plist element") << xmlDocument("") << QVariant(QVariantMap{});
+        QTest::newRow("plist element in one tag")
+            << QByteArray("<?xml version=\"1.0\"?>\n<plist version=\"1.0\"/>\n")
+            << QVariant(QVariantMap{});
+        QTest::newRow("hex integer") << xmlDocument("<integer>0x1F</integer>") << integer(31);
+        QTest::newRow("negative hex integer")
+            << xmlDocument("<integer> -0X10 </integer>") << integer(-16);
+        QTest::newRow("hex integer above INT64_MAX")
+            << xmlDocument("<integer>0xFFFFFFFFFFFFFFFF</integer>")
+            << QVariant::fromValue(std::numeric_limits<quint64>::max());
+        QTest::newRow("leading zeros are decimal")
+            << xmlDocument("<integer>010</integer>") << integer(10);
+        QTest::newRow("INT64_MIN") << xmlDocument("<integer>-9223372036854775808</integer>")
+                                   << integer(std::numeric_limits<qint64>::min());
+        const double infinity = std::numeric_limits<double>::infinity();
+        QTest::newRow("real above double range")
+            << xmlDocument("<real>1e309</real>") << QVariant(infinity);
+        QTest::newRow("negative real above double range")
+            << xmlDocument("<real>-12.5E+400</real>") << QVariant(-infinity);
+        QTest::newRow("real below double range")
+            << xmlDocument("<real>1e-400</real>") << QVariant(0.0);
+        QTest::newRow("negative real below double range")
+            << xmlDocument("<real>-0.00012e-399</real>") << QVariant(-0.0);
+        QTest::newRow("long real still in range")
+            << xmlDocument("<real>0.000" + QByteArray(400, '0') + "1e404</real>") << QVariant(1.0);
+        QTest::newRow("negative zero") << xmlDocument("<real>-0.0</real>") << QVariant(-0.0);
+        QTest::newRow("real without leading digit")
+            << xmlDocument("<real>.5</real>") << QVariant(0.5);
+        const QVariant bytes(QByteArray("\x00\x01\x02\xff", 4));
+        QTest::newRow("base64 without padding") << xmlDocument("<data>AAEC/w</data>") << bytes;
+        QTest::newRow("base64 short of padding") << xmlDocument("<data>AAEC/w=</data>") << bytes;
+        QTest::newRow("base64 with extra padding")
+            << xmlDocument("<data>AAEC/w===</data>") << bytes;
+        QTest::newRow("doctype with '>' in its system literal")
+            << QByteArray("<!DOCTYPE plist SYSTEM \"http://example.com/a>b.dtd\">"
+                          "<plist><string>a</string></plist>")
+            << QVariant(QStringLiteral("a"));
+        QTest::newRow("doctype subset with '>' and ']' in literals and comments")
+            << QByteArray("<!DOCTYPE plist [ <!ENTITY e \"x>]y\"> <!-- ]> don't --> "
+                          "<?pi ]>?> <!ATTLIST plist version CDATA '1>0'> ]>\n"
+                          "<plist><string>a</string></plist>")
+            << QVariant(QStringLiteral("a"));
+        QTest::newRow("long character references")
+            << xmlDocument("<string>&#x0000000041;&#00000000066;&#x00001F600;</string>")
+            << QVariant(QStringLiteral("AB😀"));
+        QTest::newRow("upper-case hex character reference")
+            << xmlDocument("<string>&#X41;</string>") << QVariant(QStringLiteral("A"));
+        QTest::newRow("processing instruction inside text")
+            << xmlDocument("<string>a<?editor mark?>b</string>") << QVariant(QStringLiteral("ab"));
+        QTest::newRow("three-digit year as libplist wrote it")
+            << xmlDocument("<date>999-01-02T03:04:05Z</date>") << QVariant(utc(999, 1, 2, 3, 4, 5));
+        QTest::newRow("one-digit year")
+            << xmlDocument("<date>5-06-07T00:00:00Z</date>")
+            << QVariant(QDateTime(QDate(5, 6, 7), QTime(0, 0), Qt::UTC));
+        QTest::newRow("zero-padded year as plistlib writes it")
+            << xmlDocument("<date>0999-01-02T03:04:05Z</date>")
+            << QVariant(utc(999, 1, 2, 3, 4, 5));
+        QTest::newRow("ISO-8859-1 declared")
+            << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
+                          "<plist version=\"1.0\"><string>caf\xe9</string></plist>")
+            << QVariant(QStringLiteral("café"));
+        QTest::newRow("windows-1252 declared in single quotes")
+            << QByteArray("<?xml version='1.0' encoding='windows-1252'?>"
+                          "<plist><string>\x80 caf\xe9</string></plist>")
+            << QVariant(QStringLiteral("€ café"));
+        const QString utf16Text =
+            QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?><plist><string>Grüße 😀"
+                           "</string></plist>");
+        QByteArray utf16("\xFF\xFE");
+        utf16.append(reinterpret_cast<const char*>(utf16Text.utf16()), utf16Text.size() * 2);
+        QTest::newRow("UTF-16 with byte-order mark")
+            << utf16 << QVariant(QStringLiteral("Grüße 😀"));
+        // libplist and Apple's writer put control characters into XML
+        // as they are, and earlier versions of ours as references.
+        QTest::newRow("control characters as other writers give them")
+            << xmlDocument("<string>\x01\x1f&#7;&#x1B;&#13;</string>")
+            << QVariant(QStringLiteral("\x01\x1f\x07\x1b\r"));
+    }
+    void readsWhatTheFormatAndItsWritersAllow() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QVariant, expected);
+        const std::optional<QVariant> value = PropertyList::parse(bytes);
+        QVERIFY(value);
+        COMPARE_TREE(*value, expected);
+    }
+
+    // Every byte the XML writer gives is one XML 1.0 allows: no control
+    // character raw or as a reference (a carriage return only as "&#13;"),
+    // no U+FFFE or U+FFFF; and what it cannot write so it refuses.
+    void writesOnlyWhatXml10Allows() {
+        const QVariant value = QVariantMap{
+            {QStringLiteral("lines\r\n\ttab"), QStringLiteral("cr\r lf\n tab\t end")},
+            {QStringLiteral("allowed \uFFFD\uFDD0 😀"), QStringLiteral("]]> <a> &")},
+        };
+        const QByteArray xml = *PropertyList::toXml(value);
+        for (const char c : xml)
+            QVERIFY2(uchar(c) >= 0x20 || c == '\t' || c == '\n', qPrintable(xml.toHex()));
+        QVERIFY(!xml.contains("\xEF\xBF\xBE") && !xml.contains("\xEF\xBF\xBF"));
+        QCOMPARE(xml.count("&#"), xml.count("&#13;"));
+        QCOMPARE(xml.count("&#13;"), 2);
+        COMPARE_TREE(*PropertyList::parse(xml), value);
+    }
+
     void writersNeverGiveWhatTheReaderRefuses() {
         // libplist stores an equal string once: 100 copies of 20 KiB would be
         // a binary file of about 20 KiB standing for 2 MB of text.
@@ -344,13 +454,35 @@ private slots:
         topBeyondCount[topBeyondCount.size() - 9] = char(0x7f); // top object 127 of fewer
         QTest::newRow("top object beyond the count") << topBeyondCount;
         QTest::newRow("xml cut in half") << xml.left(xml.size() / 2);
-        QTest::newRow("empty plist element") << xmlDocument("");
         QTest::newRow("unknown element") << xmlDocument("<array><uid>5</uid></array>");
         QTest::newRow("dictionary value without key")
             << xmlDocument("<dict><string>a</string><string>b</string></dict>");
         QTest::newRow("dictionary key without value") << xmlDocument("<dict><key>a</key></dict>");
         QTest::newRow("unknown entity") << xmlDocument("<string>&nbsp;</string>");
         QTest::newRow("character reference to NUL") << xmlDocument("<string>a&#0;</string>");
+        QTest::newRow("character reference to a high surrogate")
+            << xmlDocument("<string>&#xD800;</string>");
+        QTest::newRow("character reference to a low surrogate")
+            << xmlDocument("<string>&#57343;</string>");
+        QTest::newRow("character reference beyond Unicode")
+            << xmlDocument("<string>&#x110000;</string>");
+        QTest::newRow("character reference of 40 digits beyond Unicode")
+            << xmlDocument("<string>&#" + QByteArray(39, '9') + "1;</string>");
+        QTest::newRow("character reference without digits") << xmlDocument("<string>&#x;</string>");
+        QTest::newRow("integer below the 64-bit minimum")
+            << xmlDocument("<integer>-9223372036854775809</integer>");
+        QTest::newRow("hex integer beyond 64 bits")
+            << xmlDocument("<integer>0x10000000000000000</integer>");
+        QTest::newRow("hex integer with a decimal point")
+            << xmlDocument("<integer>0x1.8</integer>");
+        QTest::newRow("real of only a sign") << xmlDocument("<real>-</real>");
+        QTest::newRow("real written as a hex float") << xmlDocument("<real>0x1p3</real>");
+        QTest::newRow("base64 with a stray character") << xmlDocument("<data>AA!C</data>");
+        QTest::newRow("base64 with padding inside") << xmlDocument("<data>AA==AA==</data>");
+        QTest::newRow("unknown encoding")
+            << QByteArray("<?xml version=\"1.0\" encoding=\"no-such-set\"?><plist><true/></plist>");
+        QTest::newRow("doctype literal that does not end")
+            << QByteArray("<!DOCTYPE plist SYSTEM \"x.dtd><plist><true/></plist>");
         QTest::newRow("integer with letters") << xmlDocument("<integer>12ab</integer>");
         QTest::newRow("integer beyond 64 bits")
             << xmlDocument("<integer>18446744073709551616</integer>");
@@ -494,6 +626,19 @@ private slots:
         QTest::newRow("url") << QVariant(QUrl("https://example.com"));
         QTest::newRow("invalid date") << QVariant(QDateTime());
         QTest::newRow("text with NUL") << QVariant(QString::fromUtf8("a\0b", 3));
+        QTest::newRow("text with a bell") << QVariant(QStringLiteral("ding\x07"));
+        QTest::newRow("text with U+001F") << QVariant(QStringLiteral("\x1f"));
+        QTest::newRow("text with U+FFFE") << QVariant(QString(QChar(0xFFFE)));
+        QTest::newRow("text with U+FFFF") << QVariant(QStringLiteral("a") + QChar(0xFFFF));
+        QTest::newRow("text with a lone high surrogate")
+            << QVariant(QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b"));
+        QTest::newRow("text ending in a high surrogate") << QVariant(QString(QChar(0xDBFF)));
+        QTest::newRow("text with a lone low surrogate") << QVariant(QString(QChar(0xDC00)));
+        // Written as "?" each, these two keys would become one.
+        QTest::newRow("keys differing in lone surrogates")
+            << QVariant(QVariantMap{{QString(QChar(0xD800)), 1}, {QString(QChar(0xD801)), 2}});
+        QTest::newRow("key with a control character")
+            << QVariant(QVariantMap{{QStringLiteral("k\x0b"), 1}});
         QTest::newRow("key with NUL") << QVariant(QVariantMap{{QString::fromUtf8("k\0", 2), 1}});
         QTest::newRow("nested url")
             << QVariant(QVariantMap{{"list", QVariantList{1, QUrl("x:y")}}});

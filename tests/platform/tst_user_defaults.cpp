@@ -65,6 +65,33 @@ QByteArray sharedReferenceBomb(int levels) {
     return bytes + trailer;
 }
 
+/// A binary preferences file holding {"kept": true, `key`: `value`}, where
+/// `value` is one object's marker and payload, written by hand.
+QByteArray binaryPreferencesWith(const QByteArray& key, const QByteArray& value) {
+    QByteArray bytes("bplist00");
+    QList<int> offsets;
+    const QList<QByteArray> objects{
+        QByteArray("\xd2\x01\x02\x03\x04", 5), // {1: 3, 2: 4}
+        QByteArray("\x54kept", 5),
+        char(0x50 + key.size()) + key,
+        QByteArray("\x09", 1), // true
+        value,
+    };
+    for (const QByteArray& object : objects) {
+        offsets.append(int(bytes.size()));
+        bytes += object;
+    }
+    const int table = int(bytes.size());
+    for (int offset : offsets)
+        bytes += char(offset);
+    QByteArray trailer(32, '\0');
+    trailer[6] = 1; // offset size
+    trailer[7] = 1; // reference size
+    trailer[15] = char(objects.size());
+    trailer[31] = char(table);
+    return bytes + trailer;
+}
+
 /// The files in `folder` other than the ones named.
 QStringList otherFiles(const QString& folder, const QStringList& known) {
     QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
@@ -409,6 +436,66 @@ private slots:
         UserDefaults reloaded(storage());
         QCOMPARE(reloaded.persistentDomain(), (QVariantMap{{"isFirstLaunch", false}}));
         QCOMPARE(output_->lines().size(), 1); // the good file loads without a report
+    }
+
+    // An entry whose value reads but cannot be written back is never dropped
+    // silently: the file is copied first, one line names the entry and the
+    // copy, and the rest loads; the next save leaves the copy whole.
+    void entriesThatCannotBeWrittenBackAreKeptInACopy_data() {
+        QTest::addColumn<QByteArray>("contents");
+        QTest::addColumn<QString>("unkept");
+        QTest::newRow("NaN date in a binary file")
+            << binaryPreferencesWith("when", QByteArray::fromHex("337ff8000000000000"))
+            << QStringLiteral("when");
+        QTest::newRow("date of year 300 million in XML")
+            << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n"
+                          "<dict><key>kept</key><true/><key>far</key><array>"
+                          "<date>300000000-01-01T00:00:00Z</date></array></dict></plist>\n")
+            << QStringLiteral("far");
+        QTest::newRow("control character in a binary string")
+            << binaryPreferencesWith("bell", QByteArray::fromHex("526107")) // "a\x07"
+            << QStringLiteral("bell");
+        QTest::newRow("control character in a binary key")
+            << binaryPreferencesWith("b\x07", QByteArray("\x09", 1)) << QStringLiteral("b\x07");
+    }
+    void entriesThatCannotBeWrittenBackAreKeptInACopy() {
+        QFETCH(QByteArray, contents);
+        QFETCH(QString, unkept);
+        QVERIFY(writeFile(file_, contents));
+        {
+            UserDefaults defaults(storage());
+            QCOMPARE(defaults.persistentDomain(), (QVariantMap{{"kept", true}}));
+            QCOMPARE(output_->lines().size(), 1);
+            const QString line = output_->lines().first();
+            const QStringList copies = otherFiles(folder_, {"defaults.plist"});
+            QCOMPARE(copies.size(), 1);
+            QVERIFY2(copies.first().startsWith("defaults.unkept-") &&
+                         copies.first().endsWith(".plist"),
+                     qPrintable(copies.first()));
+            QVERIFY2(line.startsWith("loadUserDefaults() " + file_) &&
+                         line.contains('"' + unkept + '"') && line.contains(copies.first()),
+                     qPrintable(line));
+            QCOMPARE(readAll(file_), contents); // nothing written before a change
+
+            QVERIFY(defaults.setValue("isFirstLaunch", false));
+            QVERIFY(defaults.lastSaveProblem().isEmpty());
+            QCOMPARE(readAll(QDir(folder_).filePath(copies.first())), contents);
+        }
+        UserDefaults reloaded(storage());
+        QCOMPARE(reloaded.persistentDomain(),
+                 (QVariantMap{{"kept", true}, {"isFirstLaunch", false}}));
+        QCOMPARE(output_->lines().size(), 1);
+    }
+
+    // Whatever the storage hands over is kept, also a value without a
+    // property-list form: the next save hands it back rather than drop it.
+    void loadedValuesWithoutPropertyListFormAreNeverDropped() {
+        auto control = std::make_shared<FakeDefaultsStorage::Control>();
+        control->stored = {{"bad", QDateTime()}, {"kept", true}};
+        UserDefaults defaults(std::make_unique<FakeDefaultsStorage>(control));
+        QVERIFY(defaults.persistentDomain().contains("bad"));
+        defaults.setValue("isFirstLaunch", false);
+        QVERIFY(control->storedDomain().contains("bad"));
     }
 
     void twoBrokenLoadsInOneSecondKeepBothBackups() {
