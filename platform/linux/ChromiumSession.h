@@ -46,9 +46,10 @@
 // without entries or window are not shown, windows without tabs neither.
 // Windows come in id order (ids grow with creation), tabs in tab-strip order
 // (ties by tab id). A tab is in a collapsed group when its last "tab's group"
-// names a group whose last "group's look" says collapsed. A window's selected tab is the one whose
-// tab-strip index the window selected, else its first; a tab's selected entry is the entry with
-// that index, else the next one after it, else its last.
+// names a group whose last "group's look" says collapsed. A window's selected
+// tab is the one whose tab-strip index the window selected, else its first; a
+// tab's selected entry is the entry with that index, else the next one after
+// it, else its last.
 //
 // A command too short for its kind, a bad pickle or a zero size ends the
 // replay at the last whole command; nothing after it is read. A command cut
