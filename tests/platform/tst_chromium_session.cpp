@@ -1135,6 +1135,52 @@ private slots:
             QVERIFY(!window.at(plan.firstKeyTab).inCollapsedGroup);
     }
 
+    /// Over random windows with random collapsed groups, the planned keys,
+    /// followed step by step as the tab strip takes them, end on the asked
+    /// tab from whatever tab was in front; collapsed tabs get no keys.
+    void tabKeysLandOnTheTabWhateverTheGroups() {
+        QRandomGenerator random(46);
+        for (int round = 0; round < 400; ++round) {
+            const int count = 1 + random.bounded(40);
+            QList<SessionTab> tabs;
+            for (int i = 0; i < count; ++i)
+                tabs.append(SessionTab{i, QString(), QString(), random.bounded(3) == 0});
+            const auto collapsedAt = [&tabs](qsizetype i) { return tabs.at(i).inCollapsedGroup; };
+            for (int target = 0; target < count; ++target) {
+                const TabKeys plan =
+                    TabKeys::plan(target, tabs, SessionBrowserPages::kMostPageKeys);
+                if (collapsedAt(target)) {
+                    QCOMPARE(plan.verdict, TabKeys::Verdict::InCollapsedGroup);
+                    continue;
+                }
+                QCOMPARE(plan.verdict, TabKeys::Verdict::Keys);
+                qsizetype front = -1; // the digit key selects wherever the strip was
+                for (std::uint32_t keysym : plan.keysyms) {
+                    if (keysym == 0xff56 || keysym == 0xff55) {
+                        QVERIFY(front >= 0);
+                        do
+                            front = (front + (keysym == 0xff56 ? 1 : count - 1)) % count;
+                        while (collapsedAt(front));
+                    } else {
+                        QCOMPARE(front, -1); // one digit, first
+                        const qsizetype picked = keysym == '9' ? count - 1 : keysym - '1';
+                        QVERIFY(picked < count);
+                        front = picked;
+                        while (front < count && collapsedAt(front))
+                            ++front;
+                        if (front == count) {
+                            front = picked;
+                            while (collapsedAt(front))
+                                --front;
+                        }
+                        QCOMPARE(front, plan.firstKeyTab);
+                    }
+                }
+                QCOMPARE(front, qsizetype(target));
+            }
+        }
+    }
+
     /// With collapsed groups the browser comes to the asked tab; a tab inside
     /// a collapsed group gets no key and a line says why.
     void activationOverCollapsedGroups_data() {
