@@ -3,6 +3,7 @@
 #include <QList>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace corvane::platform {
 
@@ -49,6 +50,12 @@ public:
     /// on the way, none without a window system.
     virtual void typeKeysInto(std::uint32_t window, const QList<std::uint32_t>& keyCodes,
                               std::uint64_t flags, TypedKeys typed = {}) = 0;
+
+    /// The keys of the keyboard held down now (window-system key codes, in no
+    /// particular order): a key held that was not before shows the user typing.
+    /// Keys typed by `typeKeysInto` are pressed and released at once and never
+    /// show here. None when the window system cannot tell. Main thread.
+    virtual std::optional<QList<std::uint32_t>> keysHeldDown() const { return std::nullopt; }
 };
 
 } // namespace corvane::platform

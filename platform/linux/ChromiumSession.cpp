@@ -23,10 +23,18 @@ enum Command : std::uint8_t {
     WindowClosed = 17,
     SetActiveWindow = 20,
     PruneEntries = 24,
+    SetTabGroup = 25,
+    SetTabGroupLook = 27,
 };
 
 std::int32_t int32At(QByteArrayView bytes, qsizetype offset) {
     std::int32_t value = 0;
+    std::memcpy(&value, bytes.data() + offset, sizeof value);
+    return value;
+}
+
+std::uint64_t uint64At(QByteArrayView bytes, qsizetype offset) {
+    std::uint64_t value = 0;
     std::memcpy(&value, bytes.data() + offset, sizeof value);
     return value;
 }
@@ -48,6 +56,14 @@ public:
             return std::nullopt;
         const std::int32_t value = int32At(bytes_, offset_);
         offset_ += 4;
+        return value;
+    }
+
+    std::optional<std::uint64_t> uint64() {
+        if (bytes_.size() - offset_ < 8)
+            return std::nullopt;
+        const std::uint64_t value = uint64At(bytes_, offset_);
+        offset_ += 8;
         return value;
     }
 
@@ -192,6 +208,10 @@ bool ChromiumSessionReplay::apply(std::uint8_t id, QByteArrayView payload) {
         std::erase_if(tabs_, [window](const auto& tab) { return tab.second.window == window; });
         return true;
     }
+    case SetTabGroup:
+        return applyTabGroup(payload);
+    case SetTabGroupLook:
+        return applyGroupLook(payload);
     case SetActiveWindow:
         if (!needs(4))
             return false;
@@ -216,6 +236,37 @@ bool ChromiumSessionReplay::applyNavigation(QByteArrayView payload) {
     if (!tabId || !index || !url || !title)
         return false;
     tabs_[*tabId].entries.set(*index, SessionEntry{std::move(*url), std::move(*title)});
+    return true;
+}
+
+bool ChromiumSessionReplay::applyTabGroup(QByteArrayView payload) {
+    // tab id, padding to 8, the token's high and low halves, the flag.
+    if (payload.size() < 25)
+        return false;
+    Tab& tab = tabs_[int32At(payload, 0)];
+    if (payload.at(24) != 0)
+        tab.group = GroupToken{uint64At(payload, 8), uint64At(payload, 16)};
+    else
+        tab.group.reset();
+    return true;
+}
+
+bool ChromiumSessionReplay::applyGroupLook(QByteArrayView payload) {
+    if (payload.size() < 4)
+        return false;
+    const std::int32_t pickleSize = int32At(payload, 0);
+    if (pickleSize < 0 || pickleSize > payload.size() - 4)
+        return false;
+    PickleReader reader(payload.sliced(4, pickleSize));
+    const std::optional<std::uint64_t> high = reader.uint64();
+    const std::optional<std::uint64_t> low = reader.uint64();
+    const std::optional<QString> title = reader.string16();
+    const std::optional<std::int32_t> colour = reader.int32();
+    if (!high || !low || !title || !colour)
+        return false;
+    // Older browsers wrote no collapsed state: their groups count as open.
+    const std::optional<std::int32_t> collapsed = reader.int32();
+    collapsedGroups_[GroupToken{*high, *low}] = collapsed && *collapsed != 0;
     return true;
 }
 
@@ -268,11 +319,19 @@ ChromiumSession ChromiumSessionReplay::session() const {
                 window.selectedTab = window.tabs.size();
                 selectedFound = true;
             }
-            window.tabs.append(SessionTab{item.id, entry->url, entry->title});
+            window.tabs.append(
+                SessionTab{item.id, entry->url, entry->title, isInCollapsedGroup(*item.tab)});
         }
         session.windows.append(std::move(window));
     }
     return session;
+}
+
+bool ChromiumSessionReplay::isInCollapsedGroup(const Tab& tab) const {
+    if (!tab.group)
+        return false;
+    const auto group = collapsedGroups_.find(*tab.group);
+    return group != collapsedGroups_.end() && group->second;
 }
 
 ChromiumSession replayChromiumSession(QByteArrayView bytes) {

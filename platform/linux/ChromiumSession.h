@@ -26,8 +26,16 @@
 //   4, 17  window closed      window id (then padding and a 64-bit time)
 //   20  active window         window id
 //   24  prune entries         tab id, index, count: count entries from index go
-// Every other id (bounds, pinning, groups, user agents, extra data...) is
-// skipped by its size.
+//   25  tab's group           tab id, 4 bytes padding, the group's token (two
+//                             64-bit halves, high then low), a one-byte "has
+//                             group" flag: a tab joins or leaves a group
+//   27  group's look          a pickle: the group's token (two 64-bit
+//                             halves), its title (UTF-16), its colour (32-bit),
+//                             then, from newer browsers on, whether the group
+//                             is collapsed (a 32-bit Boolean); fields after it
+//                             are not needed
+// Every other id (bounds, pinning, user agents, extra data...) is skipped by
+// its size.
 //
 // A navigation entry is a pickle: a 32-bit payload size, then fields aligned
 // to 4 bytes: tab id, entry index, the URL as a byte string (32-bit length,
@@ -37,9 +45,11 @@
 // Replaying: a tab belongs to the window its last "tab's window" names; tabs
 // without entries or window are not shown, windows without tabs neither.
 // Windows come in id order (ids grow with creation), tabs in tab-strip order
-// (ties by tab id). A window's selected tab is the one whose tab-strip index
-// the window selected, else its first; a tab's selected entry is the entry
-// with that index, else the next one after it, else its last.
+// (ties by tab id). A tab is in a collapsed group when its last "tab's group"
+// names a group whose last "group's look" says collapsed. A window's selected
+// tab is the one whose tab-strip index the window selected, else its first; a
+// tab's selected entry is the entry with that index, else the next one after
+// it, else its last.
 //
 // A command too short for its kind, a bad pickle or a zero size ends the
 // replay at the last whole command; nothing after it is read. A command cut
@@ -53,8 +63,10 @@
 #include <QList>
 #include <QString>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 
 namespace corvane::platform::linux_impl {
 
@@ -63,6 +75,9 @@ struct SessionTab {
     std::int32_t id = 0;
     QString url;
     QString title; ///< empty when the browser wrote none
+    /// The tab belongs to a collapsed tab group: the tab strip hides it, and
+    /// the tab keys pass over it.
+    bool inCollapsedGroup = false;
 
     bool operator==(const SessionTab&) const = default;
 };
@@ -112,8 +127,12 @@ public:
     ChromiumSession session() const;
 
 private:
+    /// A tab group's token, as the log writes it: high and low halves.
+    using GroupToken = std::pair<std::uint64_t, std::uint64_t>;
+
     struct Tab {
         std::int32_t window = 0;
+        std::optional<GroupToken> group;
         std::int32_t stripIndex = 0;
         /// 64-bit: prunes move it by the log's 32-bit counts without overflow.
         std::int64_t selectedEntry = 0;
@@ -127,6 +146,11 @@ private:
     /// Applies one command; false when it is malformed.
     bool apply(std::uint8_t id, QByteArrayView payload);
     bool applyNavigation(QByteArrayView payload);
+    /// A tab joins or leaves a tab group.
+    bool applyTabGroup(QByteArrayView payload);
+    /// A tab group's title, colour and collapsed state.
+    bool applyGroupLook(QByteArrayView payload);
+    bool isInCollapsedGroup(const Tab& tab) const;
     static void pruneEntries(Tab& tab, std::int64_t index, std::int64_t count);
 
     bool headerRead_ = false;
@@ -134,6 +158,7 @@ private:
     std::unordered_map<std::int32_t, Tab> tabs_; ///< move-only: entries are a tree
     QHash<std::int32_t, Window> windows_;
     std::optional<std::int32_t> activeWindow_;
+    std::map<GroupToken, bool> collapsedGroups_; ///< each logged group: collapsed?
 };
 
 /// The session of a whole log held in memory (what a fuzzer calls).

@@ -7,17 +7,17 @@
 #include "../Queues.h"
 #include "../Services.h"
 
+#include <QDateTime>
+#include <QFileInfo>
 #include <algorithm>
 
 namespace corvane::platform::linux_impl {
 namespace {
 
-// X keysyms (X11/keysymdef.h).
-constexpr std::uint32_t kDigitOne = 0x0031;
-constexpr std::uint32_t kDigitNine = 0x0039;
-constexpr std::uint32_t kPageUp = 0xff55;
-constexpr std::uint32_t kPageDown = 0xff56;
-constexpr qint64 kDirectTabKeys = 8; ///< Ctrl+1 ... Ctrl+8
+/// The wall-clock time in ms since the epoch: what file times compare with.
+qint64 nowMs() {
+    return QDateTime::currentMSecsSinceEpoch();
+}
 
 } // namespace
 
@@ -108,26 +108,64 @@ void SessionBrowserPages::activateTab(qint64 position, const QString& bundleIden
     const SessionWindow& window = found->session.windows.at(found->choice.window);
     if (position > window.tabs.size())
         return; // Ctrl+Page Down would wrap round to another tab
-    const QList<std::uint32_t> keysyms = tabKeysyms(position, window.tabs.size());
+    activate(bundleIdentifier, found->desktopWindow.id, window, qsizetype(position - 1));
+}
+
+std::optional<QList<std::uint32_t>>
+SessionBrowserPages::keyCodes(const QList<std::uint32_t>& keysyms) const {
     QList<std::uint32_t> keys;
+    keys.reserve(keysyms.size());
+    // The Page keys repeat one keysym: looked up once each.
+    QHash<std::uint32_t, std::uint32_t> known;
     for (std::uint32_t keysym : keysyms) {
-        const std::uint32_t key = windows_->keyCodeFor(keysym);
-        if (key == 0)
-            return; // the keyboard cannot type it
-        keys.append(key);
+        auto code = known.constFind(keysym);
+        if (code == known.cend())
+            code = known.insert(keysym, windows_->keyCodeFor(keysym));
+        if (*code == 0)
+            return std::nullopt; // the keyboard cannot type it
+        keys.append(*code);
     }
+    return keys;
+}
+
+void SessionBrowserPages::activate(const QString& bundleIdentifier, std::uint32_t desktopWindow,
+                                   const SessionWindow& window, qsizetype target) {
+    const TabKeys plan = TabKeys::plan(target, window.tabs, kMostPageKeys);
+    switch (plan.verdict) {
+    case TabKeys::Verdict::NoSuchTab:
+        return;
+    case TabKeys::Verdict::InCollapsedGroup:
+        output().printLine(QStringLiteral("activateTab() tab %1 is in a collapsed tab group; "
+                                          "keys cannot bring it forward")
+                               .arg(target + 1));
+        return;
+    case TabKeys::Verdict::TooFar:
+        output().printLine(
+            QStringLiteral("activateTab() tab %1 lies %2 tabs from the nearest tab a key selects; "
+                           "at most %3 are passed with keys")
+                .arg(target + 1)
+                .arg(plan.pageKeys)
+                .arg(kMostPageKeys));
+        return;
+    case TabKeys::Verdict::Keys:
+        break;
+    }
+    std::optional<QList<std::uint32_t>> keys = keyCodes(plan.keysyms);
+    if (!keys)
+        return;
 
     auto activation = std::make_shared<Activation>();
     activation->generation = ++activations_; // a new request ends any earlier one
     activation->sinceChoice.start();
+    activation->keysHeldAtChoice = keyEvents_->keysHeldDown();
     activation->bundleIdentifier = bundleIdentifier;
-    activation->position = position;
-    activation->desktopWindow = found->desktopWindow.id;
+    activation->asked = target;
+    activation->target = target;
+    activation->desktopWindow = desktopWindow;
     activation->sessionWindow = window.id;
-    activation->keys = std::move(keys);
-    activation->firstKeyTab = keysyms.first() == kDigitNine
-                                  ? window.tabs.size() - 1
-                                  : qsizetype(keysyms.first() - kDigitOne);
+    activation->tabs = window.tabs;
+    activation->keys = std::move(*keys);
+    activation->firstKeyTab = plan.firstKeyTab;
     // The tabs' own titles only: a window title given to an untitled tab is
     // a guess, and a guess cannot confirm anything.
     const HistoryTitleLookup history = historyLookup(bundleIdentifier);
@@ -152,30 +190,15 @@ void SessionBrowserPages::activateTab(qint64 position, const QString& bundleIden
             // Keys typed now would reach another window.
             output().printLine(QStringLiteral("activateTab() the browser window did not take the "
                                               "keyboard focus; tab %1 was not brought forward")
-                                   .arg(activation->position));
+                                   .arg(activation->asked + 1));
             finish(*activation);
             return;
         }
+        if (const std::optional<BrowserWindowSystem::Window> shown =
+                windows_->frontWindowOf(activation->bundleIdentifier))
+            activation->tabBefore = shownTab(shown->title, *activation);
         typeKeys(activation);
     });
-}
-
-QList<std::uint32_t> SessionBrowserPages::tabKeysyms(qint64 position, qint64 tabCount) {
-    if (position <= kDirectTabKeys)
-        return {kDigitOne + std::uint32_t(position - 1)};
-    // Ctrl+8 and Page Downs, or Ctrl+9 (the last tab) and Page Ups: the
-    // shorter way, Ctrl+8 on a tie (it does not rest on the tab count).
-    const qint64 fromEighth = position - kDirectTabKeys;
-    const qint64 fromLast = tabCount - position;
-    QList<std::uint32_t> keysyms;
-    if (fromLast < fromEighth) {
-        keysyms.append(kDigitNine);
-        keysyms.append(QList<std::uint32_t>(fromLast, kPageUp));
-    } else {
-        keysyms.append(kDigitOne + std::uint32_t(kDirectTabKeys - 1));
-        keysyms.append(QList<std::uint32_t>(fromEighth, kPageDown));
-    }
-    return keysyms;
 }
 
 HistoryTitleLookup SessionBrowserPages::historyLookup(const QString& bundleIdentifier) const {
@@ -185,28 +208,30 @@ HistoryTitleLookup SessionBrowserPages::historyLookup(const QString& bundleIdent
 }
 
 void SessionBrowserPages::typeKeys(std::shared_ptr<Activation> activation) {
-    const std::optional<SessionWindow> logged = loggedWindow(*activation);
-    activation->selectionsBeforeKeys = logged ? logged->selectionsLogged : 0;
     ++activation->typings;
     const std::optional<BrowserWindowSystem::Window> before =
         windows_->frontWindowOf(activation->bundleIdentifier);
     const QString titleBefore = before ? before->title : QString();
-    typeInto(activation, 0, 1, [this, activation, titleBefore] {
-        if (activation->keys.size() == 1) {
-            keysTyped(activation);
-            return;
-        }
-        // The browser drops a key typed right after Ctrl+digit, before it has
-        // switched: the Page keys follow once the switch shows, or at once
-        // when that tab was in front already.
-        if (showsTab(titleBefore, *activation, activation->firstKeyTab)) {
-            typePageKeys(activation);
-            return;
-        }
-        auto waited = std::make_shared<QElapsedTimer>();
-        waited->start();
-        whenSwitchShows(activation, titleBefore, std::move(waited));
-    });
+    typeInto(activation, 0, 1,
+             [this, activation, titleBefore] { afterFirstKey(activation, titleBefore); });
+}
+
+void SessionBrowserPages::afterFirstKey(std::shared_ptr<Activation> activation,
+                                        const QString& titleBefore) {
+    if (activation->keys.size() == 1) {
+        keysTyped(activation);
+        return;
+    }
+    // The browser drops a key typed right after Ctrl+digit, before it has
+    // switched: the Page keys follow once the switch shows, or at once when
+    // that tab was in front already.
+    if (showsTab(titleBefore, *activation, activation->firstKeyTab)) {
+        typePageKeys(activation, 1);
+        return;
+    }
+    auto waited = std::make_shared<QElapsedTimer>();
+    waited->start();
+    whenSwitchShows(activation, titleBefore, std::move(waited));
 }
 
 void SessionBrowserPages::whenSwitchShows(std::shared_ptr<Activation> activation,
@@ -214,10 +239,11 @@ void SessionBrowserPages::whenSwitchShows(std::shared_ptr<Activation> activation
                                           std::shared_ptr<QElapsedTimer> waited) {
     if (!isCurrent(*activation))
         return;
+    watchUserKeys(*activation);
     const std::optional<BrowserWindowSystem::Window> window =
         windows_->frontWindowOf(activation->bundleIdentifier);
     if ((window && window->title != titleBefore) || waited->elapsed() >= kSwitchWaitMs) {
-        typePageKeys(activation);
+        typePageKeys(activation, 1);
         return;
     }
     const std::weak_ptr<bool> alive = alive_;
@@ -227,8 +253,36 @@ void SessionBrowserPages::whenSwitchShows(std::shared_ptr<Activation> activation
     });
 }
 
-void SessionBrowserPages::typePageKeys(std::shared_ptr<Activation> activation) {
-    typeInto(activation, 1, activation->keys.size(), [this, activation] { keysTyped(activation); });
+void SessionBrowserPages::typePageKeys(std::shared_ptr<Activation> activation, qsizetype index) {
+    if (!isCurrent(*activation))
+        return;
+    if (index >= activation->keys.size()) {
+        keysTyped(activation);
+        return;
+    }
+    if (activation->sinceChoice.elapsed() >= kActivationBoundMs) {
+        output().printLine(QStringLiteral("activateTab() the time for tab %1 ran out; %2 of the "
+                                          "%3 keys were typed")
+                               .arg(activation->target + 1)
+                               .arg(index)
+                               .arg(activation->keys.size()));
+        finish(*activation);
+        return;
+    }
+    watchUserKeys(*activation);
+    // One key at a time: the browser switches tabs between them, and a focus
+    // move or a newer activation stops the rest.
+    typeInto(activation, index, index + 1, [this, activation, index] {
+        if (index + 1 >= activation->keys.size()) {
+            keysTyped(activation);
+            return;
+        }
+        const std::weak_ptr<bool> alive = alive_;
+        runOnMainAfter(kPageKeyIntervalMs / 1000.0, [this, alive, activation, index] {
+            if (alive.lock())
+                typePageKeys(activation, index + 1);
+        });
+    });
 }
 
 void SessionBrowserPages::typeInto(std::shared_ptr<Activation> activation, qsizetype from,
@@ -246,7 +300,15 @@ void SessionBrowserPages::typeInto(std::shared_ptr<Activation> activation, qsize
                                    "%1 of the %2 keys for tab %3 were typed")
                         .arg(from + typed)
                         .arg(activation->keys.size())
-                        .arg(activation->position));
+                        .arg(activation->target + 1));
+                // The first key switched tabs: the browser goes back to the tab
+                // from before once its window has the focus again.
+                const bool switched = from + typed > 0 && activation->tabBefore &&
+                                      *activation->tabBefore != activation->firstKeyTab;
+                if (switched && !activation->puttingBack) {
+                    putBackWhenFocused(activation);
+                    return;
+                }
                 finish(*activation);
                 return;
             }
@@ -254,21 +316,78 @@ void SessionBrowserPages::typeInto(std::shared_ptr<Activation> activation, qsize
         });
 }
 
+void SessionBrowserPages::putBackWhenFocused(std::shared_ptr<Activation> activation) {
+    if (!activation->puttingBack) {
+        const TabKeys plan = TabKeys::plan(*activation->tabBefore, activation->tabs, kMostPageKeys);
+        std::optional<QList<std::uint32_t>> keys =
+            plan.verdict == TabKeys::Verdict::Keys ? keyCodes(plan.keysyms) : std::nullopt;
+        if (!keys) {
+            finish(*activation);
+            return;
+        }
+        activation->puttingBack = true;
+        activation->target = *activation->tabBefore;
+        activation->keys = std::move(*keys);
+        activation->firstKeyTab = plan.firstKeyTab;
+        activation->typings = kRepairs + 1; // putting back is never repeated
+    }
+    if (!isCurrent(*activation))
+        return;
+    watchUserKeys(*activation);
+    if (activation->userTyped || activation->sinceChoice.elapsed() >= kActivationBoundMs) {
+        // The user went on with something else, or the time is up: the
+        // browser stays where the keys left it.
+        finish(*activation);
+        return;
+    }
+    const std::optional<BrowserWindowSystem::Window> shown =
+        windows_->frontWindowOf(activation->bundleIdentifier);
+    const QString titleBefore = shown ? shown->title : QString();
+    const std::weak_ptr<bool> alive = alive_;
+    // The first key goes only once the window holds the focus again; until
+    // then nothing is typed.
+    keyEvents_->typeKeysInto(
+        activation->desktopWindow, activation->keys.mid(0, 1), EventFlags::Command,
+        [this, alive, activation, titleBefore](qsizetype typed) {
+            if (!alive.lock() || !isCurrent(*activation))
+                return;
+            if (typed == 1) {
+                afterFirstKey(activation, titleBefore);
+                return;
+            }
+            runOnMainAfter(kConfirmIntervalMs / 1000.0, [this, alive, activation] {
+                if (alive.lock())
+                    putBackWhenFocused(activation);
+            });
+        });
+}
+
 void SessionBrowserPages::keysTyped(std::shared_ptr<Activation> activation) {
     activation->sinceKeys.start();
+    activation->lastKeyAtMs = nowMs();
+    // Only a selection the log records after this counts: one written
+    // between the keys was made on the way.
+    const std::optional<LoggedWindow> logged = loggedWindow(*activation);
+    activation->selectionsAfterKeys = logged ? logged->window.selectionsLogged : 0;
     confirm(activation);
 }
 
 bool SessionBrowserPages::showsTab(const QString& windowTitle, const Activation& activation,
                                    qsizetype index) {
-    return std::any_of(activation.titledTabs.cbegin(), activation.titledTabs.cend(),
-                       [&](const TitledTab& tab) {
-                           return tab.index == index && windowShowsTitle(windowTitle, tab.title);
-                       });
+    const std::optional<qsizetype> shown = shownTab(windowTitle, activation);
+    return shown && *shown == index;
+}
+
+std::optional<qsizetype> SessionBrowserPages::shownTab(const QString& windowTitle,
+                                                       const Activation& activation) {
+    for (const TitledTab& tab : activation.titledTabs) {
+        if (windowShowsTitle(windowTitle, tab.title))
+            return tab.index;
+    }
+    return std::nullopt;
 }
 
 SessionBrowserPages::Outcome SessionBrowserPages::outcome(const Activation& activation) {
-    const qsizetype asked = activation.position - 1;
     // Another tab in front soon after the keys may be the one from before
     // them or one the keys pass on the way: the browser has not finished
     // switching. Past that time the keys were lost, or brought another tab.
@@ -278,24 +397,50 @@ SessionBrowserPages::Outcome SessionBrowserPages::outcome(const Activation& acti
     // A title tells only when one tab of the window alone has it.
     if (const std::optional<BrowserWindowSystem::Window> window =
             windows_->frontWindowOf(activation.bundleIdentifier)) {
-        for (const TitledTab& tab : activation.titledTabs) {
-            if (windowShowsTitle(window->title, tab.title))
-                return tab.index == asked ? Outcome::Forward : another;
-        }
+        if (const std::optional<qsizetype> shown = shownTab(window->title, activation))
+            return *shown == activation.target ? Outcome::Forward : another;
     }
-    // Else the session log, once it records a selection made after the keys.
-    // The browser writes its log every few seconds, so the selection it held
-    // before may still name the asked tab while the window shows another one.
-    const std::optional<SessionWindow> logged = loggedWindow(activation);
-    if (!logged || logged->selectionsLogged == activation.selectionsBeforeKeys)
+    // Else the session log, once it records a selection after the keys, in a
+    // write made when the browser had surely taken them all: the browser
+    // writes its log seconds late, and a write that came while it was still
+    // switching holds a tab the keys passed on the way.
+    const std::optional<LoggedWindow> logged = loggedWindow(activation);
+    if (!logged || logged->window.selectionsLogged == activation.selectionsAfterKeys ||
+        logged->writtenAtMs < activation.lastKeyAtMs + kKeysTakenAfterMs)
         return Outcome::Unknown;
-    return logged->selectedTab == asked ? Outcome::Forward : another;
+    return logged->window.selectedTab == activation.target ? Outcome::Forward : Outcome::Elsewhere;
 }
 
-std::optional<SessionWindow> SessionBrowserPages::loggedWindow(const Activation& activation) {
+void SessionBrowserPages::watchUserKeys(Activation& activation) {
+    if (activation.userTyped || !activation.keysHeldAtChoice)
+        return;
+    const std::optional<QList<std::uint32_t>> held = keyEvents_->keysHeldDown();
+    if (!held)
+        return;
+    // Keys held since the choice (the Return that chose, a modifier) are not
+    // typing; the synthesised keys are never seen held.
+    activation.userTyped = std::any_of(held->cbegin(), held->cend(), [&](std::uint32_t key) {
+        return !activation.keysHeldAtChoice->contains(key);
+    });
+}
+
+bool SessionBrowserPages::mayTypeAgain(const Activation& activation) const {
+    if (activation.userTyped || activation.typings > kRepairs)
+        return false;
+    const qint64 typingMs = kSwitchWaitMs + qint64(activation.keys.size() - 1) * kPageKeyIntervalMs;
+    return activation.sinceChoice.elapsed() + typingMs < kActivationBoundMs;
+}
+
+std::optional<SessionBrowserPages::LoggedWindow>
+SessionBrowserPages::loggedWindow(const Activation& activation) {
     const std::optional<QString> profile = profiles_->profileDirectory(activation.bundleIdentifier);
     if (!profile)
         return std::nullopt;
+    // The time is taken before the read: what is read is at least as new.
+    const std::optional<QString> path = ChromiumSessionFile::newestSessionFile(*profile);
+    if (!path)
+        return std::nullopt;
+    const qint64 writtenAtMs = QFileInfo(*path).lastModified().toMSecsSinceEpoch();
     std::optional<ChromiumSession> session;
     {
         std::lock_guard guard(lock_);
@@ -307,7 +452,7 @@ std::optional<SessionWindow> SessionBrowserPages::loggedWindow(const Activation&
     if (!session)
         return std::nullopt;
     if (const SessionWindow* window = session->window(activation.sessionWindow))
-        return *window;
+        return LoggedWindow{*window, writtenAtMs};
     return std::nullopt;
 }
 
@@ -323,19 +468,31 @@ void SessionBrowserPages::finish(const Activation& activation) {
 void SessionBrowserPages::confirm(std::shared_ptr<Activation> activation) {
     if (!isCurrent(*activation))
         return;
+    watchUserKeys(*activation);
     const bool inTime = activation->sinceChoice.elapsed() < kActivationBoundMs;
     switch (outcome(*activation)) {
     case Outcome::Forward:
+        // Seen in front: nothing is typed any more, whatever shows later.
+        if (activation->puttingBack)
+            output().printLine(
+                QStringLiteral("activateTab() the browser was put back on tab %1, where it was")
+                    .arg(activation->target + 1));
         finish(*activation);
         return;
     case Outcome::Elsewhere:
-        if (!inTime || activation->typings > kRepairs) {
-            output().printLine(QStringLiteral("activateTab() tab %1 did not come forward")
-                                   .arg(activation->position));
-            finish(*activation);
-        } else {
+        if (!activation->puttingBack && mayTypeAgain(*activation)) {
             typeKeys(activation); // only into the window, only while it has the focus
+            return;
         }
+        if (!activation->puttingBack)
+            output().printLine(
+                activation->userTyped
+                    ? QStringLiteral("activateTab() tab %1 did not come forward; the keys were not "
+                                     "typed again after the user typed")
+                          .arg(activation->target + 1)
+                    : QStringLiteral("activateTab() tab %1 did not come forward")
+                          .arg(activation->target + 1));
+        finish(*activation);
         return;
     case Outcome::Unknown:
         break;

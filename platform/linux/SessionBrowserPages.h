@@ -4,6 +4,7 @@
 #include "BrowserWindowSystem.h"
 #include "ChromiumSessionFile.h"
 #include "SessionFrontWindow.h"
+#include "TabKeys.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -25,23 +26,34 @@ namespace corvane::platform::linux_impl {
 /// (`ChromiumSessionFile`, read incrementally), the front window and the
 /// current page's title from the browser's desktop window
 /// (`chooseFrontWindow`), and a tab is brought forward by raising that window
-/// and selecting the tab with the keyboard: Ctrl+1 ... Ctrl+8 for the first
-/// eight tabs; for a later one Ctrl+8 and a Ctrl+Page Down per tab after the
-/// eighth, or, when the tab is nearer the last, Ctrl+9 (the last tab) and a
-/// Ctrl+Page Up per tab before the last.
+/// and selecting the tab with the keyboard (`TabKeys`): Ctrl+1 ... Ctrl+9,
+/// then Ctrl+Page Down or Up for each tab the keys can reach between. A tab
+/// inside a collapsed tab group cannot be reached by keys: nothing is typed
+/// and a printed line says so; nor is a tab more than `kMostPageKeys` Page
+/// keys away (a log may claim any number of tabs).
 ///
-/// The keys are typed in one go once the raised window holds the input focus
-/// (the Page keys as soon as the window shows the switch of Ctrl+8 or Ctrl+9,
-/// since the browser drops a key typed before it), and each only while the
-/// window still holds the focus (`KeyEvents::typeKeysInto`): no key ever
-/// reaches another window. Then the activation looks whether the asked tab
-/// came forward: the window title shows it, or when titles cannot tell, a
-/// selection the session log records after the keys. Only when that shows
-/// another tab in front past a short wait (the keys were lost) are the keys
-/// typed again, again only into the focused window. When the user has moved
-/// the focus elsewhere the activation stops with one printed line, and the
-/// window is not raised again. Every activation ends within
-/// `kActivationBoundMs` of the choice; a newer one ends it earlier.
+/// The keys are typed once the raised window holds the input focus, each only
+/// while the window still holds it (`KeyEvents::typeKeysInto`): no key ever
+/// reaches another window. The Page keys follow once the window shows the
+/// switch of the digit key (the browser drops a key typed before it), one
+/// every `kPageKeyIntervalMs`, so they stay within the activation's time.
+/// Then the activation looks whether the asked tab came forward: the window
+/// title shows it, or when titles cannot tell, a selection the session log
+/// records after the keys, in a write made once the browser had taken them
+/// (it writes its log seconds late, and a write that came between the keys
+/// holds a selection made on the way). Once the asked tab is seen in front
+/// the activation ends. The keys are typed again only on such fresh evidence
+/// that another tab is in front, and never after the user pressed a key of
+/// their own (`KeyEvents::keysHeldDown`, looked at while the activation
+/// lasts).
+///
+/// When the user moves the focus elsewhere the typing stops with one printed
+/// line, and the window is not raised again. When that happens after the
+/// first key, which switched tabs, and the window title told which tab was in
+/// front before, the browser is put back on that tab once its window holds
+/// the focus again within the activation's time, unless the user typed.
+/// Every activation ends within `kActivationBoundMs` of the choice; a newer
+/// one ends it earlier.
 ///
 /// Browsers not in the served set, and browsers without a window on this
 /// desktop (not running: their log is what they left when they quit), give no
@@ -67,14 +79,20 @@ public:
     static constexpr qint64 kActivationBoundMs = 4000;
     /// How often an activation looks whether the asked tab came forward.
     static constexpr int kConfirmIntervalMs = 25;
-    /// How long the Page keys wait for the switch of Ctrl+8 or Ctrl+9 to
-    /// show, and how often they look.
+    /// How long the Page keys wait for the switch of the digit key to show,
+    /// and how often they look.
     static constexpr qint64 kSwitchWaitMs = 300;
     static constexpr int kSwitchIntervalMs = 5;
-    /// A window that still shows another tab than the asked one this long
-    /// after the keys lost them (or the keys brought that tab): they are
-    /// typed again.
+    /// The most Page keys typed for a tab, and the time between two of them:
+    /// together well within the activation's time.
+    static constexpr qsizetype kMostPageKeys = 100;
+    static constexpr int kPageKeyIntervalMs = 15;
+    /// A window title that still shows another tab than the asked one this
+    /// long after the keys: the keys were lost, or brought that tab.
     static constexpr qint64 kKeysLostAfterMs = 1000;
+    /// How long after the last key the browser surely has taken every key: a
+    /// log written later holds the selection they ended on.
+    static constexpr qint64 kKeysTakenAfterMs = 250;
     /// How often the keys are typed again after the first time, at most.
     static constexpr int kRepairs = 2;
 
@@ -92,44 +110,79 @@ private:
     /// One tab activation in progress.
     struct Activation {
         QString bundleIdentifier;
-        qint64 position = 0;                    ///< 1-based
-        std::uint32_t desktopWindow = 0;        ///< the browser window raised
-        std::int32_t sessionWindow = 0;         ///< its window in the session log
-        QList<std::uint32_t> keys;              ///< typed with Ctrl held
-        qsizetype firstKeyTab = 0;              ///< the tab (0-based) the first key picks
-        QList<TitledTab> titledTabs;            ///< the tabs a window title can tell
-        std::uint64_t selectionsBeforeKeys = 0; ///< the log's selections before the last typing
-        int typings = 0;                        ///< how often the keys were typed
+        qsizetype asked = 0;             ///< the tab asked for (0-based)
+        std::uint32_t desktopWindow = 0; ///< the browser window raised
+        std::int32_t sessionWindow = 0;  ///< its window in the session log
+        QList<SessionTab> tabs;          ///< the window's tabs at the choice
+        /// The tab the keys now bring forward (0-based): the asked one, or
+        /// when putting the browser back, the one from before.
+        qsizetype target = 0;
+        QList<std::uint32_t> keys;             ///< typed with Ctrl held
+        qsizetype firstKeyTab = 0;             ///< the tab (0-based) the first key picks
+        QList<TitledTab> titledTabs;           ///< the tabs a window title can tell
+        std::optional<qsizetype> tabBefore;    ///< in front before the keys, when told
+        std::uint64_t selectionsAfterKeys = 0; ///< the log's selections at the last key
+        qint64 lastKeyAtMs = 0;                ///< wall-clock time of the last key
+        int typings = 0;                       ///< how often the keys were typed
+        bool puttingBack = false;              ///< the keys return to `tabBefore`
+        /// The keys held down at the choice; none when that cannot be told.
+        std::optional<QList<std::uint32_t>> keysHeldAtChoice;
+        bool userTyped = false; ///< a key of the user's own was seen held
         QElapsedTimer sinceChoice;
         QElapsedTimer sinceKeys;
         std::uint64_t generation = 0; ///< only the latest activation goes on
     };
     enum class Outcome { Forward, Elsewhere, Unknown };
+    /// The activation's window as the log holds it, and when the log was
+    /// last written (wall clock, ms).
+    struct LoggedWindow {
+        SessionWindow window;
+        qint64 writtenAtMs = 0;
+    };
 
-    /// The keysyms (typed with Ctrl held) that bring tab `position` of a
-    /// window of `tabCount` tabs forward.
-    static QList<std::uint32_t> tabKeysyms(qint64 position, qint64 tabCount);
+    /// Brings tab `target` (0-based) of the session window `window`, shown by
+    /// the desktop window `desktopWindow`, forward with keys.
+    void activate(const QString& bundleIdentifier, std::uint32_t desktopWindow,
+                  const SessionWindow& window, qsizetype target);
+    /// The key codes for `keysyms`; none when the keyboard cannot type one.
+    std::optional<QList<std::uint32_t>> keyCodes(const QList<std::uint32_t>& keysyms) const;
     /// Types the activation's keys into its window and goes on to confirm.
     void typeKeys(std::shared_ptr<Activation> activation);
+    /// After the first key: the Page keys, once the switch shows.
+    void afterFirstKey(std::shared_ptr<Activation> activation, const QString& titleBefore);
     /// Types the Page keys once the window shows that the first key switched
     /// tabs, or once `kSwitchWaitMs` has passed.
     void whenSwitchShows(std::shared_ptr<Activation> activation, const QString& titleBefore,
                          std::shared_ptr<QElapsedTimer> waited);
-    void typePageKeys(std::shared_ptr<Activation> activation);
+    /// Types key `index` and, one by one, the keys after it.
+    void typePageKeys(std::shared_ptr<Activation> activation, qsizetype index);
     /// Types keys `from` .. `to` (exclusive) into the activation's window, then
-    /// calls `then`; when the focus left the window it prints so and ends.
+    /// calls `then`; when the focus left the window it prints so and ends, or
+    /// waits to put the browser back.
     void typeInto(std::shared_ptr<Activation> activation, qsizetype from, qsizetype to,
                   std::function<void()> then);
     void keysTyped(std::shared_ptr<Activation> activation);
     /// Whether `windowTitle` shows the tab at `index`, known by its own title.
     static bool showsTab(const QString& windowTitle, const Activation& activation, qsizetype index);
+    /// The tab the window title shows, known by its own title; none when it
+    /// cannot tell.
+    static std::optional<qsizetype> shownTab(const QString& windowTitle,
+                                             const Activation& activation);
     void confirm(std::shared_ptr<Activation> activation);
-    /// Whether the asked tab is in front, another tab is, or neither can tell yet.
+    /// Whether the target tab is in front, another tab is, or neither can tell yet.
     Outcome outcome(const Activation& activation);
+    /// Notes a key of the user's own held down since the choice.
+    void watchUserKeys(Activation& activation);
+    /// Whether the keys may be typed again now: not after the user typed, and
+    /// only when they can all be typed within the activation's time.
+    bool mayTypeAgain(const Activation& activation) const;
+    /// After the focus left on the way: waits for the window to hold it again
+    /// and types the keys back to the tab from before.
+    void putBackWhenFocused(std::shared_ptr<Activation> activation);
     void finish(const Activation& activation);
     /// The activation's window as the session log records it now; none when
     /// the log cannot be read or no longer holds the window.
-    std::optional<SessionWindow> loggedWindow(const Activation& activation);
+    std::optional<LoggedWindow> loggedWindow(const Activation& activation);
     HistoryTitleLookup historyLookup(const QString& bundleIdentifier) const;
     bool isCurrent(const Activation& activation) const;
 

@@ -228,6 +228,23 @@ void XTestKeyEvents::typeKeysInto(std::uint32_t window, const QList<std::uint32_
         typed(count);
 }
 
+std::optional<QList<std::uint32_t>> XTestKeyEvents::keysHeldDown() const {
+    assertMainThread("KeyEvents");
+    xcb_connection_t* connection = X11Windows::connection();
+    if (!connection)
+        return std::nullopt;
+    std::unique_ptr<xcb_query_keymap_reply_t, decltype(&std::free)> keymap(
+        xcb_query_keymap_reply(connection, xcb_query_keymap(connection), nullptr), &std::free);
+    if (!keymap)
+        return std::nullopt;
+    QList<std::uint32_t> held;
+    for (std::uint32_t code = 8; code < 256; ++code) {
+        if (keymap->keys[code / 8] & (1 << (code % 8)))
+            held.append(code);
+    }
+    return held;
+}
+
 void XTestKeyEvents::enqueue(Pending stroke) {
     assertMainThread("KeyEvents");
     pending_.append(stroke);

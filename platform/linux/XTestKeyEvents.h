@@ -38,6 +38,8 @@ public:
     void postPaste(Delivery delivered = {}) override;
     void typeKeysInto(std::uint32_t window, const QList<std::uint32_t>& keyCodes,
                       std::uint64_t flags, TypedKeys typed = {}) override;
+    /// From the X server's keymap.
+    std::optional<QList<std::uint32_t>> keysHeldDown() const override;
 
     /// The X modifier keysyms held for `flags` (Control_L for Command, Super_L
     /// for Control, Alt_L for Option, Shift_L for Shift), in press order.

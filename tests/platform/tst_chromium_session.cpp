@@ -10,12 +10,15 @@
 #include "platform/linux/SessionBrowserPages.h"
 #include "platform/linux/SessionEntries.h"
 #include "platform/linux/SessionFrontWindow.h"
+#include "platform/linux/TabKeys.h"
 #include "platform/testing/TestEnvironment.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <functional>
 
@@ -47,7 +50,9 @@ QString describe(const ChromiumSession& s) {
     for (const SessionWindow& w : s.windows) {
         lines << QStringLiteral("window %1 selected %2").arg(w.id).arg(w.selectedTab);
         for (const SessionTab& t : w.tabs)
-            lines << QStringLiteral("  tab %1 %2 [%3]").arg(t.id).arg(t.url, t.title);
+            lines << QStringLiteral("  tab %1 %2 [%3]%4")
+                         .arg(t.id)
+                         .arg(t.url, t.title, t.inCollapsedGroup ? " collapsed" : "");
     }
     return lines.join('\n');
 }
@@ -103,16 +108,18 @@ constexpr std::uint32_t kBrowserWindow = 77;
 
 /// A browser window that follows the tab keys typed into it as Chromium does
 /// (Ctrl+1..8 pick a tab, Ctrl+9 the last, Ctrl+Page Down the next one,
-/// Ctrl+Page Up the one before) and shows its front tab's title in the window
-/// title; it can lose keys on the way, as a browser busy switching tabs may.
-/// Keys reach it only while its window holds the focus; the user may take the
-/// focus elsewhere after some keys.
+/// Ctrl+Page Up the one before, all passing over the tabs of collapsed groups)
+/// and shows its front tab's title in the window title; it can lose keys on
+/// the way, as a browser busy switching tabs may. Keys reach it only while its
+/// window holds the focus; the user may take the focus elsewhere after some
+/// keys, and bring it back, or type keys of their own.
 class TypedBrowser final : public KeyEvents {
 public:
     TypedBrowser(FakeWindowSystem& windows, QStringList titles)
         : windows_(windows)
         , titles_(std::move(titles)) {
         show();
+        clock_.start();
     }
     bool canPost() const override { return true; }
     /// Keys posted wherever the focus is: none of the activation's may be.
@@ -124,46 +131,117 @@ public:
     void postPaste(Delivery delivered) override { postKeyEvent(0, 0, delivered); }
     void typeKeysInto(std::uint32_t window, const QList<std::uint32_t>& keyCodes,
                       std::uint64_t flags, TypedKeys typedKeys) override {
+        largestBatch = std::max(largestBatch, keyCodes.size());
         qsizetype count = 0;
         for (std::uint32_t keyCode : keyCodes) {
-            if (typed == focusLeavesAfter)
+            if (typed == focusLeavesAfter && !focusLeft_) {
+                focusLeft_ = true;
                 windows_.focused = 0; // the user went to another window
+                if (focusReturnsAfterMs >= 0)
+                    QTimer::singleShot(focusReturnsAfterMs, &context_,
+                                       [this] { windows_.focused = kBrowserWindow; });
+            }
             if (windows_.focused != window)
                 break;
+            if (userHasTyped())
+                ++typedAfterTheUser;
             type(keyCode, flags);
             ++count;
         }
         if (typedKeys)
             typedKeys(count);
     }
+    /// The user's own key shows held once they typed.
+    std::optional<QList<std::uint32_t>> keysHeldDown() const override {
+        return userHasTyped() ? QList<std::uint32_t>{38} : QList<std::uint32_t>{};
+    }
+
+    /// Shows tab `index` in front, as if the user had picked it.
+    void showTab(qsizetype index) {
+        front = index;
+        show();
+    }
 
     qsizetype front = 0;
     QList<int> lostStrokes; ///< which strokes (counted from 0) never arrive
     int typed = 0;
     int untargeted = 0;
-    int focusLeavesAfter = -1; ///< keys typed before the focus moves away
+    int focusLeavesAfter = -1;    ///< keys typed before the focus moves away
+    int focusReturnsAfterMs = -1; ///< then it comes back this much later
+    int userTypesAfterMs = -1;    ///< since the browser was made
+    int typedAfterTheUser = 0;    ///< keys typed once the user had typed
+    qsizetype largestBatch = 0;   ///< the most keys typed in one call
+    QList<bool> collapsed;        ///< per tab: in a collapsed group
     /// When set, each switch of tab is appended to this session log (window 1),
-    /// as the browser records it.
+    /// as the browser records it: at once, or `logDelayMs` after the first
+    /// switch not yet written, and right after each key of `logWrittenAfter`
+    /// (counted from 0), when a write was due anyway.
     QString logPath;
+    int logDelayMs = 0;
+    QList<int> logWrittenAfter;
 
 private:
+    bool userHasTyped() const {
+        return userTypesAfterMs >= 0 && clock_.elapsed() >= userTypesAfterMs;
+    }
+    bool isCollapsed(qsizetype index) const {
+        return index < collapsed.size() && collapsed.at(index);
+    }
+    /// The tab a digit selects: the picked one, else the next outside a
+    /// collapsed group, else the one before.
+    qsizetype expandedFrom(qsizetype picked) const {
+        for (qsizetype i = picked; i < titles_.size(); ++i) {
+            if (!isCollapsed(i))
+                return i;
+        }
+        for (qsizetype i = picked - 1; i >= 0; --i) {
+            if (!isCollapsed(i))
+                return i;
+        }
+        return front;
+    }
+    qsizetype step(int by) const {
+        const qsizetype count = titles_.size();
+        qsizetype next = front;
+        do
+            next = (next + by + count) % count;
+        while (isCollapsed(next) && next != front);
+        return next;
+    }
     void type(std::uint32_t keyCode, std::uint64_t flags) {
         const qsizetype before = front;
         const qsizetype count = titles_.size();
-        if (lostStrokes.contains(typed++)) {
+        const int stroke = typed++;
+        if (lostStrokes.contains(stroke)) {
             // lost on the way
         } else if (flags == kCtrl && keyCode >= 10 && keyCode <= 17) {
-            front = std::min<qsizetype>(keyCode - 10, count - 1);
+            if (keyCode - 10 < count)
+                front = expandedFrom(keyCode - 10);
         } else if (flags == kCtrl && keyCode == 18) {
-            front = count - 1;
+            front = expandedFrom(count - 1);
         } else if (flags == kCtrl && keyCode == 117) {
-            front = (front + 1) % count;
+            front = step(1);
         } else if (flags == kCtrl && keyCode == 112) {
-            front = (front + count - 1) % count;
+            front = step(-1);
         }
         show();
-        if (!logPath.isEmpty() && front != before)
-            SessionFileWriter().selectTab(1, std::int32_t(front)).appendTo(logPath);
+        if (logPath.isEmpty())
+            return;
+        if (front != before)
+            unwritten_.append(std::int32_t(front));
+        if (logDelayMs == 0 || logWrittenAfter.contains(stroke)) {
+            writeLog();
+        } else if (!unwritten_.isEmpty() && !writeDue_) {
+            writeDue_ = true;
+            QTimer::singleShot(logDelayMs, &context_, [this] { writeLog(); });
+        }
+    }
+    void writeLog() {
+        writeDue_ = false;
+        SessionFileWriter selections;
+        for (std::int32_t index : std::exchange(unwritten_, {}))
+            selections.selectTab(1, index);
+        selections.appendTo(logPath);
     }
     void show() {
         windows_.front =
@@ -171,6 +249,11 @@ private:
     }
     FakeWindowSystem& windows_;
     QStringList titles_;
+    QElapsedTimer clock_;
+    bool focusLeft_ = false;
+    QList<std::int32_t> unwritten_;
+    bool writeDue_ = false;
+    QObject context_; ///< ends pending timers with the browser
 };
 
 /// "Tab 1" ... "Tab 11": the titles of a window of eleven tabs.
@@ -337,6 +420,48 @@ private slots:
         QTest::newRow("zero command size ends the replay")
             << SessionFileWriter().openTab(1, 11, 0, "https://a/").raw(QByteArray(2, '\0')).bytes()
             << session({window(1, {{11, "https://a/", ""}})}, {});
+
+        // Tab groups: the keys pass over the tabs of collapsed ones.
+        const auto threeTabs = [] {
+            SessionFileWriter log;
+            log.openTab(1, 11, 0, "u1").openTab(1, 12, 1, "u2").openTab(1, 13, 2, "u3");
+            return log;
+        };
+        const auto groups = [](bool second, bool third) {
+            return session(
+                {window(1, {{11, "u1", ""}, {12, "u2", "", second}, {13, "u3", "", third}})}, {});
+        };
+        QTest::newRow("tabs of a collapsed group")
+            << threeTabs().setTabGroup(12, 7).setTabGroup(13, 7).groupLook(7, true, "G").bytes()
+            << groups(true, true);
+        QTest::newRow("collapsed before the tab joined")
+            << threeTabs().groupLook(7, true).setTabGroup(13, 7).bytes() << groups(false, true);
+        QTest::newRow("group expanded again")
+            << threeTabs().setTabGroup(12, 7).groupLook(7, true).groupLook(7, false).bytes()
+            << groups(false, false);
+        QTest::newRow("tab taken out of its collapsed group")
+            << threeTabs().setTabGroup(12, 7).groupLook(7, true).setTabGroup(12, 7, false).bytes()
+            << groups(false, false);
+        QTest::newRow("another group collapsed")
+            << threeTabs().setTabGroup(12, 7).setTabGroup(13, 8).groupLook(8, true).bytes()
+            << groups(false, true);
+        QTest::newRow("look without a collapsed state (older browsers): open")
+            << threeTabs().setTabGroup(12, 7).groupLook(7, true, "G", false).bytes()
+            << groups(false, false);
+        QTest::newRow("short group command ends the replay")
+            << SessionFileWriter()
+                   .openTab(1, 11, 0, "u1")
+                   .command(25, QByteArray(12, '\0'))
+                   .openTab(1, 12, 1, "u2")
+                   .bytes()
+            << session({window(1, {{11, "u1", ""}})}, {});
+        QTest::newRow("group look with a damaged pickle ends the replay")
+            << SessionFileWriter()
+                   .openTab(1, 11, 0, "u1")
+                   .command(27, QByteArray("\x40\0\0\0abcd", 8))
+                   .openTab(1, 12, 1, "u2")
+                   .bytes()
+            << session({window(1, {{11, "u1", ""}})}, {});
 
         QTest::newRow("encrypted log is not read")
             << SessionFileWriter(2).openTab(1, 11, 0, "https://a/").bytes() << ChromiumSession{};
@@ -948,6 +1073,7 @@ private slots:
         auto browser = std::make_shared<TypedBrowser>(*windows, titles);
         browser->lostStrokes = lost;
         browser->logPath = path;
+        browser->logDelayMs = 400; // the browser writes its log late
         SessionBrowserPages pages(env.browserProfiles, {brave}, windows, browser, {});
 
         pages.activateTab(position, brave);
@@ -956,6 +1082,295 @@ private slots:
         QCOMPARE(browser->front, front);
         QCOMPARE(browser->typed, typed);
         QCOMPARE(windows->raised, QList<std::uint32_t>{kBrowserWindow});
+    }
+
+    /// The keys count only the tabs they can reach: Page keys pass over
+    /// collapsed groups, a digit on a collapsed tab selects the next tab
+    /// outside one; a collapsed tab, or one too far away, gets no keys.
+    void tabKeysOverCollapsedGroups_data() {
+        QTest::addColumn<int>("tabs");
+        QTest::addColumn<QList<int>>("collapsed");
+        QTest::addColumn<int>("target");
+        QTest::addColumn<int>("verdict");
+        QTest::addColumn<QString>("keys"); // digit, then D (Page Down) or U (Page Up) per key
+        const int keys = int(TabKeys::Verdict::Keys);
+        QTest::newRow("no groups: Ctrl+8 and Page Downs")
+            << 20 << QList<int>{} << 12 << keys << "8DDDDD";
+        QTest::newRow("after a collapsed group: its tabs are not counted")
+            << 20 << QList<int>{8, 9, 10} << 12 << keys << "8DD";
+        QTest::newRow("from the last, over a collapsed group")
+            << 20 << QList<int>{15, 16, 17} << 13 << keys << "9UUU";
+        QTest::newRow("a digit on a collapsed tab selects the next one")
+            << 10 << QList<int>{2, 3} << 4 << keys << "3";
+        QTest::newRow("Ctrl+9 on a collapsed last tab selects the one before the group")
+            << 12 << QList<int>{10, 11} << 9 << keys << "9";
+        QTest::newRow("tab in a collapsed group")
+            << 12 << QList<int>{8, 9} << 9 << int(TabKeys::Verdict::InCollapsedGroup) << "";
+        QTest::newRow("the most Page keys")
+            << 300 << QList<int>{} << 107 << keys << "8" + QString(100, 'D');
+        QTest::newRow("one more: too far")
+            << 300 << QList<int>{} << 108 << int(TabKeys::Verdict::TooFar) << "";
+        QTest::newRow("the middle of 50,000 tabs: too far")
+            << 50000 << QList<int>{} << 25000 << int(TabKeys::Verdict::TooFar) << "";
+        QTest::newRow("beyond the last tab")
+            << 5 << QList<int>{} << 5 << int(TabKeys::Verdict::NoSuchTab) << "";
+    }
+    void tabKeysOverCollapsedGroups() {
+        QFETCH(int, tabs);
+        QFETCH(QList<int>, collapsed);
+        QFETCH(int, target);
+        QFETCH(int, verdict);
+        QFETCH(QString, keys);
+        QList<SessionTab> window;
+        for (int i = 0; i < tabs; ++i)
+            window.append(
+                SessionTab{100 + i, QStringLiteral("u%1").arg(i), {}, collapsed.contains(i)});
+        const TabKeys plan = TabKeys::plan(target, window, SessionBrowserPages::kMostPageKeys);
+        QCOMPARE(int(plan.verdict), verdict);
+        QString typed;
+        for (std::uint32_t keysym : plan.keysyms)
+            typed += keysym == 0xff56 ? QChar('D') : keysym == 0xff55 ? QChar('U') : QChar(keysym);
+        QCOMPARE(typed, keys);
+        if (plan.verdict == TabKeys::Verdict::Keys)
+            QVERIFY(!window.at(plan.firstKeyTab).inCollapsedGroup);
+    }
+
+    /// Over random windows with random collapsed groups, the planned keys,
+    /// followed step by step as the tab strip takes them, end on the asked
+    /// tab from whatever tab was in front; collapsed tabs get no keys.
+    void tabKeysLandOnTheTabWhateverTheGroups() {
+        QRandomGenerator random(46);
+        for (int round = 0; round < 400; ++round) {
+            const int count = 1 + random.bounded(40);
+            QList<SessionTab> tabs;
+            for (int i = 0; i < count; ++i)
+                tabs.append(SessionTab{i, QString(), QString(), random.bounded(3) == 0});
+            const auto collapsedAt = [&tabs](qsizetype i) { return tabs.at(i).inCollapsedGroup; };
+            for (int target = 0; target < count; ++target) {
+                const TabKeys plan =
+                    TabKeys::plan(target, tabs, SessionBrowserPages::kMostPageKeys);
+                if (collapsedAt(target)) {
+                    QCOMPARE(plan.verdict, TabKeys::Verdict::InCollapsedGroup);
+                    continue;
+                }
+                QCOMPARE(plan.verdict, TabKeys::Verdict::Keys);
+                qsizetype front = -1; // the digit key selects wherever the strip was
+                for (std::uint32_t keysym : plan.keysyms) {
+                    if (keysym == 0xff56 || keysym == 0xff55) {
+                        QVERIFY(front >= 0);
+                        do
+                            front = (front + (keysym == 0xff56 ? 1 : count - 1)) % count;
+                        while (collapsedAt(front));
+                    } else {
+                        QCOMPARE(front, -1); // one digit, first
+                        const qsizetype picked = keysym == '9' ? count - 1 : keysym - '1';
+                        QVERIFY(picked < count);
+                        front = picked;
+                        while (front < count && collapsedAt(front))
+                            ++front;
+                        if (front == count) {
+                            front = picked;
+                            while (collapsedAt(front))
+                                --front;
+                        }
+                        QCOMPARE(front, plan.firstKeyTab);
+                    }
+                }
+                QCOMPARE(front, qsizetype(target));
+            }
+        }
+    }
+
+    /// With collapsed groups the browser comes to the asked tab; a tab inside
+    /// a collapsed group gets no key and a line says why.
+    void activationOverCollapsedGroups_data() {
+        QTest::addColumn<qint64>("position");
+        QTest::addColumn<qsizetype>("front");
+        QTest::addColumn<int>("typed");
+        QTest::addColumn<QStringList>("printed");
+        QTest::newRow("after the group") << qint64(13) << qsizetype(12) << 3 << QStringList{};
+        QTest::newRow("in the group")
+            << qint64(10) << qsizetype(0) << 0
+            << QStringList{"activateTab() tab 10 is in a collapsed tab group; keys cannot bring "
+                           "it forward"};
+    }
+    void activationOverCollapsedGroups() {
+        QFETCH(qint64, position);
+        QFETCH(qsizetype, front);
+        QFETCH(int, typed);
+        QFETCH(QStringList, printed);
+        TestEnvironment env;
+        const QString brave = QStringLiteral("com.brave.Browser");
+        const QString profile = *env.browserProfiles->profileDirectory(brave);
+        SessionFileWriter log;
+        QStringList titles;
+        for (int i = 0; i < 20; ++i) {
+            titles << QStringLiteral("Tab %1").arg(i + 1);
+            log.openTab(1, 100 + i, i, QStringLiteral("https://t%1/").arg(i), titles.last());
+        }
+        for (int i : {8, 9, 10})
+            log.setTabGroup(100 + i, 5);
+        log.groupLook(5, true, "Later");
+        QVERIFY(log.writeTo(SessionFileWriter::sessionPath(profile, 1)));
+        auto windows = std::make_shared<FakeWindowSystem>();
+        auto browser = std::make_shared<TypedBrowser>(*windows, titles);
+        browser->collapsed = {false, false, false, false, false, false,
+                              false, false, true,  true,  true};
+        SessionBrowserPages pages(env.browserProfiles, {brave}, windows, browser, {});
+
+        pages.activateTab(position, brave);
+        QTRY_VERIFY_WITH_TIMEOUT(!pages.isActivating(),
+                                 int(SessionBrowserPages::kActivationBoundMs) * 3);
+        QCOMPARE(browser->front, front);
+        QCOMPARE(browser->typed, typed);
+        QCOMPARE(env.output->lines(), printed);
+    }
+
+    /// A log that claims 50,000 tabs (the window holds a few): a tab beyond
+    /// the most Page keys gets none; one within gets its keys one at a time,
+    /// all typed well within the activation's time.
+    void craftedLogOfFiftyThousandTabs() {
+        TestEnvironment env;
+        const QString brave = QStringLiteral("com.brave.Browser");
+        const QString profile = *env.browserProfiles->profileDirectory(brave);
+        SessionFileWriter log;
+        for (int i = 0; i < 50000; ++i)
+            log.openTab(1, 100 + i, i, QStringLiteral("https://t%1/").arg(i));
+        QVERIFY(log.writeTo(SessionFileWriter::sessionPath(profile, 1)));
+        auto windows = std::make_shared<FakeWindowSystem>();
+        auto browser = std::make_shared<TypedBrowser>(*windows, QStringList{"a", "b", "c"});
+        SessionBrowserPages pages(env.browserProfiles, {brave}, windows, browser, {});
+
+        pages.activateTab(25000, brave);
+        QVERIFY(!pages.isActivating());
+        QCOMPARE(browser->typed, 0);
+        QCOMPARE(windows->raised, QList<std::uint32_t>{});
+        QCOMPARE(env.output->lines(),
+                 QStringList{"activateTab() tab 25000 lies 24992 tabs from the nearest tab a key "
+                             "selects; at most 100 are passed with keys"});
+
+        // 100 Page Downs after Ctrl+8: one key per call, between them the
+        // event loop runs.
+        pages.activateTab(108, brave);
+        QTRY_VERIFY_WITH_TIMEOUT(!pages.isActivating(),
+                                 int(SessionBrowserPages::kActivationBoundMs) * 3);
+        QCOMPARE(browser->typed, 101);
+        QCOMPARE(browser->largestBatch, 1);
+        QCOMPARE(env.output->lines().size(), 1); // nothing more said
+    }
+
+    /// The browser writes its log seconds late, and may write it between the
+    /// keys: the selection the first key made on the way is not final. Only
+    /// a selection written after the browser took every key tells another tab
+    /// is in front; and once the user has typed, nothing is typed again (the
+    /// user's typing would go to two tabs).
+    void activationByALogWrittenBetweenTheKeys_data() {
+        QTest::addColumn<bool>("writtenBetween");
+        QTest::addColumn<QList<int>>("lost");
+        QTest::addColumn<int>("userTypesAfterMs");
+        QTest::addColumn<qsizetype>("front");
+        QTest::addColumn<int>("typed");
+        QTest::addColumn<QStringList>("printed");
+        QTest::newRow("written between the keys: not typed again")
+            << true << QList<int>{} << -1 << qsizetype(9) << 2 << QStringList{};
+        // The log still shows the first key's tab, but nothing fresh says so.
+        QTest::newRow("written between the keys, the Page Up lost: not typed again")
+            << true << QList<int>{1} << -1 << qsizetype(10) << 2 << QStringList{};
+        QTest::newRow("written after the keys, the Page Up lost: typed again")
+            << false << QList<int>{1} << -1 << qsizetype(9) << 4 << QStringList{};
+        QTest::newRow("written after the keys, the Page Up lost, the user typed: not typed again")
+            << false << QList<int>{1} << 700 << qsizetype(10) << 2
+            << QStringList{"activateTab() tab 10 did not come forward; the keys were not typed "
+                           "again after the user typed"};
+    }
+    void activationByALogWrittenBetweenTheKeys() {
+        QFETCH(bool, writtenBetween);
+        QFETCH(QList<int>, lost);
+        QFETCH(int, userTypesAfterMs);
+        QFETCH(qsizetype, front);
+        QFETCH(int, typed);
+        QFETCH(QStringList, printed);
+        TestEnvironment env;
+        const QString brave = QStringLiteral("com.brave.Browser");
+        const QString path =
+            SessionFileWriter::sessionPath(*env.browserProfiles->profileDirectory(brave), 1);
+        // Untitled tabs: the window title cannot tell which tab is in front.
+        SessionFileWriter log;
+        QStringList titles;
+        for (int i = 0; i < 11; ++i) {
+            titles << QStringLiteral("Tab %1").arg(i + 1);
+            log.openTab(1, 100 + i, i, QStringLiteral("https://t%1/").arg(i), QString());
+        }
+        log.selectTab(1, 0);
+        QVERIFY(log.writeTo(path));
+        auto windows = std::make_shared<FakeWindowSystem>();
+        auto browser = std::make_shared<TypedBrowser>(*windows, titles);
+        browser->lostStrokes = lost;
+        browser->logPath = path;
+        if (writtenBetween)
+            browser->logWrittenAfter = {0}; // a write fell due right after Ctrl+9
+        browser->logDelayMs = 1200;
+        browser->userTypesAfterMs = userTypesAfterMs;
+        SessionBrowserPages pages(env.browserProfiles, {brave}, windows, browser, {});
+
+        pages.activateTab(10, brave); // Ctrl+9, Page Up
+        QTRY_VERIFY_WITH_TIMEOUT(!pages.isActivating(),
+                                 int(SessionBrowserPages::kActivationBoundMs) * 3);
+        QCOMPARE(browser->front, front);
+        QCOMPARE(browser->typed, typed);
+        QCOMPARE(browser->typedAfterTheUser, 0);
+        QCOMPARE(env.output->lines(), printed);
+    }
+
+    /// When the focus leaves after the first key, the browser shows the tab
+    /// that key picked: once its window holds the focus again, the browser is
+    /// put back on the tab it showed before, unless the user typed meanwhile
+    /// or the tab from before cannot be told.
+    void focusLeavingAfterTheFirstKeyPutsTheTabBack_data() {
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<int>("returnsAfterMs");
+        QTest::addColumn<int>("userTypesAfterMs");
+        QTest::addColumn<qsizetype>("front");
+        QTest::addColumn<QStringList>("printed");
+        const QString left = "activateTab() the keyboard focus left the browser window; 1 of the "
+                             "2 keys for tab 10 were typed";
+        QStringList sameTitles(11, QStringLiteral("Same"));
+        QTest::newRow("focus back: put back")
+            << elevenTitledTabs() << 300 << -1 << qsizetype(2)
+            << QStringList{left, "activateTab() the browser was put "
+                                 "back on tab 3, where it was"};
+        QTest::newRow("focus back after the user typed: left there")
+            << elevenTitledTabs() << 300 << 100 << qsizetype(10) << QStringList{left};
+        QTest::newRow("focus not back in time: left there")
+            << elevenTitledTabs() << -1 << -1 << qsizetype(10) << QStringList{left};
+        QTest::newRow("the tab from before cannot be told: left there")
+            << sameTitles << 300 << -1 << qsizetype(10) << QStringList{left};
+    }
+    void focusLeavingAfterTheFirstKeyPutsTheTabBack() {
+        QFETCH(QStringList, titles);
+        QFETCH(int, returnsAfterMs);
+        QFETCH(int, userTypesAfterMs);
+        QFETCH(qsizetype, front);
+        QFETCH(QStringList, printed);
+        TestEnvironment env;
+        const QString brave = QStringLiteral("com.brave.Browser");
+        QVERIFY(writeSessionOf(titles, *env.browserProfiles->profileDirectory(brave)));
+        auto windows = std::make_shared<FakeWindowSystem>();
+        auto browser = std::make_shared<TypedBrowser>(*windows, titles);
+        browser->showTab(2);
+        browser->focusLeavesAfter = 1;
+        browser->focusReturnsAfterMs = returnsAfterMs;
+        browser->userTypesAfterMs = userTypesAfterMs;
+        SessionBrowserPages pages(env.browserProfiles, {brave}, windows, browser, {});
+
+        pages.activateTab(10, brave); // Ctrl+9, then the focus leaves
+        QTRY_VERIFY_WITH_TIMEOUT(!pages.isActivating(),
+                                 int(SessionBrowserPages::kActivationBoundMs) * 3);
+        QCOMPARE(browser->front, front);
+        QCOMPARE(browser->typedAfterTheUser, 0);
+        QCOMPARE(browser->untargeted, 0);
+        QCOMPARE(windows->raised, QList<std::uint32_t>{kBrowserWindow});
+        QCOMPARE(env.output->lines(), printed);
     }
 
 private:

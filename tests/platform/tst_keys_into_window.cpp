@@ -15,6 +15,7 @@
 #include <optional>
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
+#include <xcb/xtest.h>
 
 using namespace corvane::platform;
 using namespace corvane::platform::linux_impl;
@@ -146,6 +147,35 @@ private slots:
         QCOMPARE(told, std::optional<qsizetype>(1));
         QList<std::pair<xcb_keycode_t, std::uint16_t>> received;
         QTRY_COMPARE((received += browser_->presses()).size(), 2);
+    }
+
+    /// A key the user holds down shows among the held keys until released;
+    /// keys typed into a window never show there.
+    void heldKeysShowTheUsersKeysOnly() {
+        focusOn(browser_->window());
+        XTestKeyEvents keys;
+        const std::uint32_t t = corvane::fixtures::keycodeFor('t');
+        const std::uint32_t u = corvane::fixtures::keycodeFor('u');
+        keys.typeKeysInto(browser_->window(), {t, t}, EventFlags::Command);
+        std::optional<QList<std::uint32_t>> held = keys.keysHeldDown();
+        QVERIFY(held);
+        QVERIFY(!held->contains(t));
+
+        // The user's keyboard: another client presses u and keeps it down.
+        xcb_connection_t* user = xcb_connect(qgetenv("DISPLAY").constData(), nullptr);
+        QVERIFY(!xcb_connection_has_error(user));
+        const auto press = [user](std::uint8_t type, std::uint32_t key) {
+            xcb_test_fake_input(user, type, xcb_keycode_t(key), XCB_CURRENT_TIME, XCB_NONE, 0, 0,
+                                0);
+            std::free(xcb_get_input_focus_reply(user, xcb_get_input_focus(user), nullptr));
+        };
+        press(XCB_KEY_PRESS, u);
+        held = keys.keysHeldDown();
+        press(XCB_KEY_RELEASE, u);
+        QVERIFY(held && held->contains(u));
+        held = keys.keysHeldDown();
+        xcb_disconnect(user);
+        QVERIFY(held && !held->contains(u));
     }
 };
 
