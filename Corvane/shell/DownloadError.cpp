@@ -16,6 +16,9 @@ QString description(DownloadError error) {
             "The server redirected the download to an address on your own network.");
     case DownloadError::InsecureRedirect:
         return QStringLiteral("The server redirected the download to an insecure address.");
+    case DownloadError::HostRefused:
+        return QStringLiteral("The link’s host is refused: it is percent-encoded or is no valid "
+                              "host name.");
     }
     return {};
 }

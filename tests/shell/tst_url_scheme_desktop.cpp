@@ -286,10 +286,18 @@ private slots:
         QCOMPARE(server_.requests(QStringLiteral("/lookup.json")), 1);
         QVERIFY(!syncedValues().contains(QStringLiteral("Shared Desktop Lookup")));
 
-        // Declined with Escape, the dialog goes (the next offer waits for it)
-        // and the store stays as it was.
-        QVERIFY(corvane::fixtures::waitForFocusedWindow(corvanePid_,
-                                                        QStringLiteral("Install Search Command?")));
+        // The dialog does not take the focus: the user clicks into it. Declined
+        // with Escape, it goes (the next offer waits for it) and the store
+        // stays as it was.
+        const std::uint32_t dialog =
+            corvane::fixtures::findWindow(corvanePid_, QStringLiteral("Install Search Command?"));
+        QVERIFY(dialog);
+        const std::optional<QRect> where = corvane::fixtures::screenRect(dialog);
+        QVERIFY(where);
+        corvane::fixtures::movePointer(where->center());
+        corvane::fixtures::pressLeftButton(true);
+        corvane::fixtures::pressLeftButton(false);
+        QVERIFY(corvane::fixtures::waitForInputFocus(dialog));
         corvane::fixtures::sendKeyStroke(kEscape);
         QTRY_VERIFY_WITH_TIMEOUT(
             !programWindowTitles().contains(QStringLiteral("Install Search Command?")), 15000);
