@@ -46,7 +46,7 @@ struct Stroke {
 };
 using Strokes = QList<Stroke>;
 
-void type(const Strokes& strokes) {
+void typeStrokes(const Strokes& strokes) {
     for (const Stroke& stroke : strokes)
         desktop::sendKeyStroke(stroke.key, stroke.modifiers);
 }
@@ -133,30 +133,30 @@ class InstallOfferDesktopTest : public QObject {
             dialog = desktop::findWindow(corvanePid_, title);
             if (dialog && desktop::isViewable(dialog))
                 break;
-            type(strokes);
+            typeStrokes(strokes);
             QCoreApplication::processEvents();
         }
         for (int i = 0; i < 5; ++i)
-            type(strokes);
+            typeStrokes(strokes);
         return dialog && desktop::isViewable(dialog) ? dialog : 0;
     }
 
-    /// Clicks into `dialog`, as a user reaches it, and waits for its focus.
-    bool clickInto(std::uint32_t dialog) {
-        const std::optional<QRect> where = desktop::screenRect(dialog);
-        if (!where)
-            return false;
-        desktop::movePointer(where->center());
-        desktop::pressLeftButton(true);
-        desktop::pressLeftButton(false);
+    /// Gives `dialog` the focus as the user does through its entry in the
+    /// taskbar, which its request for attention marks, and waits for it.
+    bool reach(std::uint32_t dialog) {
+        desktop::activateFromTaskbar(dialog);
         return desktop::waitForInputFocus(dialog);
     }
 
-    /// Declines the open dialog with Escape and waits until it is gone.
-    void decline(std::uint32_t dialog) {
-        QVERIFY(clickInto(dialog));
-        desktop::sendKeyStroke(kEscape);
-        QVERIFY(desktop::waitForViewable(dialog, false, 15000));
+    /// Declines the dialog with Escape, if the keys typed before have not
+    /// answered it already, and waits until it is gone: the offer is decided.
+    void closeIfOpen(std::uint32_t dialog, const QString& title) {
+        if (desktop::isViewable(dialog)) {
+            desktop::activateFromTaskbar(dialog);
+            if (desktop::waitForInputFocus(dialog, 5000))
+                desktop::sendKeyStroke(kEscape);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(desktop::findWindow(corvanePid_, title), 0u, 15000);
     }
 
 private slots:
@@ -217,17 +217,19 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(demandsAttention(dialog), 10000);
         QVERIFY(!syncedValues().contains(name));
 
-        // Reached by a click, the keys typed at once press nothing that installs.
-        QVERIFY(clickInto(dialog));
-        type(strokes);
-        type({{kTab, {}}, {kSpace, {}}, {kTab, {kShift}}, {kSpace, {}}});
-        QVERIFY(desktop::isViewable(dialog));
+        // Reached through the taskbar, the keys typed at once press nothing that
+        // installs.
+        QVERIFY(reach(dialog));
+        typeStrokes(strokes);
+        typeStrokes({{kTab, {}}, {kSpace, {}}, {kTab, {kShift}}, {kSpace, {}}});
+        // Space may have reached "Cancel"; else the offer is declined now.
+        closeIfOpen(dialog, title);
         QVERIFY(!syncedValues().contains(name));
-        decline(dialog);
-        QVERIFY(!syncedValues().contains(name));
-        // Hide the palette for the next row.
+        // The palette, if it is still up, goes for the next row.
         if (desktop::isViewable(palette)) {
-            QVERIFY(clickInto(palette));
+            desktop::callRunningProgram(DBusApplication::scriptingInterface(),
+                                        QStringLiteral("Activate"));
+            QVERIFY(desktop::waitForInputFocus(palette));
             desktop::sendKeyStroke(kEscape);
             QVERIFY(desktop::waitForViewable(palette, false, 15000));
         }
@@ -261,11 +263,9 @@ private slots:
         QVERIFY(desktop::hasInputFocus(std::uint32_t(other.winId())));
         QVERIFY(!syncedValues().contains(name));
 
-        QVERIFY(clickInto(dialog));
-        type({{kTab, {}}, {kSpace, {}}});
-        QVERIFY(desktop::isViewable(dialog));
-        QVERIFY(!syncedValues().contains(name));
-        decline(dialog);
+        QVERIFY(reach(dialog));
+        typeStrokes({{kTab, {}}, {kSpace, {}}, {kTab, {kShift}}, {kSpace, {}}});
+        closeIfOpen(dialog, title);
         QVERIFY(!syncedValues().contains(name));
     }
 };

@@ -286,17 +286,13 @@ private slots:
         QCOMPARE(server_.requests(QStringLiteral("/lookup.json")), 1);
         QVERIFY(!syncedValues().contains(QStringLiteral("Shared Desktop Lookup")));
 
-        // The dialog does not take the focus: the user clicks into it. Declined
-        // with Escape, it goes (the next offer waits for it) and the store
-        // stays as it was.
+        // The dialog does not take the focus: the user gives it the focus
+        // through the taskbar. Declined with Escape, it goes (the next offer
+        // waits for it) and the store stays as it was.
         const std::uint32_t dialog =
             corvane::fixtures::findWindow(corvanePid_, QStringLiteral("Install Search Command?"));
         QVERIFY(dialog);
-        const std::optional<QRect> where = corvane::fixtures::screenRect(dialog);
-        QVERIFY(where);
-        corvane::fixtures::movePointer(where->center());
-        corvane::fixtures::pressLeftButton(true);
-        corvane::fixtures::pressLeftButton(false);
+        corvane::fixtures::activateFromTaskbar(dialog);
         QVERIFY(corvane::fixtures::waitForInputFocus(dialog));
         corvane::fixtures::sendKeyStroke(kEscape);
         QTRY_VERIFY_WITH_TIMEOUT(
