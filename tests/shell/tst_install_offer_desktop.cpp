@@ -212,6 +212,7 @@ private slots:
         QVERIFY(!name.isEmpty());
         const QString title = type == QLatin1String("script") ? kScriptTitle : kSearchTitle;
         const std::uint32_t dialog = typeWhileTheDialogComesUp(title, strokes);
+        QVERIFY2(!syncedValues().contains(name), "the keys typed installed the offer");
         QVERIFY(dialog);
         QVERIFY(desktop::hasInputFocus(palette));
         QTRY_VERIFY_WITH_TIMEOUT(demandsAttention(dialog), 10000);
@@ -259,6 +260,7 @@ private slots:
         QVERIFY(!name.isEmpty());
         const QString title = type == QLatin1String("script") ? kScriptTitle : kSearchTitle;
         const std::uint32_t dialog = typeWhileTheDialogComesUp(title, strokes);
+        QVERIFY2(!syncedValues().contains(name), "the keys typed installed the offer");
         QVERIFY(dialog);
         QVERIFY(desktop::hasInputFocus(std::uint32_t(other.winId())));
         QVERIFY(!syncedValues().contains(name));
