@@ -100,8 +100,8 @@ void ask(QDialog* dialog, std::function<void(bool accepted)> decided) {
         [decided = std::move(decided)](int result) { decided(result == QDialog::Accepted); });
     dialog->setWindowModality(Qt::NonModal);
     // It never takes the keyboard from what the user is typing in: it shows
-    // on top without the focus and asks for attention; the user reaches it by
-    // clicking it.
+    // on top without the focus and asks for attention (the taskbar marks it);
+    // the user reaches it by clicking it or its taskbar entry.
     dialog->setAttribute(Qt::WA_ShowWithoutActivating);
     dialog->show();
     dialog->raise();
