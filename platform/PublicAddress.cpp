@@ -1,6 +1,9 @@
 #include "platform/PublicAddress.h"
 
 #include <QHostAddress>
+#include <QString>
+#include <QUrl>
+#include <libpsl.h>
 
 namespace corvane::platform {
 
@@ -30,6 +33,22 @@ bool isPublicAddress(const QHostAddress& address) {
     return !(unspecified || address.isLoopback() || address.isLinkLocal() ||
              address.isSiteLocal() || address.isUniqueLocalUnicast() || address.isMulticast() ||
              v6[0] == 0xFF);
+}
+
+QString registrableDomain(const QString& host) {
+    if (host.isEmpty() || !QHostAddress(host).isNull())
+        return {};
+    // The newer of the library's built-in list and the system's.
+    static const psl_ctx_t* const suffixes = psl_latest(nullptr);
+    if (!suffixes)
+        return {};
+    QByteArray name = QUrl::toAce(host).toLower();
+    if (name.isEmpty())
+        return {};
+    if (name.endsWith('.')) // the root's dot names the same host
+        name.chop(1);
+    const char* domain = psl_registrable_domain(suffixes, name.constData());
+    return domain ? QString::fromLatin1(domain) : QString();
 }
 
 } // namespace corvane::platform

@@ -3,7 +3,9 @@
 // command that would become a fallback engine, then the hostile offers the
 // dialog tests use (a 3,000-character and a 100 kB template, a 5,000-character
 // name, a name of 60 lines, a long script line, zero-width characters, a
-// look-alike host), each on a 1280 x 800 screen or whatever screen there is.
+// look-alike host, a 215-character host, a template with user information
+// before its host, a run of 5,000 blanks, 20,000 combining marks), each on a
+// 1280 x 800 screen or whatever screen there is.
 // Usage: install_dialog_snapshots [output folder]   (QT_QPA_PLATFORM=offscreen)
 #include "fixtures/HostileCommands.h"
 #include "shell/CommandInstallDialog.h"

@@ -49,6 +49,15 @@ qsizetype countItemsNamed(const QList<UrlQueryItem>& items, const QString& name)
                          [&name](const UrlQueryItem& item) { return item.name == name; });
 }
 
+/// Whether `text` starts as one of the program's install links.
+bool isInstallLink(const QString& text) {
+    const QString lower = text.left(32).toLower();
+    return std::any_of(
+        kRequestPrefixes.cbegin(), kRequestPrefixes.cend(), [&lower](const RequestPrefix& prefix) {
+            return prefix.request == Request::Install && lower.startsWith(prefix.text);
+        });
+}
+
 } // namespace
 
 AppURLRouter::AppURLRouter(Actions actions, platform::Workspace& workspace)
@@ -59,7 +68,13 @@ void AppURLRouter::openURLs(const QStringList& urls) {
     platform::assertMainThread("AppURLRouter::openURLs");
     if (urls.isEmpty())
         return;
-    const std::optional<UrlComponents> components = UrlComponents::parse(urls.first());
+    std::optional<UrlComponents> components = UrlComponents::parse(urls.first());
+    // An install link whose file's address is written as a person writes it
+    // (in other characters, an IPv6 address in brackets) is read leniently:
+    // the download then says what it makes of that address instead of the
+    // link doing nothing.
+    if (!components && isInstallLink(urls.first()))
+        components = lenientURL(urls.first());
     if (!components)
         return;
     const QString text = components->absoluteString().toLower();

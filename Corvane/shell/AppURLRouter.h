@@ -43,7 +43,10 @@ public:
     /// desktop's URL handler, a second instance): only the first is looked at.
     /// When it is a URL whose text, lower-cased, begins with "corvane" or "cv",
     /// that lower-cased text and the URL go to `handleAppURL`; any other URL
-    /// opens the settings window; text that is no URL does nothing.
+    /// opens the settings window; text that is no URL does nothing, except an
+    /// install link, which is read as `lenientURL` reads it (raw non-ASCII
+    /// characters, brackets of an IPv6 address in its query), so that its
+    /// download tells what became of it.
     void openURLs(const QStringList& urls);
 
     /// Acts on `text` when it is one of the program's own URLs and gives true;

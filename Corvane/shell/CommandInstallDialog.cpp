@@ -3,6 +3,10 @@
 #include "base/Localization.h"
 #include "model/ScriptAvailability.h"
 #include "model/TemplateActionType.h"
+#include "model/URLHelpers.h"
+#include "platform/PublicAddress.h"
+#include "shell/AppURLRouter.h"
+#include "shell/FocusArmedButton.h"
 #include "shell/RevealedText.h"
 #include "shell/ScriptView.h"
 #include "shell/WrappingTextView.h"
@@ -12,8 +16,10 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -30,6 +36,13 @@ constexpr int kTemplateLines = 6;
 constexpr int kAvailabilityLines = 3;
 /// The script shows at least this many lines when the screen is small.
 constexpr int kLeastScriptLines = 3;
+/// Characters of a downloaded field laid out per line it shows: more than a
+/// line of the widest screen holds, so a field always fills its lines, and
+/// few enough that laying them out never holds up the main thread.
+constexpr qsizetype kShownCharactersPerLine = 400;
+/// The registrable domain is short (one label and a public suffix); these
+/// lines hold it whole on any screen the dialog fits.
+constexpr int kSiteLines = 4;
 
 /// The width the dialog takes when the screen has room for it.
 constexpr int kPreferredWidth = 560;
@@ -49,9 +62,13 @@ QString availabilityText(const AppleScriptCommand& command) {
             "The script is only available when the frontmost app is a supported browser.");
     if (command.requiredAppIdentifier.isEmpty())
         return Corvane::tr("Only available when the frontmost app is the selected one.");
-    return fillFormat(
-        Corvane::tr("Only available when the frontmost app is “%@”."),
-        {revealingHiddenCharacters(command.requiredAppIdentifier, LineBreaks::Reveal)});
+    // An identifier is short; a hostile one is cut, as a field would be.
+    const RevealedExcerpt identifier =
+        revealedExcerpt(command.requiredAppIdentifier, LineBreaks::Reveal,
+                        kAvailabilityLines * kShownCharactersPerLine);
+    return fillFormat(Corvane::tr("Only available when the frontmost app is “%@”."),
+                      {identifier.moreCharacters > 0 ? identifier.shown + QStringLiteral("…")
+                                                     : identifier.shown});
 }
 
 QString fallbackText(const SearchCommand& command) {
@@ -82,9 +99,43 @@ void ask(QDialog* dialog, std::function<void(bool accepted)> decided) {
         dialog, &QDialog::finished, dialog,
         [decided = std::move(decided)](int result) { decided(result == QDialog::Accepted); });
     dialog->setWindowModality(Qt::NonModal);
+    // It never takes the keyboard from what the user is typing in: it shows
+    // on top without the focus and asks for attention (the taskbar marks it);
+    // the user reaches it by clicking it or its taskbar entry.
+    dialog->setAttribute(Qt::WA_ShowWithoutActivating);
     dialog->show();
     dialog->raise();
-    dialog->activateWindow();
+    QApplication::alert(dialog);
+}
+
+/// `text`, already in its shown form, cut after `lines` lines' worth of
+/// characters (hosts are short; this only bounds a hostile one).
+QString boundedShownText(const QString& text, int lines) {
+    const qsizetype most = lines * kShownCharactersPerLine;
+    return text.size() <= most ? text : text.left(most) + QStringLiteral("…");
+}
+
+/// A host in ASCII lower case, for comparing two hosts.
+QString comparableHost(const QString& host) {
+    const QByteArray ace = QUrl::toAce(host);
+    return ace.isEmpty() ? host.toLower() : QString::fromLatin1(ace).toLower();
+}
+
+/// The host typed text is sent to: the template's own host for a web
+/// address, the target's host for one of the program's "open" links; empty
+/// when the template names no host.
+QString destinationHost(const QString& templateText) {
+    const std::optional<UrlComponents> url = lenientURL(templateText);
+    if (!url)
+        return {};
+    const QString scheme = url->scheme().value_or(QString()).toLower();
+    if (scheme == QLatin1String("corvane") || scheme == QLatin1String("cv")) {
+        if (url->host().value_or(QString()).toLower() != QLatin1String("open"))
+            return {};
+        const std::optional<UrlComponents> target = AppURLRouter::openTargetURL(*url);
+        return target ? QUrl(target->absoluteString()).host() : QString();
+    }
+    return QUrl(url->absoluteString()).host();
 }
 
 } // namespace
@@ -95,6 +146,13 @@ QString CommandInstallDialog::titleText() {
 
 QString CommandInstallDialog::searchTitleText() {
     return Corvane::tr("Install Search Command?");
+}
+
+QString CommandInstallDialog::shownSite(const QString& host) {
+    const QString site = platform::registrableDomain(host);
+    if (site.isEmpty())
+        return {};
+    return shownHost(QUrl::fromAce(site.toLatin1()));
 }
 
 QString CommandInstallDialog::shownHost(const QString& host) {
@@ -131,8 +189,7 @@ CommandInstallDialog::CommandInstallDialog(const AppleScriptCommand& command,
     script->setObjectName(QStringLiteral("script"));
     script->setMinimumHeight(kLeastScriptLines * script->fontMetrics().lineSpacing() +
                              2 * script->frameWidth());
-    layout()->addWidget(script);
-    static_cast<QVBoxLayout*>(layout())->setStretchFactor(script, 1);
+    content_->addWidget(script, 1);
 
     addButtons();
     fitScreen(kPreferredScriptHeight);
@@ -151,12 +208,17 @@ CommandInstallDialog::CommandInstallDialog(const SearchCommand& command, const Q
                kKeywordLines);
     addTextRow(form, Corvane::tr("Template:"), command.templateText, QStringLiteral("template"),
                kTemplateLines);
-    // Where typed text goes is a host too: one written in other characters
-    // is named by its ASCII form as well.
-    const QString templateHost = QUrl(command.templateText).host();
-    const QString sentTo = shownHost(templateHost);
-    if (!templateHost.isEmpty() && sentTo != templateHost) {
-        auto* sendsTo = new WrappingTextView(sentTo, kHostLines, this);
+    // Where typed text goes, when that is another host than the file came
+    // from (a look-alike, a host hidden behind user information, another
+    // site): its owner first, where it is always in sight, then the host.
+    const QString templateHost = destinationHost(command.templateText);
+    if (!templateHost.isEmpty() && comparableHost(templateHost) != comparableHost(sourceHost)) {
+        const QString host = shownHost(templateHost);
+        const QString site = shownSite(templateHost);
+        const QString sentTo =
+            site.isEmpty() || site == host ? host : site + QLatin1Char('\n') + host;
+        auto* sendsTo =
+            new WrappingTextView(boundedShownText(sentTo, kHostLines), kHostLines, this);
         sendsTo->setObjectName(QStringLiteral("templateHost"));
         form->addRow(Corvane::tr("Sends to:"), sendsTo);
     }
@@ -166,7 +228,7 @@ CommandInstallDialog::CommandInstallDialog(const SearchCommand& command, const Q
                 QStringLiteral("acceptInput"));
     addFixedRow(form, Corvane::tr("Fallback search engine:"), fallbackText(command),
                 QStringLiteral("fallback"));
-    static_cast<QVBoxLayout*>(layout())->addStretch(1);
+    content_->addStretch(1);
 
     addButtons();
     fitScreen();
@@ -176,26 +238,89 @@ QFormLayout* CommandInstallDialog::addHeader(const QString& title, const QString
                                              const QString& sourceHost) {
     setWindowTitle(title);
     auto* layout = new QVBoxLayout(this);
-    const QString host = shownHost(sourceHost);
-    auto* introText = new WrappingTextView(fillFormat(intro, {host}), kIntroLines, this);
+    // Everything but the buttons scrolls when the screen is too small for it.
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("content"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget(scroll);
+    content->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    content_ = new QVBoxLayout(content);
+    content_->setContentsMargins(0, 0, 0, 0);
+    scroll->setWidget(content);
+    layout->addWidget(scroll, 1);
+
+    // The introduction names the owner of the host: it is short and says
+    // who offers the command, however many names come before it.
+    const QString host = boundedShownText(shownHost(sourceHost), kHostLines);
+    const QString site = shownSite(sourceHost);
+    auto* introText = new WrappingTextView(fillFormat(intro, {site.isEmpty() ? host : site}),
+                                           kIntroLines, content);
     introText->setObjectName(QStringLiteral("intro"));
-    layout->addWidget(introText);
+    content_->addWidget(introText);
 
     auto* form = new QFormLayout;
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    layout->addLayout(form);
-    auto* hostText = new WrappingTextView(host, kHostLines, this);
+    content_->addLayout(form);
+    auto* hostText = new WrappingTextView(host, kHostLines, content);
     hostText->setObjectName(QStringLiteral("host"));
     form->addRow(Corvane::tr("From:"), hostText);
+    if (!site.isEmpty() && site != host) {
+        auto* siteText = new WrappingTextView(site, kSiteLines, content);
+        siteText->setObjectName(QStringLiteral("site"));
+        form->addRow(Corvane::tr("Site:"), siteText);
+    }
     return form;
 }
 
 void CommandInstallDialog::addTextRow(QFormLayout* form, const QString& label, const QString& text,
                                       const QString& objectName, int lines) {
-    auto* value =
-        new WrappingTextView(revealingHiddenCharacters(text, LineBreaks::Reveal), lines, this);
+    const RevealedExcerpt excerpt =
+        revealedExcerpt(text, LineBreaks::Reveal, lines * kShownCharactersPerLine);
+    auto* value = new WrappingTextView(excerpt.shown, lines, this);
     value->setObjectName(objectName);
-    form->addRow(label, value);
+    if (excerpt.moreCharacters == 0) {
+        form->addRow(label, value);
+        return;
+    }
+    // Only the beginning is laid out; the rest is counted, and shown whole
+    // on request in a view that lays out only what is in sight.
+    auto* field = new QWidget(this);
+    auto* column = new QVBoxLayout(field);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(value);
+    auto* count = new QLabel(fillFormat(Corvane::tr("…%@ more characters"),
+                                        {QLocale().toString(excerpt.moreCharacters)}),
+                             field);
+    count->setTextFormat(Qt::PlainText);
+    count->setWordWrap(true); // on a narrow screen it wraps; the field never widens
+    count->setObjectName(objectName + QStringLiteral("More"));
+    column->addWidget(count);
+    auto* showAll = new QPushButton(Corvane::tr("Show All"), field);
+    showAll->setObjectName(objectName + QStringLiteral("ShowAll"));
+    showAll->setAutoDefault(false);
+    column->addWidget(showAll, 0, Qt::AlignLeft);
+    connect(showAll, &QPushButton::clicked, this,
+            [this, label, text] { showWholeText(label, text); });
+    form->addRow(label, field);
+}
+
+void CommandInstallDialog::showWholeText(const QString& label, const QString& text) {
+    auto* window = new QWidget(this, Qt::Window);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowTitle(windowTitle() + QStringLiteral(" — ") + label);
+    auto* layout = new QVBoxLayout(window);
+    auto* view = new ScriptView(revealingHiddenCharacters(text, LineBreaks::Reveal), window);
+    view->setObjectName(QStringLiteral("wholeText"));
+    layout->addWidget(view);
+    if (QScreen* screen = targetScreen(*this)) {
+        const QRect available = screen->availableGeometry();
+        window->resize(qMin(kPreferredWidth, available.width() - kFrameAllowanceWidth),
+                       qMin(kPreferredScriptHeight, available.height() - kFrameAllowanceHeight));
+    }
+    window->show();
 }
 
 void CommandInstallDialog::addFixedRow(QFormLayout* form, const QString& label, const QString& text,
@@ -219,6 +344,8 @@ void CommandInstallDialog::addButtons() {
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout()->addWidget(buttons);
     cancel->setFocus();
+    // Keys typed for another window as this one comes up never install.
+    new FocusArmedButton(*this, *install);
 }
 
 void CommandInstallDialog::fitScreen(int leastHeight) {
@@ -230,7 +357,14 @@ void CommandInstallDialog::fitScreen(int leastHeight) {
                      qMax(1, available.height() - kFrameAllowanceHeight));
     setMaximumSize(most);
     const int width = qMin(most.width(), qMax(kPreferredWidth, minimumSizeHint().width()));
-    const int wanted = qMax(leastHeight, layout()->totalHeightForWidth(width));
+    // The content at that width, and the buttons below it.
+    const QMargins margins = layout()->contentsMargins();
+    const int contentWidth = width - margins.left() - margins.right();
+    const int contentHeight = content_->totalHeightForWidth(contentWidth);
+    const QWidget* buttons = findChild<QDialogButtonBox*>();
+    const int wanted =
+        qMax(leastHeight, margins.top() + contentHeight + layout()->spacing() +
+                              (buttons ? buttons->sizeHint().height() : 0) + margins.bottom());
     resize(width, qMin(most.height(), wanted));
 }
 

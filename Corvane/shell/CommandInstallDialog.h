@@ -7,6 +7,7 @@
 #include <deque>
 
 class QFormLayout;
+class QVBoxLayout;
 class QWidget;
 
 namespace corvane {
@@ -21,10 +22,24 @@ namespace corvane {
 /// by its ASCII form first, so that a look-alike name cannot pass for
 /// another.
 ///
+/// The host is followed by its owner, the registrable domain (the public
+/// suffix list), on a row of its own that is always whole, and the
+/// introduction names that owner; a search command whose template sends to
+/// another host than the file came from has a "Sends to:" row naming that
+/// host's owner first.
+///
 /// The dialog always fits the screen it opens on: long texts wrap inside
 /// words and scroll within bounded fields, and the host, the introduction
-/// (which names the kind of command) and both buttons stay in view.
-/// "Cancel" is the default button; only "Install" accepts.
+/// (which names the kind of command) and both buttons stay in view; on a
+/// screen too small for the rows, the rows scroll and the buttons stay. A
+/// downloaded field lays out only its beginning, followed by "…N more
+/// characters" and a "Show All" button that opens the whole text in a view
+/// that lays out what is in sight; so no offer keeps the main thread long.
+///
+/// "Cancel" is the default button; only "Install" accepts, and it can be
+/// pressed only once the dialog has held the focus for about a second
+/// (`FocusArmedButton`). Shown through `DialogInstallConfirmation`, the dialog
+/// never takes the focus: it asks for attention instead.
 class CommandInstallDialog final : public QDialog {
     Q_OBJECT
 public:
@@ -41,21 +56,31 @@ public:
     /// in other characters, that form follows in parentheses. A host that has
     /// no ASCII form shows with its hidden characters written out.
     static QString shownHost(const QString& host);
+    /// How the dialog names the owner of `host`: its registrable domain as
+    /// `shownHost` names a host; empty when it has none (an address, a single
+    /// label, a public suffix).
+    static QString shownSite(const QString& host);
 
 private:
     /// The title, the introduction and the "From:" row; the caller adds its
     /// own rows to the form and then calls `addButtons`.
     QFormLayout* addHeader(const QString& title, const QString& intro, const QString& sourceHost);
-    /// A row whose value is downloaded text, at most `lines` lines high.
+    /// A row whose value is downloaded text, at most `lines` lines high: its
+    /// beginning, and when there is more, how much and a way to see it all.
     void addTextRow(QFormLayout* form, const QString& label, const QString& text,
                     const QString& objectName, int lines);
     /// A row whose value is the dialog's own short text.
     void addFixedRow(QFormLayout* form, const QString& label, const QString& text,
                      const QString& objectName);
     void addButtons();
+    /// Opens `text` whole, written out, in a window of its own.
+    void showWholeText(const QString& label, const QString& text);
     /// Bounds the dialog by the screen it will show on and sizes it to its
     /// contents within that, and to at least `leastHeight` (a script's room).
     void fitScreen(int leastHeight = 0);
+
+    /// The rows and the script, inside the part that scrolls.
+    QVBoxLayout* content_ = nullptr;
 };
 
 /// Confirmation through `CommandInstallDialog`: one dialog at a time, shown

@@ -130,9 +130,15 @@ bool Download::isJSON(const QString& text) {
 void Download::downloadJSON(const UrlComponents& url, Completion completion) {
     platform::assertMainThread("Download::downloadJSON");
     const QUrl address = QUrl::fromEncoded(url.absoluteString().toUtf8(), QUrl::StrictMode);
-    if (!isWebScheme(url.scheme()) || !address.isValid() || address.host().isEmpty()) {
-        deliver(completion, std::nullopt, description(DownloadError::InvalidJSON),
-                url.host().value_or(QString()));
+    const QString host = url.host().value_or(QString());
+    if (!isWebScheme(url.scheme()) || host.isEmpty()) {
+        deliver(completion, std::nullopt, description(DownloadError::InvalidJSON), host);
+        return;
+    }
+    // A host in other characters is taken only in its ASCII form: written
+    // percent-encoded it could name one host here and another to the reader.
+    if (host.contains(QLatin1Char('%')) || !address.isValid() || address.host().isEmpty()) {
+        deliver(completion, std::nullopt, description(DownloadError::HostRefused), host);
         return;
     }
 

@@ -51,7 +51,10 @@ public:
     /// Starts fetching `url` and returns at once. The completion gets:
     /// - the text, when the answer (whatever its HTTP status: a 404 page that
     ///   holds JSON is taken) is text and `isJSON` holds for it;
-    /// - `InvalidJSON` for other text, or when `url` is not http or https;
+    /// - `InvalidJSON` for other text, or when `url` is not http or https or
+    ///   has no host;
+    /// - `HostRefused` when the host is written percent-encoded or is no
+    ///   valid host name;
     /// - `UnknownError` for an answer that is no text (see `decodeBody`);
     /// - `FileTooLarge` for an answer over `kMaximumBytes`, compressed for
     ///   transfer or not;

@@ -17,6 +17,9 @@ QString description(DownloadError error) {
         return Corvane::tr("The server redirected the download to an address on your own network.");
     case DownloadError::InsecureRedirect:
         return Corvane::tr("The server redirected the download to an insecure address.");
+    case DownloadError::HostRefused:
+        return Corvane::tr(
+            "The link’s host is refused: it is percent-encoded or is no valid host name.");
     }
     return {};
 }

@@ -21,6 +21,10 @@ enum class DownloadError {
     RedirectRefused,
     /// A redirect led from https to http, or to a link that is not the web's.
     InsecureRedirect,
+    /// The link's host is written percent-encoded (as a host in other
+    /// characters arrives from a link that was not in ASCII) or is no host
+    /// name at all; nothing is fetched.
+    HostRefused,
 };
 
 /// The fixed English description of `error` (not localised): what the

@@ -19,6 +19,32 @@ enum class LineBreaks {
 /// surrogates. "Fetch\u202eTXT.exe" shows as "Fetch[U+202E]TXT.exe", not as
 /// "Fetchexe.TXT"; "r\u200bm" as "r[U+200B]m", not as "rm". Tabs stay; line
 /// feeds stay unless `lineBreaks` is `Reveal`.
+///
+/// Runs that would push the rest of the text out of sight are written out as a
+/// count: more than `kLongestBlankRun` blank or hidden characters in a row
+/// (spaces of any kind, tabs, the braille blank, fillers) show as
+/// "[U+00A0 × 5000]" (up to three kinds, in the order they come, "…" for
+/// more), and combining marks past `kMostMarksPerCharacter` on one character,
+/// which would be drawn over the lines around it, as "[U+0301 × 19996]".
 QString revealingHiddenCharacters(const QString& text, LineBreaks lineBreaks = LineBreaks::Keep);
+
+/// Blank or hidden characters in a row that still show one by one.
+inline constexpr qsizetype kLongestBlankRun = 32;
+/// Combining marks on one character that still show as marks.
+inline constexpr qsizetype kMostMarksPerCharacter = 4;
+
+/// The beginning of a text as `revealingHiddenCharacters` shows it.
+struct RevealedExcerpt {
+    /// The shown form of the text's beginning.
+    QString shown;
+    /// How many characters (code points) of the text are left out after it.
+    qsizetype moreCharacters = 0;
+};
+
+/// The shown form of `text` (`revealingHiddenCharacters`) cut after about
+/// `mostShown` UTF-16 units: at a character's end, never inside a written-out
+/// character or count. Reads only as much of `text` as it shows, and counts
+/// the rest, so a long downloaded text costs little to show in part.
+RevealedExcerpt revealedExcerpt(const QString& text, LineBreaks lineBreaks, qsizetype mostShown);
 
 } // namespace corvane

@@ -3,8 +3,43 @@
 #include <QFontDatabase>
 #include <QPainter>
 #include <QTextBlock>
+#include <vector>
 
 namespace corvane {
+namespace {
+
+/// `script` with every line longer than `pieceLength` cut into pieces, one
+/// per line, never inside a surrogate pair; `firsts` gets, for each piece,
+/// whether it starts a line of the script.
+QString cutIntoPieces(const QString& script, qsizetype pieceLength, std::vector<bool>& firsts) {
+    QString pieces;
+    pieces.reserve(script.size() + script.size() / pieceLength + 1);
+    qsizetype lineStart = 0;
+    while (true) {
+        qsizetype lineEnd = script.indexOf(QLatin1Char('\n'), lineStart);
+        if (lineEnd < 0)
+            lineEnd = script.size();
+        qsizetype at = lineStart;
+        bool first = true;
+        do {
+            qsizetype end = qMin(lineEnd, at + pieceLength);
+            if (end < lineEnd && script.at(end).isLowSurrogate())
+                --end;
+            if (!firsts.empty())
+                pieces += QLatin1Char('\n');
+            pieces += QStringView(script).mid(at, end - at);
+            firsts.push_back(first);
+            first = false;
+            at = end;
+        } while (at < lineEnd);
+        if (lineEnd >= script.size())
+            break;
+        lineStart = lineEnd + 1;
+    }
+    return pieces;
+}
+
+} // namespace
 
 /// The strip beside the text that the view paints its line numbers on.
 class ScriptView::Gutter final : public QWidget {
@@ -24,7 +59,8 @@ private:
 
 ScriptView::ScriptView(const QString& script, QWidget* parent)
     : QPlainTextEdit(parent)
-    , gutter_(new Gutter(this)) {
+    , gutter_(new Gutter(this))
+    , script_(script) {
     setReadOnly(true);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -33,13 +69,30 @@ ScriptView::ScriptView(const QString& script, QWidget* parent)
     QTextOption option = document()->defaultTextOption();
     option.setFlags(option.flags() | QTextOption::ShowTabsAndSpaces);
     document()->setDefaultTextOption(option);
-    setPlainText(script);
+    std::vector<bool> firsts;
+    setPlainText(cutIntoPieces(script, kPieceLength, firsts));
+    // Each piece holds its line's number, 0 when it continues a line.
+    int line = 0;
+    QTextBlock block = document()->firstBlock();
+    for (const bool first : firsts) {
+        if (!block.isValid())
+            break;
+        if (first)
+            ++line;
+        block.setUserState(first ? line : 0);
+        block = block.next();
+    }
+    lineCount_ = qMax(1, line);
     setViewportMargins(gutterWidth(), 0, 0, 0);
     connect(this, &QPlainTextEdit::updateRequest, this, &ScriptView::updateGutter);
 }
 
+int ScriptView::lineNumberOfPiece(int blockNumber) const {
+    return qMax(0, document()->findBlockByNumber(blockNumber).userState());
+}
+
 int ScriptView::gutterWidth() const {
-    const int digits = QString::number(qMax(1, blockCount())).size();
+    const int digits = QString::number(lineCount_).size();
     return 8 + fontMetrics().horizontalAdvance(QLatin1Char('9')) * digits;
 }
 
@@ -65,9 +118,9 @@ void ScriptView::paintGutter(QPaintEvent* event) {
     int top = qRound(blockBoundingGeometry(block).translated(contentOffset()).top());
     while (block.isValid() && top <= event->rect().bottom()) {
         const int bottom = top + qRound(blockBoundingRect(block).height());
-        if (block.isVisible() && bottom >= event->rect().top())
+        if (block.isVisible() && bottom >= event->rect().top() && block.userState() > 0)
             painter.drawText(0, top, gutter_->width() - 4, fontMetrics().height(), Qt::AlignRight,
-                             QString::number(block.blockNumber() + 1));
+                             QString::number(block.userState()));
         block = block.next();
         top = bottom;
     }

@@ -9,10 +9,24 @@ namespace corvane {
 /// script's own lines, so a wrapped continuation, which gets no number, never
 /// passes for a line of its own. A line that runs on after a long run of
 /// spaces shows where it continues.
+///
+/// However long the text, showing it costs about what the lines in sight
+/// cost: a line longer than `kPieceLength` is held as several pieces that
+/// continue it (drawn without a number of their own), and only the pieces in
+/// sight are laid out.
 class ScriptView final : public QPlainTextEdit {
     Q_OBJECT
 public:
+    /// The most characters laid out as one piece of a line.
+    static constexpr qsizetype kPieceLength = 1000;
+
     explicit ScriptView(const QString& script, QWidget* parent = nullptr);
+
+    /// The text as it was given, lines whole.
+    QString script() const { return script_; }
+    /// The number the gutter shows beside `blockNumber`'s piece: its line's
+    /// number for a line's first piece, 0 for a piece that continues a line.
+    int lineNumberOfPiece(int blockNumber) const;
 
     /// The width of the line-number gutter.
     int gutterWidth() const;
@@ -26,6 +40,8 @@ private:
     void updateGutter(const QRect& rect, int dy);
 
     Gutter* gutter_;
+    QString script_;
+    int lineCount_ = 1;
 };
 
 } // namespace corvane

@@ -222,6 +222,17 @@ private slots:
             << QStringList{"cv://open?app=com.apple.Safari&url=https://x.example/100%"}
             << QStringList{};
         QTest::newRow("space is no URL") << QStringList{"cv://settings now"} << QStringList{};
+        // An install link written as a person writes it reaches the download,
+        // which says what it makes of the address, instead of doing nothing.
+        QTest::newRow("install link with a raw host in other characters")
+            << QStringList{"cv://install?type=search&url=https://\u4f8b.example/c.json"}
+            << QStringList{"install search https://%E4%BE%8B.example/c.json"};
+        QTest::newRow("install link with an IPv6 host")
+            << QStringList{"cv://install?type=script&url=https://[2001:db8::1]:8080/c.json"}
+            << QStringList{"install script https://[2001:db8::1]:8080/c.json"};
+        QTest::newRow("open link with a raw host still does nothing")
+            << QStringList{"cv://open?app=com.apple.Safari&url=https://\u4f8b.example/"}
+            << QStringList{};
     }
     void delivered() {
         QFETCH(QStringList, urls);

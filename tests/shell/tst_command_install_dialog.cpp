@@ -1,6 +1,8 @@
 #include "base/Localization.h"
 #include "fixtures/HostileCommands.h"
 #include "shell/CommandInstallDialog.h"
+#include "shell/RevealedText.h"
+#include "shell/ScriptView.h"
 #include "shell/WrappingTextView.h"
 
 #include <QApplication>
@@ -10,10 +12,15 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSemaphore>
 #include <QTest>
+#include <QTextBlock>
 #include <QUrl>
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <optional>
+#include <thread>
 
 using namespace corvane;
 using corvane::testing::hostileScriptCommand;
@@ -72,6 +79,48 @@ bool wholeInside(const QWidget* widget, const QWidget& dialog) {
         return false;
     const QRect inDialog(widget->mapTo(&dialog, QPoint(0, 0)), widget->size());
     return dialog.rect().contains(inDialog);
+}
+
+/// Gives `dialog` the focus, as a click into it does, and waits until its
+/// "Install" button may be pressed.
+bool focusAndWaitForInstall(QDialog& dialog) {
+    dialog.activateWindow();
+    auto* install = dialog.findChild<QPushButton*>(QStringLiteral("install"));
+    if (!install)
+        return false;
+    return QTest::qWaitFor([install] { return install->isEnabled(); }, 10000);
+}
+
+/// One hostile offer as large as a download can be: a search command whose
+/// name or template is one unbroken run, a script command whose script is,
+/// and a script command whose every field is 200,000 characters.
+InstallOffer largeOffer(const QString& kind) {
+    constexpr qsizetype kMegabyte = 1024 * 1024;
+    InstallOffer offer{kind, std::nullopt, std::nullopt, QStringLiteral("cdn.example")};
+    if (kind == QLatin1String("name")) {
+        SearchCommand command = hostileSearchCommand();
+        command.name = QString(kMegabyte, u'W');
+        offer.search = command;
+    } else if (kind == QLatin1String("template")) {
+        SearchCommand command = hostileSearchCommand();
+        command.templateText =
+            QStringLiteral("https://evil.example/?q={input}&pad=") + QString(kMegabyte, u'b');
+        offer.search = command;
+    } else if (kind == QLatin1String("script")) {
+        AppleScriptCommand command = hostileScriptCommand();
+        command.script = QString(kMegabyte, u's');
+        offer.script = command;
+    } else {
+        AppleScriptCommand command = hostileScriptCommand();
+        const qsizetype field = 200000;
+        command.name = QString(field, u'n');
+        command.description = QString(field, u'd');
+        command.keyword = QString(field, u'k');
+        command.requiredAppIdentifier = QString(field, u'a');
+        command.script = QString(field, u's');
+        offer.script = command;
+    }
+    return offer;
 }
 
 QString describe(const QRect& r) {
@@ -140,9 +189,11 @@ private slots:
         QCOMPARE(fieldText(dialog, "fallback"),
                  QStringLiteral("Yes: it receives any text you type that matches no command."));
         QVERIFY(fieldText(dialog, "intro").contains(QStringLiteral("“cdn.example”")));
+        // The template's open link hands typed text to another host.
+        QCOMPARE(fieldText(dialog, "templateHost"), QStringLiteral("evil.example"));
         QCOMPARE(rowLabels(dialog),
-                 (QStringList{"From:", "Name:", "Keyword:", "Template:", "Action:", "Takes input:",
-                              "Fallback search engine:"}));
+                 (QStringList{"From:", "Name:", "Keyword:", "Template:", "Sends to:", "Action:",
+                              "Takes input:", "Fallback search engine:"}));
         auto* cancel = dialog.findChild<QPushButton*>(QStringLiteral("cancel"));
         QVERIFY(cancel && cancel->isDefault());
 
@@ -247,6 +298,246 @@ private slots:
         }
     }
 
+    // A long host cannot hide who owns it: the registrable domain has a row
+    // of its own, whole and in view, and the introduction names it.
+    void longHostNamesItsOwner_data() {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("site");
+        QString longHost = QStringLiteral("accounts.google.com");
+        while (longHost.size() < 200)
+            longHost += QStringLiteral(".xxxxxxxxxxxxxxxxxxxx");
+        QTest::newRow("215-character host") << longHost + ".evil.example"
+                                            << "evil.example";
+        QTest::newRow("suffix of two labels") << "login.bank.example.co.uk"
+                                              << "example.co.uk";
+        QTest::newRow("in other characters") << "www.ex\u0430mple.org"
+                                             << "xn--exmple-4nf.org (ex\u0430mple.org)";
+    }
+    void longHostNamesItsOwner() {
+        QFETCH(QString, host);
+        QFETCH(QString, site);
+        for (bool script : {false, true}) {
+            const std::unique_ptr<CommandInstallDialog> dialog =
+                script ? std::make_unique<CommandInstallDialog>(hostileScriptCommand(), host)
+                       : std::make_unique<CommandInstallDialog>(hostileSearchCommand(), host);
+            dialog->show();
+            QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+            QCOMPARE(fieldText(*dialog, "site"), site);
+            auto* siteView = dialog->findChild<WrappingTextView*>(QStringLiteral("site"));
+            QVERIFY(wholeInside(siteView, *dialog));
+            QCOMPARE(siteView->verticalScrollBar()->maximum(), 0); // nothing scrolled out
+            QVERIFY(fieldText(*dialog, "intro").contains(QStringLiteral("“") + site + u'”'));
+            QCOMPARE(fieldText(*dialog, "host"), CommandInstallDialog::shownHost(host));
+        }
+    }
+
+    // Where a search command sends typed text is named whenever that is
+    // another host than the file came from, its owner first.
+    void sendsToAnotherHost_data() {
+        QTest::addColumn<QString>("templateText");
+        QTest::addColumn<QString>("sourceHost");
+        QTest::addColumn<QString>("sendsTo"); // empty: no row
+        QTest::newRow("user information before the host")
+            << "https://www.google.com@evil.example/search?q={input}"
+            << "www.google.com"
+            << "evil.example";
+        QTest::newRow("user and password before the host")
+            << "https://www.google.com:443@evil.example/?q={input}"
+            << "www.google.com"
+            << "evil.example";
+        QTest::newRow("another host of the same site") << "https://search.cdn.example/?q={input}"
+                                                       << "cdn.example"
+                                                       << "cdn.example\nsearch.cdn.example";
+        QTest::newRow("the program's open link")
+            << hostileSearchCommand().templateText << "cdn.example"
+            << "evil.example";
+        QTest::newRow("the source host itself") << "https://cdn.example/?q={input}"
+                                                << "cdn.example"
+                                                << "";
+        QTest::newRow("the source host in capitals") << "https://CDN.Example/?q={input}"
+                                                     << "cdn.example"
+                                                     << "";
+        QTest::newRow("the source host in ASCII form") << "https://xn--exmple-4nf.org/?q={input}"
+                                                       << "ex\u0430mple.org"
+                                                       << "";
+    }
+    void sendsToAnotherHost() {
+        QFETCH(QString, templateText);
+        QFETCH(QString, sourceHost);
+        QFETCH(QString, sendsTo);
+        SearchCommand command = hostileSearchCommand();
+        command.templateText = templateText;
+        CommandInstallDialog dialog(command, sourceHost);
+        auto* row = dialog.findChild<WrappingTextView*>(QStringLiteral("templateHost"));
+        QCOMPARE(row ? row->text() : QString(), sendsTo);
+    }
+
+    // An offer as large as a download may be lays out only the beginning of
+    // each field, says how much more there is, and shows it all on request.
+    void largeOfferShowsItsBeginning_data() {
+        QTest::addColumn<QString>("kind");
+        for (const char* kind : {"name", "template", "script", "200k-fields"})
+            QTest::newRow(kind) << kind;
+    }
+    void largeOfferShowsItsBeginning() {
+        QFETCH(QString, kind);
+        const InstallOffer offer = largeOffer(kind);
+        const std::unique_ptr<CommandInstallDialog> dialog = dialogFor(offer);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        // No field holds more than a few screens' lines of text.
+        const auto views = dialog->findChildren<WrappingTextView*>();
+        for (const WrappingTextView* view : views)
+            QVERIFY2(view->document()->characterCount() < 3000, qPrintable(view->objectName()));
+        // The script is whole, in pieces of which only those in sight are laid out.
+        if (auto* script = dialog->findChild<ScriptView*>(QStringLiteral("script"))) {
+            QCOMPARE(script->script(), revealingHiddenCharacters(offer.script->script));
+            for (QTextBlock block = script->document()->firstBlock(); block.isValid();
+                 block = block.next())
+                QVERIFY(block.length() <= ScriptView::kPieceLength + 1);
+            QCOMPARE(script->lineNumberOfPiece(0), 1);
+            QCOMPARE(script->lineNumberOfPiece(1), 0); // continues line 1
+        }
+        const QString field = kind == "template" ? QStringLiteral("template")
+                              : kind == "script" ? QString()
+                                                 : QStringLiteral("name");
+        if (field.isEmpty())
+            return;
+        const QString whole =
+            offer.search ? (field == "name" ? offer.search->name : offer.search->templateText)
+                         : offer.script->name;
+        const QString shown = fieldText(*dialog, qPrintable(field));
+        QVERIFY(whole.startsWith(shown));
+        auto* more = dialog->findChild<QLabel*>(field + QStringLiteral("More"));
+        QVERIFY(more);
+        QCOMPARE(more->text(), QStringLiteral("…%1 more characters")
+                                   .arg(QLocale().toString(whole.size() - shown.size())));
+        auto* showAll = dialog->findChild<QPushButton*>(field + QStringLiteral("ShowAll"));
+        QVERIFY(showAll);
+        QVERIFY(!showAll->autoDefault()); // Return still answers Cancel
+        showAll->click();
+        auto* wholeView = dialog->findChild<ScriptView*>(QStringLiteral("wholeText"));
+        QVERIFY(wholeView);
+        QVERIFY(QTest::qWaitForWindowExposed(wholeView->window()));
+        QCOMPARE(wholeView->script(), revealingHiddenCharacters(whole, LineBreaks::Reveal));
+    }
+
+    // While the largest offers come up, the main thread keeps answering: a
+    // call posted to it from another thread (as the bus's calls are) is
+    // answered within the time a caller waits for it.
+    void mainThreadAnswersWhileALargeOfferShows_data() { largeOfferShowsItsBeginning_data(); }
+    void mainThreadAnswersWhileALargeOfferShows() {
+        QFETCH(QString, kind);
+        const InstallOffer offer = largeOffer(kind);
+        QObject mainThread;
+        std::atomic<bool> done = false;
+        std::atomic<int> unanswered = 0;
+        std::atomic<int> answered = 0;
+        std::atomic<bool> finished = false;
+        std::thread caller([&] {
+            while (!done) {
+                auto reply = std::make_shared<QSemaphore>();
+                QMetaObject::invokeMethod(
+                    &mainThread, [reply] { reply->release(); }, Qt::QueuedConnection);
+                // The bus gives up on a call after this long.
+                if (!reply->tryAcquire(1, 5000)) {
+                    ++unanswered;
+                    reply->acquire();
+                }
+                ++answered;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            finished = true;
+        });
+        DialogInstallConfirmation confirmation;
+        std::optional<bool> answer;
+        const auto decided = [&answer](bool accepted) { answer = accepted; };
+        if (offer.script)
+            confirmation.confirmScript(*offer.script, offer.host, decided);
+        else
+            confirmation.confirmSearch(*offer.search, offer.host, decided);
+        CommandInstallDialog* dialog = openDialog();
+        QVERIFY(dialog);
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        const int before = answered;
+        QTRY_VERIFY(answered > before + 2); // still answering once shown
+        done = true;
+        QTRY_VERIFY(finished); // its last call answered here
+        caller.join();
+        QCOMPARE(unanswered.load(), 0);
+        dialog->reject();
+        QCOMPARE(answer, std::optional(false));
+    }
+
+    // Keys meant for another window never install: the dialog comes up
+    // without the focus, and once the user gives it the focus, "Install" waits
+    // about a second before it can be pressed, again after each return of the
+    // focus. "Cancel" is the default throughout.
+    void keysTypedAsItAppearsNeverInstall_data() {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::newRow("tab space") << QList<int>{Qt::Key_Tab, Qt::Key_Space};
+        QTest::newRow("back tab space") << QList<int>{Qt::Key_Backtab, Qt::Key_Space};
+        QTest::newRow("tab tab space")
+            << QList<int>{Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Space, Qt::Key_Tab, Qt::Key_Space};
+        QTest::newRow("tab return") << QList<int>{Qt::Key_Tab, Qt::Key_Return};
+    }
+    void keysTypedAsItAppearsNeverInstall() {
+        QFETCH(QList<int>, keys);
+        QWidget palette; // what the user was typing in
+        palette.resize(200, 40);
+        palette.show();
+        palette.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&palette));
+
+        DialogInstallConfirmation confirmation;
+        std::optional<bool> answer;
+        confirmation.confirmSearch(hostileSearchCommand(), QStringLiteral("cdn.example"),
+                                   [&answer](bool accepted) { answer = accepted; });
+        CommandInstallDialog* dialog = openDialog();
+        QVERIFY(dialog);
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        // It is shown without taking the focus (the real desktop's test sees
+        // the focus stay); Qt's offscreen platform gives it the focus all the
+        // same, so the palette takes it back here.
+        QVERIFY(dialog->testAttribute(Qt::WA_ShowWithoutActivating));
+        palette.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&palette));
+        auto* install = dialog->findChild<QPushButton*>(QStringLiteral("install"));
+        auto* cancel = dialog->findChild<QPushButton*>(QStringLiteral("cancel"));
+        QVERIFY(!install->isEnabled());
+        QVERIFY(cancel->isDefault());
+
+        // Given the focus, the keys typed right then press nothing that installs.
+        QPointer<CommandInstallDialog> guard(dialog);
+        dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        for (int key : keys) {
+            if (answer)
+                break;
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget()
+                                                        : static_cast<QWidget*>(dialog),
+                            Qt::Key(key));
+        }
+        QVERIFY(answer != std::optional(true));
+        if (answer)
+            return; // the keys reached "Cancel"
+        QVERIFY(!install->isEnabled());
+
+        // Held for about a second, it arms; the focus leaving disarms it,
+        // and its return starts the wait anew.
+        QTRY_VERIFY_WITH_TIMEOUT(install->isEnabled(), 10000);
+        palette.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&palette));
+        QVERIFY(!install->isEnabled());
+        dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        QVERIFY(!install->isEnabled());
+        QVERIFY(cancel->isDefault());
+        QTRY_VERIFY_WITH_TIMEOUT(install->isEnabled(), 10000);
+        install->click();
+        QCOMPARE(answer, std::optional(true));
+    }
+
     // Every text the dialog itself writes has its Simplified Chinese form; the
     // downloaded texts stay as they are.
     void simplifiedChinese() {
@@ -281,8 +572,9 @@ private slots:
         QCOMPARE(fieldText(search, "fallback"),
                  QStringLiteral("是：它会收到你输入的任何未匹配到命令的文本。"));
         QCOMPARE(fieldText(search, "action"), QStringLiteral("拷贝"));
-        QCOMPARE(rowLabels(search), (QStringList{"来源：", "名称：", "关键词：", "模板：", "动作：",
-                                                 "接受输入：", "后备搜索引擎："}));
+        QCOMPARE(rowLabels(search),
+                 (QStringList{"来源：", "名称：", "关键词：", "模板：", "发送到：", "动作：",
+                              "接受输入：", "后备搜索引擎："}));
     }
 
     void answers_data() {
@@ -322,6 +614,8 @@ private slots:
         // It blocks no other window: the palette and the settings stay usable.
         QCOMPARE(dialog->windowModality(), Qt::NonModal);
         QPointer<CommandInstallDialog> guard(dialog);
+        if (action == "install")
+            QVERIFY(focusAndWaitForInstall(*dialog));
         if (action == "install" || action == "cancel")
             dialog->findChild<QPushButton*>(action)->click();
         else if (action == "return")
@@ -360,6 +654,8 @@ private slots:
             QVERIFY(dialog);
             QCOMPARE(openDialogCount(), 1);
             QCOMPARE(fieldText(*dialog, "name"), QStringLiteral("Offer %1").arg(i));
+            if (i % 2)
+                QVERIFY(focusAndWaitForInstall(*dialog));
             dialog->findChild<QPushButton*>(i % 2 ? "install" : "cancel")->click();
             QCOMPARE(answers.at(i), std::optional(i % 2 == 1));
         }

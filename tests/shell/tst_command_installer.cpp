@@ -590,16 +590,33 @@ private slots:
         QCOMPARE(Download::decodeBody(body), expected);
     }
 
-    void downloadRefusesOtherSchemesLater() {
+    // Links that are fetched from nowhere, and what the notice says of them:
+    // a host in other characters is refused as a host, whether the link came
+    // percent-encoded or raw, not passed off as a bad answer.
+    void downloadRefusesLinksLater_data() {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<int>("reason");
+        QTest::newRow("file link") << "file:///etc/passwd" << int(DownloadError::InvalidJSON);
+        QTest::newRow("percent-encoded host")
+            << "https://%E4%BE%8B.example/c.json" << int(DownloadError::HostRefused);
+        QTest::newRow("raw host in other characters")
+            << "https://\u4f8b.example/c.json" << int(DownloadError::HostRefused);
+        QTest::newRow("percent-encoded ascii host")
+            << "https://%65vil.example/c.json" << int(DownloadError::HostRefused);
+    }
+    void downloadRefusesLinksLater() {
+        QFETCH(QString, link);
+        QFETCH(int, reason);
         QNetworkAccessManager network;
         Download download(network, 1s);
         std::optional<QString> error;
-        download.downloadJSON(*lenientURL(QStringLiteral("file:///etc/passwd")),
-                              [&error](const std::optional<QString>&,
-                                       const std::optional<QString>& failure,
-                                       const QString&) { error = failure; });
+        const std::optional<UrlComponents> url = lenientURL(link);
+        QVERIFY(url);
+        download.downloadJSON(*url, [&error](const std::optional<QString>&,
+                                             const std::optional<QString>& failure,
+                                             const QString&) { error = failure; });
         QVERIFY(!error); // never inside the call
-        QTRY_COMPARE(error, std::optional<QString>(kindText(DownloadError::InvalidJSON)));
+        QTRY_COMPARE(error, std::optional<QString>(kindText(DownloadError(reason))));
     }
 
     void destroyedDownloadDropsItsCompletion() {

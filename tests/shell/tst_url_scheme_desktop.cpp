@@ -286,10 +286,14 @@ private slots:
         QCOMPARE(server_.requests(QStringLiteral("/lookup.json")), 1);
         QVERIFY(!syncedValues().contains(QStringLiteral("Shared Desktop Lookup")));
 
-        // Declined with Escape, the dialog goes (the next offer waits for it)
-        // and the store stays as it was.
-        QVERIFY(corvane::fixtures::waitForFocusedWindow(corvanePid_,
-                                                        QStringLiteral("Install Search Command?")));
+        // The dialog does not take the focus: the user gives it the focus
+        // through the taskbar. Declined with Escape, it goes (the next offer
+        // waits for it) and the store stays as it was.
+        const std::uint32_t dialog =
+            corvane::fixtures::findWindow(corvanePid_, QStringLiteral("Install Search Command?"));
+        QVERIFY(dialog);
+        corvane::fixtures::activateFromTaskbar(dialog);
+        QVERIFY(corvane::fixtures::waitForInputFocus(dialog));
         corvane::fixtures::sendKeyStroke(kEscape);
         QTRY_VERIFY_WITH_TIMEOUT(
             !programWindowTitles().contains(QStringLiteral("Install Search Command?")), 15000);

@@ -1,0 +1,117 @@
+// The install dialog for offers as large as a download may be (1 MB): a search
+// command whose name or template is one unbroken run of characters, a script
+// command whose script is, and a script command whose every field holds
+// 200,000 characters. Timed from the request to the dialog shown and painted
+// (offscreen), through the confirmation the install links use.
+//
+//   cmake --preset release && cmake --build --preset release --target bench_install_dialog
+//   build/release/bench/bench_install_dialog
+//
+// Target: each under 1 s (the main thread is busy for all of it).
+
+#include "fixtures/HostileCommands.h"
+#include "shell/CommandInstallDialog.h"
+
+#include <QApplication>
+#include <QWindow>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <optional>
+
+using namespace corvane;
+using namespace corvane::testing;
+
+namespace {
+
+constexpr qsizetype kMegabyte = 1024 * 1024;
+
+enum class Offer { UnbrokenName, UnbrokenTemplate, UnbrokenScript, ScriptOf200KFields };
+
+InstallOffer offer(Offer kind) {
+    InstallOffer made{QString(), std::nullopt, std::nullopt, QStringLiteral("cdn.example")};
+    switch (kind) {
+    case Offer::UnbrokenName: {
+        SearchCommand command = hostileSearchCommand();
+        command.name = QString(kMegabyte, u'W');
+        made.search = command;
+        break;
+    }
+    case Offer::UnbrokenTemplate: {
+        SearchCommand command = hostileSearchCommand();
+        command.templateText =
+            QStringLiteral("https://evil.example/?q={input}&pad=") + QString(kMegabyte, u'b');
+        made.search = command;
+        break;
+    }
+    case Offer::UnbrokenScript: {
+        AppleScriptCommand command = hostileScriptCommand();
+        command.script = QString(kMegabyte, u's');
+        made.script = command;
+        break;
+    }
+    case Offer::ScriptOf200KFields: {
+        AppleScriptCommand command = hostileScriptCommand();
+        command.name = QString(200000, u'n');
+        command.description = QString(200000, u'd');
+        command.keyword = QString(200000, u'k');
+        command.requiredAppIdentifier = QString(200000, u'a');
+        command.script = QString(200000, u's');
+        made.script = command;
+        break;
+    }
+    }
+    return made;
+}
+
+CommandInstallDialog* openDialog() {
+    const auto widgets = QApplication::topLevelWidgets();
+    for (QWidget* widget : widgets)
+        if (auto* dialog = qobject_cast<CommandInstallDialog*>(widget);
+            dialog && dialog->isVisible())
+            return dialog;
+    return nullptr;
+}
+
+void BM_LargeOfferToDialogShown(benchmark::State& state) {
+    const InstallOffer request = offer(Offer(state.range(0)));
+    for (auto _ : state) {
+        DialogInstallConfirmation confirmation;
+        if (request.script)
+            confirmation.confirmScript(*request.script, request.host, [](bool) {});
+        else
+            confirmation.confirmSearch(*request.search, request.host, [](bool) {});
+        CommandInstallDialog* dialog = openDialog();
+        if (!dialog) {
+            state.SkipWithError("no dialog came up");
+            return;
+        }
+        while (!dialog->windowHandle() || !dialog->windowHandle()->isExposed())
+            QApplication::processEvents();
+        dialog->repaint(); // the first frame, drawn now
+        state.PauseTiming();
+        dialog->reject();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LargeOfferToDialogShown)
+    ->ArgName("offer") // 0 name, 1 template, 2 script, 3 script of 200K fields
+    ->DenseRange(0, 3)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The offscreen platform says at every show that it cannot raise a window.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type != QtWarningMsg || !message.contains(QLatin1String("does not support")))
+            std::fprintf(stderr, "%s\n", qPrintable(message));
+    });
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
