@@ -7,6 +7,8 @@
 #include "../Queues.h"
 #include "../Services.h"
 
+#include <QDateTime>
+#include <QFileInfo>
 #include <algorithm>
 
 namespace corvane::platform::linux_impl {
@@ -32,20 +34,19 @@ SessionBrowserPages::SessionBrowserPages(std::shared_ptr<const BrowserProfileLay
     , keyEvents_(std::move(keyEvents))
     , historyTitles_(std::move(historyTitles)) {}
 
-std::optional<SessionBrowserPages::Front>
-SessionBrowserPages::front(const QString& bundleIdentifier) {
+SessionBrowserPages::FrontLookup SessionBrowserPages::lookUpFront(const QString& bundleIdentifier) {
     if (!served_.contains(bundleIdentifier))
-        return std::nullopt;
+        return {std::nullopt, FrontGap::NotServed};
     const std::optional<QString> profile = profiles_->profileDirectory(bundleIdentifier);
     if (!profile)
-        return std::nullopt;
+        return {std::nullopt, FrontGap::NotServed};
 
     // A browser without a window on this desktop is not running here: its log
     // is what it left behind when it quit.
     const std::optional<BrowserWindowSystem::Window> desktopWindow =
         windows_->frontWindowOf(bundleIdentifier);
     if (!desktopWindow)
-        return std::nullopt;
+        return {std::nullopt, FrontGap::NoWindow};
 
     std::optional<ChromiumSession> session;
     {
@@ -56,16 +57,19 @@ SessionBrowserPages::front(const QString& bundleIdentifier) {
         session = file->read(*profile);
     }
     if (!session)
-        return std::nullopt;
+        return {std::nullopt, FrontGap::NoLog};
 
-    const HistoryTitleLookup historyTitle = [this, &bundleIdentifier](const QString& url) {
-        return historyTitles_ ? historyTitles_(bundleIdentifier, url) : QString();
-    };
     const std::optional<SessionFrontWindow> choice =
-        chooseFrontWindow(*session, desktopWindow->title, historyTitle);
+        chooseFrontWindow(*session, *desktopWindow, windows_->windowsOf(bundleIdentifier),
+                          historyLookup(bundleIdentifier));
     if (!choice)
-        return std::nullopt;
-    return Front{std::move(*session), *choice, *desktopWindow};
+        return {std::nullopt, FrontGap::WindowNotKnown};
+    return {Front{std::move(*session), *choice, *desktopWindow}, FrontGap::None};
+}
+
+std::optional<SessionBrowserPages::Front>
+SessionBrowserPages::front(const QString& bundleIdentifier) {
+    return lookUpFront(bundleIdentifier).found;
 }
 
 std::optional<PageAnswer> SessionBrowserPages::currentPage(const QString& bundleIdentifier) {
@@ -77,10 +81,14 @@ std::optional<PageAnswer> SessionBrowserPages::currentPage(const QString& bundle
     return PageAnswer{found->choice.currentTitle, tab.url};
 }
 
-QList<TabAnswer> SessionBrowserPages::frontWindowTabs(const QString& bundleIdentifier) {
-    const std::optional<Front> found = front(bundleIdentifier);
-    if (!found)
-        return {};
+FrontWindowTabs SessionBrowserPages::frontWindowTabs(const QString& bundleIdentifier) {
+    const FrontLookup lookup = lookUpFront(bundleIdentifier);
+    if (!lookup.found) {
+        return {{},
+                lookup.gap == FrontGap::WindowNotKnown ? FrontWindowTabs::Gap::WindowNotKnown
+                                                       : FrontWindowTabs::Gap::None};
+    }
+    const std::optional<Front>& found = lookup.found;
     const SessionWindow& window = found->session.windows.at(found->choice.window);
     QList<TabAnswer> tabs;
     tabs.reserve(window.tabs.size());
@@ -93,27 +101,131 @@ QList<TabAnswer> SessionBrowserPages::frontWindowTabs(const QString& bundleIdent
                 : sessionTabTitle(tab, [this, &bundleIdentifier](const QString& url) {
                       return historyTitles_ ? historyTitles_(bundleIdentifier, url) : QString();
                   });
-        tabs.append(TabAnswer{i + 1, title, tab.url});
+        tabs.append(TabAnswer{i + 1, title, tab.url, window.id, tab.id});
     }
-    return tabs;
+    return {tabs};
 }
 
-void SessionBrowserPages::activateTab(qint64 position, const QString& bundleIdentifier) {
+std::optional<SessionBrowserPages::ResolvedTab>
+SessionBrowserPages::resolveTab(const TabIdentity& tab, const QString& bundleIdentifier) {
+    const auto refuse = [&tab](const QString& why) -> std::optional<ResolvedTab> {
+        output().printLine(QStringLiteral("activateTab() %1; tab %2 was not brought forward")
+                               .arg(why)
+                               .arg(tab.position));
+        return std::nullopt;
+    };
+    if (tab.windowId == 0 || tab.tabId == 0)
+        return refuse(QStringLiteral("the tab was listed without its identity"));
+    // The log as it stands now: the tab may have moved, or gone, since the
+    // list was shown.
+    FrontLookup lookup = lookUpFront(bundleIdentifier);
+    switch (lookup.gap) {
+    case FrontGap::None:
+        break;
+    case FrontGap::NotServed:
+        return refuse(QStringLiteral("the browser's tabs cannot be read"));
+    case FrontGap::NoWindow:
+        return refuse(QStringLiteral("the browser has quit (it has no window any more)"));
+    case FrontGap::NoLog:
+        return refuse(QStringLiteral("the browser's session log cannot be read"));
+    case FrontGap::WindowNotKnown:
+        return refuse(QStringLiteral("which browser window is in front cannot be told"));
+    }
+    const ChromiumSession& session = lookup.found->session;
+    const SessionWindow* listed = session.window(tab.windowId);
+    if (!listed)
+        return refuse(QStringLiteral("the window the tab was listed in has been closed"));
+    const auto at = std::find_if(listed->tabs.cbegin(), listed->tabs.cend(),
+                                 [&tab](const SessionTab& t) { return t.id == tab.tabId; });
+    if (at == listed->tabs.cend())
+        return refuse(QStringLiteral("the tab has been closed or moved to another window"));
+    if (session.windows.at(lookup.found->choice.window).id != tab.windowId)
+        return refuse(QStringLiteral("another browser window is in front now"));
+    const qsizetype index = at - listed->tabs.cbegin();
+    return ResolvedTab{std::move(*lookup.found), index};
+}
+
+void SessionBrowserPages::activateTab(const TabIdentity& tab, const QString& bundleIdentifier) {
     assertMainThread("SessionBrowserPages::activateTab");
-    if (position < 1)
+    if (tab.position < 1)
         return;
-    const std::optional<Front> found = front(bundleIdentifier);
-    if (!found)
+    ++activations_; // a new choice ends any earlier activation
+    activating_ = true;
+    auto waited = std::make_shared<QElapsedTimer>();
+    waited->start();
+    whenLogCaughtUp(tab, bundleIdentifier, std::move(waited), ++choices_, std::nullopt);
+}
+
+SessionBrowserPages::LogStamp SessionBrowserPages::logStamp(const QString& bundleIdentifier) const {
+    const std::optional<QString> profile = profiles_->profileDirectory(bundleIdentifier);
+    const std::optional<QString> path =
+        profile ? ChromiumSessionFile::newestSessionFile(*profile) : std::nullopt;
+    if (!path)
+        return {};
+    const QFileInfo info(*path);
+    return LogStamp{*path, info.size(), info.lastModified().toMSecsSinceEpoch()};
+}
+
+bool SessionBrowserPages::mayBeAheadOfTheLog(const ResolvedTab& resolved) const {
+    const SessionFrontWindow& choice = resolved.front.choice;
+    const SessionWindow& window = resolved.front.session.windows.at(choice.window);
+    if (choice.logCaughtUp)
+        return false;
+    // The window shows another tab than the log: the one the last activation
+    // brought forward needs no wait, the browser logs that a little later.
+    return lastAsked_ != std::pair(window.id, window.tabs.at(choice.currentTab).id);
+}
+
+void SessionBrowserPages::whenLogCaughtUp(const TabIdentity& tab, const QString& bundleIdentifier,
+                                          std::shared_ptr<QElapsedTimer> waited,
+                                          std::uint64_t choice,
+                                          std::optional<LogStamp> writtenBefore) {
+    if (choice != choices_)
+        return; // the user chose again
+    if (!writtenBefore || logStamp(bundleIdentifier) != *writtenBefore) {
+        const std::optional<ResolvedTab> resolved = resolveTab(tab, bundleIdentifier);
+        if (!resolved) {
+            activating_ = false;
+            return;
+        }
+        if (writtenBefore || !mayBeAheadOfTheLog(*resolved)) {
+            startActivation(*resolved, bundleIdentifier);
+            return;
+        }
+        // Something happened in the window that the log does not hold yet:
+        // the browser's next write holds it.
+        writtenBefore = logStamp(bundleIdentifier);
+    }
+    if (waited->elapsed() >= kLogCatchUpMs) {
+        output().printLine(QStringLiteral("activateTab() the browser window shows another page "
+                                          "than its session log; tab %1 was not brought forward")
+                               .arg(tab.position));
+        activating_ = false;
         return;
+    }
+    const std::weak_ptr<bool> alive = alive_;
+    runOnMainAfter(
+        kLogCatchUpIntervalMs / 1000.0,
+        [this, alive, tab, bundleIdentifier, waited = std::move(waited), choice, writtenBefore] {
+            if (alive.lock())
+                whenLogCaughtUp(tab, bundleIdentifier, waited, choice, writtenBefore);
+        });
+}
+
+void SessionBrowserPages::startActivation(const ResolvedTab& resolved,
+                                          const QString& bundleIdentifier) {
+    const Front* found = &resolved.front;
+    const qint64 position = resolved.index + 1;
     const SessionWindow& window = found->session.windows.at(found->choice.window);
-    if (position > window.tabs.size())
-        return; // Ctrl+Page Down would wrap round to another tab
+    lastAsked_ = {window.id, window.tabs.at(resolved.index).id};
     const QList<std::uint32_t> keysyms = tabKeysyms(position, window.tabs.size());
     QList<std::uint32_t> keys;
     for (std::uint32_t keysym : keysyms) {
         const std::uint32_t key = windows_->keyCodeFor(keysym);
-        if (key == 0)
+        if (key == 0) {
+            activating_ = false;
             return; // the keyboard cannot type it
+        }
         keys.append(key);
     }
 
