@@ -89,6 +89,11 @@ FrontWindowTabs SessionBrowserPages::frontWindowTabs(const QString& bundleIdenti
                                                        : FrontWindowTabs::Gap::None};
     }
     const std::optional<Front>& found = lookup.found;
+    {
+        const SessionWindow& listed = found->session.windows.at(found->choice.window);
+        std::lock_guard guard(lock_);
+        listings_.insert(listed.id, Listing{found->desktopWindow.title, listed.selectionsLogged});
+    }
     const SessionWindow& window = found->session.windows.at(found->choice.window);
     QList<TabAnswer> tabs;
     tabs.reserve(window.tabs.size());
@@ -166,9 +171,21 @@ SessionBrowserPages::LogStamp SessionBrowserPages::logStamp(const QString& bundl
     return LogStamp{*path, info.size(), info.lastModified().toMSecsSinceEpoch()};
 }
 
-bool SessionBrowserPages::mayBeAheadOfTheLog(const ResolvedTab& resolved) const {
+bool SessionBrowserPages::mayBeAheadOfTheLog(const ResolvedTab& resolved) {
     const SessionFrontWindow& choice = resolved.front.choice;
     const SessionWindow& window = resolved.front.session.windows.at(choice.window);
+    std::optional<Listing> listing;
+    {
+        std::lock_guard guard(lock_);
+        if (const auto found = listings_.constFind(window.id); found != listings_.cend())
+            listing = *found;
+    }
+    // The window changed since its tabs were listed (a tab switched or
+    // closed; titles may not tell which), and the log holds no selection
+    // since: it has not caught up.
+    if (listing && listing->desktopTitle != resolved.front.desktopWindow.title &&
+        listing->selectionsLogged == window.selectionsLogged)
+        return true;
     if (choice.logCaughtUp)
         return false;
     // The window shows another tab than the log: the one the last activation
@@ -188,12 +205,13 @@ void SessionBrowserPages::whenLogCaughtUp(const TabIdentity& tab, const QString&
             activating_ = false;
             return;
         }
-        if (writtenBefore || !mayBeAheadOfTheLog(*resolved)) {
+        if (!mayBeAheadOfTheLog(*resolved)) {
             startActivation(*resolved, bundleIdentifier);
             return;
         }
-        // Something happened in the window that the log does not hold yet:
-        // the browser's next write holds it.
+        // Something happened in the window that the log does not hold yet: a
+        // later write holds it (the browser may log a closed tab after the
+        // switch it made).
         writtenBefore = logStamp(bundleIdentifier);
     }
     if (waited->elapsed() >= kLogCatchUpMs) {

@@ -182,13 +182,15 @@ private:
         bool operator==(const LogStamp&) const = default;
     };
     LogStamp logStamp(const QString& bundleIdentifier) const;
-    /// Whether the window may be ahead of its log: it shows another page than
-    /// the tab the log has selected (a tab switched, closed or navigated
-    /// seconds ago), unless the last activation asked for the tab it shows.
-    /// Positions from such a log may name another tab.
-    bool mayBeAheadOfTheLog(const ResolvedTab& resolved) const;
-    /// Activates the tab, after the browser's next log write when the window
-    /// may be ahead of its log; a newer choice ends the wait.
+    /// Whether the window may be ahead of its log: its title changed since
+    /// its tabs were listed while the log holds no tab selection since, or it
+    /// shows another page than the tab the log has selected (a tab switched,
+    /// closed or navigated seconds ago) unless the last activation asked for
+    /// the tab it shows. Positions from such a log may name another tab.
+    bool mayBeAheadOfTheLog(const ResolvedTab& resolved);
+    /// Activates the tab once the log holds what the window shows, looking
+    /// again at each log write while the window may be ahead of its log; a
+    /// newer choice ends the wait.
     void whenLogCaughtUp(const TabIdentity& tab, const QString& bundleIdentifier,
                          std::shared_ptr<QElapsedTimer> waited, std::uint64_t choice,
                          std::optional<LogStamp> writtenBefore);
@@ -201,8 +203,15 @@ private:
     std::shared_ptr<KeyEvents> keyEvents_;
     HistoryTitles historyTitles_;
 
-    std::mutex lock_; ///< guards `files_`
+    /// A window as its tabs were last listed.
+    struct Listing {
+        QString desktopTitle;
+        std::uint64_t selectionsLogged = 0;
+    };
+    std::mutex lock_; ///< guards `files_` and `listings_`
     QHash<QString, std::shared_ptr<ChromiumSessionFile>> files_;
+    /// By the window's id in the log.
+    QHash<std::int32_t, Listing> listings_;
     /// The tab the last activation asked for (window and tab id); main thread.
     std::pair<std::int32_t, std::int32_t> lastAsked_{0, 0};
     /// Pending activations hold it weakly: none acts after the service is gone.

@@ -13,6 +13,7 @@
 #include "fixtures/BrowserObjects.h"
 #include "fixtures/DesktopSession.h"
 #include "platform/CurrentEvent.h"
+#include "platform/linux/ChromiumSessionFile.h"
 #include "platform/linux/LinuxWorkspace.h"
 #include "platform/linux/SessionBrowserPages.h"
 #include "platform/linux/X11BrowserWindows.h"
@@ -193,11 +194,18 @@ class ChromiumPagesTest : public QObject {
         activateTab(tabs.at(position - 1), Browser::ChromeChromium, *pages_);
     }
 
-    /// Asks the window manager to move `window`'s top-left corner to (x, y).
-    static void moveWindow(std::uint32_t window, std::uint32_t x, std::uint32_t y) {
+    /// Asks the window manager to give `window` another place and size (the
+    /// browser logs its bounds when its size changes; a move alone may go
+    /// unlogged).
+    static void placeWindow(std::uint32_t window, QRect place) {
         xcb_connection_t* connection = X11Windows::connection();
-        const std::uint32_t place[] = {x, y};
-        xcb_configure_window(connection, window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, place);
+        const std::uint32_t values[] = {std::uint32_t(place.x()), std::uint32_t(place.y()),
+                                        std::uint32_t(place.width()),
+                                        std::uint32_t(place.height())};
+        xcb_configure_window(connection, window,
+                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                                 XCB_CONFIG_WINDOW_HEIGHT,
+                             values);
         xcb_flush(connection);
     }
 
@@ -478,13 +486,38 @@ private slots:
             wrongLists << urls.join(' ');
             return false;
         };
+        const auto describeWindows = [&] {
+            QStringList lines;
+            for (const BrowserWindowSystem::Window& w : windows_->windowsOf(kChromium))
+                lines << QStringLiteral("desktop %1 %2,%3 %4x%5 state %6 \"%7\"")
+                             .arg(w.id)
+                             .arg(w.bounds.x())
+                             .arg(w.bounds.y())
+                             .arg(w.bounds.width())
+                             .arg(w.bounds.height())
+                             .arg(int(w.state))
+                             .arg(w.title);
+            ChromiumSessionFile file;
+            if (const auto session = file.read(*env_->browserProfiles->profileDirectory(kChromium)))
+                for (const SessionWindow& w : session->windows)
+                    lines << QStringLiteral("logged %1 tabs %2 at %3,%4 %5x%6 state %7")
+                                 .arg(w.id)
+                                 .arg(w.tabs.size())
+                                 .arg(w.placement ? w.placement->x : -1)
+                                 .arg(w.placement ? w.placement->y : -1)
+                                 .arg(w.placement ? w.placement->width : -1)
+                                 .arg(w.placement ? w.placement->height : -1)
+                                 .arg(w.placement ? int(w.placement->state) : -1);
+            return lines.join('\n');
+        };
         if (!QTest::qWaitFor(listsTheSecondWindow, 4000))
             qInfo("the second window is not known yet where the first one is");
-        // Apart from the first window the log soon tells them apart.
-        moveWindow(second->id, std::uint32_t(first->frame.x() + 160),
-                   std::uint32_t(first->frame.y() + 120));
+        // Apart from the first window, in a size of its own, the log soon
+        // tells them apart.
+        placeWindow(second->id, QRect(first->frame.topLeft() + QPoint(160, 120),
+                                      first->bounds.size() - QSize(100, 80)));
         QVERIFY2(QTest::qWaitFor(listsTheSecondWindow, 30000),
-                 "the second window's tabs were never listed");
+                 qPrintable("the second window's tabs were never listed\n" + describeWindows()));
         QVERIFY2(wrongLists.isEmpty(), qPrintable(wrongLists.join(" | ")));
         qInfo("two windows with the same title: %d lists said the window is not known yet",
               unknown);
