@@ -37,11 +37,20 @@ const QString kChrome = QStringLiteral("com.google.Chrome");
 std::unique_ptr<TestEnvironment> gEnvironment;
 std::unique_ptr<fixtures::BrowserObjects> gBrowsers;
 
+/// Where window `w` lies, on the desktop and in the log.
+QRect placeOf(int w) {
+    return QRect(10 * w, 5 * w, 900, 700);
+}
+
 /// The desktop shows window 37's selected tab.
 class FixedWindow final : public BrowserWindowSystem {
 public:
     std::optional<Window> frontWindowOf(const QString&) const override {
-        return Window{0x1200007, QStringLiteral("Page 37-4 - Google Chrome")};
+        return Window{0x1200007, QStringLiteral("Page 37-4 - Google Chrome"), placeOf(37),
+                      placeOf(37), ShowState::Normal};
+    }
+    QList<Window> windowsOf(const QString& bundleIdentifier) const override {
+        return {*frontWindowOf(bundleIdentifier)};
     }
     void raise(std::uint32_t, std::function<void(bool)> then) override { then(true); }
     std::uint32_t keyCodeFor(std::uint32_t) const override { return 0; }
@@ -76,6 +85,8 @@ qint64 prepare(bool titled) {
             log.selectEntry(tab, 1); // went back once
         }
         log.selectTab(w, 4);
+        const QRect place = placeOf(w);
+        log.windowBounds(w, place.x(), place.y(), place.width(), place.height());
     }
     log.activeWindow(kWindows);
     const QString path = SessionFileWriter::sessionPath(profile, 13300000000000000);

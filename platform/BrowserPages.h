@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <cstdint>
 #include <optional>
 
 namespace corvane::platform {
@@ -22,8 +23,37 @@ struct TabAnswer {
     qint64 position = 0;
     QString title;
     QString url;
+    /// Where the answer comes from a browser's session log: the ids the log
+    /// gives the tab's window and the tab, which name the tab wherever it
+    /// moves; 0 when the answer has none (a script's answer).
+    std::int32_t windowId = 0;
+    std::int32_t tabId = 0;
 
     bool operator==(const TabAnswer&) const = default;
+};
+
+/// The tabs of a browser's front window, or why they are not known.
+struct FrontWindowTabs {
+    enum class Gap {
+        None,
+        /// The browser has a window in front, but which of its known windows
+        /// it is cannot be told for sure (the browser has not recorded it yet,
+        /// or it is a private window, which the browser never records).
+        WindowNotKnown,
+    };
+    QList<TabAnswer> tabs;
+    Gap gap = Gap::None;
+
+    bool operator==(const FrontWindowTabs&) const = default;
+};
+
+/// The tab to bring forward, as the list the user chose from named it.
+struct TabIdentity {
+    qint64 position = 0;       ///< its 1-based position in that list
+    std::int32_t windowId = 0; ///< see `TabAnswer`; 0 when the list had none
+    std::int32_t tabId = 0;
+
+    bool operator==(const TabIdentity&) const = default;
 };
 
 /// What a browser says about its pages: the page it shows, the tabs of its
@@ -35,8 +65,8 @@ struct TabAnswer {
 /// browser's session file on Linux. Answers are raw: the caller applies its
 /// own rules (tracking-parameter removal, empty-title fallback).
 ///
-/// `currentPage` may be called from any thread; the other two run on the main
-/// thread.
+/// `currentPage` and `frontWindowTabs` may be called from any thread;
+/// `activateTab` runs on the main thread.
 class BrowserPages {
 public:
     virtual ~BrowserPages() = default;
@@ -45,12 +75,16 @@ public:
     /// no page (not running, no window, no way to ask it, any failure).
     virtual std::optional<PageAnswer> currentPage(const QString& bundleIdentifier) = 0;
 
-    /// The tabs of the browser's front window in tab order; empty on any failure.
-    virtual QList<TabAnswer> frontWindowTabs(const QString& bundleIdentifier) = 0;
+    /// The tabs of the browser's front window in tab order; no tabs on any
+    /// failure, with the gap when the front window cannot be told. Any thread.
+    virtual FrontWindowTabs frontWindowTabs(const QString& bundleIdentifier) = 0;
 
-    /// Brings the tab at 1-based `position` of the front window to the front.
-    /// Failures are ignored.
-    virtual void activateTab(qint64 position, const QString& bundleIdentifier) = 0;
+    /// Brings `tab` of the front window to the front. Where the tab carries
+    /// its ids, it is found by them wherever it is now, and nothing happens
+    /// (one line says why) when it is gone or its window is no longer in
+    /// front; otherwise the tab at its position is brought forward. Failures
+    /// are not reported back.
+    virtual void activateTab(const TabIdentity& tab, const QString& bundleIdentifier) = 0;
 };
 
 } // namespace corvane::platform

@@ -50,7 +50,7 @@ QList<TabCommand> tabCommandsFromAnswer(const QList<platform::TabAnswer>& answer
     QList<TabCommand> tabs;
     tabs.reserve(answer.size());
     for (const platform::TabAnswer& tab : answer)
-        tabs.append(TabCommand{tab.position, tab.title, tab.url});
+        tabs.append(TabCommand{tab.position, tab.title, tab.url, tab.windowId, tab.tabId});
     return tabs;
 }
 
@@ -95,12 +95,15 @@ std::optional<BrowserTab> currentTab(Browser browser, platform::BrowserPages& pa
     return browserTabFromAnswer(*page);
 }
 
-QList<TabCommand> fetchBrowserTabs(Browser browser, platform::BrowserPages& pages) {
-    return tabCommandsFromAnswer(pages.frontWindowTabs(rawValue(browser)));
+BrowserTabList fetchBrowserTabs(Browser browser, platform::BrowserPages& pages) {
+    const platform::FrontWindowTabs answer = pages.frontWindowTabs(rawValue(browser));
+    return BrowserTabList{tabCommandsFromAnswer(answer.tabs),
+                          answer.gap == platform::FrontWindowTabs::Gap::WindowNotKnown};
 }
 
-void activateTab(qint64 identifier, Browser browser, platform::BrowserPages& pages) {
-    pages.activateTab(identifier, rawValue(browser));
+void activateTab(const TabCommand& tab, Browser browser, platform::BrowserPages& pages) {
+    pages.activateTab(platform::TabIdentity{tab.identifier, tab.windowId, tab.tabId},
+                      rawValue(browser));
 }
 
 std::optional<BrowserTab> frontmostBrowserTab(const platform::Workspace& workspace,

@@ -29,8 +29,17 @@ namespace corvane {
 BrowserTab browserTabFromAnswer(const platform::PageAnswer& answer);
 
 /// The tabs of a tab-list answer: identifier = position, name and address
-/// exactly as given.
+/// exactly as given, with the answer's window and tab ids.
 QList<TabCommand> tabCommandsFromAnswer(const QList<platform::TabAnswer>& answer);
+
+/// The open tabs of a browser's front window, or that the front window
+/// cannot be told (nothing is listed then).
+struct BrowserTabList {
+    QList<TabCommand> tabs;
+    bool frontWindowUnknown = false;
+
+    bool operator==(const BrowserTabList&) const = default;
+};
 
 /// A script's current-page answer "title--CV--address" split into its two
 /// parts; none unless it splits into exactly two at the separator.
@@ -51,12 +60,14 @@ QList<TabCommand> parseTabList(const QString& answer);
 /// The browser's current page; none when it gives none. Any thread.
 std::optional<BrowserTab> currentTab(Browser browser, platform::BrowserPages& pages);
 
-/// The open tabs of the browser's front window; empty on any failure.
-QList<TabCommand> fetchBrowserTabs(Browser browser, platform::BrowserPages& pages);
+/// The open tabs of the browser's front window; empty on any failure. Any
+/// thread.
+BrowserTabList fetchBrowserTabs(Browser browser, platform::BrowserPages& pages);
 
-/// Brings the tab with `identifier` (its 1-based position) of the browser's
-/// front window to the front; failures are ignored. Main thread.
-void activateTab(qint64 identifier, Browser browser, platform::BrowserPages& pages);
+/// Brings `tab` of the browser's front window to the front: by its window and
+/// tab ids where it has them, else by its `identifier` (its 1-based
+/// position); failures are ignored. Main thread.
+void activateTab(const TabCommand& tab, Browser browser, platform::BrowserPages& pages);
 
 /// The current page of the frontmost application when it is a known browser.
 std::optional<BrowserTab> frontmostBrowserTab(const platform::Workspace& workspace,

@@ -36,7 +36,7 @@ ScriptBrowserPages::currentPage(const QString& bundleIdentifier) {
     return splitCurrentTabAnswer(*answer);
 }
 
-QList<platform::TabAnswer> ScriptBrowserPages::frontWindowTabs(const QString& bundleIdentifier) {
+platform::FrontWindowTabs ScriptBrowserPages::frontWindowTabs(const QString& bundleIdentifier) {
     const std::optional<Browser> browser = fromRawValue<Browser>(bundleIdentifier);
     const std::optional<QString> script = browser ? tabListScript(*browser) : std::nullopt;
     if (!script)
@@ -44,13 +44,15 @@ QList<platform::TabAnswer> ScriptBrowserPages::frontWindowTabs(const QString& bu
     const std::optional<QString> answer = run(*script);
     if (!answer)
         return {};
-    return splitTabListAnswer(*answer);
+    return {splitTabListAnswer(*answer)};
 }
 
-void ScriptBrowserPages::activateTab(qint64 position, const QString& bundleIdentifier) {
+void ScriptBrowserPages::activateTab(const platform::TabIdentity& tab,
+                                     const QString& bundleIdentifier) {
+    // The scripts name a tab by its position only.
     const std::optional<Browser> browser = fromRawValue<Browser>(bundleIdentifier);
     if (const std::optional<QString> script =
-            browser ? activateTabScript(position, *browser) : std::nullopt)
+            browser ? activateTabScript(tab.position, *browser) : std::nullopt)
         host_->run(*script); // answer and errors ignored
 }
 

@@ -23,8 +23,8 @@ public:
                        std::shared_ptr<platform::OutputSink> output);
 
     std::optional<platform::PageAnswer> currentPage(const QString& bundleIdentifier) override;
-    QList<platform::TabAnswer> frontWindowTabs(const QString& bundleIdentifier) override;
-    void activateTab(qint64 position, const QString& bundleIdentifier) override;
+    platform::FrontWindowTabs frontWindowTabs(const QString& bundleIdentifier) override;
+    void activateTab(const platform::TabIdentity& tab, const QString& bundleIdentifier) override;
 
 private:
     /// Runs `source` and gives its text answer; none on failure (printed).

@@ -113,6 +113,14 @@ CommandBarPanel::CommandBarPanel(CommandBarWindowController& controller,
     // their place) whether or not the list scrolls.
     OverlayScrollBar::install(tableView_);
     layout->addSpacing(4);
+    listMessage_ = new QLabel(this);
+    listMessage_->setObjectName(QStringLiteral("listMessage"));
+    listMessage_->setTextFormat(Qt::PlainText); // names from outside stay plain text
+    listMessage_->setWordWrap(true);
+    listMessage_->setContentsMargins(12, 8, 12, 8);
+    listMessage_->setForegroundRole(QPalette::PlaceholderText);
+    listMessage_->hide();
+    layout->addWidget(listMessage_);
     layout->addWidget(tableView_, 1);
     tableView_->setMouseSelectionDelegate(&controller_);
 
@@ -205,6 +213,11 @@ void CommandBarPanel::setFrontmostAppInfo(const std::optional<QIcon>& icon, cons
         frontmostAppInfoView_->hide();
     }
     frontmostAppNameLabel_->setText(name);
+}
+
+void CommandBarPanel::setListMessage(const QString& text) {
+    listMessage_->setText(text);
+    listMessage_->setVisible(!text.isEmpty());
 }
 
 void CommandBarPanel::setBottomBarVisible(bool visible) {

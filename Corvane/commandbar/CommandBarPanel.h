@@ -60,6 +60,8 @@ public:
     void closePanel() override;
     void setFrontmostAppInfo(const std::optional<QIcon>& icon, const QString& name) override;
     void setBottomBarVisible(bool visible) override;
+    void setListMessage(const QString& text) override;
+    QLabel* listMessage() const { return listMessage_; }
 
     CommandBarSearchField* searchField() const { return searchField_; }
     CommandBarTableView* tableView() const { return tableView_; }
@@ -92,6 +94,7 @@ private:
     QLabel* searchImageView_ = nullptr;
     CommandBarSearchField* searchField_ = nullptr;
     CommandBarTableView* tableView_ = nullptr;
+    QLabel* listMessage_ = nullptr; ///< why the list is empty, when it is
     QFrame* bottomBar_ = nullptr;
     QWidget* frontmostAppInfoView_ = nullptr;
     QLabel* frontmostAppIconImageView_ = nullptr;

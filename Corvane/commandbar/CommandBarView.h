@@ -34,6 +34,9 @@ public:
     virtual void setFrontmostAppInfo(const std::optional<QIcon>& icon, const QString& name) = 0;
     /// Shows or hides the bottom bar.
     virtual void setBottomBarVisible(bool visible) = 0;
+    /// Shows one line of plain text in the list's place, telling why the list
+    /// is empty; an empty text hides it.
+    virtual void setListMessage(const QString& text) = 0;
 };
 
 } // namespace corvane

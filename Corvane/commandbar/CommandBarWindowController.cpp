@@ -114,9 +114,58 @@ std::shared_ptr<JoinGroup> CommandBarWindowController::prepareFrontmostApp() {
     }
 
     if (isSearchingForTabs_)
-        currentTabCommands_ =
-            activeBrowser_ ? fetchBrowserTabs(*activeBrowser_, deps_.pages) : QList<TabCommand>();
+        fetchTabs();
     return group;
+}
+
+void CommandBarWindowController::fetchTabs() {
+    const std::uint64_t fetch = ++tabFetches_;
+    // Tabs of an earlier showing must not stand for this one, nor be chosen.
+    currentTabCommands_.clear();
+    if (!activeBrowser_) {
+        tabListState_ = TabListState::Listed;
+        return;
+    }
+    tabListState_ = TabListState::Fetching;
+    // Reading the browser's session log may take long (a large log is
+    // replayed from the start on its first read): never on the main thread.
+    auto group = std::make_shared<JoinGroup>();
+    outstandingFetches_.append(group);
+    deps_.scheduler.runInteractive([pages = &deps_.pages, scheduler = &deps_.scheduler,
+                                    browser = *activeBrowser_, group, fetch,
+                                    weak = std::weak_ptr(self_)] {
+        BrowserTabList tabs = fetchBrowserTabs(browser, *pages);
+        group->leave();
+        scheduler->runOnMain([weak, fetch, tabs = std::move(tabs)]() mutable {
+            if (const auto alive = weak.lock())
+                (*alive)->tabsArrived(fetch, std::move(tabs));
+        });
+    });
+}
+
+void CommandBarWindowController::tabsArrived(std::uint64_t fetch, BrowserTabList tabs) {
+    platform::assertMainThread("tabsArrived");
+    if (fetch != tabFetches_ || !isSearchingForTabs_)
+        return; // a newer request, or the bar was reset
+    currentTabCommands_ = std::move(tabs.tabs);
+    tabListState_ =
+        tabs.frontWindowUnknown ? TabListState::FrontWindowUnknown : TabListState::Listed;
+    if (isVisible_)
+        reloadCommandList();
+}
+
+QString CommandBarWindowController::listMessage() const {
+    if (!isSearchingForTabs_)
+        return {};
+    switch (tabListState_) {
+    case TabListState::Fetching:
+        return {};
+    case TabListState::FrontWindowUnknown:
+        return Corvane::tr("This window's tabs are not known yet. Private windows are not listed.");
+    case TabListState::Listed:
+        break;
+    }
+    return currentTabCommands_.isEmpty() ? Corvane::tr("No open tabs to show.") : QString();
 }
 
 void CommandBarWindowController::storeFetchedTab(
@@ -168,6 +217,8 @@ void CommandBarWindowController::resetCommandBar() {
     setSearchText(QString());
     frontmostMenuloom_.clear();
     applyRows({}, false);
+    if (view_)
+        view_->setListMessage(QString());
     isVisible_ = false;
 }
 
@@ -178,8 +229,7 @@ void CommandBarWindowController::showTabSearch() {
     showMenuItems_ = false;
     if (wasVisible) {
         setTabSearchPlaceholder();
-        currentTabCommands_ =
-            activeBrowser_ ? fetchBrowserTabs(*activeBrowser_, deps_.pages) : QList<TabCommand>();
+        fetchTabs();
         setSearchText(QString());
         reloadCommandList();
     } else {
@@ -232,6 +282,8 @@ void CommandBarWindowController::reloadCommandList() {
     if (output.isUsingFallbackSearchEngine)
         isUsingFallbackSearchEngine_ = *output.isUsingFallbackSearchEngine;
     applyRows(std::move(output.rows), output.scrollToTop);
+    if (view_)
+        view_->setListMessage(listMessage());
 }
 
 void CommandBarWindowController::applyRows(QList<Command> rows, bool scrollToTop) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browser/BrowserTabs.h"
 #include "commandbar/CommandBarSources.h"
 #include "commandbar/CommandListBuilder.h"
 #include "commandbar/CommandListModel.h"
@@ -180,6 +181,15 @@ public:
     const std::optional<QString>& frontmostAppName() const { return frontmostAppName_; }
     const QList<Command>& frontmostMenuloom() const { return frontmostMenuloom_; }
     const QList<TabCommand>& currentTabCommands() const { return currentTabCommands_; }
+    /// Where the tab list of tab-search mode stands.
+    enum class TabListState {
+        Fetching,           ///< asked for; the rows come when it arrives
+        Listed,             ///< `currentTabCommands` holds the front window's tabs
+        FrontWindowUnknown, ///< the browser cannot tell which window is in front
+    };
+    TabListState tabListState() const { return tabListState_; }
+    /// The line the list shows in place of rows: why the tab list is empty.
+    QString listMessage() const;
     const std::optional<menuloom::AppCommand>& appCommand() const { return appCommand_; }
     /// The current page held for the active browser (copied under the lock).
     std::optional<BrowserTab> currentPage() const override;
@@ -208,6 +218,11 @@ private:
                                 PageStore& store, std::optional<Browser> browser, JoinGroup& group,
                                 int showCount,
                                 std::weak_ptr<CommandBarWindowController*> controller);
+    /// Asks for the front window's tabs on the user-interactive pool; they
+    /// replace `currentTabCommands` and the list is rebuilt when they arrive,
+    /// unless a newer request or a reset came first.
+    void fetchTabs();
+    void tabsArrived(std::uint64_t fetch, BrowserTabList tabs);
     void updateFrontmostAppInfo();
     void setSearchText(const QString& text);
     void setPlaceholder(const QString& text);
@@ -245,6 +260,8 @@ private:
     std::optional<Command> acceptingInputCommand_;
     bool isSearchingForTabs_ = false;
     QList<TabCommand> currentTabCommands_;
+    TabListState tabListState_ = TabListState::Listed;
+    std::uint64_t tabFetches_ = 0; ///< tab-list requests so far; the latest counts
     QString placeholder_;
     /// Jobs handed to other threads hold this weakly and do nothing once the
     /// controller has gone.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
 
@@ -14,6 +15,11 @@ struct TabCommand {
     QString name;
     /// The tab's address, as the browser gave it (not cleaned).
     QString url;
+    /// Where the tab list came from the browser's session log: the ids of the
+    /// tab's window and of the tab, which name the tab wherever it has moved
+    /// by the time it is chosen; 0 otherwise. Not part of the JSON form.
+    std::int32_t windowId = 0;
+    std::int32_t tabId = 0;
 
     /// The host of `url` (see `linkHost`).
     std::optional<QString> host() const;

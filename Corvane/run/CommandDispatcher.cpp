@@ -87,7 +87,7 @@ void CommandDispatcher::run(const Command& command, RunHost& host) {
     case CommandType::Tab:
         if (const auto* tab = command.representedAs<TabCommand>()) {
             if (const std::optional<Browser> browser = host.activeBrowser())
-                activateTab(tab->identifier, *browser, pages_);
+                activateTab(*tab, *browser, pages_);
         }
         return;
     case CommandType::Search:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QRect>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -7,14 +9,23 @@
 
 namespace corvane::platform::linux_impl {
 
-/// What the session-file pages need from the window system: a browser's front
-/// window with its title, raising a window, and key codes for keysyms.
+/// What the session-file pages need from the window system: a browser's
+/// windows with their titles and places, raising a window, and key codes for
+/// keysyms.
 class BrowserWindowSystem {
 public:
+    /// How the window manager shows a window.
+    enum class ShowState { Normal, Minimized, Maximized, Fullscreen };
+
     /// A desktop window of a browser.
     struct Window {
         std::uint32_t id = 0;
         QString title; ///< _NET_WM_NAME (else WM_NAME)
+        QRect bounds;  ///< the window's own area on the screen, without the frame
+        QRect frame;   ///< with the window manager's frame around it
+        ShowState state = ShowState::Normal;
+
+        bool operator==(const Window&) const = default;
     };
 
     virtual ~BrowserWindowSystem() = default;
@@ -23,6 +34,10 @@ public:
     /// browser, else the browser's topmost window (the command bar itself may
     /// be active). None when the browser has no window. Any thread.
     virtual std::optional<Window> frontWindowOf(const QString& bundleIdentifier) const = 0;
+
+    /// Every window of the browser the window manager manages, the front one
+    /// included, in no particular order. Any thread.
+    virtual QList<Window> windowsOf(const QString& bundleIdentifier) const = 0;
 
     /// Asks the window manager to activate `window`, then calls `then` on the
     /// main thread: with true once the window is active and holds the

@@ -19,6 +19,7 @@ enum Command : std::uint8_t {
     SetSelectedEntry = 7,
     SetSelectedTab = 8,
     PruneFromFront = 11,
+    SetWindowBounds = 14,
     TabClosed = 16,
     WindowClosed = 17,
     SetActiveWindow = 20,
@@ -169,6 +170,8 @@ bool ChromiumSessionReplay::apply(std::uint8_t id, QByteArrayView payload) {
     }
     case UpdateNavigation:
         return applyNavigation(payload);
+    case SetWindowBounds:
+        return applyWindowBounds(payload);
     case PruneFromBack: {
         if (!needs(8))
             return false;
@@ -270,6 +273,32 @@ bool ChromiumSessionReplay::applyGroupLook(QByteArrayView payload) {
     return true;
 }
 
+bool ChromiumSessionReplay::applyWindowBounds(QByteArrayView payload) {
+    if (payload.size() < 24)
+        return false;
+    // The browser's persisted show states: 0 default, 1 normal, 2 minimized,
+    // 3 maximized, 4 inactive (shown, not active), 5 full screen; any other
+    // is taken as normal.
+    WindowShowState state = WindowShowState::Normal;
+    switch (int32At(payload, 20)) {
+    case 2:
+        state = WindowShowState::Minimized;
+        break;
+    case 3:
+        state = WindowShowState::Maximized;
+        break;
+    case 5:
+        state = WindowShowState::Fullscreen;
+        break;
+    default:
+        break;
+    }
+    windows_[int32At(payload, 0)].placement =
+        WindowPlacement{int32At(payload, 4), int32At(payload, 8), int32At(payload, 12),
+                        int32At(payload, 16), state};
+    return true;
+}
+
 void ChromiumSessionReplay::pruneEntries(Tab& tab, std::int64_t index, std::int64_t count) {
     if (count <= 0)
         return;
@@ -308,6 +337,7 @@ ChromiumSession ChromiumSessionReplay::session() const {
         SessionWindow window;
         window.id = windowId;
         window.selectionsLogged = logged.selections;
+        window.placement = logged.placement;
         window.tabs.reserve(qsizetype(placed.size()));
         bool selectedFound = false;
         for (const Placed& item : placed) {

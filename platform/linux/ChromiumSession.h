@@ -20,6 +20,8 @@
 //   6   navigation entry      a pickle (below): tab id, entry index, URL, title
 //   7   selected entry        tab id, entry index
 //   8   selected tab          window id, tab-strip index of the selected tab
+//   14  window bounds         window id, x, y, width, height, show state (the
+//                             restored bounds; see `WindowShowState`)
 //   11  prune from front      tab id, count: the first count entries go, the
 //                             others move down by count
 //   3, 16  tab closed         tab id (then padding and a 64-bit time)
@@ -82,6 +84,22 @@ struct SessionTab {
     bool operator==(const SessionTab&) const = default;
 };
 
+/// How the browser last logged a window's show state.
+enum class WindowShowState { Normal, Minimized, Maximized, Fullscreen };
+
+/// Where the browser last logged a window: its restored bounds on the screen
+/// (in pixels at scale 1) and its show state. A maximized or full-screen
+/// window covers other bounds than these.
+struct WindowPlacement {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    WindowShowState state = WindowShowState::Normal;
+
+    bool operator==(const WindowPlacement&) const = default;
+};
+
 /// One replayed window with its tabs in tab-strip order.
 struct SessionWindow {
     std::int32_t id = 0;
@@ -92,11 +110,15 @@ struct SessionWindow {
     /// one; `selectedTab` alone may still be what the browser last wrote
     /// seconds ago.
     std::uint64_t selectionsLogged = 0;
+    /// Where the log last placed the window; none when it never did.
+    std::optional<WindowPlacement> placement;
 
     /// Windows are the same when they show the same tabs with the same one
-    /// selected, however often the log recorded the selection.
+    /// selected in the same place, however often the log recorded the
+    /// selection.
     bool operator==(const SessionWindow& other) const {
-        return id == other.id && tabs == other.tabs && selectedTab == other.selectedTab;
+        return id == other.id && tabs == other.tabs && selectedTab == other.selectedTab &&
+               placement == other.placement;
     }
 };
 
@@ -141,6 +163,7 @@ private:
     struct Window {
         std::int32_t selectedStripIndex = 0;
         std::uint64_t selections = 0;
+        std::optional<WindowPlacement> placement;
     };
 
     /// Applies one command; false when it is malformed.
@@ -151,6 +174,7 @@ private:
     /// A tab group's title, colour and collapsed state.
     bool applyGroupLook(QByteArrayView payload);
     bool isInCollapsedGroup(const Tab& tab) const;
+    bool applyWindowBounds(QByteArrayView payload);
     static void pruneEntries(Tab& tab, std::int64_t index, std::int64_t count);
 
     bool headerRead_ = false;

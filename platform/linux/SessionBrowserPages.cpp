@@ -32,20 +32,19 @@ SessionBrowserPages::SessionBrowserPages(std::shared_ptr<const BrowserProfileLay
     , keyEvents_(std::move(keyEvents))
     , historyTitles_(std::move(historyTitles)) {}
 
-std::optional<SessionBrowserPages::Front>
-SessionBrowserPages::front(const QString& bundleIdentifier) {
+SessionBrowserPages::FrontLookup SessionBrowserPages::lookUpFront(const QString& bundleIdentifier) {
     if (!served_.contains(bundleIdentifier))
-        return std::nullopt;
+        return {std::nullopt, FrontGap::NotServed};
     const std::optional<QString> profile = profiles_->profileDirectory(bundleIdentifier);
     if (!profile)
-        return std::nullopt;
+        return {std::nullopt, FrontGap::NotServed};
 
     // A browser without a window on this desktop is not running here: its log
     // is what it left behind when it quit.
     const std::optional<BrowserWindowSystem::Window> desktopWindow =
         windows_->frontWindowOf(bundleIdentifier);
     if (!desktopWindow)
-        return std::nullopt;
+        return {std::nullopt, FrontGap::NoWindow};
 
     std::optional<ChromiumSession> session;
     {
@@ -56,16 +55,19 @@ SessionBrowserPages::front(const QString& bundleIdentifier) {
         session = file->read(*profile);
     }
     if (!session)
-        return std::nullopt;
+        return {std::nullopt, FrontGap::NoLog};
 
-    const HistoryTitleLookup historyTitle = [this, &bundleIdentifier](const QString& url) {
-        return historyTitles_ ? historyTitles_(bundleIdentifier, url) : QString();
-    };
     const std::optional<SessionFrontWindow> choice =
-        chooseFrontWindow(*session, desktopWindow->title, historyTitle);
+        chooseFrontWindow(*session, *desktopWindow, windows_->windowsOf(bundleIdentifier),
+                          historyLookup(bundleIdentifier));
     if (!choice)
-        return std::nullopt;
-    return Front{std::move(*session), *choice, *desktopWindow};
+        return {std::nullopt, FrontGap::WindowNotKnown};
+    return {Front{std::move(*session), *choice, *desktopWindow}, FrontGap::None};
+}
+
+std::optional<SessionBrowserPages::Front>
+SessionBrowserPages::front(const QString& bundleIdentifier) {
+    return lookUpFront(bundleIdentifier).found;
 }
 
 std::optional<PageAnswer> SessionBrowserPages::currentPage(const QString& bundleIdentifier) {
@@ -77,10 +79,19 @@ std::optional<PageAnswer> SessionBrowserPages::currentPage(const QString& bundle
     return PageAnswer{found->choice.currentTitle, tab.url};
 }
 
-QList<TabAnswer> SessionBrowserPages::frontWindowTabs(const QString& bundleIdentifier) {
-    const std::optional<Front> found = front(bundleIdentifier);
-    if (!found)
-        return {};
+FrontWindowTabs SessionBrowserPages::frontWindowTabs(const QString& bundleIdentifier) {
+    const FrontLookup lookup = lookUpFront(bundleIdentifier);
+    if (!lookup.found) {
+        return {{},
+                lookup.gap == FrontGap::WindowNotKnown ? FrontWindowTabs::Gap::WindowNotKnown
+                                                       : FrontWindowTabs::Gap::None};
+    }
+    const std::optional<Front>& found = lookup.found;
+    {
+        const SessionWindow& listed = found->session.windows.at(found->choice.window);
+        std::lock_guard guard(lock_);
+        listings_.insert(listed.id, Listing{found->desktopWindow.title, listed.selectionsLogged});
+    }
     const SessionWindow& window = found->session.windows.at(found->choice.window);
     QList<TabAnswer> tabs;
     tabs.reserve(window.tabs.size());
@@ -93,21 +104,142 @@ QList<TabAnswer> SessionBrowserPages::frontWindowTabs(const QString& bundleIdent
                 : sessionTabTitle(tab, [this, &bundleIdentifier](const QString& url) {
                       return historyTitles_ ? historyTitles_(bundleIdentifier, url) : QString();
                   });
-        tabs.append(TabAnswer{i + 1, title, tab.url});
+        tabs.append(TabAnswer{i + 1, title, tab.url, window.id, tab.id});
     }
-    return tabs;
+    return {tabs};
 }
 
-void SessionBrowserPages::activateTab(qint64 position, const QString& bundleIdentifier) {
+std::optional<SessionBrowserPages::ResolvedTab>
+SessionBrowserPages::resolveTab(const TabIdentity& tab, const QString& bundleIdentifier) {
+    const auto refuse = [&tab](const QString& why) -> std::optional<ResolvedTab> {
+        output().printLine(QStringLiteral("activateTab() %1; tab %2 was not brought forward")
+                               .arg(why)
+                               .arg(tab.position));
+        return std::nullopt;
+    };
+    if (tab.windowId == 0 || tab.tabId == 0)
+        return refuse(QStringLiteral("the tab was listed without its identity"));
+    // The log as it stands now: the tab may have moved, or gone, since the
+    // list was shown.
+    FrontLookup lookup = lookUpFront(bundleIdentifier);
+    switch (lookup.gap) {
+    case FrontGap::None:
+        break;
+    case FrontGap::NotServed:
+        return refuse(QStringLiteral("the browser's tabs cannot be read"));
+    case FrontGap::NoWindow:
+        return refuse(QStringLiteral("the browser has quit (it has no window any more)"));
+    case FrontGap::NoLog:
+        return refuse(QStringLiteral("the browser's session log cannot be read"));
+    case FrontGap::WindowNotKnown:
+        return refuse(QStringLiteral("which browser window is in front cannot be told"));
+    }
+    const ChromiumSession& session = lookup.found->session;
+    const SessionWindow* listed = session.window(tab.windowId);
+    if (!listed)
+        return refuse(QStringLiteral("the window the tab was listed in has been closed"));
+    const auto at = std::find_if(listed->tabs.cbegin(), listed->tabs.cend(),
+                                 [&tab](const SessionTab& t) { return t.id == tab.tabId; });
+    if (at == listed->tabs.cend())
+        return refuse(QStringLiteral("the tab has been closed or moved to another window"));
+    if (session.windows.at(lookup.found->choice.window).id != tab.windowId)
+        return refuse(QStringLiteral("another browser window is in front now"));
+    const qsizetype index = at - listed->tabs.cbegin();
+    return ResolvedTab{std::move(*lookup.found), index};
+}
+
+void SessionBrowserPages::activateTab(const TabIdentity& tab, const QString& bundleIdentifier) {
     assertMainThread("SessionBrowserPages::activateTab");
-    if (position < 1)
+    if (tab.position < 1)
         return;
-    const std::optional<Front> found = front(bundleIdentifier);
-    if (!found)
+    ++activations_; // a new choice ends any earlier activation
+    activating_ = true;
+    auto waited = std::make_shared<QElapsedTimer>();
+    waited->start();
+    whenLogCaughtUp(tab, bundleIdentifier, std::move(waited), ++choices_, std::nullopt);
+}
+
+SessionBrowserPages::LogStamp SessionBrowserPages::logStamp(const QString& bundleIdentifier) const {
+    const std::optional<QString> profile = profiles_->profileDirectory(bundleIdentifier);
+    const std::optional<QString> path =
+        profile ? ChromiumSessionFile::newestSessionFile(*profile) : std::nullopt;
+    if (!path)
+        return {};
+    const QFileInfo info(*path);
+    return LogStamp{*path, info.size(), info.lastModified().toMSecsSinceEpoch()};
+}
+
+bool SessionBrowserPages::mayBeAheadOfTheLog(const ResolvedTab& resolved) {
+    const SessionFrontWindow& choice = resolved.front.choice;
+    const SessionWindow& window = resolved.front.session.windows.at(choice.window);
+    std::optional<Listing> listing;
+    {
+        std::lock_guard guard(lock_);
+        if (const auto found = listings_.constFind(window.id); found != listings_.cend())
+            listing = *found;
+    }
+    // The window changed since its tabs were listed (a tab switched or
+    // closed; titles may not tell which), and the log holds no selection
+    // since: it has not caught up.
+    if (listing && listing->desktopTitle != resolved.front.desktopWindow.title &&
+        listing->selectionsLogged == window.selectionsLogged)
+        return true;
+    if (choice.logCaughtUp)
+        return false;
+    // The window shows another tab than the log: the one the last activation
+    // brought forward needs no wait, the browser logs that a little later.
+    return lastAsked_ != std::pair(window.id, window.tabs.at(choice.currentTab).id);
+}
+
+void SessionBrowserPages::whenLogCaughtUp(const TabIdentity& tab, const QString& bundleIdentifier,
+                                          std::shared_ptr<QElapsedTimer> waited,
+                                          std::uint64_t choice,
+                                          std::optional<LogStamp> writtenBefore) {
+    if (choice != choices_)
+        return; // the user chose again
+    if (!writtenBefore || logStamp(bundleIdentifier) != *writtenBefore) {
+        const std::optional<ResolvedTab> resolved = resolveTab(tab, bundleIdentifier);
+        if (!resolved) {
+            activating_ = false;
+            return;
+        }
+        if (!mayBeAheadOfTheLog(*resolved)) {
+            startActivation(*resolved, bundleIdentifier);
+            return;
+        }
+        // Something happened in the window that the log does not hold yet: a
+        // later write holds it (the browser may log a closed tab after the
+        // switch it made).
+        writtenBefore = logStamp(bundleIdentifier);
+    }
+    if (waited->elapsed() >= kLogCatchUpMs) {
+        output().printLine(QStringLiteral("activateTab() the browser window shows another page "
+                                          "than its session log; tab %1 was not brought forward")
+                               .arg(tab.position));
+        activating_ = false;
         return;
+    }
+    const std::weak_ptr<bool> alive = alive_;
+    runOnMainAfter(
+        kLogCatchUpIntervalMs / 1000.0,
+        [this, alive, tab, bundleIdentifier, waited = std::move(waited), choice, writtenBefore] {
+            if (alive.lock())
+                whenLogCaughtUp(tab, bundleIdentifier, waited, choice, writtenBefore);
+        });
+}
+
+void SessionBrowserPages::startActivation(const ResolvedTab& resolved,
+                                          const QString& bundleIdentifier) {
+    const Front* found = &resolved.front;
+    const qint64 position = resolved.index + 1;
     const SessionWindow& window = found->session.windows.at(found->choice.window);
-    if (position > window.tabs.size())
+    if (position > window.tabs.size()) {
+        activating_ = false;
         return; // Ctrl+Page Down would wrap round to another tab
+    }
+    lastAsked_ = {window.id, window.tabs.at(resolved.index).id};
+    // Until the keys are planned and typed, no activation is under way.
+    activating_ = false;
     activate(bundleIdentifier, found->desktopWindow.id, window, qsizetype(position - 1));
 }
 

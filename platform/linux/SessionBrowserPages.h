@@ -71,8 +71,13 @@ public:
                         std::shared_ptr<KeyEvents> keyEvents, HistoryTitles historyTitles);
 
     std::optional<PageAnswer> currentPage(const QString& bundleIdentifier) override;
-    QList<TabAnswer> frontWindowTabs(const QString& bundleIdentifier) override;
-    void activateTab(qint64 position, const QString& bundleIdentifier) override;
+    FrontWindowTabs frontWindowTabs(const QString& bundleIdentifier) override;
+    /// Re-reads the log and finds the tab by its ids in the window it was
+    /// listed in; does nothing, with one printed line, when the browser has
+    /// no window any more, the tab or its window is gone, or another window
+    /// (or one that cannot be told) is in front now. A tab without ids is
+    /// refused likewise: its position alone may name another tab by now.
+    void activateTab(const TabIdentity& tab, const QString& bundleIdentifier) override;
 
     /// How long an activation may last from the choice: past it, nothing more
     /// is typed and the activation ends, whatever it could confirm.
@@ -95,6 +100,11 @@ public:
     static constexpr qint64 kKeysTakenAfterMs = 250;
     /// How often the keys are typed again after the first time, at most.
     static constexpr int kRepairs = 2;
+    /// How long a chosen tab waits for the browser's next log write when its
+    /// window shows another page than the log (the browser writes its log a
+    /// few seconds late), and how often it looks.
+    static constexpr qint64 kLogCatchUpMs = 3500;
+    static constexpr int kLogCatchUpIntervalMs = 25;
 
     /// Whether the latest activation is still under way (typing or
     /// confirming); for tests, which wait for it to end.
@@ -191,10 +201,54 @@ private:
         SessionFrontWindow choice;
         BrowserWindowSystem::Window desktopWindow;
     };
+    /// Why `front` found no front window.
+    enum class FrontGap {
+        None,           ///< found
+        NotServed,      ///< no session-file browser, or no profile folder
+        NoWindow,       ///< no desktop window: not running here (or quit)
+        NoLog,          ///< no readable session log
+        WindowNotKnown, ///< no logged window is surely the one in front
+    };
+    struct FrontLookup {
+        std::optional<Front> found;
+        FrontGap gap = FrontGap::None;
+    };
+    /// The asked tab found in the front window as the log holds it now.
+    struct ResolvedTab {
+        Front front;
+        qsizetype index = 0; ///< 0-based, in the front window
+    };
 
-    /// The session, its front window and the browser's desktop window; none
-    /// when the browser is not served, has no window or no readable log.
+    /// The session, its front window and the browser's desktop window, or
+    /// why there are none.
+    FrontLookup lookUpFront(const QString& bundleIdentifier);
+    /// `lookUpFront`'s window alone.
     std::optional<Front> front(const QString& bundleIdentifier);
+    /// The asked tab where it is now, or none after printing why it will not
+    /// be brought forward.
+    std::optional<ResolvedTab> resolveTab(const TabIdentity& tab, const QString& bundleIdentifier);
+    /// What tells a write of the session log: its path, size and time.
+    struct LogStamp {
+        QString path;
+        qint64 size = -1;
+        qint64 modifiedMs = -1;
+        bool operator==(const LogStamp&) const = default;
+    };
+    LogStamp logStamp(const QString& bundleIdentifier) const;
+    /// Whether the window may be ahead of its log: its title changed since
+    /// its tabs were listed while the log holds no tab selection since, or it
+    /// shows another page than the tab the log has selected (a tab switched,
+    /// closed or navigated seconds ago) unless the last activation asked for
+    /// the tab it shows. Positions from such a log may name another tab.
+    bool mayBeAheadOfTheLog(const ResolvedTab& resolved);
+    /// Activates the tab once the log holds what the window shows, looking
+    /// again at each log write while the window may be ahead of its log; a
+    /// newer choice ends the wait.
+    void whenLogCaughtUp(const TabIdentity& tab, const QString& bundleIdentifier,
+                         std::shared_ptr<QElapsedTimer> waited, std::uint64_t choice,
+                         std::optional<LogStamp> writtenBefore);
+    /// Raises the window and types the keys for the resolved tab.
+    void startActivation(const ResolvedTab& resolved, const QString& bundleIdentifier);
 
     std::shared_ptr<const BrowserProfileLayout> profiles_;
     QSet<QString> served_;
@@ -202,11 +256,21 @@ private:
     std::shared_ptr<KeyEvents> keyEvents_;
     HistoryTitles historyTitles_;
 
-    std::mutex lock_; ///< guards `files_`
+    /// A window as its tabs were last listed.
+    struct Listing {
+        QString desktopTitle;
+        std::uint64_t selectionsLogged = 0;
+    };
+    std::mutex lock_; ///< guards `files_` and `listings_`
     QHash<QString, std::shared_ptr<ChromiumSessionFile>> files_;
+    /// By the window's id in the log.
+    QHash<std::int32_t, Listing> listings_;
+    /// The tab the last activation asked for (window and tab id); main thread.
+    std::pair<std::int32_t, std::int32_t> lastAsked_{0, 0};
     /// Pending activations hold it weakly: none acts after the service is gone.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::uint64_t activations_ = 0; ///< activations asked for so far; main thread
+    std::uint64_t choices_ = 0;     ///< tabs chosen so far; main thread
     bool activating_ = false;       ///< the latest one is under way; main thread
 };
 

@@ -42,6 +42,26 @@ void whenFocused(std::uint32_t window, std::shared_ptr<QElapsedTimer> waited,
                    });
 }
 
+/// The browser window `facts` names with its title and place; none when the
+/// window is gone.
+std::optional<BrowserWindowSystem::Window> describe(const X11WindowFacts& facts) {
+    const std::optional<X11WindowPlacement> placed = X11Windows::placement(facts.window);
+    if (!placed)
+        return std::nullopt;
+    BrowserWindowSystem::Window window;
+    window.id = facts.window;
+    window.title = X11Windows::title(facts.window);
+    window.bounds = QRect(placed->x, placed->y, placed->width, placed->height);
+    window.frame = window.bounds.adjusted(-placed->frameLeft, -placed->frameTop, placed->frameRight,
+                                          placed->frameBottom);
+    using State = BrowserWindowSystem::ShowState;
+    window.state = placed->hidden       ? State::Minimized
+                   : placed->fullscreen ? State::Fullscreen
+                   : placed->maximized  ? State::Maximized
+                                        : State::Normal;
+    return window;
+}
+
 } // namespace
 
 X11BrowserWindows::X11BrowserWindows(std::shared_ptr<const LinuxWorkspace> workspace)
@@ -65,7 +85,19 @@ X11BrowserWindows::frontWindowOf(const QString& bundleIdentifier) const {
     }
     if (!front)
         return std::nullopt;
-    return Window{front->window, X11Windows::title(front->window)};
+    return describe(*front);
+}
+
+QList<BrowserWindowSystem::Window>
+X11BrowserWindows::windowsOf(const QString& bundleIdentifier) const {
+    QList<Window> windows;
+    for (const X11WindowFacts& facts : X11Windows::clientWindows()) {
+        if (workspace_->applicationOf(facts).bundleIdentifier != bundleIdentifier)
+            continue;
+        if (std::optional<Window> window = describe(facts))
+            windows.append(std::move(*window));
+    }
+    return windows;
 }
 
 void X11BrowserWindows::raise(std::uint32_t window, std::function<void(bool focused)> then) {

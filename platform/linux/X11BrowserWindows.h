@@ -16,6 +16,7 @@ public:
     explicit X11BrowserWindows(std::shared_ptr<const LinuxWorkspace> workspace);
 
     std::optional<Window> frontWindowOf(const QString& bundleIdentifier) const override;
+    QList<Window> windowsOf(const QString& bundleIdentifier) const override;
     void raise(std::uint32_t window, std::function<void(bool focused)> then) override;
     std::uint32_t keyCodeFor(std::uint32_t keysym) const override;
 

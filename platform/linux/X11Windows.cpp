@@ -148,6 +148,50 @@ QString X11Windows::title(std::uint32_t window) {
     return QString::fromLatin1(property(c, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 4096));
 }
 
+std::optional<X11WindowPlacement> X11Windows::placement(std::uint32_t window) {
+    xcb_connection_t* c = connection();
+    if (!c)
+        return std::nullopt;
+    const Reply<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
+    if (!geometry)
+        return std::nullopt;
+    const Reply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
+        c, xcb_translate_coordinates(c, window, rootWindow(c), 0, 0), nullptr));
+    if (!origin)
+        return std::nullopt;
+    X11WindowPlacement placed;
+    placed.x = origin->dst_x;
+    placed.y = origin->dst_y;
+    placed.width = geometry->width;
+    placed.height = geometry->height;
+    const QByteArray extents =
+        property(c, window, atom(c, "_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 4);
+    if (extents.size() >= 16) {
+        std::uint32_t sides[4] = {};
+        std::memcpy(sides, extents.constData(), sizeof sides);
+        placed.frameLeft = std::int32_t(sides[0]);
+        placed.frameRight = std::int32_t(sides[1]);
+        placed.frameTop = std::int32_t(sides[2]);
+        placed.frameBottom = std::int32_t(sides[3]);
+    }
+    const QByteArray states = property(c, window, atom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM, 64);
+    const xcb_atom_t vertical = atom(c, "_NET_WM_STATE_MAXIMIZED_VERT");
+    const xcb_atom_t horizontal = atom(c, "_NET_WM_STATE_MAXIMIZED_HORZ");
+    bool maximizedVertically = false;
+    bool maximizedHorizontally = false;
+    for (qsizetype at = 0; at + 4 <= states.size(); at += 4) {
+        xcb_atom_t state = XCB_ATOM_NONE;
+        std::memcpy(&state, states.constData() + at, sizeof state);
+        maximizedVertically = maximizedVertically || state == vertical;
+        maximizedHorizontally = maximizedHorizontally || state == horizontal;
+        placed.fullscreen = placed.fullscreen || state == atom(c, "_NET_WM_STATE_FULLSCREEN");
+        placed.hidden = placed.hidden || state == atom(c, "_NET_WM_STATE_HIDDEN");
+    }
+    placed.maximized = maximizedVertically && maximizedHorizontally;
+    return placed;
+}
+
 void X11Windows::requestActivation(std::uint32_t window) {
     xcb_connection_t* c = connection();
     if (!c || window == XCB_WINDOW_NONE)

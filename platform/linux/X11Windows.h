@@ -19,6 +19,22 @@ struct X11WindowFacts {
     QString kdeDesktopFile;       ///< _KDE_NET_WM_DESKTOP_FILE, when set
 };
 
+/// Where a top-level window is on the screen and how it is shown.
+struct X11WindowPlacement {
+    std::int32_t x = 0; ///< the window's own area, in root coordinates
+    std::int32_t y = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    /// _NET_FRAME_EXTENTS: the window manager's frame around that area.
+    std::int32_t frameLeft = 0;
+    std::int32_t frameRight = 0;
+    std::int32_t frameTop = 0;
+    std::int32_t frameBottom = 0;
+    bool maximized = false;  ///< _NET_WM_STATE holds both maximized states
+    bool fullscreen = false; ///< _NET_WM_STATE_FULLSCREEN
+    bool hidden = false;     ///< _NET_WM_STATE_HIDDEN (minimized)
+};
+
 /// Reads the desktop's windows through EWMH on Qt's own X connection. Without
 /// an X connection (another Qt platform, no display) every query gives nothing.
 class X11Windows final {
@@ -38,6 +54,9 @@ public:
 
     /// The window's title: _NET_WM_NAME, else WM_NAME; empty when it has none.
     static QString title(std::uint32_t window);
+
+    /// The window's place and show state; none when the window is gone.
+    static std::optional<X11WindowPlacement> placement(std::uint32_t window);
 
     /// Asks the window manager to activate `window` (a _NET_ACTIVE_WINDOW
     /// request, as a pager sends it).

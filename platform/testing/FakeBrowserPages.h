@@ -17,22 +17,24 @@ public:
         std::lock_guard guard(lock_);
         pages_.insert(bundleIdentifier, std::move(page));
     }
-    void setTabs(const QString& bundleIdentifier, QList<TabAnswer> tabs) {
+    void setTabs(const QString& bundleIdentifier, QList<TabAnswer> tabs,
+                 FrontWindowTabs::Gap gap = FrontWindowTabs::Gap::None) {
         std::lock_guard guard(lock_);
-        tabs_.insert(bundleIdentifier, std::move(tabs));
+        tabs_.insert(bundleIdentifier, FrontWindowTabs{std::move(tabs), gap});
     }
 
     std::optional<PageAnswer> currentPage(const QString& bundleIdentifier) override {
         std::lock_guard guard(lock_);
         return pages_.value(bundleIdentifier);
     }
-    QList<TabAnswer> frontWindowTabs(const QString& bundleIdentifier) override {
+    FrontWindowTabs frontWindowTabs(const QString& bundleIdentifier) override {
         std::lock_guard guard(lock_);
         return tabs_.value(bundleIdentifier);
     }
-    void activateTab(qint64 position, const QString& bundleIdentifier) override {
+    void activateTab(const TabIdentity& tab, const QString& bundleIdentifier) override {
         std::lock_guard guard(lock_);
-        activations_.append({position, bundleIdentifier});
+        activations_.append({tab.position, bundleIdentifier});
+        identities_.append(tab);
     }
 
     /// Every activation: the position and the browser's bundle identifier.
@@ -40,12 +42,18 @@ public:
         std::lock_guard guard(lock_);
         return activations_;
     }
+    /// Every activation's tab as it was asked for.
+    QList<TabIdentity> activatedTabs() const {
+        std::lock_guard guard(lock_);
+        return identities_;
+    }
 
 private:
     mutable std::mutex lock_;
     QHash<QString, std::optional<PageAnswer>> pages_;
-    QHash<QString, QList<TabAnswer>> tabs_;
+    QHash<QString, FrontWindowTabs> tabs_;
     QList<std::pair<qint64, QString>> activations_;
+    QList<TabIdentity> identities_;
 };
 
 } // namespace corvane::platform::testing

@@ -13,6 +13,7 @@
 #include "fixtures/BrowserObjects.h"
 #include "fixtures/DesktopSession.h"
 #include "platform/CurrentEvent.h"
+#include "platform/linux/ChromiumSessionFile.h"
 #include "platform/linux/LinuxWorkspace.h"
 #include "platform/linux/SessionBrowserPages.h"
 #include "platform/linux/X11BrowserWindows.h"
@@ -183,6 +184,31 @@ class ChromiumPagesTest : public QObject {
 
     std::optional<BrowserTab> current() { return currentTab(Browser::ChromeChromium, *pages_); }
 
+    /// The front window's tabs as the palette lists them.
+    QList<TabCommand> listed() { return fetchBrowserTabs(Browser::ChromeChromium, *pages_).tabs; }
+
+    /// Chooses the tab at `position` of the list, as Return on its row does.
+    void activate(int position) {
+        const QList<TabCommand> tabs = listed();
+        QVERIFY2(position <= tabs.size(), qPrintable(QStringLiteral("%1 tabs").arg(tabs.size())));
+        activateTab(tabs.at(position - 1), Browser::ChromeChromium, *pages_);
+    }
+
+    /// Asks the window manager to give `window` another place and size (the
+    /// browser logs its bounds when its size changes; a move alone may go
+    /// unlogged).
+    static void placeWindow(std::uint32_t window, QRect place) {
+        xcb_connection_t* connection = X11Windows::connection();
+        const std::uint32_t values[] = {std::uint32_t(place.x()), std::uint32_t(place.y()),
+                                        std::uint32_t(place.width()),
+                                        std::uint32_t(place.height())};
+        xcb_configure_window(connection, window,
+                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                                 XCB_CONFIG_WINDOW_HEIGHT,
+                             values);
+        xcb_flush(connection);
+    }
+
     void pressKey(std::uint32_t keysym, std::uint64_t flags = 0) {
         keys_->postKeyEvent(windows_->keyCodeFor(keysym), flags);
     }
@@ -230,12 +256,12 @@ class ChromiumPagesTest : public QObject {
                 int start = starts.at(attempt % starts.size());
                 if (start == target)
                     start = starts.at((attempt + 1) % starts.size());
-                activateTab(start, Browser::ChromeChromium, *pages_);
+                activate(start);
                 QTRY_COMPARE_WITH_TIMEOUT(windowTitle(), shown(start), 10000);
 
                 QElapsedTimer sinceChoice;
                 sinceChoice.start();
-                activateTab(target, Browser::ChromeChromium, *pages_);
+                activate(target);
                 const bool inFront =
                     QTest::qWaitFor([&] { return windowTitle() == shown(target); }, kUserBoundMs);
                 const qint64 took = sinceChoice.elapsed();
@@ -309,8 +335,7 @@ private slots:
     void tabsOfTheFrontWindow() {
         // The session file reaches the disk a few seconds after the pages open.
         QList<TabCommand> tabs;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (tabs = fetchBrowserTabs(Browser::ChromeChromium, *pages_)).size() == 3, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT((tabs = listed()).size() == 3, 60000);
         qInfo("session file read after %lld ms", clock_.elapsed());
         const char* names[] = {"a", "b", "c"};
         for (int i = 0; i < 3; ++i) {
@@ -341,7 +366,7 @@ private slots:
     }
 
     void activatingTabThreeBringsItForward() {
-        activateTab(3, Browser::ChromeChromium, *pages_);
+        activate(3);
         QTRY_COMPARE_WITH_TIMEOUT(windowTitle(), QStringLiteral("Charlie page - Chromium"), 60000);
         QTRY_COMPARE_WITH_TIMEOUT(
             current(), std::optional(BrowserTab{"Charlie page", server_.url("c")}), 60000);
@@ -358,8 +383,7 @@ private slots:
             added << server_.url(QStringLiteral("t%1").arg(n).toLatin1().constData());
         QVERIFY(desktop_->startProgram(chromium_, chromiumArguments_ + added));
         QList<TabCommand> tabs;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (tabs = fetchBrowserTabs(Browser::ChromeChromium, *pages_)).size() == 11, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT((tabs = listed()).size() == 11, 30000);
         QCOMPARE(tabs.at(3).url, added.first());
         QCOMPARE(tabs.at(10).url, added.last());
         qInfo("eleven tabs after %lld ms", clock_.elapsed());
@@ -378,17 +402,14 @@ private slots:
             pressKey('w', EventFlags::Command);
             QTRY_VERIFY_WITH_TIMEOUT(windowTitle() != titledWindowTitle(n), 10000);
         }
-        QTRY_COMPARE_WITH_TIMEOUT(fetchBrowserTabs(Browser::ChromeChromium, *pages_).size(), 3,
-                                  30000);
+        QTRY_COMPARE_WITH_TIMEOUT(listed().size(), 3, 30000);
         QStringList added;
         for (int n = 4; n <= 11; ++n)
             added << server_.url(QStringLiteral("u%1").arg(n).toLatin1().constData());
         QVERIFY(desktop_->startProgram(chromium_, chromiumArguments_ + added));
         QList<TabCommand> tabs;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (tabs = fetchBrowserTabs(Browser::ChromeChromium, *pages_)).size() == 11 &&
-                tabs.at(10).url == added.last(),
-            30000);
+        QTRY_VERIFY_WITH_TIMEOUT((tabs = listed()).size() == 11 && tabs.at(10).url == added.last(),
+                                 30000);
         qInfo("eleven tabs, eight untitled, after %lld ms", clock_.elapsed());
 
         bringTabsAfterTheEighthForward("untitled", [this](int position) {
@@ -405,12 +426,12 @@ private slots:
         QVERIFY(recorder.open());
         QVERIFY(fixtures::waitForViewable(recorder.window(), true));
         for (const int target : {9, 10, 11}) {
-            activateTab(1, Browser::ChromeChromium, *pages_);
+            activate(1);
             QTRY_COMPARE_WITH_TIMEOUT(windowTitle(), titledWindowTitle(1), 10000);
             QTRY_VERIFY_WITH_TIMEOUT(!pages_->isActivating(), kActivationWaitMs);
             recorder.keys(); // none so far
 
-            activateTab(target, Browser::ChromeChromium, *pages_);
+            activate(target);
             X11Windows::requestActivation(recorder.window());
             QVERIFY2(fixtures::waitForInputFocus(recorder.window(), 10000),
                      "the other window did not get the keyboard");
@@ -422,6 +443,106 @@ private slots:
             QVERIFY2(fixtures::hasInputFocus(recorder.window()),
                      "the browser was raised over the window the user went to");
         }
+    }
+
+    /// A second window on the same pages, in front, shows the same title as
+    /// the first: the list is the second window's tabs, or nothing with the
+    /// gap said, never the first window's. Then a tab of that window closed
+    /// just before Return: the tab after it is not replaced by its neighbour,
+    /// and the closed one brings nothing forward.
+    void twoWindowsWithTheSameTitles() {
+        activate(2);
+        QTRY_COMPARE_WITH_TIMEOUT(windowTitle(), QStringLiteral("Bravo page - Chromium"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!pages_->isActivating(), kActivationWaitMs);
+        const std::optional<BrowserWindowSystem::Window> first = windows_->frontWindowOf(kChromium);
+        QVERIFY(first);
+
+        const QStringList pages{server_.url("b"), server_.url("c"), server_.url("d"),
+                                server_.url("t4"), server_.url("t5")};
+        QVERIFY(desktop_->startProgram(chromium_,
+                                       chromiumArguments_ + QStringList{"--new-window"} + pages));
+        std::optional<BrowserWindowSystem::Window> second;
+        QTRY_VERIFY_WITH_TIMEOUT((second = windows_->frontWindowOf(kChromium)) &&
+                                     second->id != first->id &&
+                                     second->title == QStringLiteral("Bravo page - Chromium"),
+                                 30000);
+        QVERIFY2(fixtures::waitForInputFocus(second->id, 20000),
+                 "the second window did not get the keyboard");
+
+        // Whatever the log holds so far, the list is never the first window's.
+        QStringList wrongLists;
+        int unknown = 0;
+        const auto listsTheSecondWindow = [&] {
+            const BrowserTabList list = fetchBrowserTabs(Browser::ChromeChromium, *pages_);
+            QStringList urls;
+            for (const TabCommand& tab : list.tabs)
+                urls << tab.url;
+            if (list.frontWindowUnknown && urls.isEmpty()) {
+                ++unknown;
+                return false;
+            }
+            if (urls == pages && !list.frontWindowUnknown)
+                return true;
+            wrongLists << urls.join(' ');
+            return false;
+        };
+        const auto describeWindows = [&] {
+            QStringList lines;
+            for (const BrowserWindowSystem::Window& w : windows_->windowsOf(kChromium))
+                lines << QStringLiteral("desktop %1 %2,%3 %4x%5 state %6 \"%7\"")
+                             .arg(w.id)
+                             .arg(w.bounds.x())
+                             .arg(w.bounds.y())
+                             .arg(w.bounds.width())
+                             .arg(w.bounds.height())
+                             .arg(int(w.state))
+                             .arg(w.title);
+            ChromiumSessionFile file;
+            if (const auto session = file.read(*env_->browserProfiles->profileDirectory(kChromium)))
+                for (const SessionWindow& w : session->windows)
+                    lines << QStringLiteral("logged %1 tabs %2 at %3,%4 %5x%6 state %7")
+                                 .arg(w.id)
+                                 .arg(w.tabs.size())
+                                 .arg(w.placement ? w.placement->x : -1)
+                                 .arg(w.placement ? w.placement->y : -1)
+                                 .arg(w.placement ? w.placement->width : -1)
+                                 .arg(w.placement ? w.placement->height : -1)
+                                 .arg(w.placement ? int(w.placement->state) : -1);
+            return lines.join('\n');
+        };
+        if (!QTest::qWaitFor(listsTheSecondWindow, 4000))
+            qInfo("the second window is not known yet where the first one is");
+        // Apart from the first window, in a size of its own, the log soon
+        // tells them apart.
+        placeWindow(second->id, QRect(first->frame.topLeft() + QPoint(160, 120),
+                                      first->bounds.size() - QSize(100, 80)));
+        QVERIFY2(QTest::qWaitFor(listsTheSecondWindow, 30000),
+                 qPrintable("the second window's tabs were never listed\n" + describeWindows()));
+        QVERIFY2(wrongLists.isEmpty(), qPrintable(wrongLists.join(" | ")));
+        qInfo("two windows with the same title: %d lists said the window is not known yet",
+              unknown);
+
+        const QList<TabCommand> tabs = listed();
+        QCOMPARE(tabs.size(), 5);
+        // Close the second tab ("Charlie page"); the window shows the next one.
+        pressKey('2', EventFlags::Command);
+        QTRY_COMPARE_WITH_TIMEOUT(windowTitle(), QStringLiteral("Charlie page - Chromium"), 10000);
+        pressKey('w', EventFlags::Command);
+        QTRY_COMPARE_WITH_TIMEOUT(windowTitle(), QStringLiteral("Delta page - Chromium"), 10000);
+
+        // Return on the fourth row: tab 4 comes forward, not tab 5 after it.
+        env_->output->clear();
+        activateTab(tabs.at(3), Browser::ChromeChromium, *pages_);
+        QTRY_VERIFY_WITH_TIMEOUT(!pages_->isActivating(), kActivationWaitMs);
+        QCOMPARE(windowTitle(), QStringLiteral("Tab 4 page - Chromium"));
+
+        // Return on the closed tab's row: nothing comes forward, a line says why.
+        activateTab(tabs.at(1), Browser::ChromeChromium, *pages_);
+        QTRY_VERIFY_WITH_TIMEOUT(!pages_->isActivating(), kActivationWaitMs);
+        QCOMPARE(windowTitle(), QStringLiteral("Tab 4 page - Chromium"));
+        QCOMPARE(env_->output->lines(),
+                 QStringList{"activateTab() the tab has been closed or moved to another window; "
+                             "tab 2 was not brought forward"});
     }
 
     void cleanupTestCase() {

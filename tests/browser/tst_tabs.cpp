@@ -244,7 +244,7 @@ private slots:
             AppleScriptOutcome{std::nullopt, QStringLiteral("{NSAppleScriptErrorNumber = -600}"),
                                std::nullopt});
         QCOMPARE(currentTab(Browser::Chrome, pages), std::nullopt);
-        QVERIFY(fetchBrowserTabs(Browser::Chrome, pages).isEmpty());
+        QVERIFY(fetchBrowserTabs(Browser::Chrome, pages).tabs.isEmpty());
         // No answer and no error (the Linux host): nothing more is printed here.
         QCOMPARE(currentTab(Browser::Safari, pages), std::nullopt);
         QCOMPARE(env.output->lines(), (QStringList{"Error message Chrome got an error.",
@@ -256,10 +256,10 @@ private slots:
         ScriptBrowserPages pages(env.appleScript, env.output);
         env.appleScript->setTextAnswer(*tabListScript(Browser::Safari),
                                        "One--CV--https://one/\nTwo--CV--https://two/\n");
-        QCOMPARE(fetchBrowserTabs(Browser::Safari, pages),
+        QCOMPARE(fetchBrowserTabs(Browser::Safari, pages).tabs,
                  (QList<TabCommand>{{1, "One", "https://one/"}, {2, "Two", "https://two/"}}));
-        QVERIFY(fetchBrowserTabs(Browser::ZenBrowser, pages).isEmpty());
-        QVERIFY(fetchBrowserTabs(Browser::NetNewsWire, pages).isEmpty());
+        QVERIFY(fetchBrowserTabs(Browser::ZenBrowser, pages).tabs.isEmpty());
+        QVERIFY(fetchBrowserTabs(Browser::NetNewsWire, pages).tabs.isEmpty());
     }
 
     void activationRunsTheScriptAndIgnoresItsErrors() {
@@ -268,8 +268,9 @@ private slots:
         env.appleScript->setAnswer(*activateTabScript(3, Browser::Vivaldi),
                                    AppleScriptOutcome{std::nullopt, QStringLiteral("{...}"),
                                                       QStringLiteral("Vivaldi got an error.")});
-        activateTab(3, Browser::Vivaldi, pages);
-        activateTab(1, Browser::FireFox, pages); // no script: nothing sent
+        activateTab(TabCommand{3, "Three", "https://three.example/"}, Browser::Vivaldi, pages);
+        activateTab(TabCommand{1, "One", "https://one.example/"}, Browser::FireFox,
+                    pages); // no script: nothing sent
         QCOMPARE(env.appleScript->ranSources(),
                  QStringList{*activateTabScript(3, Browser::Vivaldi)});
         QVERIFY(env.output->lines().isEmpty());
@@ -283,15 +284,22 @@ private slots:
             "com.brave.Browser", platform::PageAnswer{"", "https://x.example/a?utm_source=m&k=1"});
         env.browserPages->setTabs("com.brave.Browser",
                                   {{1, "", "https://x.example/?utm_source=m"},
-                                   {3, "Three --CV-- \u2028 \U0001F600", "about:blank"}});
+                                   {3, "Three --CV-- \u2028 \U0001F600", "about:blank", 7, 70}});
         QCOMPARE(currentTab(Browser::Brave, *env.browserPages),
                  std::optional(BrowserTab{"x.example/a?k=1", "https://x.example/a?k=1"}));
-        QCOMPARE(fetchBrowserTabs(Browser::Brave, *env.browserPages),
+        const BrowserTabList tabs = fetchBrowserTabs(Browser::Brave, *env.browserPages);
+        QCOMPARE(tabs.tabs,
                  (QList<TabCommand>{{1, "", "https://x.example/?utm_source=m"},
-                                    {3, "Three --CV-- \u2028 \U0001F600", "about:blank"}}));
-        activateTab(3, Browser::Brave, *env.browserPages);
+                                    {3, "Three --CV-- \u2028 \U0001F600", "about:blank", 7, 70}}));
+        QVERIFY(!tabs.frontWindowUnknown);
+        // The tab's ids travel with it to the activation.
+        activateTab(tabs.tabs.at(1), Browser::Brave, *env.browserPages);
         QCOMPARE(env.browserPages->activations(),
                  (QList<std::pair<qint64, QString>>{{3, "com.brave.Browser"}}));
+        QCOMPARE(env.browserPages->activatedTabs(), (QList{platform::TabIdentity{3, 7, 70}}));
+        env.browserPages->setTabs("com.brave.Browser", {},
+                                  platform::FrontWindowTabs::Gap::WindowNotKnown);
+        QCOMPARE(fetchBrowserTabs(Browser::Brave, *env.browserPages), (BrowserTabList{{}, true}));
     }
 
     void currentBrowserTabFallsBackToTheDefaultBrowser() {

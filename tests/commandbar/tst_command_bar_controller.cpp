@@ -17,6 +17,9 @@
 
 using namespace corvane;
 using namespace corvane::testing;
+
+Q_DECLARE_METATYPE(corvane::TabCommand)
+
 namespace Flag = corvane::platform::EventFlags;
 
 namespace {
@@ -270,6 +273,10 @@ private slots:
             {TabCommand{1, QStringLiteral("Docs"), QStringLiteral("https://docs.example/")},
              TabCommand{2, QStringLiteral("Mail"), QStringLiteral("https://mail.example/")}});
         b.bar().showTabSearch();
+        // The tabs are read off the main thread; the rows come when they arrive.
+        QVERIFY(rowNames(b.bar()).isEmpty());
+        QCOMPARE(b.view.listMessage, QString());
+        b.harness.fakeScheduler.runMain();
 
         QVERIFY(b.bar().isSearchingForTabs());
         QVERIFY(!b.bar().showMenuItems());
@@ -387,10 +394,56 @@ private slots:
                                                        QStringLiteral("https://docs.example/")}});
         b.bar().showCommandBar();
         b.type(QStringLiteral("t "));
+        b.harness.fakeScheduler.runMain();
         QVERIFY(b.bar().isVisible());
         QVERIFY(b.bar().isSearchingForTabs());
         QCOMPARE(b.view.text, QString());
         QCOMPARE(rowNames(b.bar()), QStringList{QStringLiteral("Docs")});
+    }
+
+    /// An empty tab list, or a front window the browser cannot tell, shows a
+    /// line saying so instead of an empty list; a tab list that arrives after
+    /// the bar was reset, or after a newer request, is dropped.
+    void tabListLines_data() {
+        QTest::addColumn<QList<TabCommand>>("tabs");
+        QTest::addColumn<bool>("windowUnknown");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("tabs") << QList{TabCommand{1, "Docs", "https://docs.example/", 4, 40}}
+                              << false << QString();
+        QTest::newRow("no tabs") << QList<TabCommand>{} << false
+                                 << QStringLiteral("No open tabs to show.");
+        QTest::newRow("front window not known")
+            << QList<TabCommand>{} << true
+            << QStringLiteral(
+                   "This window's tabs are not known yet. Private windows are not listed.");
+    }
+    void tabListLines() {
+        QFETCH(QList<TabCommand>, tabs);
+        QFETCH(bool, windowUnknown);
+        QFETCH(QString, line);
+        Bar b;
+        b.overChrome();
+        b.harness.setTabs(Browser::Chrome, tabs);
+        if (windowUnknown)
+            b.harness.env.browserPages->setTabs(chromeId, {},
+                                                platform::FrontWindowTabs::Gap::WindowNotKnown);
+        b.bar().showTabSearch();
+        QCOMPARE(b.view.listMessage, QString()); // still fetching
+        b.harness.fakeScheduler.runMain();
+        QCOMPARE(b.view.listMessage, line);
+        QCOMPARE(b.bar().currentTabCommands(), tabs);
+        QCOMPARE(rowNames(b.bar()).size(), tabs.size());
+
+        // Closed before the tabs arrive: they are dropped, the line goes.
+        b.harness.fakeScheduler.holdInteractive = true;
+        b.bar().showTabSearch();
+        b.bar().closeWindow();
+        QCOMPARE(b.view.listMessage, QString());
+        b.harness.fakeScheduler.releaseInteractive();
+        b.harness.fakeScheduler.runMain();
+        QVERIFY(!b.bar().isVisible());
+        QCOMPARE(b.view.listMessage, QString());
+        QVERIFY(b.bar().currentTabCommands().isEmpty());
     }
 
     void escapeLeavesInputModeThenCloses() {

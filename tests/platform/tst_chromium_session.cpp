@@ -35,7 +35,7 @@ namespace {
 
 /// A window of `tabs` (url, title), the tab at `selected` selected.
 SessionWindow window(std::int32_t id, QList<SessionTab> tabs, qsizetype selected = 0) {
-    return SessionWindow{id, std::move(tabs), selected};
+    return SessionWindow{id, std::move(tabs), selected, 0, std::nullopt};
 }
 
 ChromiumSession session(QList<SessionWindow> windows, std::optional<std::int32_t> active) {
@@ -86,6 +86,9 @@ public:
     std::uint32_t focused = 0;
 
     std::optional<Window> frontWindowOf(const QString&) const override { return front; }
+    QList<Window> windowsOf(const QString&) const override {
+        return front ? QList<Window>{*front} : QList<Window>{};
+    }
     void raise(std::uint32_t window, std::function<void(bool)> then) override {
         raised.append(window);
         if (grantsFocus)
@@ -105,6 +108,24 @@ public:
 
 constexpr std::uint64_t kCtrl = EventFlags::Command;
 constexpr std::uint32_t kBrowserWindow = 77;
+/// Where the browser's one window is, on the desktop and in its logs.
+const QRect kPlace(40, 30, 900, 700);
+
+/// The browser's desktop window showing `title`, in its place.
+BrowserWindowSystem::Window browserWindow(const QString& title, std::uint32_t id = kBrowserWindow) {
+    return BrowserWindowSystem::Window{id, title, kPlace, kPlace,
+                                       BrowserWindowSystem::ShowState::Normal};
+}
+
+/// Logs window `window` in its place.
+SessionFileWriter& placed(SessionFileWriter& log, std::int32_t window = 1) {
+    return log.windowBounds(window, kPlace.x(), kPlace.y(), kPlace.width(), kPlace.height());
+}
+
+/// The tab the lists give at `position` of a window 1 whose tabs are 100, 101...
+TabIdentity listedTab(qint64 position) {
+    return TabIdentity{position, 1, std::int32_t(99 + position)};
+}
 
 /// A browser window that follows the tab keys typed into it as Chromium does
 /// (Ctrl+1..8 pick a tab, Ctrl+9 the last, Ctrl+Page Down the next one,
@@ -243,10 +264,7 @@ private:
             selections.selectTab(1, index);
         selections.appendTo(logPath);
     }
-    void show() {
-        windows_.front =
-            BrowserWindowSystem::Window{kBrowserWindow, titles_.at(front) + " - Brave"};
-    }
+    void show() { windows_.front = browserWindow(titles_.at(front) + " - Brave"); }
     FakeWindowSystem& windows_;
     QStringList titles_;
     QElapsedTimer clock_;
@@ -270,6 +288,7 @@ bool writeSessionOf(const QStringList& titles, const QString& profile) {
     SessionFileWriter log;
     for (int i = 0; i < titles.size(); ++i)
         log.openTab(1, 100 + i, i, QStringLiteral("https://t%1/").arg(i), titles.at(i));
+    placed(log);
     return log.writeTo(SessionFileWriter::sessionPath(profile, 1));
 }
 
@@ -755,93 +774,18 @@ private slots:
         }
     }
 
-    // ---- Which window is in front ------------------------------------------
-
-    void frontWindow_data() {
-        QTest::addColumn<std::optional<QString>>("windowTitle");
-        QTest::addColumn<std::optional<SessionFrontWindow>>("expected");
-        using Front = std::optional<SessionFrontWindow>;
-        // Windows: 1 = [Mail (selected), Docs], 2 = [News, "" untitled: https://wiki/ (selected)],
-        // 3 = [Mail - Archive (selected)]; the session's active window is 1.
-        QTest::newRow("no desktop window: the session's active window")
-            << std::optional<QString>() << Front(SessionFrontWindow{0, 0, "Mail"});
-        QTest::newRow("title of another window's selected tab")
-            << std::optional<QString>("Wiki home - Chromium")
-            << Front(SessionFrontWindow{1, 1, "Wiki home"});
-        QTest::newRow("the longest title shown wins")
-            << std::optional<QString>("Mail - Archive - Google Chrome")
-            << Front(SessionFrontWindow{2, 0, "Mail - Archive"});
-        QTest::newRow("a tab switch the log has not caught up with")
-            << std::optional<QString>("Docs - Chromium") << Front(SessionFrontWindow{0, 1, "Docs"});
-        // A title the log does not know may belong to another page: a titled
-        // tab keeps its own title.
-        QTest::newRow("title unknown to the log: the active window's tab keeps its title")
-            << std::optional<QString>("Inbox (3) - Chromium")
-            << Front(SessionFrontWindow{0, 0, "Mail"});
-        QTest::newRow("a title without the browser's name")
-            << std::optional<QString>("News") << Front(SessionFrontWindow{1, 0, "News"});
-        QTest::newRow("a prefix is not a match") << std::optional<QString>("Mailbox - Chromium")
-                                                 << Front(SessionFrontWindow{0, 0, "Mail"});
-    }
-
-    void frontWindow() {
-        QFETCH(std::optional<QString>, windowTitle);
-        QFETCH(std::optional<SessionFrontWindow>, expected);
-        const ChromiumSession s =
-            session({window(1, {{11, "https://mail/", "Mail"}, {12, "https://docs/", "Docs"}}),
-                     window(2, {{21, "https://news/", "News"}, {22, "https://wiki/", ""}}, 1),
-                     window(3, {{31, "https://mail/archive", "Mail - Archive"}})},
-                    1);
-        const HistoryTitleLookup history = [](const QString& url) {
-            return url == QLatin1String("https://wiki/") ? QStringLiteral("Wiki home") : QString();
-        };
-        const std::optional<SessionFrontWindow> front = chooseFrontWindow(s, windowTitle, history);
-        QCOMPARE(front.has_value(), expected.has_value());
-        QCOMPARE(front->window, expected->window);
-        QCOMPARE(front->currentTab, expected->currentTab);
-        QCOMPARE(front->currentTitle, expected->currentTitle);
-    }
-
-    /// An untitled tab (no entry title, no history title) takes the window's
-    /// title; a titled one never takes another page's title.
-    void windowTitleGoesOnlyToAnUntitledTab_data() {
-        QTest::addColumn<QString>("ownTitle");
-        QTest::addColumn<QString>("shown");
-        QTest::newRow("untitled tab") << QString() << QStringLiteral("Error response");
-        QTest::newRow("titled tab") << QStringLiteral("Google") << QStringLiteral("Google");
-    }
-    void windowTitleGoesOnlyToAnUntitledTab() {
-        QFETCH(QString, ownTitle);
-        QFETCH(QString, shown);
-        const ChromiumSession s = session({window(1, {{11, "https://www.google.com/", ownTitle},
-                                                      {12, "http://127.0.0.1/x", "Local"}})},
-                                          1);
-        const std::optional<SessionFrontWindow> front =
-            chooseFrontWindow(s, QStringLiteral("Error response - Chromium"), {});
-        QVERIFY(front);
-        QCOMPARE(front->currentTab, 0);
-        QCOMPARE(front->currentTitle, shown);
-    }
-
-    void frontWindowWithoutActiveWindowIsTheLast() {
-        const ChromiumSession s =
-            session({window(1, {{11, "u1", "One"}}), window(2, {{21, "u2", "Two"}})}, 99);
-        QCOMPARE(chooseFrontWindow(s, std::nullopt, {})->window, 1);
-        QCOMPARE(chooseFrontWindow(ChromiumSession{}, QString("x"), {}), std::nullopt);
-    }
-
     // ---- The Linux pages service -------------------------------------------
 
     void pagesFromTheSessionAndTheDesktopWindow() {
         TestEnvironment env;
         const QString chromium = QStringLiteral("org.chromium.Chromium");
         const QString profile = *env.browserProfiles->profileDirectory(chromium);
-        QVERIFY(SessionFileWriter()
-                    .openTab(1, 11, 0, "https://a.example/?utm_source=x", "")
-                    .openTab(1, 12, 1, "https://b.example/", "B")
-                    .selectTab(1, 0)
-                    .activeWindow(1)
-                    .writeTo(SessionFileWriter::sessionPath(profile, 1)));
+        SessionFileWriter log;
+        log.openTab(1, 11, 0, "https://a.example/?utm_source=x", "")
+            .openTab(1, 12, 1, "https://b.example/", "B")
+            .selectTab(1, 0)
+            .activeWindow(1);
+        QVERIFY(placed(log).writeTo(SessionFileWriter::sessionPath(profile, 1)));
         auto windows = std::make_shared<FakeWindowSystem>();
         QStringList historyAsked;
         SessionBrowserPages pages(env.browserProfiles, {chromium}, windows, env.keyEvents,
@@ -853,27 +797,27 @@ private slots:
                                   });
 
         // Untitled entries take the history's title, which the window shows.
-        windows->front = BrowserWindowSystem::Window{0x400002, "A page - Chromium"};
+        windows->front = browserWindow("A page - Chromium", 0x400002);
         QCOMPARE(pages.currentPage(chromium),
                  std::optional(PageAnswer{"A page", "https://a.example/?utm_source=x"}));
-        QCOMPARE(pages.frontWindowTabs(chromium),
-                 (QList<TabAnswer>{{1, "A page", "https://a.example/?utm_source=x"},
-                                   {2, "B", "https://b.example/"}}));
+        QCOMPARE(pages.frontWindowTabs(chromium).tabs,
+                 (QList<TabAnswer>{{1, "A page", "https://a.example/?utm_source=x", 1, 11},
+                                   {2, "B", "https://b.example/", 1, 12}}));
         QVERIFY(historyAsked.contains(chromium + " https://a.example/?utm_source=x"));
 
         // The desktop window shows tab 2 before the log says so.
-        windows->front = BrowserWindowSystem::Window{0x400002, "B - Chromium"};
+        windows->front = browserWindow("B - Chromium", 0x400002);
         QCOMPARE(pages.currentPage(chromium), std::optional(PageAnswer{"B", "https://b.example/"}));
 
         // Without a window the browser is not running: its log is a leftover.
         windows->front.reset();
         QCOMPARE(pages.currentPage(chromium), std::nullopt);
-        QVERIFY(pages.frontWindowTabs(chromium).isEmpty());
-        windows->front = BrowserWindowSystem::Window{0x400002, "B - Chromium"};
+        QVERIFY(pages.frontWindowTabs(chromium).tabs.isEmpty());
+        windows->front = browserWindow("B - Chromium", 0x400002);
 
         // A served browser whose profile has no log, and a browser not served.
         QCOMPARE(pages.currentPage("com.google.Chrome"), std::nullopt);
-        QVERIFY(pages.frontWindowTabs("org.mozilla.firefox").isEmpty());
+        QVERIFY(pages.frontWindowTabs("org.mozilla.firefox").tabs.isEmpty());
     }
 
     /// The whole activation is typed in one go into the browser's window:
@@ -911,12 +855,12 @@ private slots:
         SessionFileWriter log;
         for (int i = 0; i < tabs; ++i)
             log.openTab(1, 100 + i, i, QStringLiteral("https://t%1/").arg(i));
-        QVERIFY(log.writeTo(SessionFileWriter::sessionPath(profile, 1)));
+        QVERIFY(placed(log).writeTo(SessionFileWriter::sessionPath(profile, 1)));
         auto windows = std::make_shared<FakeWindowSystem>();
-        windows->front = BrowserWindowSystem::Window{kBrowserWindow, "t - Brave"};
+        windows->front = browserWindow("t - Brave");
         SessionBrowserPages pages(env.browserProfiles, {brave}, windows, env.keyEvents, {});
 
-        pages.activateTab(position, brave);
+        pages.activateTab(listedTab(position), brave);
         QList<FakeKeyEvents::Stroke> expected;
         for (std::uint32_t key : keys)
             expected.append({key, kCtrl, false, kBrowserWindow});
@@ -930,7 +874,7 @@ private slots:
         // Without a desktop window nothing is typed.
         env.keyEvents->clear();
         windows->front.reset();
-        pages.activateTab(1, brave);
+        pages.activateTab(listedTab(1), brave);
         QVERIFY(env.keyEvents->strokes().isEmpty());
     }
 
@@ -981,7 +925,7 @@ private slots:
         SessionBrowserPages pages(env.browserProfiles, {brave}, windows, browser, {});
 
         // Lost keys show only as a window that keeps another tab past a short wait.
-        pages.activateTab(position, brave);
+        pages.activateTab(listedTab(position), brave);
         QTRY_VERIFY_WITH_TIMEOUT(!pages.isActivating(),
                                  int(SessionBrowserPages::kActivationBoundMs) * 3);
         QCOMPARE(browser->front, front);
@@ -1024,7 +968,7 @@ private slots:
         browser->focusLeavesAfter = leavesAfter;
         SessionBrowserPages pages(env.browserProfiles, {brave}, windows, browser, {});
 
-        pages.activateTab(position, brave);
+        pages.activateTab(listedTab(position), brave);
         QTRY_VERIFY_WITH_TIMEOUT(!pages.isActivating(),
                                  int(SessionBrowserPages::kActivationBoundMs) * 3);
         QCOMPARE(browser->typed, typed);
@@ -1068,7 +1012,7 @@ private slots:
             log.openTab(1, 100 + i, i, QStringLiteral("https://t%1/").arg(i), QString());
         }
         log.selectTab(1, loggedBefore); // written before; the window shows the first tab
-        QVERIFY(log.writeTo(path));
+        QVERIFY(placed(log).writeTo(path));
         auto windows = std::make_shared<FakeWindowSystem>();
         auto browser = std::make_shared<TypedBrowser>(*windows, titles);
         browser->lostStrokes = lost;
@@ -1076,7 +1020,7 @@ private slots:
         browser->logDelayMs = 400; // the browser writes its log late
         SessionBrowserPages pages(env.browserProfiles, {brave}, windows, browser, {});
 
-        pages.activateTab(position, brave);
+        pages.activateTab(listedTab(position), brave);
         QTRY_VERIFY_WITH_TIMEOUT(!pages.isActivating(),
                                  int(SessionBrowserPages::kActivationBoundMs) * 3);
         QCOMPARE(browser->front, front);
@@ -1211,14 +1155,14 @@ private slots:
         for (int i : {8, 9, 10})
             log.setTabGroup(100 + i, 5);
         log.groupLook(5, true, "Later");
-        QVERIFY(log.writeTo(SessionFileWriter::sessionPath(profile, 1)));
+        QVERIFY(placed(log).writeTo(SessionFileWriter::sessionPath(profile, 1)));
         auto windows = std::make_shared<FakeWindowSystem>();
         auto browser = std::make_shared<TypedBrowser>(*windows, titles);
         browser->collapsed = {false, false, false, false, false, false,
                               false, false, true,  true,  true};
         SessionBrowserPages pages(env.browserProfiles, {brave}, windows, browser, {});
 
-        pages.activateTab(position, brave);
+        pages.activateTab(listedTab(position), brave);
         QTRY_VERIFY_WITH_TIMEOUT(!pages.isActivating(),
                                  int(SessionBrowserPages::kActivationBoundMs) * 3);
         QCOMPARE(browser->front, front);
@@ -1236,12 +1180,12 @@ private slots:
         SessionFileWriter log;
         for (int i = 0; i < 50000; ++i)
             log.openTab(1, 100 + i, i, QStringLiteral("https://t%1/").arg(i));
-        QVERIFY(log.writeTo(SessionFileWriter::sessionPath(profile, 1)));
+        QVERIFY(placed(log).writeTo(SessionFileWriter::sessionPath(profile, 1)));
         auto windows = std::make_shared<FakeWindowSystem>();
         auto browser = std::make_shared<TypedBrowser>(*windows, QStringList{"a", "b", "c"});
         SessionBrowserPages pages(env.browserProfiles, {brave}, windows, browser, {});
 
-        pages.activateTab(25000, brave);
+        pages.activateTab(listedTab(25000), brave);
         QVERIFY(!pages.isActivating());
         QCOMPARE(browser->typed, 0);
         QCOMPARE(windows->raised, QList<std::uint32_t>{});
@@ -1251,7 +1195,7 @@ private slots:
 
         // 100 Page Downs after Ctrl+8: one key per call, between them the
         // event loop runs.
-        pages.activateTab(108, brave);
+        pages.activateTab(listedTab(108), brave);
         QTRY_VERIFY_WITH_TIMEOUT(!pages.isActivating(),
                                  int(SessionBrowserPages::kActivationBoundMs) * 3);
         QCOMPARE(browser->typed, 101);
@@ -1302,7 +1246,7 @@ private slots:
             log.openTab(1, 100 + i, i, QStringLiteral("https://t%1/").arg(i), QString());
         }
         log.selectTab(1, 0);
-        QVERIFY(log.writeTo(path));
+        QVERIFY(placed(log).writeTo(path));
         auto windows = std::make_shared<FakeWindowSystem>();
         auto browser = std::make_shared<TypedBrowser>(*windows, titles);
         browser->lostStrokes = lost;
@@ -1313,7 +1257,7 @@ private slots:
         browser->userTypesAfterMs = userTypesAfterMs;
         SessionBrowserPages pages(env.browserProfiles, {brave}, windows, browser, {});
 
-        pages.activateTab(10, brave); // Ctrl+9, Page Up
+        pages.activateTab(listedTab(10), brave); // Ctrl+9, Page Up
         QTRY_VERIFY_WITH_TIMEOUT(!pages.isActivating(),
                                  int(SessionBrowserPages::kActivationBoundMs) * 3);
         QCOMPARE(browser->front, front);
@@ -1354,7 +1298,13 @@ private slots:
         QFETCH(QStringList, printed);
         TestEnvironment env;
         const QString brave = QStringLiteral("com.brave.Browser");
-        QVERIFY(writeSessionOf(titles, *env.browserProfiles->profileDirectory(brave)));
+        // The browser shows its third tab, and its log says so.
+        SessionFileWriter log;
+        for (int i = 0; i < titles.size(); ++i)
+            log.openTab(1, 100 + i, i, QStringLiteral("https://t%1/").arg(i), titles.at(i));
+        log.selectTab(1, 2);
+        QVERIFY(placed(log).writeTo(
+            SessionFileWriter::sessionPath(*env.browserProfiles->profileDirectory(brave), 1)));
         auto windows = std::make_shared<FakeWindowSystem>();
         auto browser = std::make_shared<TypedBrowser>(*windows, titles);
         browser->showTab(2);
@@ -1363,7 +1313,7 @@ private slots:
         browser->userTypesAfterMs = userTypesAfterMs;
         SessionBrowserPages pages(env.browserProfiles, {brave}, windows, browser, {});
 
-        pages.activateTab(10, brave); // Ctrl+9, then the focus leaves
+        pages.activateTab(listedTab(10), brave); // Ctrl+9, then the focus leaves
         QTRY_VERIFY_WITH_TIMEOUT(!pages.isActivating(),
                                  int(SessionBrowserPages::kActivationBoundMs) * 3);
         QCOMPARE(browser->front, front);

@@ -158,7 +158,7 @@ private slots:
     void tabRowNeedsABrowser() {
         Dispatch d;
         const Command tab =
-            row(CommandType::Tab, TabCommand{3, QStringLiteral("T"), QStringLiteral("u")});
+            row(CommandType::Tab, TabCommand{3, QStringLiteral("T"), QStringLiteral("u"), 5, 55});
         d.dispatcher->run(tab, d.host);
         QVERIFY(d.env.browserPages->activations().isEmpty());
         d.host.active = Browser::Chrome;
@@ -166,6 +166,8 @@ private slots:
         QCOMPARE(d.env.browserPages->activations().size(), 1);
         QCOMPARE(d.env.browserPages->activations().first(),
                  std::make_pair(qint64(3), QStringLiteral("com.google.Chrome")));
+        // The row's tab identity travels with it.
+        QCOMPARE(d.env.browserPages->activatedTabs(), (QList{platform::TabIdentity{3, 5, 55}}));
     }
 
     void bookmarkRowUsesTheBookmarkBrowser() {

@@ -1,0 +1,420 @@
+// Which logged window is the browser window in front, and bringing a chosen
+// tab forward by its identity: session logs from the fixture writer, desktop
+// windows from a fake window system.
+
+#include "fixtures/SessionFileWriter.h"
+#include "platform/BrowserProfileLayout.h"
+#include "platform/CurrentEvent.h"
+#include "platform/linux/ChromiumSession.h"
+#include "platform/linux/SessionBrowserPages.h"
+#include "platform/linux/SessionFrontWindow.h"
+#include "platform/testing/TestEnvironment.h"
+
+#include <QTest>
+
+using namespace corvane::platform;
+using namespace corvane::platform::linux_impl;
+using corvane::fixtures::SessionFileWriter;
+using corvane::platform::testing::FakeKeyEvents;
+using corvane::platform::testing::TestEnvironment;
+using DesktopWindow = BrowserWindowSystem::Window;
+using ShowState = BrowserWindowSystem::ShowState;
+
+Q_DECLARE_METATYPE(DesktopWindow)
+Q_DECLARE_METATYPE(corvane::platform::linux_impl::SessionWindow)
+Q_DECLARE_METATYPE(std::optional<SessionFrontWindow>)
+
+namespace {
+
+const QRect kLeft(0, 0, 800, 600);
+const QRect kRight(820, 40, 700, 500);
+
+DesktopWindow desktop(std::uint32_t id, const QString& title, QRect bounds,
+                      ShowState state = ShowState::Normal) {
+    return DesktopWindow{id, title, bounds, bounds, state};
+}
+
+WindowPlacement placement(QRect bounds, WindowShowState state = WindowShowState::Normal) {
+    return WindowPlacement{bounds.x(), bounds.y(), bounds.width(), bounds.height(), state};
+}
+
+SessionWindow loggedWindow(std::int32_t id, QList<SessionTab> tabs,
+                           std::optional<WindowPlacement> placed, qsizetype selected = 0) {
+    return SessionWindow{id, std::move(tabs), selected, 0, placed};
+}
+
+/// Windows and keys for the pages service: the front window, the browser's
+/// other windows, raising (always granted) and a common PC keymap (digits
+/// type as 10..18, Page Up as 112, Page Down as 117).
+class FakeWindows final : public BrowserWindowSystem {
+public:
+    std::optional<Window> front;
+    QList<Window> others;
+    QList<std::uint32_t> raised;
+
+    std::optional<Window> frontWindowOf(const QString&) const override { return front; }
+    QList<Window> windowsOf(const QString&) const override {
+        QList<Window> all = others;
+        if (front)
+            all.prepend(*front);
+        return all;
+    }
+    void raise(std::uint32_t window, std::function<void(bool)> then) override {
+        raised.append(window);
+        then(true);
+    }
+    std::uint32_t keyCodeFor(std::uint32_t keysym) const override {
+        if (keysym >= '1' && keysym <= '9')
+            return keysym - '1' + 10;
+        if (keysym == 0xff55)
+            return 112;
+        return keysym == 0xff56 ? 117 : 0;
+    }
+};
+
+constexpr std::uint64_t kCtrl = EventFlags::Command;
+constexpr std::uint32_t kLeftWindow = 0x400002;
+constexpr std::uint32_t kRightWindow = 0x400010;
+const QString kBrave = QStringLiteral("com.brave.Browser");
+
+/// Two windows with the same titles: window 1 (left) with tabs 101..110
+/// ("Tab 1".."Tab 10"), window 2 (right) with tabs 201..210, the same
+/// titles; the first tab of each selected. The log names window 2 active.
+SessionFileWriter twoLookalikeWindows() {
+    SessionFileWriter log;
+    for (int i = 0; i < 10; ++i) {
+        const QString title = QStringLiteral("Tab %1").arg(i + 1);
+        log.openTab(1, 101 + i, i, QStringLiteral("https://left/%1").arg(i), title);
+        log.openTab(2, 201 + i, i, QStringLiteral("https://right/%1").arg(i), title);
+    }
+    log.selectTab(1, 0)
+        .selectTab(2, 0)
+        .windowBounds(1, kLeft.x(), kLeft.y(), kLeft.width(), kLeft.height())
+        .windowBounds(2, kRight.x(), kRight.y(), kRight.width(), kRight.height())
+        .activeWindow(2);
+    return log;
+}
+
+/// The pages service over a profile whose log the test writes.
+struct PagesFixture {
+    TestEnvironment env;
+    std::shared_ptr<FakeWindows> windows = std::make_shared<FakeWindows>();
+    QString path;
+    std::unique_ptr<SessionBrowserPages> pages;
+
+    PagesFixture() {
+        path = SessionFileWriter::sessionPath(*env.browserProfiles->profileDirectory(kBrave), 1);
+        pages = std::make_unique<SessionBrowserPages>(env.browserProfiles, QSet<QString>{kBrave},
+                                                      windows, env.keyEvents,
+                                                      SessionBrowserPages::HistoryTitles());
+    }
+    /// The strokes typed, each with Ctrl into `window`.
+    static QList<FakeKeyEvents::Stroke> strokes(QList<std::uint32_t> keys, std::uint32_t window) {
+        QList<FakeKeyEvents::Stroke> typed;
+        for (std::uint32_t key : keys)
+            typed.append({key, kCtrl, false, window});
+        return typed;
+    }
+};
+
+} // namespace
+
+class SessionFrontWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // ---- Which logged window is in front ------------------------------------
+
+    void frontWindowByPlaceAndTitle_data() {
+        QTest::addColumn<QList<SessionWindow>>("logged");
+        QTest::addColumn<DesktopWindow>("front");
+        QTest::addColumn<QList<DesktopWindow>>("others");
+        QTest::addColumn<std::optional<SessionFrontWindow>>("expected");
+        using Front = std::optional<SessionFrontWindow>;
+        const QList<SessionTab> mail{{11, "https://mail/", "Mail"}, {12, "https://docs/", "Docs"}};
+        const QList<SessionTab> mailToo{{21, "https://mail/", "Mail"},
+                                        {22, "https://docs/", "Docs"}};
+        const QList<SessionTab> newTab{{31, "chrome://newtab/", "New Tab"}};
+        const QList<SessionTab> newTabToo{{41, "chrome://newtab/", "New Tab"}};
+        const auto max = WindowShowState::Maximized;
+
+        QTest::newRow("same titles, the front one's place tells")
+            << QList{loggedWindow(1, mail, placement(kLeft)),
+                     loggedWindow(2, mailToo, placement(kRight))}
+            << desktop(kRightWindow, "Mail - Brave", kRight)
+            << QList{desktop(kLeftWindow, "Mail - Brave", kLeft)}
+            << Front(SessionFrontWindow{1, 0, "Mail", true});
+        QTest::newRow("both on New Tab, the place tells")
+            << QList{loggedWindow(3, newTab, placement(kLeft)),
+                     loggedWindow(4, newTabToo, placement(kRight))}
+            << desktop(kLeftWindow, "New Tab - Brave", kLeft)
+            << QList{desktop(kRightWindow, "New Tab - Brave", kRight)}
+            << Front(SessionFrontWindow{0, 0, "New Tab", true});
+        QTest::newRow("the frame's place matches what the log holds")
+            << QList{loggedWindow(1, mail, placement(kRight))}
+            << DesktopWindow{kRightWindow, "Mail - Brave", kRight.adjusted(2, 20, -2, -2), kRight,
+                             ShowState::Normal}
+            << QList<DesktopWindow>{} << Front(SessionFrontWindow{0, 0, "Mail", true});
+        QTest::newRow("both maximized, same titles: cannot tell")
+            << QList{loggedWindow(1, mail, placement(kLeft, max)),
+                     loggedWindow(2, mailToo, placement(kRight, max))}
+            << desktop(kRightWindow, "Mail - Brave", kLeft, ShowState::Maximized)
+            << QList{desktop(kLeftWindow, "Mail - Brave", kLeft, ShowState::Maximized)} << Front();
+        QTest::newRow("both maximized, the title tells")
+            << QList{loggedWindow(1, mail, placement(kLeft, max)),
+                     loggedWindow(3, newTab, placement(kRight, max))}
+            << desktop(kRightWindow, "New Tab - Brave", kLeft, ShowState::Maximized)
+            << QList{desktop(kLeftWindow, "Mail - Brave", kLeft, ShowState::Maximized)}
+            << Front(SessionFrontWindow{1, 0, "New Tab", true});
+        QTest::newRow("a private window in a place of its own")
+            << QList{loggedWindow(1, mail, placement(kLeft))}
+            << desktop(kRightWindow, "Mail - Brave", kRight)
+            << QList{desktop(kLeftWindow, "Mail - Brave", kLeft)} << Front();
+        QTest::newRow("a private window over a logged one, same place and title")
+            << QList{loggedWindow(1, mail, placement(kLeft))}
+            << desktop(kRightWindow, "Mail - Brave", kLeft)
+            << QList{desktop(kLeftWindow, "Mail - Brave", kLeft)} << Front();
+        QTest::newRow("a private window over a logged one, same place, another page")
+            << QList{loggedWindow(1, mail, placement(kLeft))}
+            << desktop(kRightWindow, "Secret - Brave", kLeft)
+            << QList{desktop(kLeftWindow, "Mail - Brave", kLeft)} << Front();
+        QTest::newRow("a window just moved: the log has not caught up")
+            << QList{loggedWindow(1, mail, placement(kLeft))}
+            << desktop(kLeftWindow, "Mail - Brave", kLeft.translated(30, 0))
+            << QList<DesktopWindow>{} << Front();
+        QTest::newRow("a window the log never placed")
+            << QList{loggedWindow(1, mail, std::nullopt)}
+            << desktop(kLeftWindow, "Mail - Brave", kLeft) << QList<DesktopWindow>{} << Front();
+        QTest::newRow("a maximized window is not the normal one in its restored place")
+            << QList{loggedWindow(1, mail, placement(kLeft))}
+            << desktop(kLeftWindow, "Mail - Brave", kLeft, ShowState::Maximized)
+            << QList<DesktopWindow>{} << Front();
+        QTest::newRow("a tab switch the log has not caught up with")
+            << QList{loggedWindow(1, mail, placement(kLeft))}
+            << desktop(kLeftWindow, "Docs - Brave", kLeft) << QList<DesktopWindow>{}
+            << Front(SessionFrontWindow{0, 1, "Docs", false});
+        QTest::newRow("a page the log does not know yet: the titled tab keeps its title")
+            << QList{loggedWindow(1, mail, placement(kLeft))}
+            << desktop(kLeftWindow, "Inbox (3) - Brave", kLeft) << QList<DesktopWindow>{}
+            << Front(SessionFrontWindow{0, 0, "Mail", false});
+        QTest::newRow("an untitled tab takes the window's title")
+            << QList{loggedWindow(1, {{11, "https://x/", ""}}, placement(kLeft))}
+            << desktop(kLeftWindow, "Error response - Brave", kLeft) << QList<DesktopWindow>{}
+            << Front(SessionFrontWindow{0, 0, "Error response", true});
+    }
+    void frontWindowByPlaceAndTitle() {
+        QFETCH(QList<SessionWindow>, logged);
+        QFETCH(DesktopWindow, front);
+        QFETCH(QList<DesktopWindow>, others);
+        QFETCH(std::optional<SessionFrontWindow>, expected);
+        // The log's active window names another window: it never decides.
+        const ChromiumSession session{logged, logged.last().id};
+        QList<DesktopWindow> all = others;
+        all.prepend(front);
+        const std::optional<SessionFrontWindow> chosen = chooseFrontWindow(session, front, all, {});
+        QCOMPARE(chosen.has_value(), expected.has_value());
+        if (expected) {
+            QCOMPARE(chosen->window, expected->window);
+            QCOMPARE(chosen->currentTab, expected->currentTab);
+            QCOMPARE(chosen->currentTitle, expected->currentTitle);
+            QCOMPARE(chosen->logCaughtUp, expected->logCaughtUp);
+        }
+    }
+
+    void boundsAndShowStateAreReplayed() {
+        const ChromiumSession session =
+            replayChromiumSession(SessionFileWriter()
+                                      .openTab(1, 11, 0, "https://a/", "A")
+                                      .windowBounds(1, 10, 20, 300, 200, 1)
+                                      .windowBounds(1, -5, 7, 640, 480, 3)
+                                      .openTab(2, 21, 0, "https://b/", "B")
+                                      .bytes());
+        QCOMPARE(session.windows.size(), 2);
+        QCOMPARE(session.windows.at(0).placement,
+                 std::optional(WindowPlacement{-5, 7, 640, 480, WindowShowState::Maximized}));
+        QCOMPARE(session.windows.at(1).placement, std::nullopt);
+        // A bounds command too short ends the replay, as any malformed one.
+        ChromiumSessionReplay replay;
+        replay.feed(SessionFileWriter().command(14, QByteArray(20, '\0')).bytes());
+        QVERIFY(replay.stopped());
+    }
+
+    // ---- The list and the activation ----------------------------------------
+
+    void theListIsTheFrontWindowsOrNothing() {
+        PagesFixture f;
+        QVERIFY(twoLookalikeWindows().writeTo(f.path));
+        // Over the left window; the log's active window is the right one.
+        f.windows->front = desktop(kLeftWindow, "Tab 1 - Brave", kLeft);
+        f.windows->others = {desktop(kRightWindow, "Tab 1 - Brave", kRight)};
+        const FrontWindowTabs listed = f.pages->frontWindowTabs(kBrave);
+        QCOMPARE(listed.gap, FrontWindowTabs::Gap::None);
+        QCOMPARE(listed.tabs.size(), 10);
+        QCOMPARE(listed.tabs.at(4), (TabAnswer{5, "Tab 5", "https://left/4", 1, 105}));
+        QCOMPARE(f.pages->currentPage(kBrave),
+                 std::optional(PageAnswer{"Tab 1", "https://left/0"}));
+
+        // A private window in front, in a place of its own: nothing listed.
+        f.windows->others.append(*f.windows->front);
+        f.windows->front = desktop(0x400020, "Tab 1 - Brave", QRect(300, 300, 500, 400));
+        QCOMPARE(f.pages->frontWindowTabs(kBrave),
+                 (FrontWindowTabs{{}, FrontWindowTabs::Gap::WindowNotKnown}));
+        QCOMPARE(f.pages->currentPage(kBrave), std::nullopt);
+
+        // The browser has quit: no gap to tell, nothing listed.
+        f.windows->front.reset();
+        f.windows->others.clear();
+        QCOMPARE(f.pages->frontWindowTabs(kBrave), FrontWindowTabs{});
+    }
+
+    /// The tab chosen from the list is found by its ids in the log as it is
+    /// at Return; whatever changed since, the keys bring that tab or none.
+    void theChosenTabOrNothing_data() {
+        QTest::addColumn<QByteArray>("afterList");
+        QTest::addColumn<QString>("frontTitle");
+        QTest::addColumn<bool>("rightInFront");
+        QTest::addColumn<QList<std::uint32_t>>("keys");
+        QTest::addColumn<QString>("printed");
+        const std::uint32_t ctrl4 = 13, ctrl5 = 14, ctrl6 = 15;
+        QTest::newRow("nothing changed")
+            << QByteArray() << "Tab 1 - Brave" << false << QList<std::uint32_t>{ctrl5} << QString();
+        // Tab 105 (fifth) moved to the sixth place: Ctrl+6, not Ctrl+5.
+        QTest::newRow("the tab moved")
+            << SessionFileWriter().setTabIndex(105, 5).setTabIndex(106, 4).commandBytes()
+            << "Tab 1 - Brave" << false << QList<std::uint32_t>{ctrl6} << QString();
+        // Tab 103 closed: tab 105 is fourth now.
+        QTest::newRow("a tab before it closed")
+            << SessionFileWriter()
+                   .closeTab(103)
+                   .setTabIndex(104, 2)
+                   .setTabIndex(105, 3)
+                   .setTabIndex(106, 4)
+                   .commandBytes()
+            << "Tab 1 - Brave" << false << QList<std::uint32_t>{ctrl4} << QString();
+        QTest::newRow("the tab closed")
+            << SessionFileWriter().closeTab(105).commandBytes() << "Tab 1 - Brave" << false
+            << QList<std::uint32_t>{}
+            << "activateTab() the tab has been closed or moved to another window; tab 5 was "
+               "not brought forward";
+        QTest::newRow("the tab moved to another window")
+            << SessionFileWriter().setTabWindow(2, 105).setTabIndex(105, 10).commandBytes()
+            << "Tab 1 - Brave" << false << QList<std::uint32_t>{}
+            << "activateTab() the tab has been closed or moved to another window; tab 5 was "
+               "not brought forward";
+        QTest::newRow("its window closed")
+            << SessionFileWriter().closeWindow(1).commandBytes() << "Tab 1 - Brave" << true
+            << QList<std::uint32_t>{}
+            << "activateTab() the window the tab was listed in has been closed; tab 5 was not "
+               "brought forward";
+        QTest::newRow("another window in front now")
+            << QByteArray() << "Tab 1 - Brave" << true << QList<std::uint32_t>{}
+            << "activateTab() another browser window is in front now; tab 5 was not brought "
+               "forward";
+    }
+    void theChosenTabOrNothing() {
+        QFETCH(QByteArray, afterList);
+        QFETCH(QString, frontTitle);
+        QFETCH(bool, rightInFront);
+        QFETCH(QList<std::uint32_t>, keys);
+        QFETCH(QString, printed);
+        PagesFixture f;
+        QVERIFY(twoLookalikeWindows().writeTo(f.path));
+        f.windows->front = desktop(kLeftWindow, "Tab 1 - Brave", kLeft);
+        f.windows->others = {desktop(kRightWindow, "Tab 1 - Brave", kRight)};
+        const QList<TabAnswer> listed = f.pages->frontWindowTabs(kBrave).tabs;
+        QCOMPARE(listed.size(), 10);
+        const TabAnswer chosen = listed.at(4);
+
+        QVERIFY(SessionFileWriter().raw(afterList).appendTo(f.path));
+        if (rightInFront) {
+            f.windows->front = desktop(kRightWindow, frontTitle, kRight);
+            f.windows->others = {desktop(kLeftWindow, "Tab 1 - Brave", kLeft)};
+        } else {
+            f.windows->front->title = frontTitle;
+        }
+        f.pages->activateTab(TabIdentity{chosen.position, chosen.windowId, chosen.tabId}, kBrave);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.pages->isActivating(),
+                                 int(SessionBrowserPages::kActivationBoundMs) * 3);
+        // This window never shows a switch: the keys may be typed again, the
+        // same keys into the same window.
+        const QList<FakeKeyEvents::Stroke> typed = f.env.keyEvents->strokes();
+        QCOMPARE(typed.mid(0, keys.size()), PagesFixture::strokes(keys, kLeftWindow));
+        for (qsizetype i = keys.size(); i < typed.size(); ++i)
+            QCOMPARE(typed.at(i), typed.at(i % keys.size()));
+        QCOMPARE(f.windows->raised,
+                 keys.isEmpty() ? QList<std::uint32_t>{} : QList<std::uint32_t>{kLeftWindow});
+        if (!printed.isEmpty())
+            QCOMPARE(f.env.output->lines(), QStringList{printed});
+    }
+
+    /// The window shows another tab than the log (a tab closed seconds ago)
+    /// and positions from the log may be stale: the activation waits for the
+    /// browser's next log write before it types anything.
+    void aTabClosedJustBeforeReturnIsNotReplacedByItsNeighbour() {
+        PagesFixture f;
+        QVERIFY(twoLookalikeWindows().writeTo(f.path));
+        f.windows->front = desktop(kLeftWindow, "Tab 1 - Brave", kLeft);
+        const TabAnswer chosen = f.pages->frontWindowTabs(kBrave).tabs.at(4);
+
+        // Tab 1 was closed: the window shows Tab 2, the log still holds Tab 1.
+        f.windows->front->title = "Tab 2 - Brave";
+        f.pages->activateTab(TabIdentity{chosen.position, chosen.windowId, chosen.tabId}, kBrave);
+        QTest::qWait(200);
+        QVERIFY(f.pages->isActivating());
+        QVERIFY(f.env.keyEvents->strokes().isEmpty());
+
+        // The log catches up: Tab 5 is fourth now, and Ctrl+4 brings it.
+        QVERIFY(SessionFileWriter()
+                    .closeTab(101)
+                    .setTabIndex(102, 0)
+                    .setTabIndex(103, 1)
+                    .setTabIndex(104, 2)
+                    .setTabIndex(105, 3)
+                    .selectTab(1, 0)
+                    .appendTo(f.path));
+        QTRY_VERIFY(!f.env.keyEvents->strokes().isEmpty());
+        QCOMPARE(f.env.keyEvents->strokes().first(),
+                 PagesFixture::strokes({13}, kLeftWindow).first());
+        QTRY_VERIFY_WITH_TIMEOUT(!f.pages->isActivating(),
+                                 int(SessionBrowserPages::kActivationBoundMs) * 3);
+    }
+
+    void aLogThatNeverCatchesUpTypesNothing() {
+        PagesFixture f;
+        QVERIFY(twoLookalikeWindows().writeTo(f.path));
+        f.windows->front = desktop(kLeftWindow, "Tab 1 - Brave", kLeft);
+        const TabAnswer chosen = f.pages->frontWindowTabs(kBrave).tabs.at(4);
+        f.windows->front->title = "Tab 2 - Brave";
+        f.pages->activateTab(TabIdentity{chosen.position, chosen.windowId, chosen.tabId}, kBrave);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.pages->isActivating(),
+                                 int(SessionBrowserPages::kLogCatchUpMs) * 3);
+        QVERIFY(f.env.keyEvents->strokes().isEmpty());
+        QCOMPARE(f.env.output->lines(),
+                 QStringList{"activateTab() the browser window shows another page than its "
+                             "session log; tab 5 was not brought forward"});
+    }
+
+    void aBrowserThatQuitBeforeReturnIsNamed() {
+        PagesFixture f;
+        QVERIFY(twoLookalikeWindows().writeTo(f.path));
+        f.windows->front = desktop(kLeftWindow, "Tab 1 - Brave", kLeft);
+        const TabAnswer chosen = f.pages->frontWindowTabs(kBrave).tabs.at(2);
+        f.windows->front.reset();
+        f.pages->activateTab(TabIdentity{chosen.position, chosen.windowId, chosen.tabId}, kBrave);
+        QVERIFY(!f.pages->isActivating());
+        QVERIFY(f.env.keyEvents->strokes().isEmpty());
+        QCOMPARE(f.env.output->lines(),
+                 QStringList{"activateTab() the browser has quit (it has no window any more); "
+                             "tab 3 was not brought forward"});
+
+        // A tab without ids (a position alone) is not guessed at either.
+        f.env.output->clear();
+        f.windows->front = desktop(kLeftWindow, "Tab 1 - Brave", kLeft);
+        f.pages->activateTab(TabIdentity{3, 0, 0}, kBrave);
+        QVERIFY(f.env.keyEvents->strokes().isEmpty());
+        QCOMPARE(f.env.output->lines().size(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(SessionFrontWindowTest)
+#include "tst_session_front_window.moc"
