@@ -91,6 +91,7 @@ private slots:
 
     void exportingTheListWritesAPrettyArrayWithPlainSlashes() {
         const QString path = QDir(folder_).filePath(QStringLiteral("out.json"));
+        QSignalSpy exported(store_.get(), &SyncStoreBase::exported);
         store_->exportItems(QStringLiteral("search-commands-20240305-0907.json"), shell_->window);
 
         QCOMPARE(env_->filePanels->saveRequests.size(), 1);
@@ -108,6 +109,9 @@ private slots:
         QVERIFY(json == encodeItemList(store_->items()));
         QCoreApplication::processEvents();
         QVERIFY(env_->alerts->shown.isEmpty());
+        // The written file is told, so the user hears where it went.
+        QCOMPARE(exported.size(), 1);
+        QCOMPARE(exported.first().first().toString(), path);
     }
 
     void exportingOneItemWritesAnObjectUnderItsName() {
@@ -147,11 +151,13 @@ private slots:
     }
 
     void aCancelledExportWritesNothing() {
+        QSignalSpy exported(store_.get(), &SyncStoreBase::exported);
         store_->exportItems(QStringLiteral("x.json"), shell_->window);
         env_->filePanels->answerSave(std::nullopt);
         QCoreApplication::processEvents();
         QVERIFY(QDir(folder_).entryList({QStringLiteral("*.json")}).isEmpty());
         QVERIFY(env_->alerts->shown.isEmpty());
+        QVERIFY(exported.isEmpty());
     }
 
     void aFailedWriteShowsFailedToSave() {
@@ -159,8 +165,10 @@ private slots:
         const QString notAFolder = write("plain", "x");
         const QString path = QDir(notAFolder).filePath(QStringLiteral("out.json"));
 
+        QSignalSpy exported(store_.get(), &SyncStoreBase::exported);
         store_->exportItems(QStringLiteral("x.json"), shell_->window);
         env_->filePanels->answerSave(path);
+        QVERIFY(exported.isEmpty());            // a failure is no export
         QVERIFY(env_->alerts->shown.isEmpty()); // shown on a later turn of the main queue
         QCoreApplication::processEvents();
 
