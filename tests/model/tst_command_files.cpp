@@ -278,15 +278,31 @@ private slots:
             << QByteArray(R"({"name":"One"})") << true << "found an object";
         QTest::newRow("array through the item import")
             << QByteArray(R"([{"name":"One"}])") << false << "found an array";
-        QTest::newRow("not JSON") << QByteArray("name = One") << true << "not valid JSON";
-        QTest::newRow("truncated JSON")
-            << QByteArray(R"([{"name":"One"})") << true << "not valid JSON";
+        QTest::newRow("not JSON") << QByteArray("name = One") << true
+                                  << "The data is not valid JSON. At line 1, column 2, a value: "
+                                     "text in double quotes, a number, true, false, null, an "
+                                     "object or a list was expected.";
+        QTest::newRow("truncated JSON") << QByteArray("[\n  {\"name\":\"One\"}") << true
+                                        << "The data is not valid JSON. At line 2, column 17, "
+                                           "the text ends where a comma or a closing bracket (]) "
+                                           "was expected.";
+        QTest::newRow("a missing colon") << QByteArray(R"({"name" "One"})") << false
+                                         << "At line 1, column 13, a colon (:) after the "
+                                            "member's name was expected.";
+        QTest::newRow("a trailing comma") << QByteArray(R"({"name":"One",})") << false
+                                          << "At line 1, column 15, a member name in double "
+                                             "quotes was expected.";
+        QTest::newRow("text after the list")
+            << QByteArray(R"([{"name":"One"}] x)") << true
+            << "At line 1, column 18, nothing more after the end of the value was expected.";
         QTest::newRow("not UTF-8")
             << QByteArray("[{\"name\":\"Caf\xE9\"}]") << true << "couldn’t be read as text";
         QTest::newRow("a mistyped member")
             << QByteArray(R"([{"name":"One"},{"name":"Two","acceptInput":1}])") << true
             << "Command 2 of the list";
-        QTest::newRow("an empty file") << QByteArray() << false << "not valid JSON";
+        QTest::newRow("an empty file") << QByteArray() << false
+                                       << "At line 1, column 1, the text ends where a value was "
+                                          "expected.";
     }
     void unreadableFilesChangeNothing() {
         QFETCH(QByteArray, bytes);
