@@ -1,8 +1,9 @@
 // Renders every transient notice the program shows (copy failed, page URL and
 // Markdown link copied, script and search command installed, installation
-// failed, script not run, commands exported, browser quit at once), one with a long title, one with a four-line message, one whose
-// message runs past four lines and one with an unbreakable URL, to PNG files
-// in light and dark appearance, through the program's own notice presenter.
+// failed, script not run, commands exported, browser quit at once), one with
+// a long title, one with a four-line message, one whose message runs past four
+// lines and one with an unbreakable URL, to PNG files in light and dark
+// appearance, through the program's own notice presenter.
 // Usage: notice_snapshots [output folder]   (QT_QPA_PLATFORM=offscreen)
 #include "Blinkpost/NotificationWindowController.h"
 #include "base/Localization.h"

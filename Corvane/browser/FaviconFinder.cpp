@@ -15,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThreadPool>
-#include <QUrl>
 
 namespace corvane {
 namespace {
