@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -36,7 +37,8 @@ struct Desktop {
     bool ok = false;
 };
 
-/// Leftover files of the watches' error streams.
+/// Leftover files of the watches' error streams (in this test's own
+/// temporary folder, see `whatIsReported`).
 QStringList errorFiles() {
     return QDir(QDir::tempPath())
         .entryList({QStringLiteral("corvane-launch-*")}, QDir::Files | QDir::System);
@@ -67,9 +69,20 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(bool, reported);
         QFETCH(QString, reason);
-        const QStringList filesBefore = errorFiles();
         Desktop desktop(body);
         QVERIFY(desktop.ok);
+        // A temporary folder of this case's own: other programs' files in
+        // the shared one do not count.
+        const QByteArray tmpdir = qgetenv("TMPDIR");
+        const QString ownTemporary = desktop.root.path() + "/tmp";
+        QVERIFY(QDir().mkpath(ownTemporary));
+        qputenv("TMPDIR", ownTemporary.toUtf8());
+        const auto restore = qScopeGuard([&tmpdir] {
+            if (tmpdir.isNull())
+                qunsetenv("TMPDIR");
+            else
+                qputenv("TMPDIR", tmpdir);
+        });
         LinuxWorkspace workspace = desktop.workspace();
         QList<LaunchFailure> failures;
         workspace.setLaunchFailureHandler(
@@ -87,7 +100,7 @@ private slots:
             QCOMPARE(failures.first().application, QStringLiteral("Browser"));
             QCOMPARE(failures.first().reason, reason);
         }
-        QCOMPARE(errorFiles(), filesBefore); // nothing of the error stream is left
+        QCOMPARE(errorFiles(), QStringList()); // nothing of the error stream is left
     }
 
     void aProgramThatCannotStartIsReported() {
