@@ -40,6 +40,11 @@ public:
     /// not compile, an error raised by the handler) are dropped.
     virtual void callHandler(const QString& source, const QString& handlerName,
                              const QStringList& arguments) = 0;
+
+    /// Whether this system runs scripts at all. Where it does not, running
+    /// gives no answer and calling a handler does nothing; a user who runs a
+    /// script command is told so.
+    virtual bool runsScripts() const { return true; }
 };
 
 } // namespace corvane::platform

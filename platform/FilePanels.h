@@ -9,16 +9,17 @@ class QWidget;
 namespace corvane::platform {
 
 /// What a save panel offers: the name in its name field. The panel lets the
-/// user make folders, imposes no file type and starts in the user's Downloads
-/// folder when the platform can name it.
+/// user make folders, lists JSON files first but imposes no file type, and
+/// starts in the folder last chosen in a panel, else in the user's Downloads
+/// folder when the platform can name it, else in the home folder.
 struct SavePanelOptions {
     /// The file name the name field starts with.
     QString suggestedFileName;
 };
 
-/// What an open panel offers: one existing file (no folders) of the JSON type,
-/// chosen from a panel that starts in the user's Downloads folder when the
-/// platform can name it and does not let the user make folders.
+/// What an open panel offers: one existing file (no folders), JSON files
+/// first, chosen from a panel that starts where a save panel does and does not
+/// let the user make folders.
 struct OpenPanelOptions {
     /// The title of the confirm button ("Import Commands"), already translated.
     QString prompt;

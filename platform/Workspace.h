@@ -2,6 +2,8 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace corvane::platform {
@@ -21,6 +23,24 @@ struct RunningApplication {
 
     bool operator==(const RunningApplication&) const = default;
 };
+
+/// An application that was started to open something and failed at once.
+struct LaunchFailure {
+    enum class Kind {
+        NotStarted, ///< the program could not be started at all
+        QuitAtOnce, ///< it started, then quit with a failure before it could open anything
+    };
+    Kind kind = Kind::NotStarted;
+    /// The name the desktop shows for the application, else its program.
+    QString application;
+    /// Why, in the system's or the program's own words (the last thing it
+    /// wrote on its error stream); empty when nothing tells.
+    QString reason;
+
+    bool operator==(const LaunchFailure&) const = default;
+};
+
+using LaunchFailureHandler = std::function<void(const LaunchFailure&)>;
 
 /// The desktop's applications: which one is in front and which are running,
 /// which application opens a kind of URL, and opening URLs with them.
@@ -78,6 +98,29 @@ public:
     /// program and arguments of its Exec line, without a shell. False when it
     /// is not installed or could not be started.
     virtual bool launchApplication(const QString& desktopId) = 0;
+
+    /// Who hears, on the main thread, of an application this workspace
+    /// started that could not start or quit at once with a failure (a browser
+    /// that refuses to run for this user): the open had looked successful to
+    /// its caller. Set by whoever tells the user; none drops the failures.
+    void setLaunchFailureHandler(LaunchFailureHandler handler) {
+        *launchFailed_ = std::move(handler);
+    }
+
+protected:
+    /// Where a failure found later goes: the handler set then, if the
+    /// workspace still exists.
+    std::weak_ptr<const LaunchFailureHandler> launchFailureHandler() const { return launchFailed_; }
+    /// Hands `failure` to the handler behind `handler`, if there still is one.
+    static void reportLaunchFailure(const std::weak_ptr<const LaunchFailureHandler>& handler,
+                                    const LaunchFailure& failure) {
+        if (const std::shared_ptr<const LaunchFailureHandler> current = handler.lock();
+            current && *current)
+            (*current)(failure);
+    }
+
+private:
+    std::shared_ptr<LaunchFailureHandler> launchFailed_ = std::make_shared<LaunchFailureHandler>();
 };
 
 } // namespace corvane::platform

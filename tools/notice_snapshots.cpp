@@ -1,8 +1,9 @@
 // Renders every transient notice the program shows (copy failed, page URL and
 // Markdown link copied, script and search command installed, installation
-// failed), one with a long title, one with a four-line message, one whose
-// message runs past four lines and one with an unbreakable URL, to PNG files
-// in light and dark appearance, through the program's own notice presenter.
+// failed, script not run, commands exported, browser quit at once), one with
+// a long title, one with a four-line message, one whose message runs past four
+// lines and one with an unbreakable URL, to PNG files in light and dark
+// appearance, through the program's own notice presenter.
 // Usage: notice_snapshots [output folder]   (QT_QPA_PLATFORM=offscreen)
 #include "Blinkpost/NotificationWindowController.h"
 #include "base/Localization.h"
@@ -52,6 +53,21 @@ QList<Sample> samples() {
          Corvane::tr("Answer the install dialog that is open first: this command was not shown "
                      "and not installed."),
          NotificationIcon::warning()},
+        {"script_not_run", Corvane::tr("Script Not Run"),
+         fillFormat(Corvane::tr("“%@” was not run: script commands need AppleScript, which this "
+                                "system does not have."),
+                    {QStringLiteral("Toggle Dark Mode")}),
+         NotificationIcon::error()},
+        {"commands_exported", Corvane::tr("Commands Exported"),
+         fillFormat(Corvane::tr("Saved to “%@”."),
+                    {QStringLiteral("/home/user/Downloads/search-commands-20261213-2219.json")}),
+         NotificationIcon::success()},
+        {"browser_quit", Corvane::tr("Failed to Open"),
+         fillFormat(Corvane::tr("%@ quit as soon as it started: %@"),
+                    {QStringLiteral("Chromium"),
+                     QStringLiteral("Running as root without --no-sandbox is not supported. See "
+                                    "https://crbug.com/638180.")}),
+         NotificationIcon::error()},
         {"long_title",
          QStringLiteral("A title far too long for any notice panel to hold on one line"),
          QStringLiteral("Short message"), NotificationIcon::info()},

@@ -17,6 +17,16 @@ bool isScrollViewport(const QWidget* widget) {
     return area && area->viewport() == widget;
 }
 
+/// The part of `widget` that the press at `position` (in `widget`'s
+/// coordinates) was first given to: its deepest child there, else itself. A
+/// press the part did not accept travels up to its parents, so a parent seeing
+/// a press does not mean the press began on the parent: a link label passes
+/// its press up and opens the link only on the release it then gets.
+const QWidget* pressedPart(const QWidget* widget, const QPoint& position) {
+    const QWidget* child = widget->childAt(position);
+    return child ? child : widget;
+}
+
 } // namespace
 
 BackgroundWindowMover::BackgroundWindowMover(QWidget* window)
@@ -68,7 +78,8 @@ bool BackgroundWindowMover::eventFilter(QObject* watched, QEvent* event) {
     const QPoint global = mouse->globalPosition().toPoint();
     switch (type) {
     case QEvent::MouseButtonPress:
-        if (mouse->button() != Qt::LeftButton || !isBackground(widget))
+        if (mouse->button() != Qt::LeftButton || !isBackground(widget) ||
+            !isBackground(pressedPart(widget, mouse->position().toPoint())))
             return false;
         dragOffset_ = global - window_->frameGeometry().topLeft();
         return true;

@@ -14,7 +14,9 @@ namespace corvane {
 /// (see `isBackground`), the window follows the pointer until the button is
 /// let go. The window is neither activated nor closed, and the focus stays in
 /// the field that has it. Controls, text fields and lists keep their own
-/// presses. Main thread only.
+/// presses, and so do the parts inside them: a press that a link label or a
+/// button passes up to its parent never moves the window, so the part gets
+/// its release. Main thread only.
 ///
 /// The window follows the pointer itself rather than through the window
 /// manager's interactive move (`QWindow::startSystemMove`): with Qt 6.4 on

@@ -1,5 +1,6 @@
 #include "base/WindowPlacement.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
 #include <algorithm>
@@ -60,6 +61,19 @@ QList<QRect> availableScreenAreas() {
     for (const QScreen* screen : QGuiApplication::screens())
         areas.append(screen->availableGeometry());
     return areas;
+}
+
+QPoint centredOrigin(const QSize& size, const QRect& area) {
+    const QPoint origin(area.x() + (area.width() - size.width()) / 2,
+                        area.y() + (area.height() - size.height()) / 2);
+    return frameOnScreens(QRect(origin, size), {area}).topLeft();
+}
+
+QRect pointerScreenArea() {
+    const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
 }
 
 QPoint restoredOrigin(const QPoint& origin, const QSize& size) {

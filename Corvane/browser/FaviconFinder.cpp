@@ -15,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThreadPool>
-#include <QUrl>
 
 namespace corvane {
 namespace {
@@ -92,10 +91,8 @@ QString FaviconFinder::faviconDirectory() {
         const QString folder = cache.isEmpty() ? QString() : cache + QStringLiteral("/favicons");
         if (!folder.isEmpty())
             platform::Paths::ensurePrivateDirectory(folder); // an error is ignored
+        // Nothing is printed: the folder is no news the user has to act on.
         current.directory = folder;
-        platform::output().printLine(
-            QStringLiteral("Caches at ") +
-            QUrl::fromLocalFile(folder + QLatin1Char('/')).toString(QUrl::FullyEncoded));
     }
     return *current.directory;
 }

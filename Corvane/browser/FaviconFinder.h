@@ -36,8 +36,7 @@ public:
 
     using Completion = std::function<void(std::optional<QImage> icon)>;
 
-    /// The disk cache folder, made (0700) and announced on standard output
-    /// ("Caches at " and its URL) on first use.
+    /// The disk cache folder, made (0700) on first use.
     QString faviconDirectory();
 
     /// The cache file name of `identifier`.

@@ -29,19 +29,24 @@ QString CommandFile::listFileName(const QString& baseName, const QDateTime& time
 }
 
 void CommandFile::offerForSaving(const QString& text, const QString& suggestedFileName,
-                                 QWidget* window) {
+                                 QWidget* window, std::function<void(const QString& path)> saved) {
     platform::assertMainThread("CommandFile::offerForSaving");
     if (!window)
         return;
-    platform::filePanels().beginSaveSheet({suggestedFileName}, window,
-                                          [text](const std::optional<QString>& path) {
-                                              platform::assertMainThread("CommandFile save panel");
-                                              if (!path)
-                                                  return;
-                                              QString error;
-                                              if (!writeText(*path, text, &error))
-                                                  reportFailure(failedToSave(), error);
-                                          });
+    platform::filePanels().beginSaveSheet(
+        {suggestedFileName}, window,
+        [text, saved = std::move(saved)](const std::optional<QString>& path) {
+            platform::assertMainThread("CommandFile save panel");
+            if (!path)
+                return;
+            QString error;
+            if (!writeText(*path, text, &error)) {
+                reportFailure(failedToSave(), error);
+                return;
+            }
+            if (saved)
+                saved(*path);
+        });
 }
 
 void CommandFile::chooseFileToImport(Contents contents, QObject* receiver,

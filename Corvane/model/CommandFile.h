@@ -51,10 +51,12 @@ public:
     /// a sheet on `sheetWindow`, the settings window (nothing happens when there
     /// is none).
     /// When the user confirms, the text is written to the chosen file,
-    /// atomically, as UTF-8; a failed write shows "Failed to save" with the
-    /// system's description. Cancelling ends silently. Main thread only.
+    /// atomically, as UTF-8, and `saved` gets the file's path; a failed write
+    /// shows "Failed to save" with the system's description. Cancelling ends
+    /// silently. Main thread only.
     static void offerForSaving(const QString& text, const QString& suggestedFileName,
-                               QWidget* sheetWindow);
+                               QWidget* sheetWindow,
+                               std::function<void(const QString& path)> saved = {});
 
     /// Lets the user choose a JSON file to import and returns at once. When the
     /// panel ends with a file and `receiver` still exists, the file is read as

@@ -3,6 +3,7 @@
 #include "model/JsonText.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <QStringConverter>
 
 namespace corvane::syncstore {
@@ -128,19 +129,54 @@ std::optional<QString> decodeText(const QByteArray& bytes, QString* error) {
     return text;
 }
 
+QString describeParseError(const QString& message) {
+    static const QRegularExpression place(QStringLiteral("at line (\\d+), column (\\d+)"));
+    const QRegularExpressionMatch at = place.match(message);
+    if (!at.hasMatch()) {
+        // Not a syntax error of the text (a nesting too deep, say): the
+        // library's words, without its bracketed code.
+        QString text = message;
+        const qsizetype close = text.indexOf(QLatin1String("] "));
+        if (text.startsWith(u'[') && close > 0)
+            text = text.mid(close + 2);
+        return QStringLiteral("The data is not valid JSON: %1").arg(text);
+    }
+    // What the parser wanted there, in words; the first rule that fits. The
+    // clues start with "; " so that "unexpected" never reads as "expected".
+    const std::pair<const char*, const char*> wanted[] = {
+        {"; expected end of input", "nothing more after the end of the value"},
+        {"missing closing quote", "a closing double quote (\")"},
+        {"control character", "a tab or line break inside text written as \\t or \\n"},
+        {"invalid string", "text with its special characters written as escapes (\\\" \\\\ \\u…)"},
+        {"invalid number", "a number written with digits"},
+        {"; expected ':'", "a colon (:) after the member's name"},
+        {"; expected '}'", "a comma or a closing brace (})"},
+        {"; expected ']'", "a comma or a closing bracket (])"},
+        {"; expected string literal", "a member name in double quotes"},
+        {"invalid literal", "a value: text in double quotes, a number, true, false, null, an "
+                            "object or a list"},
+        {"; expected '[', '{', or a literal", "a value"},
+    };
+    QString expected = QStringLiteral("something else");
+    for (const auto& [clue, words] : wanted) {
+        if (message.contains(QLatin1String(clue))) {
+            expected = QString::fromUtf8(words);
+            break;
+        }
+    }
+    const bool ended = message.contains(QLatin1String("unexpected end of input"));
+    return QStringLiteral("The data is not valid JSON. At line %1, column %2, %3 %4 was expected.")
+        .arg(at.captured(1), at.captured(2),
+             ended ? QStringLiteral("the text ends where") : QString(), expected)
+        .replace(QLatin1String(",  "), QLatin1String(", "));
+}
+
 std::optional<nlohmann::ordered_json> parseJson(const QByteArray& data, QString* error) {
     try {
         return parseJsonText(std::string_view(data.constData(), size_t(data.size())));
     } catch (const nlohmann::ordered_json::exception& exception) {
-        if (error) {
-            // "[json.exception.parse_error.101] parse error at line 1, ..." without
-            // the library's bracketed code.
-            QString message = QString::fromUtf8(exception.what());
-            const qsizetype close = message.indexOf(QLatin1String("] "));
-            if (message.startsWith(u'[') && close > 0)
-                message = message.mid(close + 2);
-            *error = QStringLiteral("The data is not valid JSON: %1").arg(message);
-        }
+        if (error)
+            *error = describeParseError(QString::fromUtf8(exception.what()));
         return std::nullopt;
     }
 }

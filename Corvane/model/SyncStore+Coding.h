@@ -38,9 +38,15 @@ std::optional<QByteArray> utf8Data(const QString& text);
 /// `*error`, when the bytes are not valid text in that encoding.
 std::optional<QString> decodeText(const QByteArray& bytes, QString* error = nullptr);
 
-/// Parses one JSON value from UTF-8 `data`. None, with the parser's message in
-/// `*error`, when the data is no JSON text.
+/// Parses one JSON value from UTF-8 `data`. None, with `describeParseError`
+/// of the parser's message in `*error`, when the data is no JSON text.
 std::optional<nlohmann::ordered_json> parseJson(const QByteArray& data, QString* error = nullptr);
+
+/// The parser's `message` as a person reads it: where the text went wrong
+/// (line and column) and what was expected there, in words ("The data is not
+/// valid JSON. At line 3, column 5, a colon (:) after the member's name was
+/// expected.").
+QString describeParseError(const QString& message);
 
 /// How many elements the JSON array in UTF-8 `data` holds, counted in one pass
 /// that builds none of them, so the cost stays small whatever the elements

@@ -8,6 +8,7 @@
 #include "platform/SyncedKeyValueStore.h"
 
 #include <QList>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QUuid>
@@ -482,15 +483,19 @@ private:
         return text;
     }
 
-    static void offerForSaving(const nlohmann::ordered_json& json, const QString& fileName,
-                               QWidget* sheetWindow) {
+    void offerForSaving(const nlohmann::ordered_json& json, const QString& fileName,
+                        QWidget* sheetWindow) {
         QString error;
         const std::optional<QString> text = syncstore::fileText(json, &error);
         if (!text) {
             CommandFile::reportFailure(CommandFile::failedToExport(), error);
             return;
         }
-        CommandFile::offerForSaving(*text, fileName, sheetWindow);
+        QPointer<SyncStoreBase> self(this);
+        CommandFile::offerForSaving(*text, fileName, sheetWindow, [self](const QString& path) {
+            if (self)
+                emit self->exported(path);
+        });
     }
 
     QList<Item> items_;

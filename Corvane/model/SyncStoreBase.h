@@ -73,6 +73,8 @@ signals:
     void storeDidUpdate();
     /// `saveFailure()` changed: a save failed, or one succeeded after a failure.
     void saveFailureChanged();
+    /// An export the user confirmed was written whole to the file at `path`.
+    void exported(const QString& path);
 
 protected:
     /// Stores the key and the notification name; the key-value store is the

@@ -1,3 +1,4 @@
+#include "base/Localization.h"
 #include "model/Command+Usage.h"
 #include "platform/AppleScriptHost.h"
 #include "platform/Queues.h"
@@ -43,12 +44,27 @@ commandFromScriptCommand(const AppleScriptCommand& command, const std::optional<
 }
 
 void runScriptHandler(const AppleScriptCommand& command, const QString& input,
-                      const std::optional<BrowserTab>& page) {
+                      const std::optional<BrowserTab>& page, const blinkpost::Presenter& notices) {
     platform::assertMainThread("runScriptHandler");
     const QString link = page ? page->url : QString();
     const QString title = page ? page->title : QString();
-    platform::appleScript().callHandler(command.script, scriptHandlerName.toString(),
-                                        {input, link, title});
+    platform::AppleScriptHost& host = platform::appleScript();
+    host.callHandler(command.script, scriptHandlerName.toString(), {input, link, title});
+    if (!host.runsScripts())
+        showScriptsDoNotRunNotification(command, notices);
+}
+
+void showScriptsDoNotRunNotification(const AppleScriptCommand& command,
+                                     const blinkpost::Presenter& notices) {
+    platform::assertMainThread("showScriptsDoNotRunNotification");
+    blinkpost::NotificationConfiguration notice;
+    notice.title = Corvane::tr("Script Not Run");
+    notice.message = fillFormat(
+        Corvane::tr("“%@” was not run: script commands need AppleScript, which this system "
+                    "does not have."),
+        {command.name});
+    notice.icon = blinkpost::NotificationIcon::error();
+    blinkpost::showNotification(notices, notice);
 }
 
 } // namespace corvane

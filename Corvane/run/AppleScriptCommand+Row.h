@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Blinkpost/Blinkpost.h"
 #include "model/AppleScriptCommand.h"
 #include "model/BrowserTab.h"
 #include "model/Command.h"
@@ -28,8 +29,16 @@ commandFromScriptCommand(const AppleScriptCommand& command, const std::optional<
 /// Calls the script's `CorvaneScript` handler with the input, the page's url
 /// and the page's title (empty texts without a page), through the platform's
 /// AppleScript host, and waits for it. The answer and any failure are dropped.
+/// On a system that runs no scripts the user, who chose the command, is told
+/// so by a notice through `notices` (see `showScriptsDoNotRunNotification`).
 /// Main thread only.
 void runScriptHandler(const AppleScriptCommand& command, const QString& input,
-                      const std::optional<BrowserTab>& page);
+                      const std::optional<BrowserTab>& page,
+                      const blinkpost::Presenter& notices = {});
+
+/// The notice that a script command was chosen on a system that runs no
+/// scripts: "Script Not Run", naming the command. Main thread only.
+void showScriptsDoNotRunNotification(const AppleScriptCommand& command,
+                                     const blinkpost::Presenter& notices);
 
 } // namespace corvane

@@ -118,7 +118,7 @@ void CommandDispatcher::runScript(const Command& row, const AppleScriptCommand& 
         return;
     }
     host.leaveInputMode();
-    runScriptHandler(script, host.trimmedInput(), host.currentPage());
+    runScriptHandler(script, host.trimmedInput(), host.currentPage(), actions_.notices);
 }
 
 std::optional<Browser> CommandDispatcher::historyBrowser(const RunHost& host) const {

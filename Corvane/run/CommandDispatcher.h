@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Blinkpost/Blinkpost.h"
 #include "menureader/AppCommand.h"
 #include "model/Browser.h"
 #include "model/BrowserTab.h"
@@ -56,6 +57,8 @@ public:
         /// The browser whose bookmarks are listed in front of `activeBrowser`.
         std::function<std::optional<Browser>(std::optional<Browser> activeBrowser)>
             bookmarksBrowser;
+        /// Where a run tells the user what came of it (a script that cannot run).
+        blinkpost::Presenter notices;
     };
 
     /// The program's own actions (`App`, the history and bookmark runners),

@@ -16,10 +16,9 @@ QWidget* AccessibilitySettingView::makeMissingElement() {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(5);
     row->addWidget(new BusyIndicator(element)); // spins while the row waits for access
-    // "&&" shows the ampersand instead of marking a mnemonic.
-    auto* allow = new QPushButton(
-        Corvane::tr("Allow Access in Privacy & security").replace(u'&', QStringLiteral("&&")),
-        element);
+    // The desktop has no "Privacy & security" page to name: the button opens
+    // its accessibility settings, or switches accessibility on.
+    auto* allow = new QPushButton(Corvane::tr("Allow Access"), element);
     allow->setObjectName(QStringLiteral("allowButton"));
     row->addWidget(allow);
     return element;

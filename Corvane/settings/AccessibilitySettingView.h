@@ -16,7 +16,7 @@ class AccessibilitySwitch;
 
 /// Whether the program may read other programs' menus through the desktop's
 /// accessibility interface, following the shared trust monitor. While it may
-/// not, a busy indicator and "Allow Access in Privacy & security" show; the
+/// not, a busy indicator and "Allow Access" show; the
 /// button opens the desktop's own accessibility settings, and where the
 /// desktop has none it turns the desktop's accessibility switch on itself
 /// (the button is then that offer). Either way the monitor checks at once.

@@ -2,6 +2,7 @@
 
 #include "base/BackgroundWindowMover.h"
 #include "base/Localization.h"
+#include "base/WindowPlacement.h"
 
 #include <QFile>
 #include <QHBoxLayout>
@@ -134,6 +135,15 @@ void AcknowledgmentsWindowController::showLicence(const QString& name) {
 }
 
 void AcknowledgmentsWindowController::showWindow() {
+    if (!placed_) {
+        // The first time: centred where the user is looking. Later it comes
+        // back where it was left.
+        placed_ = true;
+        if (const QRect area = pointerScreenArea(); !area.isEmpty()) {
+            constexpr int titleBar = 32; // the frame is not known before the first show
+            move(centredOrigin(size() + QSize(0, titleBar), area));
+        }
+    }
     show();
     raise();
     activateWindow();

@@ -29,7 +29,7 @@ QString bundledLicenceText(const QString& name);
 /// program carries has a second link, "License", that shows the text in a
 /// window of its own. Project names are shown as they are, never translated.
 /// The window is kept once made; it can be closed but not minimised or
-/// maximised.
+/// maximised. It first opens centred on the screen that holds the pointer.
 class AcknowledgmentsWindowController final : public QWidget {
     Q_OBJECT
 public:
@@ -43,6 +43,9 @@ public:
 private:
     /// Shows the licence text of the project `name`, in the same window each time.
     void showLicence(const QString& name);
+
+    /// Whether the window has been given its first place.
+    bool placed_ = false;
 };
 
 } // namespace corvane

@@ -3,7 +3,6 @@
 #include "platform/OutputSink.h"
 #include "platform/Services.h"
 #include "settings/AccessibilitySettingView.h"
-#include "settings/SafariFileBookmarkView.h"
 #include "settings/SettingsForm.h"
 #include "settings/SettingsPanes.h"
 #include "settings/ShortcutRecorder.h"
@@ -94,9 +93,10 @@ QWidget* makeGeneralPane(const SettingsServices& services, QWidget* parent) {
                                               QStringLiteral("removeTrackingParameters"), true,
                                               defaults, form));
 
+    // Safari has no Linux version: there is no folder of it to grant, so the
+    // pane leaves that row out, as the quick start does.
     form->addSection()->addWidget(new AccessibilitySettingView(
         false, *services.accessibility, *services.accessibilitySwitch, form));
-    form->addSection()->addWidget(new SafariFileBookmarkView(false, *services.safariFolder, form));
     return form;
 }
 

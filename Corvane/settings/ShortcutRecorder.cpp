@@ -99,7 +99,7 @@ ShortcutRecorder::ShortcutRecorder(platform::HotKeys& hotKeys, QString name, QWi
 
     connect(button_, &QPushButton::clicked, this, [this] {
         if (recording_)
-            stopRecording();
+            cancelRecording();
         else
             startRecording();
     });
@@ -138,13 +138,12 @@ void ShortcutRecorder::stopRecording() {
 bool ShortcutRecorder::event(QEvent* event) {
     // While listening every key is the recorder's: no menu or window shortcut
     // (Ctrl+Q, Ctrl+, or a window's Return) may take it first. Not listening,
-    // Space and Return are the keys that start listening.
+    // Space is the key that starts listening; Return stays the window's, so
+    // it presses the window's default button wherever the focus is.
     if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
         const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
-        const bool startKey = modifiers == Qt::NoModifier &&
-                              (key->key() == Qt::Key_Space || key->key() == Qt::Key_Return ||
-                               key->key() == Qt::Key_Enter);
+        const bool startKey = modifiers == Qt::NoModifier && key->key() == Qt::Key_Space;
         if (recording_ || startKey) {
             event->accept();
             return true;
@@ -155,8 +154,7 @@ bool ShortcutRecorder::event(QEvent* event) {
 
 void ShortcutRecorder::keyPressEvent(QKeyEvent* event) {
     if (!recording_) {
-        if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return ||
-            event->key() == Qt::Key_Enter) {
+        if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
             startRecording();
             return;
         }
@@ -165,7 +163,7 @@ void ShortcutRecorder::keyPressEvent(QKeyEvent* event) {
     }
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     if (modifiers == Qt::NoModifier && event->key() == Qt::Key_Escape) {
-        stopRecording();
+        cancelRecording();
         return;
     }
     if (modifiers == Qt::NoModifier &&
@@ -190,8 +188,16 @@ void ShortcutRecorder::keyPressEvent(QKeyEvent* event) {
     }
 }
 
-void ShortcutRecorder::focusOutEvent(QFocusEvent* event) {
+void ShortcutRecorder::cancelRecording() {
+    // Given up: a refusal of a chord pressed while listening is no longer news.
+    if (!recording_)
+        return;
     stopRecording();
+    showMessage({});
+}
+
+void ShortcutRecorder::focusOutEvent(QFocusEvent* event) {
+    cancelRecording();
     QWidget::focusOutEvent(event);
 }
 

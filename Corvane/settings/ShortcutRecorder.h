@@ -54,12 +54,15 @@ ShortcutVerdict judgeShortcut(QKeyCombination combination, const QString& name,
                               const platform::HotKeys& hotKeys, const QStringList& names);
 
 /// The recorder control of one hot-key name: shows the recorded shortcut
-/// ("Record Shortcut" when none); clicked, it listens for one chord and
-/// records it through the hot-key service. Escape stops listening; Backspace
-/// or Delete while listening, or the clear button, removes the shortcut. A
-/// chord the rules refuse, or that the desktop refuses because another
-/// program holds it, leaves the previous shortcut in place and says why,
-/// naming the refused chord; the next recording starts without that line.
+/// ("Record Shortcut" when none); clicked, or Space pressed while it has the
+/// focus, it listens for one chord and records it through the hot-key
+/// service. Return never starts it: Return is the window's (a page's "Done").
+/// Escape, a second click or the focus leaving stops listening and takes away
+/// a refusal shown while it listened; Backspace or Delete while listening, or
+/// the clear button, removes the shortcut. A chord the rules refuse, or that
+/// the desktop refuses because another program holds it, leaves the previous
+/// shortcut in place and says why, naming the refused chord; the next
+/// recording starts without that line.
 /// Recording only stores: the chord being recorded never runs its action.
 class ShortcutRecorder final : public QWidget {
     Q_OBJECT
@@ -91,6 +94,8 @@ protected:
 private:
     void record(const QKeySequence& shortcut);
     void stopRecording();
+    /// Stops listening without recording, and takes away the refusal line.
+    void cancelRecording();
     void refresh();
     void showMessage(const QString& text);
 

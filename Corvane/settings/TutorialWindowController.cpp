@@ -68,6 +68,8 @@ TutorialWindowController::TutorialWindowController(TutorialType type, SettingsSe
     // comes back on a screen the desktop has.
     if (position.size() == 2 && xRead && yRead)
         move(restoredOrigin(origin, frameSizeEstimate()));
+    else if (const QRect area = pointerScreenArea(); !area.isEmpty())
+        move(centredOrigin(frameSizeEstimate(), area)); // where the user is looking
 }
 
 QSize TutorialWindowController::frameSizeEstimate() const {
@@ -122,12 +124,9 @@ QWidget* TutorialWindowController::makeQuickStartPage() {
                                     shortcutNames::activateCorvane(), *services_.hotKeys, page));
     // What a Linux user can act on: the shortcut, and the desktop's
     // accessibility, which the button opens (or switches on). Safari has no
-    // Linux version, so there is no folder of it to grant, and the desktop
-    // has no "Privacy & security" page to name.
-    auto* accessibility = new AccessibilitySettingView(true, *services_.accessibility,
-                                                       *services_.accessibilitySwitch, page);
-    accessibility->allowButton()->setText(Corvane::tr("Allow Access"));
-    rows->addWidget(accessibility);
+    // Linux version, so there is no folder of it to grant.
+    rows->addWidget(new AccessibilitySettingView(true, *services_.accessibility,
+                                                 *services_.accessibilitySwitch, page));
     column->addLayout(rows);
     column->addWidget(makeDoneRow(page, [this] { close(); }));
     column->addStretch(1);

@@ -16,7 +16,8 @@ enum class TutorialType { Tutorial, Tips };
 /// Return presses the page's "Done" button, which closes the window; the
 /// window is kept, and showing it again brings back the same one. Each type
 /// remembers its position in the user defaults under its own name
-/// ("quickStartWindow", "tipsWindow"). The page lies on an emphasised
+/// ("quickStartWindow", "tipsWindow"); with none remembered it opens centred
+/// on the screen that holds the pointer. The page lies on an emphasised
 /// visual-effect view, see-through where the desktop composites windows.
 class TutorialWindowController final : public QWidget {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "shell/AppContext.h"
 
+#include "base/Localization.h"
 #include "base/SymbolImages.h"
 #include "browser/BookmarkLists.h"
 #include "browser/BrowserCatalogue.h"
@@ -12,7 +13,10 @@
 #include "model/SearchCommandStore.h"
 #include "model/SelectApp.h"
 #include "platform/Queues.h"
+#include "platform/Workspace.h"
 #include "run/AppShell.h"
+
+#include <QDir>
 
 namespace corvane {
 
@@ -24,6 +28,18 @@ AppContext::AppContext(Config config)
         AppVersion::setForApplication(config.version);
     searchCommands_ = SearchCommandStore::create();
     scriptCommands_ = ScriptCommandStore::create();
+    // The user who exported commands hears where the file went.
+    for (SyncStoreBase* store :
+         std::initializer_list<SyncStoreBase*>{searchCommands_.get(), scriptCommands_.get()})
+        QObject::connect(store, &SyncStoreBase::exported, store,
+                         [this](const QString& path) { showExportedNotification(path); });
+    // An application started to open a link that fails at once is told where
+    // the user acted, as a notice.
+    if (services_.workspace)
+        services_.workspace->setLaunchFailureHandler(
+            [this](const platform::LaunchFailure& failure) {
+                showLaunchFailedNotification(failure);
+            });
     lastRunDates_ = std::make_unique<LastRunDates>();
     accessibility_ = std::make_unique<menuloom::AccessibilityHelper>();
     selectApp_ = std::make_unique<SelectApp>();
@@ -37,10 +53,38 @@ AppContext::AppContext(Config config)
                                                                  config.historyRefreshDelaySeconds);
 }
 
+void AppContext::showExportedNotification(const QString& path) const {
+    platform::assertMainThread("AppContext::showExportedNotification");
+    blinkpost::NotificationConfiguration notice;
+    notice.title = Corvane::tr("Commands Exported");
+    notice.message = fillFormat(Corvane::tr("Saved to “%@”."), {QDir::toNativeSeparators(path)});
+    notice.icon = blinkpost::NotificationIcon::success();
+    blinkpost::showNotification(notices_, notice);
+}
+
+void AppContext::showLaunchFailedNotification(const platform::LaunchFailure& failure) const {
+    platform::assertMainThread("AppContext::showLaunchFailedNotification");
+    blinkpost::NotificationConfiguration notice;
+    notice.title = Corvane::tr("Failed to Open");
+    const bool quit = failure.kind == platform::LaunchFailure::Kind::QuitAtOnce;
+    if (failure.reason.isEmpty())
+        notice.message = fillFormat(quit ? Corvane::tr("%@ quit as soon as it started.")
+                                         : Corvane::tr("%@ could not be started."),
+                                    {failure.application});
+    else
+        notice.message = fillFormat(quit ? Corvane::tr("%@ quit as soon as it started: %@")
+                                         : Corvane::tr("%@ could not be started: %@"),
+                                    {failure.application, failure.reason});
+    notice.icon = blinkpost::NotificationIcon::error();
+    blinkpost::showNotification(notices_, notice);
+}
+
 AppContext::~AppContext() {
     // The shell first, as it is built on everything else; the rest in the
     // reverse order of making; the services are uninstalled last.
     shell_.reset();
+    if (services_.workspace)
+        services_.workspace->setLaunchFailureHandler({});
     notices_ = nullptr;
     historyRefreshes_.reset();
     favicons_.reset();

@@ -14,6 +14,10 @@ class AccessibilityHelper;
 
 namespace corvane {
 
+namespace platform {
+struct LaunchFailure;
+}
+
 class AppShell;
 class BookmarkLists;
 class BrowserCatalogue;
@@ -83,6 +87,15 @@ public:
     AppShell* shell() const { return shell_.get(); }
     /// Gives the context its shell, which it then owns (and destroys first).
     void setShell(std::unique_ptr<AppShell> shell);
+
+    /// The notice that a command export was written to `path`; the context
+    /// shows it for every export of its two stores.
+    void showExportedNotification(const QString& path) const;
+
+    /// The notice that an application started to open something could not
+    /// start or quit at once; the context shows it for every such failure its
+    /// workspace reports.
+    void showLaunchFailedNotification(const platform::LaunchFailure& failure) const;
 
 private:
     platform::Services services_;

@@ -37,6 +37,17 @@ private:
     AppShell& shell_;
 };
 
+/// The dispatcher's actions: the program's own, with the notices of the
+/// context (which the shell sets after the command bar is made).
+CommandDispatcher::Actions dispatcherActions(AppContext& context) {
+    CommandDispatcher::Actions actions =
+        CommandDispatcher::defaultActions(context.historyRefreshes(), keyPostingIsAvailable);
+    actions.notices = [&context](const blinkpost::NotificationConfiguration& notice) {
+        blinkpost::showNotification(context.notices(), notice);
+    };
+    return actions;
+}
+
 } // namespace
 
 struct LiveCommandBar::Parts {
@@ -49,9 +60,7 @@ struct LiveCommandBar::Parts {
         , builder(CommandListSources{&stores, &settings, &history, &bookmarks, &search, &update,
                                      context.services().clock.get(), &context.lastRunDates()})
         , usage(scheduler, context.services().clock, context.lastRunDates())
-        , dispatcher(usage, *context.services().browserPages, shell,
-                     CommandDispatcher::defaultActions(context.historyRefreshes(),
-                                                       keyPostingIsAvailable)) {
+        , dispatcher(usage, *context.services().browserPages, shell, dispatcherActions(context)) {
         const platform::Services& services = context.services();
         CommandBarWindowController::Dependencies deps{
             .scheduler = scheduler,

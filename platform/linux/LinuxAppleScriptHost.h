@@ -14,6 +14,7 @@ public:
     AppleScriptOutcome run(const QString& source) override;
     void callHandler(const QString& source, const QString& handlerName,
                      const QStringList& arguments) override;
+    bool runsScripts() const override { return false; }
 
     /// Prints, once per process, that scripts are not run here. The services
     /// call it at start-up; a script run calls it too, which then prints nothing.

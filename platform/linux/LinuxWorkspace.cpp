@@ -1,10 +1,10 @@
 #include "LinuxWorkspace.h"
 
 #include "DesktopIdAliases.h"
+#include "LaunchWatch.h"
 #include "X11Windows.h"
 
 #include <QDesktopServices>
-#include <QProcess>
 #include <QSet>
 #include <QStandardPaths>
 #include <QUrl>
@@ -16,18 +16,20 @@ QString withDesktopSuffix(const QString& id) {
     return id.endsWith(QLatin1String(".desktop")) ? id : id + QStringLiteral(".desktop");
 }
 
-/// Starts `argv` detached. No shell is involved: the program is looked up on
-/// the PATH and gets the arguments as they are.
-bool startDetached(const QStringList& argv) {
+/// Starts `argv` for `application` and watches its first moments
+/// (`LaunchWatch`). No shell is involved: the program is looked up on the PATH
+/// and gets the arguments as they are.
+bool startWatched(const QStringList& argv, const QString& application,
+                  const LaunchWatch::Failed& failed) {
     if (argv.isEmpty() || argv.first().isEmpty())
         return false;
-    return QProcess::startDetached(argv.first(), argv.mid(1));
+    return LaunchWatch::start(argv, application, failed);
 }
 
 /// Starts the application of `entry` on `url` (none when empty) from its Exec line.
-bool startWith(const DesktopEntry& entry, const QString& url) {
+bool startWith(const DesktopEntry& entry, const QString& url, const LaunchWatch::Failed& failed) {
     const std::optional<QStringList> argv = DesktopEntry::commandLine(entry.exec, url);
-    return argv && startDetached(*argv);
+    return argv && startWatched(*argv, entry.name, failed);
 }
 
 } // namespace
@@ -203,23 +205,29 @@ bool LinuxWorkspace::openURL(const QString& url, const QString& desktopId) {
     if (!urlScheme(url))
         return false; // only absolute URLs, so the argument can never read as an option
     const std::optional<DesktopEntry> entry = entries_.applicationEntry(desktopId);
-    return entry && startWith(*entry, url);
+    return entry && startWith(*entry, url, launchFailed());
 }
 
 bool LinuxWorkspace::openURL(const QString& url) {
     if (!urlScheme(url))
         return false;
     if (const auto handler = defaultHandler(url))
-        return startWith(handler->second, url);
+        return startWith(handler->second, url, launchFailed());
     const QString xdgOpen = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
     if (!xdgOpen.isEmpty())
-        return startDetached({xdgOpen, url});
+        return startWatched({xdgOpen, url}, QString(), launchFailed());
     return QDesktopServices::openUrl(QUrl::fromEncoded(url.toUtf8()));
+}
+
+LaunchWatch::Failed LinuxWorkspace::launchFailed() const {
+    return [handler = launchFailureHandler()](const LaunchFailure& failure) {
+        reportLaunchFailure(handler, failure);
+    };
 }
 
 bool LinuxWorkspace::launchApplication(const QString& desktopId) {
     const std::optional<DesktopEntry> entry = entries_.applicationEntry(desktopId);
-    return entry && startWith(*entry, QString());
+    return entry && startWith(*entry, QString(), launchFailed());
 }
 
 } // namespace corvane::platform::linux_impl

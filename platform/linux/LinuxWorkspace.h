@@ -16,7 +16,9 @@ struct X11WindowFacts;
 /// through `DesktopIdAliases`.
 ///
 /// An application is started from its desktop entry's Exec line as a program
-/// and argument list (never a shell), the URL being one argument of its own.
+/// and argument list (never a shell), the URL being one argument of its own;
+/// one that cannot start or quits at once with a failure is reported to the
+/// launch-failure handler (`LaunchWatch`).
 class LinuxWorkspace final : public Workspace {
 public:
     /// `dataDirectories` and `configDirectories` in lookup order (the user's
@@ -42,6 +44,9 @@ public:
     RunningApplication applicationOf(const X11WindowFacts& window) const;
 
 private:
+    /// Where the watch of a started application reports its failure.
+    std::function<void(const LaunchFailure&)> launchFailed() const;
+
     /// An installed application: its desktop-file id and its entry.
     using InstalledApplication = std::pair<QString, DesktopEntry>;
 

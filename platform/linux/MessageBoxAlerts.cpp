@@ -2,9 +2,14 @@
 
 #include "../Queues.h"
 
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QSpacerItem>
+#include <algorithm>
 
 namespace corvane::platform::linux_impl {
 
@@ -26,7 +31,31 @@ QMessageBox* MessageBoxAlerts::makeMessageBox(const WarningAlert& alert, QWidget
     }
     QPushButton* ok = box->addButton(alert.buttonTitle, QMessageBox::AcceptRole);
     box->setDefaultButton(ok);
+    keepTitleWhole(box, alert.title);
     return box;
+}
+
+int MessageBoxAlerts::titleWidth(const QString& title, const QFont& font) {
+    // The window manager's title bar holds an icon and up to three buttons
+    // beside the title; a bar narrower than that shortens the title ("Faile…
+    // save").
+    constexpr int decoration = 160;
+    QFont bold = font;
+    bold.setBold(true);
+    return QFontMetrics(bold).horizontalAdvance(title) + decoration;
+}
+
+void MessageBoxAlerts::keepTitleWhole(QMessageBox* box, const QString& title) {
+    // A message box sizes itself to its texts; a spacer across the bottom of
+    // its grid makes it at least as wide as the title bar needs.
+    auto* grid = qobject_cast<QGridLayout*>(box->layout());
+    if (!grid)
+        return;
+    int width = titleWidth(title, box->font());
+    if (const QScreen* screen = box->screen())
+        width = std::min(width, screen->availableGeometry().width() * 3 / 4);
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
 }
 
 void MessageBoxAlerts::runWarning(const WarningAlert& alert, QWidget* window) {

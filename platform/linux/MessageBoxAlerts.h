@@ -2,6 +2,7 @@
 
 #include "../Alerts.h"
 
+#include <QFont>
 #include <QHash>
 #include <QPointer>
 #include <QString>
@@ -21,7 +22,14 @@ public:
     /// The message box `runWarning` shows, made but not shown (for inspection).
     static QMessageBox* makeMessageBox(const WarningAlert& alert, QWidget* window);
 
+    /// The least width of a box whose window is titled `title`, so that the
+    /// title bar shows it whole (in `font`, bold, beside the bar's buttons).
+    static int titleWidth(const QString& title, const QFont& font);
+
 private:
+    /// Makes `box` at least `titleWidth` wide.
+    static void keepTitleWhole(QMessageBox* box, const QString& title);
+
     /// An open alert without a window, and how often it came.
     struct Open {
         QPointer<QMessageBox> box;

@@ -46,6 +46,10 @@ public:
         handlerCalls_.append(HandlerCall{source, handlerName, arguments});
     }
 
+    /// What `runsScripts` answers.
+    bool scriptsRun = true;
+    bool runsScripts() const override { return scriptsRun; }
+
     QStringList ranSources() const {
         std::lock_guard guard(lock_);
         return ran_;

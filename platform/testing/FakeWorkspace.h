@@ -100,6 +100,12 @@ public:
     /// The applications started on nothing, in order.
     QStringList launched;
 
+    /// Tells the launch-failure handler of `failure`, as a real workspace does
+    /// when an application it started fails at once.
+    void failLaunch(const LaunchFailure& failure) const {
+        reportLaunchFailure(launchFailureHandler(), failure);
+    }
+
     /// Every open, in order.
     QList<OpenedURL> opened() const { return opened_; }
     void clearOpened() { opened_.clear(); }

@@ -97,7 +97,9 @@ private slots:
                           : part == "field"  ? static_cast<QWidget*>(w.field)
                                              : w.list->viewport();
         const QPoint before = w.window.pos();
-        dragWithLeftButton(target, QPoint(40, 30));
+        // On the window itself, a spot in its margin where no part lies.
+        dragWithLeftButton(target, QPoint(40, 30),
+                           target == &w.window ? std::optional(QPointF(2, 2)) : std::nullopt);
         QCOMPARE(w.window.pos(), moves ? before + QPoint(40, 30) : before);
         if (moves) // the focus stays where it was
             QCOMPARE(QApplication::focusWidget(), w.field);
@@ -108,6 +110,31 @@ private slots:
                           Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(&w.window, &hover);
         QCOMPARE(w.window.pos(), after);
+    }
+
+    // A link label passes a press up to its parent and opens the link on the
+    // release: the window must leave both to it, both for a click and when
+    // the pointer moves a little while the button is held.
+    void aLinkGetsItsOwnClick() {
+        Window w;
+        auto* link =
+            new QLabel(QStringLiteral("<a href='https://example.org/'>a link</a>"), &w.window);
+        link->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+        w.window.layout()->addWidget(link);
+        QVERIFY(QTest::qWaitForWindowActive(&w.window));
+        QStringList opened;
+        connect(link, &QLabel::linkActivated, link,
+                [&opened](const QString& href) { opened << href; });
+        const QPoint before = w.window.pos();
+        const QPoint onText(link->fontMetrics().horizontalAdvance(QStringLiteral("a l")),
+                            link->height() / 2);
+        QTest::mouseClick(link, Qt::LeftButton, {}, onText);
+        QCOMPARE(opened, QStringList{QStringLiteral("https://example.org/")});
+        QTest::mousePress(link, Qt::LeftButton, {}, onText);
+        QTest::mouseMove(link, onText + QPoint(1, 0));
+        QTest::mouseRelease(link, Qt::LeftButton, {}, onText + QPoint(1, 0));
+        QCOMPARE(opened.size(), 2);
+        QCOMPARE(w.window.pos(), before);
     }
 };
 

@@ -79,15 +79,13 @@ private slots:
         env.reset();
     }
 
-    void theCacheFolderIsPrivateAndAnnouncedOnce() {
+    void theCacheFolderIsPrivateAndMadeSilently() {
         QVERIFY(!finder->cachedFavicon(QStringLiteral("nothing.example")));
         QVERIFY(!finder->cachedFavicon(QStringLiteral("nothing.example")));
         const QString folder = env->paths->appCacheDirectory() + QStringLiteral("/favicons");
         QCOMPARE(finder->faviconDirectory(), folder);
         QCOMPARE(modeOf(folder), kOwnerOnlyFolder);
-        QCOMPARE(env->output->lines(),
-                 QStringList{QStringLiteral("Caches at ") +
-                             QUrl::fromLocalFile(folder + QLatin1Char('/')).toString()});
+        QCOMPARE(env->output->lines(), QStringList{}); // nothing for the user to act on
     }
 
     void lookupAnswersFromMemoryThenTheSearchEngineImageThenTheFile() {

@@ -91,6 +91,7 @@ private slots:
 
     void exportingTheListWritesAPrettyArrayWithPlainSlashes() {
         const QString path = QDir(folder_).filePath(QStringLiteral("out.json"));
+        QSignalSpy exported(store_.get(), &SyncStoreBase::exported);
         store_->exportItems(QStringLiteral("search-commands-20240305-0907.json"), shell_->window);
 
         QCOMPARE(env_->filePanels->saveRequests.size(), 1);
@@ -108,6 +109,9 @@ private slots:
         QVERIFY(json == encodeItemList(store_->items()));
         QCoreApplication::processEvents();
         QVERIFY(env_->alerts->shown.isEmpty());
+        // The written file is told, so the user hears where it went.
+        QCOMPARE(exported.size(), 1);
+        QCOMPARE(exported.first().first().toString(), path);
     }
 
     void exportingOneItemWritesAnObjectUnderItsName() {
@@ -147,11 +151,13 @@ private slots:
     }
 
     void aCancelledExportWritesNothing() {
+        QSignalSpy exported(store_.get(), &SyncStoreBase::exported);
         store_->exportItems(QStringLiteral("x.json"), shell_->window);
         env_->filePanels->answerSave(std::nullopt);
         QCoreApplication::processEvents();
         QVERIFY(QDir(folder_).entryList({QStringLiteral("*.json")}).isEmpty());
         QVERIFY(env_->alerts->shown.isEmpty());
+        QVERIFY(exported.isEmpty());
     }
 
     void aFailedWriteShowsFailedToSave() {
@@ -159,8 +165,10 @@ private slots:
         const QString notAFolder = write("plain", "x");
         const QString path = QDir(notAFolder).filePath(QStringLiteral("out.json"));
 
+        QSignalSpy exported(store_.get(), &SyncStoreBase::exported);
         store_->exportItems(QStringLiteral("x.json"), shell_->window);
         env_->filePanels->answerSave(path);
+        QVERIFY(exported.isEmpty());            // a failure is no export
         QVERIFY(env_->alerts->shown.isEmpty()); // shown on a later turn of the main queue
         QCoreApplication::processEvents();
 
@@ -270,15 +278,31 @@ private slots:
             << QByteArray(R"({"name":"One"})") << true << "found an object";
         QTest::newRow("array through the item import")
             << QByteArray(R"([{"name":"One"}])") << false << "found an array";
-        QTest::newRow("not JSON") << QByteArray("name = One") << true << "not valid JSON";
-        QTest::newRow("truncated JSON")
-            << QByteArray(R"([{"name":"One"})") << true << "not valid JSON";
+        QTest::newRow("not JSON") << QByteArray("name = One") << true
+                                  << "The data is not valid JSON. At line 1, column 2, a value: "
+                                     "text in double quotes, a number, true, false, null, an "
+                                     "object or a list was expected.";
+        QTest::newRow("truncated JSON") << QByteArray("[\n  {\"name\":\"One\"}") << true
+                                        << "The data is not valid JSON. At line 2, column 17, "
+                                           "the text ends where a comma or a closing bracket (]) "
+                                           "was expected.";
+        QTest::newRow("a missing colon") << QByteArray(R"({"name" "One"})") << false
+                                         << "At line 1, column 13, a colon (:) after the "
+                                            "member's name was expected.";
+        QTest::newRow("a trailing comma") << QByteArray(R"({"name":"One",})") << false
+                                          << "At line 1, column 15, a member name in double "
+                                             "quotes was expected.";
+        QTest::newRow("text after the list")
+            << QByteArray(R"([{"name":"One"}] x)") << true
+            << "At line 1, column 18, nothing more after the end of the value was expected.";
         QTest::newRow("not UTF-8")
             << QByteArray("[{\"name\":\"Caf\xE9\"}]") << true << "couldn’t be read as text";
         QTest::newRow("a mistyped member")
             << QByteArray(R"([{"name":"One"},{"name":"Two","acceptInput":1}])") << true
             << "Command 2 of the list";
-        QTest::newRow("an empty file") << QByteArray() << false << "not valid JSON";
+        QTest::newRow("an empty file") << QByteArray() << false
+                                       << "At line 1, column 1, the text ends where a value was "
+                                          "expected.";
     }
     void unreadableFilesChangeNothing() {
         QFETCH(QByteArray, bytes);

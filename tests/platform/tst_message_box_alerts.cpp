@@ -33,6 +33,30 @@ private slots:
         QCOMPARE(box->buttons().size(), 1);
         QCOMPARE(box->defaultButton()->text(), QStringLiteral("OK"));
     }
+
+    // The box is wide enough for its window title: a short detail does not
+    // make a narrow window whose title bar cuts the title ("Faile… save").
+    void theWindowIsWideEnoughForItsTitle_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("detail");
+        QTest::newRow("save") << "Failed to save"
+                              << "No.";
+        QTest::newRow("decode") << "Failed to Decode"
+                                << "The data is not valid JSON.";
+        QTest::newRow("export") << "Failed to Export"
+                                << "";
+    }
+    void theWindowIsWideEnoughForItsTitle() {
+        QFETCH(QString, title);
+        QFETCH(QString, detail);
+        const std::unique_ptr<QMessageBox> box(linux_impl::MessageBoxAlerts::makeMessageBox(
+            WarningAlert{title, detail, QStringLiteral("OK")}, nullptr));
+        box->setWindowTitle(title);
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+        QVERIFY2(box->width() >= linux_impl::MessageBoxAlerts::titleWidth(title, box->font()),
+                 qPrintable(QString::number(box->width())));
+    }
 };
 
 QTEST_MAIN(MessageBoxAlertsTest)

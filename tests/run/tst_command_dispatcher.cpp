@@ -6,6 +6,7 @@
 #include "fixtures/BrowserObjects.h"
 #include "fixtures/CommandBarFakes.h"
 #include "fixtures/FakeAppShell.h"
+#include "fixtures/NoticeRecorder.h"
 #include "model/Command+Usage.h"
 #include "model/SettingsKeys.h"
 #include "platform/testing/TestEnvironment.h"
@@ -58,6 +59,7 @@ struct Dispatch {
             links.append({browser, url});
         };
         actions.bookmarksBrowser = [](std::optional<Browser> active) { return active; };
+        actions.notices = notices.presenter();
         dispatcher = std::make_unique<CommandDispatcher>(usage, *env.browserPages, *shell,
                                                          std::move(actions));
     }
@@ -72,6 +74,7 @@ struct Dispatch {
     std::optional<QString> defaultBrowser;
     QList<std::optional<Browser>> historyBrowsers;
     QList<std::pair<std::optional<Browser>, QString>> links;
+    NoticeRecorder notices;
     std::unique_ptr<CommandDispatcher> dispatcher;
     Host host;
 };
@@ -180,6 +183,37 @@ private slots:
         QCOMPARE(d.links.size(), 1);
         QCOMPARE(d.links.first().first, Browser::Chrome);
         QCOMPARE(d.links.first().second, QStringLiteral("https://docs.example/"));
+    }
+
+    // A script command is handed to the system's script host with the typed
+    // text and the page; where the system runs no scripts, the user who chose
+    // it is told so, and where it does, nothing is shown.
+    void scriptRowRunsOrSaysScriptsDoNotRun_data() {
+        QTest::addColumn<bool>("scriptsRun");
+        QTest::newRow("scripts run") << true;
+        QTest::newRow("no scripts on this system") << false;
+    }
+    void scriptRowRunsOrSaysScriptsDoNotRun() {
+        QFETCH(bool, scriptsRun);
+        Dispatch d;
+        d.env.appleScript->scriptsRun = scriptsRun;
+        AppleScriptCommand script;
+        script.name = QStringLiteral("Tidy Tabs");
+        script.script = QStringLiteral("on CorvaneScript(input, link, title)\nend CorvaneScript");
+        d.host.input = QStringLiteral("typed");
+        d.host.page = BrowserTab{QStringLiteral("Page"), QStringLiteral("https://a.example/")};
+        d.dispatcher->run(row(CommandType::AppleScript, script, script.name), d.host);
+        QCOMPARE(d.env.appleScript->handlerCalls().size(), 1);
+        QCOMPARE(d.env.appleScript->handlerCalls().first().arguments,
+                 (QStringList{"typed", "https://a.example/", "Page"}));
+        if (scriptsRun) {
+            QVERIFY(d.notices.notices.isEmpty());
+            return;
+        }
+        QCOMPARE(d.notices.notices.size(), 1);
+        QCOMPARE(d.notices.notices.first().title, QStringLiteral("Script Not Run"));
+        QVERIFY(d.notices.notices.first().message.contains(QStringLiteral("“Tidy Tabs”")));
+        QVERIFY(d.notices.notices.first().message.contains(QStringLiteral("AppleScript")));
     }
 
     void updateRowAndFallbackEnginesAreNotRecorded() {

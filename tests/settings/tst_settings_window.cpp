@@ -440,13 +440,39 @@ private slots:
         }
     }
 
-    void aboutPaneLinksAndTutorials() {
+    // A click on each link opens its page: the window, which moves by its
+    // background, leaves a link's press and release to the link.
+    void aboutPaneLinksOpenOnAClick_data() {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("address");
+        QTest::newRow("more apps") << "More Apps by Us"
+                                   << "https://corvane.app";
+        QTest::newRow("profile") << "Follow us on X @corvaneapp"
+                                 << "https://x.com/corvaneapp";
+        QTest::newRow("url schemes") << "URL Schemes"
+                                     << "https://corvane.app/corvane/url-schemes";
+        QTest::newRow("script commands") << "Apple Script Commands"
+                                         << "https://corvane.app/corvane/scripts";
+    }
+    void aboutPaneLinksOpenOnAClick() {
+        QFETCH(QString, link);
+        QFETCH(QString, address);
         SettingsHarness harness;
         harness.environment.userDefaults->setValue("selectedSettingPane", "About");
         SettingsWindowController window(harness.services);
-        auto* schemes = control<QLabel>(window, "URL Schemes");
-        emit schemes->linkActivated(QString());
-        QCOMPARE(harness.openedURLs.value(0).path(), "/corvane/url-schemes");
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* label = control<QLabel>(window, link);
+        const QPoint before = window.pos();
+        QTest::mouseClick(label, Qt::LeftButton, {}, label->rect().center());
+        QCOMPARE(harness.openedURLs, QList<QUrl>{QUrl(address)});
+        QCOMPARE(window.pos(), before);
+    }
+
+    void aboutPaneTutorials() {
+        SettingsHarness harness;
+        harness.environment.userDefaults->setValue("selectedSettingPane", "About");
+        SettingsWindowController window(harness.services);
         control<QPushButton>(window, "quickStart")->click();
         control<QPushButton>(window, "tipsAndTricks")->click();
         QCOMPARE(harness.quickStarts, 1);
@@ -458,13 +484,14 @@ private slots:
         SettingsWindowController window(harness.services);
         window.show();
         auto* accessibility = window.currentPane()->findChild<AccessibilitySettingView*>();
-        auto* safari = window.currentPane()->findChild<SafariFileBookmarkView*>();
-        QVERIFY(accessibility && safari);
+        QVERIFY(accessibility);
+        // Safari has no Linux version: no folder of it to grant, as in the quick start.
+        QVERIFY(!window.currentPane()->findChild<SafariFileBookmarkView*>());
         QVERIFY(!accessibility->isGranted());
         QVERIFY(accessibility->isDescriptionShown());
         QVERIFY(accessibility->allowButton()->isVisible());
-        QVERIFY(!safari->isGranted());
-        QVERIFY(safari->isDescriptionShown());
+        // The same words as the quick start: no "Privacy & security" page to name.
+        QCOMPARE(accessibility->allowButton()->text(), QStringLiteral("Allow Access"));
 
         // Where the desktop has its own accessibility settings, the button
         // starts them and leaves the switch alone.

@@ -13,6 +13,7 @@
 #include "settings/TutorialWindowController.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
@@ -20,6 +21,7 @@
 #include <QScreen>
 #include <QSet>
 #include <QTest>
+#include <cstdlib>
 #include <memory>
 #include <unistd.h>
 
@@ -138,10 +140,11 @@ private slots:
         shown->move(50, 40);
         shown->show();
         QVERIFY(QTest::qWaitForWindowExposed(shown.get()));
-        // The window's own surface, where no control covers it.
+        // The window's own surface, in its top-left margin where no control
+        // covers it.
         QWidget* background = shown.get();
         const QPoint before = shown->pos();
-        corvane::testing::dragWithLeftButton(background, QPoint(30, 20));
+        corvane::testing::dragWithLeftButton(background, QPoint(30, 20), QPointF(4, 4));
         QCOMPARE(shown->pos(), before + QPoint(30, 20));
         QVERIFY(shown->isVisible());
     }
@@ -206,8 +209,85 @@ private slots:
         AcknowledgmentsWindowController window(items,
                                                [&opened](const QUrl& url) { opened << url; });
         QCOMPARE(window.size(), AcknowledgmentsWindowController::pageSize());
-        emit window.findChild<QLabel*>("Fuse.js")->linkActivated({});
-        QCOMPARE(opened, QList<QUrl>{QUrl("https://github.com/krisk/Fuse")});
+        window.showWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // A click on a project opens it, and the window, which moves by its
+        // background, stays where it is.
+        const QPoint before = window.pos();
+        for (const QString name : {"Fuse.js", "SQLite"}) {
+            auto* link = window.findChild<QLabel*>(name);
+            QTest::mouseClick(link, Qt::LeftButton, {}, link->rect().center());
+        }
+        QCOMPARE(opened, (QList<QUrl>{QUrl("https://github.com/krisk/Fuse"),
+                                      QUrl("https://sqlite.org/src")}));
+        QCOMPARE(window.pos(), before);
+    }
+
+    // With no remembered place, the quick start and the acknowledgments open
+    // centred on the screen that holds the pointer.
+    void firstOpenIsCentredOnThePointersScreen() {
+        SettingsHarness harness;
+        const QRect area = pointerScreenArea();
+        QVERIFY(!area.isEmpty());
+        TutorialWindowController quickStart(TutorialType::Tutorial, harness.services);
+        quickStart.showWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(&quickStart));
+        AcknowledgmentsWindowController acknowledgments(acknowledgedRepositories(),
+                                                        [](const QUrl&) {});
+        acknowledgments.showWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(&acknowledgments));
+        for (const QWidget* window :
+             {static_cast<QWidget*>(&quickStart), static_cast<QWidget*>(&acknowledgments)}) {
+            const QPoint offset = window->geometry().center() - area.center();
+            QVERIFY2(std::abs(offset.x()) <= 20 && std::abs(offset.y()) <= 40,
+                     qPrintable(QStringLiteral("%1: %2,%3 off the centre")
+                                    .arg(window->objectName())
+                                    .arg(offset.x())
+                                    .arg(offset.y())));
+        }
+        QVERIFY(centredOrigin(QSize(100, 50), QRect(0, 0, 300, 150)) == QPoint(100, 50));
+        QVERIFY(centredOrigin(QSize(400, 50), QRect(10, 0, 300, 150)) == QPoint(10, 50));
+    }
+
+    // Return presses "Done" on a fresh tutorial window, where the shortcut
+    // recorder has the focus; only a click or Space starts the recorder, and
+    // a refusal it showed goes with Escape.
+    void returnIsDoneWhereverTheFocusIs_data() {
+        QTest::addColumn<int>("type");
+        QTest::newRow("quick start") << int(TutorialType::Tutorial);
+        QTest::newRow("tips") << int(TutorialType::Tips);
+    }
+    void returnIsDoneWhereverTheFocusIs() {
+        QFETCH(int, type);
+        SettingsHarness harness;
+        TutorialWindowController window(TutorialType(type), harness.services);
+        window.showWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        if (type == int(TutorialType::Tutorial))
+            QVERIFY(qobject_cast<ShortcutRecorder*>(focus)); // what a first launch gives
+        QTest::keyClick(focus, Qt::Key_Return);
+        QVERIFY(!window.isVisible());
+        QCOMPARE(harness.hotKeys.paused, false);
+    }
+
+    void recorderStartsOnSpaceAndForgetsItsRefusalOnEscape() {
+        SettingsHarness harness;
+        TutorialWindowController window(TutorialType::Tutorial, harness.services);
+        window.showWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto* recorder = window.findChild<ShortcutRecorder*>();
+        recorder->setFocus();
+        QTest::keyClick(recorder, Qt::Key_Space);
+        QVERIFY(recorder->isRecording());
+        QTest::keyClick(recorder, Qt::Key_K); // no modifier: refused, still listening
+        QVERIFY(recorder->message().contains("Ctrl, Alt or Super"));
+        QTest::keyClick(recorder, Qt::Key_Escape);
+        QVERIFY(!recorder->isRecording());
+        QVERIFY(recorder->message().isEmpty());
+        QVERIFY(window.isVisible());
+        QVERIFY(!harness.hotKeys.hasShortcut(shortcutNames::activateCorvane()));
     }
 
     // The licences the program carries (the icon set it ships, the search

@@ -335,15 +335,16 @@ private slots:
         QVERIFY(settings_->isVisible());
     }
 
-    // The quick-start window closes on Return, but not while its recorder has
-    // the focus: there Return starts listening, and while it listens Return is
-    // a chord to judge (and refuse: it needs a modifier).
-    void returnReachesTheFocusedRecorder() {
+    // Return presses the quick start's "Done" even while its recorder has the
+    // focus, as on a first launch; Space starts the recorder, and while it
+    // listens Return is a chord to judge (and refuse: it needs a modifier),
+    // whose refusal goes with Escape.
+    void returnIsDoneEvenOnTheFocusedRecorder() {
         ShortcutRecorder* control = recorder(corvane::shortcutNames::activateCorvane());
         QVERIFY(bringForward(quickStart_.get()));
         control->setFocus(Qt::OtherFocusReason);
         QTRY_VERIFY(control->hasFocus());
-        tap(kReturn);
+        tap(kSpace);
         QTRY_VERIFY_WITH_TIMEOUT(control->isRecording(), 10000);
         QVERIFY(quickStart_->isVisible());
         tap(kReturn);
@@ -352,12 +353,14 @@ private slots:
         QVERIFY(quickStart_->isVisible());
         tap(kEscape);
         QTRY_VERIFY_WITH_TIMEOUT(!control->isRecording(), 10000);
+        QVERIFY(control->message().isEmpty());
         QVERIFY(!hotKeys_->hasShortcut(corvane::shortcutNames::activateCorvane()));
 
-        // Not on the recorder, Return is the window's own: it closes.
-        control->clearFocus();
+        // The recorder keeps the focus, and Return is the window's: it closes.
+        QVERIFY(control->hasFocus());
         tap(kReturn);
         QTRY_VERIFY_WITH_TIMEOUT(!quickStart_->isVisible(), 10000);
+        QVERIFY(!control->isRecording());
         settings_->close();
     }
 
