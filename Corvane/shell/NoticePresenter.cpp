@@ -1,7 +1,10 @@
 #include "shell/NoticePresenter.h"
 
+#include "base/Localization.h"
 #include "base/SymbolImages.h"
+#include "shell/CommandInstallDialog.h"
 
+#include <QApplication>
 #include <QPixmap>
 
 namespace corvane {
@@ -23,14 +26,30 @@ QIcon noticeSymbol(const SymbolImages& symbols, const blinkpost::NotificationIco
     return image;
 }
 
-blinkpost::Presenter makeNoticePresenter(const SymbolImages& symbols, blinkpost::RunAfter runAfter,
+blinkpost::Presenter makeNoticePresenter(const SymbolImages& symbols,
+                                         std::function<QList<QRect>()> keepClear,
+                                         blinkpost::RunAfter runAfter,
                                          std::shared_ptr<blinkpost::NoticeStack> stack) {
+    blinkpost::NoticeRules rules;
+    rules.repeatNote = [](int times) {
+        return fillFormat(Corvane::tr("This happened %@ times."), {QString::number(times)});
+    };
+    rules.keepClear = std::move(keepClear);
     return blinkpost::panelPresenter(
         std::move(runAfter),
         [&symbols](const blinkpost::NotificationIcon& icon, blinkpost::NoticeSymbolWeight weight) {
             return noticeSymbol(symbols, icon, weight);
         },
-        std::move(stack));
+        std::move(stack), std::move(rules));
+}
+
+QList<QRect> openInstallConfirmations() {
+    QList<QRect> frames;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (qobject_cast<CommandInstallDialog*>(window) && window->isVisible())
+            frames.append(window->frameGeometry());
+    }
+    return frames;
 }
 
 } // namespace corvane

@@ -46,7 +46,8 @@ bool matchesTint(const QColor& drawn, const QColor& tint) {
 
 struct Presented {
     explicit Presented(const NotificationConfiguration& configuration) {
-        showNotification(corvane::makeNoticePresenter(symbols, keptSteps(), stack), configuration);
+        showNotification(corvane::makeNoticePresenter(symbols, {}, keptSteps(), stack),
+                         configuration);
         controller = stack->live().constFirst();
     }
     corvane::SymbolImages symbols;
