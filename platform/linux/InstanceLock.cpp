@@ -22,12 +22,12 @@ constexpr milliseconds kPollInterval(50);
 
 /// Whether a process holds the advisory lock on the file at `path`, as every
 /// live holder of a `QLockFile` does from just after creating it.
-enum class AdvisoryLock { Held, Free, Gone };
+enum class AdvisoryLock { Held, Free, Gone, Unopenable };
 
 AdvisoryLock advisoryLockOf(const QByteArray& path) {
     const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return errno == ENOENT ? AdvisoryLock::Gone : AdvisoryLock::Held;
+        return errno == ENOENT ? AdvisoryLock::Gone : AdvisoryLock::Unopenable;
     const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
     ::close(fd);
     return held ? AdvisoryLock::Held : AdvisoryLock::Free;
@@ -88,6 +88,8 @@ InstanceLock::Result InstanceLock::take(milliseconds grace) {
         switch (advisoryLockOf(nativePath)) {
         case AdvisoryLock::Gone:
             break;
+        case AdvisoryLock::Unopenable:
+            return {Outcome::NotWritable, 0, QStringLiteral("it cannot be opened")};
         case AdvisoryLock::Held:
             // Its holder is still writing it, or keeps it unreadable.
             if (!mayWait)
