@@ -13,7 +13,8 @@ class SymbolImages;
 /// outlive the presenter) in the icon's colour, light for the plain icon and
 /// medium for the clickable one. A notice that comes again while it is up
 /// says "This happened N times."; no notice covers the frames `keepClear`
-/// gives (open confirmations). `runAfter` and `stack` are the panels'
+/// gives (open confirmations), and the notices up when another window of the
+/// program comes up are placed again to keep clear of them. `runAfter` and `stack` are the panels'
 /// closing steps and live list (see `blinkpost::panelPresenter`).
 blinkpost::Presenter makeNoticePresenter(const SymbolImages& symbols,
                                          std::function<QList<QRect>()> keepClear = {},
