@@ -29,7 +29,57 @@ RunAfter mainLoopTimers() {
 
 } // namespace
 
-QRect noticeFrame(const QRect& screen, const QSize& size, const std::optional<QRect>& previous) {
+namespace {
+
+/// The area of `frame` that lies over any of `keepClear`.
+qint64 coveredArea(const QRect& frame, const QList<QRect>& keepClear) {
+    qint64 area = 0;
+    for (const QRect& kept : keepClear) {
+        const QRect overlap = frame.intersected(kept);
+        if (!overlap.isEmpty())
+            area += qint64(overlap.width()) * overlap.height();
+    }
+    return area;
+}
+
+/// The spot nearest to `usual` on `screen` that covers nothing of
+/// `keepClear`, or the one that covers least. The spots tried are the usual
+/// one and those beside each kept frame and along the screen's edges.
+QRect clearFrame(const QRect& screen, const QRect& usual, const QList<QRect>& keepClear) {
+    const QSize size = usual.size();
+    QList<int> lefts{usual.left(), screen.left() + kGap,
+                     screen.left() + screen.width() - kGap - size.width()};
+    QList<int> tops{usual.top(), screen.top() + kGap,
+                    screen.top() + screen.height() - kGap - size.height()};
+    for (const QRect& kept : keepClear) {
+        lefts << kept.left() - kGap - size.width() << kept.left() + kept.width() + kGap;
+        tops << kept.top() - kGap - size.height() << kept.top() + kept.height() + kGap;
+    }
+    std::optional<QRect> best;
+    qint64 bestCovered = 0;
+    int bestDistance = 0;
+    for (const int top : tops) {
+        for (const int left : lefts) {
+            const QRect frame(QPoint(left, top), size);
+            if (!screen.contains(frame))
+                continue;
+            const qint64 covered = coveredArea(frame, keepClear);
+            const int distance = qAbs(left - usual.left()) + qAbs(top - usual.top());
+            if (!best || covered < bestCovered ||
+                (covered == bestCovered && distance < bestDistance)) {
+                best = frame;
+                bestCovered = covered;
+                bestDistance = distance;
+            }
+        }
+    }
+    return best.value_or(usual);
+}
+
+} // namespace
+
+QRect noticeFrame(const QRect& screen, const QSize& size, const std::optional<QRect>& previous,
+                  const QList<QRect>& keepClear) {
     const int x = screen.x() + (screen.width() - size.width()) / 2;
     const int firstTop = screen.y() + screen.height() / 2 - kAboveMiddle - size.height();
     int top = firstTop;
@@ -41,7 +91,10 @@ QRect noticeFrame(const QRect& screen, const QSize& size, const std::optional<QR
         if (previousBottom + size.height() >= screen.y() + screen.height())
             top = firstTop;
     }
-    return QRect(QPoint(x, top), size);
+    const QRect usual(QPoint(x, top), size);
+    if (coveredArea(usual, keepClear) == 0)
+        return usual;
+    return clearFrame(screen, usual, keepClear);
 }
 
 // ---- MouseTrackingView ------------------------------------------------------
@@ -76,12 +129,13 @@ NotificationPanel::NotificationPanel()
                                  "border: 1px solid palette(mid); border-radius: 12px; }"));
 }
 
-void NotificationPanel::present(const QRect& screen, const std::optional<QRect>& previous) {
+void NotificationPanel::present(const QRect& screen, const std::optional<QRect>& previous,
+                                const QList<QRect>& keepClear) {
     adjustSize();
     // The message's height follows the panel's fixed width.
     if (layout() && layout()->hasHeightForWidth())
         resize(width(), layout()->totalHeightForWidth(width()));
-    setGeometry(noticeFrame(screen, size(), previous));
+    setGeometry(noticeFrame(screen, size(), previous, keepClear));
     show();
 }
 
@@ -113,8 +167,11 @@ NotificationWindowController::NotificationWindowController(NotificationConfigura
     auto* texts = new QVBoxLayout;
     titleLabel_ = new ElidedLineLabel(mouseTrackingView_);
     messageLabel_ = new WrappedLinesLabel(kMessageLines, mouseTrackingView_);
+    repeatLabel_ = new ElidedLineLabel(mouseTrackingView_);
+    repeatLabel_->hide();
     texts->addWidget(titleLabel_);
     texts->addWidget(messageLabel_);
+    texts->addWidget(repeatLabel_);
     row->addLayout(texts, 1);
     panel_->setFixedWidth(360);
 
@@ -165,6 +222,11 @@ void NotificationWindowController::configureLabels() {
     // At most four whole lines, wrapped at words or inside a word too long
     // for a line (a URL); the last one is cut short when text remains.
     messageLabel_->setText(configuration_.message);
+
+    repeatLabel_->setFont(messageFont);
+    repeatLabel_->setTextFormat(Qt::PlainText);
+    repeatLabel_->setTextInteractionFlags(Qt::NoTextInteraction);
+    repeatLabel_->setPalette(secondary);
 }
 
 void NotificationWindowController::configureIconButtons(const SymbolImages& images) {
@@ -180,10 +242,29 @@ void NotificationWindowController::configureIconButtons(const SymbolImages& imag
 }
 
 void NotificationWindowController::scheduleClose() {
-    runAfter_(configuration_.timeout, [self = QPointer(this)] {
-        if (self)
+    runAfter_(configuration_.timeout, [self = QPointer(this), generation = ++closeGeneration_] {
+        if (self && generation == self->closeGeneration_)
             self->closeIfNotHovered();
     });
+}
+
+void NotificationWindowController::repeat(const NotificationConfiguration& configuration,
+                                          const QString& note) {
+    ++times_;
+    configuration_.message = configuration.message;
+    configuration_.iconAction = configuration.iconAction;
+    configuration_.actionTooltip = configuration.actionTooltip;
+    configuration_.timeout = configuration.timeout;
+    messageLabel_->setText(configuration_.message);
+    repeatLabel_->setText(note);
+    repeatLabel_->setVisible(!note.isEmpty());
+    actionButton_->setToolTip(configuration_.actionTooltip);
+    const bool hasAction = static_cast<bool>(configuration_.iconAction);
+    actionButton_->setVisible(hasAction);
+    iconButton_->setVisible(!hasAction);
+    // A timeout that passed under the pointer belonged to the older message.
+    shouldCloseImmediatelyAfterMouseExited_ = false;
+    scheduleClose();
 }
 
 void NotificationWindowController::closeIfNotHovered() {
@@ -226,9 +307,9 @@ void NotificationWindowController::dismiss() {
         stack->remove(this);
 }
 
-void NotificationWindowController::showPanel(const QRect& screen) {
+void NotificationWindowController::showPanel(const QRect& screen, const QList<QRect>& keepClear) {
     const std::shared_ptr<NoticeStack> stack = stack_.lock();
-    panel_->present(screen, stack ? stack->lastFrame() : std::nullopt);
+    panel_->present(screen, stack ? stack->lastFrame() : std::nullopt, keepClear);
 }
 
 // ---- NoticeStack ------------------------------------------------------------
@@ -252,17 +333,55 @@ std::optional<QRect> NoticeStack::lastFrame() const {
     return live_.last()->panel()->frameGeometry();
 }
 
-Presenter panelPresenter(RunAfter runAfter, SymbolImages images,
-                         std::shared_ptr<NoticeStack> stack) {
+NotificationWindowController* NoticeStack::find(const QString& title) const {
+    for (const auto& controller : live_) {
+        if (controller->configuration().title == title)
+            return controller.get();
+    }
+    return nullptr;
+}
+
+QList<QRect> NoticeStack::frames() const {
+    QList<QRect> frames;
+    for (const auto& controller : live_)
+        frames.append(controller->panel()->frameGeometry());
+    return frames;
+}
+
+void NoticeStack::restack(const QRect& screen, const QList<QRect>& keepClear) {
+    std::optional<QRect> previous;
+    QList<QRect> taken = keepClear;
+    for (const auto& controller : live_) {
+        controller->panel()->present(screen, previous, taken);
+        previous = controller->panel()->frameGeometry();
+        taken.append(*previous);
+    }
+}
+
+Presenter panelPresenter(RunAfter runAfter, SymbolImages images, std::shared_ptr<NoticeStack> stack,
+                         NoticeRules rules) {
     if (!stack)
         stack = std::make_shared<NoticeStack>();
-    return [runAfter = std::move(runAfter), images = std::move(images),
-            stack = std::move(stack)](const NotificationConfiguration& configuration) {
+    return [runAfter = std::move(runAfter), images = std::move(images), stack = std::move(stack),
+            rules = std::move(rules)](const NotificationConfiguration& configuration) {
         corvane::platform::assertMainThread("blinkpost::panelPresenter");
+        QScreen* primary = QGuiApplication::primaryScreen();
+        const QRect screen = primary ? primary->availableGeometry() : QRect(0, 0, 1024, 768);
+        const QList<QRect> keepClear = rules.keepClear ? rules.keepClear() : QList<QRect>();
+        // The same notice again (a crowd of links failing alike) is one
+        // notice that counts, not one window each.
+        if (NotificationWindowController* shown = stack->find(configuration.title)) {
+            const int times = shown->times() + 1;
+            shown->repeat(configuration, rules.repeatNote ? rules.repeatNote(times) : QString());
+            stack->restack(screen, keepClear);
+            return;
+        }
+        // Room for the new one: the oldest goes first.
+        while (!stack->live().isEmpty() && stack->live().size() >= qMax(1, rules.maxLive))
+            stack->live().first()->dismiss();
         auto controller =
             std::make_shared<NotificationWindowController>(configuration, runAfter, images, stack);
-        QScreen* screen = QGuiApplication::primaryScreen();
-        controller->showPanel(screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768));
+        controller->showPanel(screen, keepClear + stack->frames());
         stack->push(std::move(controller));
     };
 }

@@ -33,8 +33,25 @@ using SymbolImages = std::function<QIcon(const NotificationIcon& icon, NoticeSym
 /// centred horizontally with its bottom edge 75 points above the screen's
 /// middle. Under `previous` (the frame of the last live notice on that screen)
 /// it goes 12 points below that notice's bottom edge; when it would reach the
-/// screen's bottom edge it goes back to the first spot.
-QRect noticeFrame(const QRect& screen, const QSize& size, const std::optional<QRect>& previous);
+/// screen's bottom edge it goes back to the first spot. When that spot covers
+/// any of `keepClear` (an open confirmation), it goes to the nearest spot on
+/// the screen that covers none of them: above, below or beside them, or
+/// along the screen's edges; where every spot covers one, to the one that
+/// covers least.
+QRect noticeFrame(const QRect& screen, const QSize& size, const std::optional<QRect>& previous,
+                  const QList<QRect>& keepClear = {});
+
+/// What a presenter does besides showing each notice (`panelPresenter`).
+struct NoticeRules {
+    /// The line under the message of a notice that came again while it was
+    /// up, for `times` from 2 on (a translated "This happened N times.");
+    /// none: no line, the count is kept all the same.
+    std::function<QString(int times)> repeatNote;
+    /// The frames on screen that no notice may cover (desktop coordinates).
+    std::function<QList<QRect>()> keepClear;
+    /// How many notices are up at once at most: one more closes the oldest.
+    int maxLive = 4;
+};
 
 class NotificationWindowController;
 
@@ -50,6 +67,14 @@ public:
     void remove(const NotificationWindowController* controller);
     /// The frame of the last live notice's panel, or none.
     std::optional<QRect> lastFrame() const;
+    /// The frames of the live notices' panels, in order.
+    QList<QRect> frames() const;
+    /// The live notice titled `title`, or null.
+    NotificationWindowController* find(const QString& title) const;
+    /// Places every live notice again, in order, on `screen`, clear of
+    /// `keepClear` and of the ones placed before it (after one of them
+    /// changed its height).
+    void restack(const QRect& screen, const QList<QRect>& keepClear);
 
 private:
     QList<std::shared_ptr<NotificationWindowController>> live_;
@@ -79,15 +104,17 @@ protected:
 class NotificationPanel final : public QWidget {
 public:
     NotificationPanel();
-    /// Places the panel on `screen` below `previous` (see `noticeFrame`) and
-    /// shows it without activating it.
-    void present(const QRect& screen, const std::optional<QRect>& previous);
+    /// Places the panel on `screen` below `previous`, clear of `keepClear`
+    /// (see `noticeFrame`) and shows it without activating it.
+    void present(const QRect& screen, const std::optional<QRect>& previous,
+                 const QList<QRect>& keepClear = {});
 };
 
 /// One notice: it loads its panel from the configuration, arms its closing
 /// timer when made, shows the panel under the notices already live, and
 /// closes after its timeout, or, when the pointer is over it then, 0.5 s after
-/// the pointer leaves (even if it comes back meanwhile). Main thread only.
+/// the pointer leaves (even if it comes back meanwhile). The same notice
+/// coming again while it is up is merged into it (`repeat`). Main thread only.
 class NotificationWindowController final : public QObject, public MouseTrackingDelegate {
     Q_OBJECT
 public:
@@ -96,8 +123,15 @@ public:
                                  const SymbolImages& images, std::weak_ptr<NoticeStack> stack);
     ~NotificationWindowController() override;
 
-    /// Places and shows the panel on `screen` under the last live notice.
-    void showPanel(const QRect& screen);
+    /// Places and shows the panel on `screen` under the last live notice,
+    /// clear of `keepClear`.
+    void showPanel(const QRect& screen, const QList<QRect>& keepClear = {});
+    /// The notice came again: it shows the newer message and action, the
+    /// line `note` under the message (none when empty), and its timeout
+    /// starts over.
+    void repeat(const NotificationConfiguration& configuration, const QString& note);
+    /// How often the notice came while it was up (1 when shown once).
+    int times() const { return times_; }
     /// Closes the panel and drops the controller from its stack.
     void dismiss();
     /// The icon button's action: runs the configuration's action, then dismisses.
@@ -111,6 +145,7 @@ public:
     }
     ElidedLineLabel* titleLabel() const { return titleLabel_; }
     WrappedLinesLabel* messageLabel() const { return messageLabel_; }
+    ElidedLineLabel* repeatLabel() const { return repeatLabel_; }
     QToolButton* iconButton() const { return iconButton_; }
     QToolButton* actionButton() const { return actionButton_; }
 
@@ -132,16 +167,23 @@ private:
     MouseTrackingView* mouseTrackingView_ = nullptr;
     ElidedLineLabel* titleLabel_ = nullptr;
     WrappedLinesLabel* messageLabel_ = nullptr;
+    ElidedLineLabel* repeatLabel_ = nullptr;
     QToolButton* iconButton_ = nullptr;
     QToolButton* actionButton_ = nullptr;
     bool isMouseHovering_ = false;
     bool shouldCloseImmediatelyAfterMouseExited_ = false;
+    int times_ = 1;
+    /// Counts the closing timers armed: only the latest one closes.
+    int closeGeneration_ = 0;
 };
 
 /// The presenter that shows notices as panels on the primary screen, kept on
-/// `stack` while they are live (a new stack when none is given). Without
+/// `stack` while they are live (a new stack when none is given), following
+/// `rules`: a notice whose title is up already is merged into it, at most
+/// `maxLive` are up at once, and none covers what `keepClear` names, nor,
+/// where the usual spot must give way, another notice. Without
 /// `runAfter`, the closing steps are timers of the main event loop.
 Presenter panelPresenter(RunAfter runAfter = {}, SymbolImages images = {},
-                         std::shared_ptr<NoticeStack> stack = nullptr);
+                         std::shared_ptr<NoticeStack> stack = nullptr, NoticeRules rules = {});
 
 } // namespace blinkpost

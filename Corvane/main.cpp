@@ -17,6 +17,7 @@
 #include "platform/linux/DesktopApplicationDirectory.h"
 #include "platform/linux/FeedUpdater.h"
 #include "platform/linux/FileSizeSignal.h"
+#include "platform/linux/InstanceLock.h"
 #include "platform/linux/LinuxActivation.h"
 #include "platform/linux/LinuxAppleScriptHost.h"
 #include "platform/linux/LinuxServices.h"
@@ -34,11 +35,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QLocale>
-#include <QLockFile>
 #include <QNetworkAccessManager>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <QThread>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -117,9 +120,24 @@ constexpr const char* kUsage =
     "  -h, --help     print this text and end\n"
     "  -v, --version  print the version and end\n";
 
-/// Answers `--help` and `--version` (the first of them among the arguments):
-/// what to print and end with, or nothing when the program is to start.
-std::optional<int> answerInformationOptions(int argc, char* argv[]) {
+/// Answers the options: `--help` and `--version` (the first of them among
+/// the arguments) print and end with 0; any other argument that starts with
+/// a dash is no option of ours (options are not bundled: `-hv` is one unknown
+/// option) and ends the start with the usage on the error output and 2.
+/// Nothing when the program is to start.
+std::optional<int> answerOptions(int argc, char* argv[]) {
+    for (int i = 1; i < argc; ++i) {
+        const char* argument = argv[i];
+        if (argument[0] != '-')
+            continue;
+        const bool known =
+            std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0 ||
+            std::strcmp(argument, "--version") == 0 || std::strcmp(argument, "-v") == 0;
+        if (!known) {
+            std::fprintf(stderr, "corvane: unknown option %s\n%s", argument, kUsage);
+            return 2;
+        }
+    }
     for (int i = 1; i < argc; ++i) {
         const char* argument = argv[i];
         if (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0) {
@@ -139,9 +157,9 @@ std::optional<int> answerInformationOptions(int argc, char* argv[]) {
 /// history, after which the user is told rather than kept waiting.
 constexpr int kHandOverWaitMs = 25000;
 
-/// The lock that keeps one program per user session where the session bus
+/// The lock that keeps one program per runtime folder where the session bus
 /// cannot: a file in the session's runtime folder, held until the program
-/// ends (a program that died leaves a lock the next one takes over).
+/// ends (one that no live program holds is taken over, see `InstanceLock`).
 QString instanceLockPath() {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (folder.isEmpty())
@@ -149,26 +167,61 @@ QString instanceLockPath() {
     return QDir(folder).filePath(QStringLiteral("io.corvane.Corvane.lock"));
 }
 
+/// How this start came to its bus name, which decides what a lock held by
+/// another program means.
+enum class BusStanding { NoBus, OwnName };
+
 /// Takes `lock` for this process: nothing when it has it, else the exit code
 /// after one line that says why this start ends.
-std::optional<int> holdInstanceLock(QLockFile& lock) {
-    // Only a holder that is gone makes the lock stale, however long it ran.
-    lock.setStaleLockTime(0);
-    if (lock.tryLock(0))
+std::optional<int> holdInstanceLock(corvane::platform::linux_impl::InstanceLock& lock,
+                                    BusStanding standing) {
+    using corvane::platform::linux_impl::InstanceLock;
+    InstanceLock::Result result = lock.take();
+    // With the bus name free, a holder on this bus is a program that has
+    // just let the name go and is still ending: give it a moment.
+    QElapsedTimer waited;
+    waited.start();
+    while (standing == BusStanding::OwnName &&
+           result.outcome == InstanceLock::Outcome::HeldByOwner && waited.elapsed() < 2000) {
+        QThread::msleep(100);
+        result = lock.take();
+    }
+    const QByteArray file = QFile::encodeName(lock.path());
+    switch (result.outcome) {
+    case InstanceLock::Outcome::Taken:
         return std::nullopt;
-    qint64 pid = 0;
-    QString host;
-    QString application;
-    if (lock.error() == QLockFile::LockFailedError && lock.getLockInfo(&pid, &host, &application))
+    case InstanceLock::Outcome::HeldByOwner:
+        if (standing == BusStanding::NoBus)
+            std::fprintf(stderr,
+                         "corvane: Corvane is already running (process %lld, which holds the lock "
+                         "%s) and cannot be reached without a session bus; not starting a second "
+                         "instance\n",
+                         static_cast<long long>(result.ownerPid), file.constData());
+        else
+            // This session's bus had the name free: the holder runs on another
+            // bus (another session) with the same runtime folder, and so with
+            // the same settings and stores, which two programs must not share.
+            std::fprintf(stderr,
+                         "corvane: Corvane is already running in another session (process %lld, "
+                         "which holds the lock %s in the runtime folder this session shares with "
+                         "it) and cannot be reached on this session's bus; not starting a second "
+                         "instance\n",
+                         static_cast<long long>(result.ownerPid), file.constData());
+        return 1;
+    case InstanceLock::Outcome::HeldUnnamed:
         std::fprintf(stderr,
-                     "corvane: Corvane is already running (process %lld) and cannot be reached "
-                     "without a session bus; not starting a second instance\n",
-                     static_cast<long long>(pid));
-    else
+                     "corvane: the lock %s that keeps Corvane to one instance is held by a running "
+                     "program that does not say which (the file cannot be read); not starting a "
+                     "second instance\n",
+                     file.constData());
+        return 1;
+    case InstanceLock::Outcome::NotWritable:
         std::fprintf(stderr,
-                     "corvane: could not take the lock %s that keeps Corvane to one instance; "
-                     "not starting a second instance\n",
-                     qPrintable(lock.fileName()));
+                     "corvane: could not take the lock %s that keeps Corvane to one instance "
+                     "(%s); not starting\n",
+                     file.constData(), qPrintable(result.problem));
+        return 1;
+    }
     return 1;
 }
 
@@ -178,16 +231,17 @@ std::optional<int> holdInstanceLock(QLockFile& lock) {
 /// lock file keeps a second full program from running where a session bus
 /// is missing (it would write the same stores and fight over the hot keys).
 std::optional<int> takeSingleInstance(corvane::platform::linux_impl::DBusApplication& bus,
-                                      QLockFile& lock, const QStringList& urls) {
+                                      corvane::platform::linux_impl::InstanceLock& lock,
+                                      const QStringList& urls) {
     using corvane::platform::linux_impl::DBusApplication;
     QString error;
     // The owner may end between our look and our call: then take the name.
     for (int attempt = 0; attempt < 3; ++attempt) {
         switch (bus.registerOnSessionBus(&error)) {
         case DBusApplication::Registration::Registered:
-            return holdInstanceLock(lock);
+            return holdInstanceLock(lock, BusStanding::OwnName);
         case DBusApplication::Registration::NoBus:
-            if (const std::optional<int> exitCode = holdInstanceLock(lock))
+            if (const std::optional<int> exitCode = holdInstanceLock(lock, BusStanding::NoBus))
                 return exitCode;
             std::fprintf(stderr,
                          "corvane: %s; links and the scripting commands cannot reach this "
@@ -237,7 +291,7 @@ int main(int argc, char* argv[]) {
     using namespace corvane::platform::linux_impl;
     ignoreFileSizeSignal();
 
-    if (const std::optional<int> exitCode = answerInformationOptions(argc, argv))
+    if (const std::optional<int> exitCode = answerOptions(argc, argv))
         return *exitCode;
 
     const auto env = QProcessEnvironment::systemEnvironment();
@@ -279,7 +333,7 @@ int main(int argc, char* argv[]) {
             delegate->copyPageURL();
     };
     DBusApplication bus(std::move(handlers));
-    QLockFile instanceLock(instanceLockPath());
+    InstanceLock instanceLock(instanceLockPath());
     const QStringList urls = urlArguments(QApplication::arguments());
     if (const std::optional<int> exitCode = takeSingleInstance(bus, instanceLock, urls))
         return *exitCode;
@@ -328,7 +382,7 @@ int main(int argc, char* argv[]) {
     X11ActiveWindowRepair activeWindowRepair;
     const bool translucent = X11WindowFocus::hasCompositingManager();
 
-    context.setNotices(makeNoticePresenter(context.symbols()));
+    context.setNotices(makeNoticePresenter(context.symbols(), openInstallConfirmations));
 
     SettingsParts settingsParts(context);
     SettingsServices settings;

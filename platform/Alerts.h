@@ -27,8 +27,10 @@ public:
     virtual ~Alerts() = default;
 
     /// Shows `alert` and returns at once. With a window, as a sheet on it.
-    /// Without one, as a window of its own that blocks no other window (an
-    /// alert raised by a link must never lock the palette); while it is open,
+    /// Without one, as a window of its own that blocks no other window and
+    /// comes up without the keyboard (an alert raised by a link must never
+    /// lock the palette nor catch the keys typed into it): it asks for the
+    /// user's attention and takes the keyboard when clicked. While it is open,
     /// an alert with the same title is merged into it: it takes the newer
     /// detail and `repeatNote` counts how often it came. Nothing is reported
     /// about how it was dismissed. Main thread only.

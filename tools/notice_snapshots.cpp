@@ -2,8 +2,8 @@
 // Markdown link copied, script and search command installed, installation
 // failed, script not run, commands exported, browser quit at once), one with
 // a long title, one with a four-line message, one whose message runs past four
-// lines and one with an unbreakable URL, to PNG files in light and dark
-// appearance, through the program's own notice presenter.
+// lines, one that came 300 times and one with an unbreakable URL, to PNG files
+// in light and dark appearance, through the program's own notice presenter.
 // Usage: notice_snapshots [output folder]   (QT_QPA_PLATFORM=offscreen)
 #include "Blinkpost/NotificationWindowController.h"
 #include "base/Localization.h"
@@ -24,6 +24,7 @@ struct Sample {
     QString title;
     QString message;
     NotificationIcon icon;
+    int times = 1; ///< how often it comes while it is up
 };
 
 QList<Sample> samples() {
@@ -74,6 +75,10 @@ QList<Sample> samples() {
         {"four_lines", QStringLiteral("Four lines"), longText, NotificationIcon::success()},
         {"past_four_lines", QStringLiteral("More than four lines"),
          longText + QLatin1Char(' ') + longText, NotificationIcon::warning()},
+        {"install_failed_repeated", Corvane::tr("Installed Error"),
+         QStringLiteral("Error transferring https://commands.example/missing-299.json - server "
+                        "replied: Not Found"),
+         NotificationIcon::error(), 300},
         {"unbreakable_url", Corvane::tr("Copied Page URL"),
          QStringLiteral("https://www.example.com/a/very/long/path/that/has/no/spaces/at/all/and/"
                         "goes/on?query=one&other=two&third=three#fragment-at-the-end"),
@@ -96,9 +101,10 @@ int main(int argc, char** argv) {
             configuration.title = sample.title;
             configuration.message = sample.message;
             configuration.icon = sample.icon;
-            blinkpost::showNotification(makeNoticePresenter(
-                                            symbols, [](double, std::function<void()>) {}, stack),
-                                        configuration);
+            const blinkpost::Presenter present = makeNoticePresenter(
+                symbols, {}, [](double, std::function<void()>) {}, stack);
+            for (int time = 0; time < sample.times; ++time)
+                blinkpost::showNotification(present, configuration);
             snapshots::settle();
             const QString fileName =
                 QStringLiteral("notice_%1_%2.png")

@@ -136,14 +136,18 @@ DBusApplication::Registration DBusApplication::registerOnSessionBus(QString* err
 DBusApplication::HandOver
 DBusApplication::handOverToRunningInstance(const QStringList& urls, int timeoutMs, QString* error) {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    QDBusMessage call =
-        urls.isEmpty()
-            ? QDBusMessage::createMethodCall(serviceName(), objectPath(),
-                                             QStringLiteral("org.freedesktop.Application"),
-                                             QStringLiteral("Activate"))
-            : QDBusMessage::createMethodCall(serviceName(), objectPath(),
-                                             QStringLiteral("org.freedesktop.Application"),
-                                             QStringLiteral("Open"));
+    // The call goes to the owner of this moment by its unique name: should
+    // that program end before it answers, the call fails at once instead of
+    // reaching a later owner, and the name is seen free.
+    const QDBusReply<QString> owner = bus.interface()->serviceOwner(serviceName());
+    if (!owner.isValid()) {
+        if (error)
+            *error = owner.error().message();
+        return HandOver::NoOwner;
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        owner.value(), objectPath(), QStringLiteral("org.freedesktop.Application"),
+        urls.isEmpty() ? QStringLiteral("Activate") : QStringLiteral("Open"));
     // Taken up a little before this side stops waiting, so that an answer
     // sent just in time still arrives; after that, the running instance
     // refuses it.
@@ -168,8 +172,14 @@ DBusApplication::handOverToRunningInstance(const QStringList& urls, int timeoutM
         return HandOver::NoOwner;
     if (name == QLatin1String("org.freedesktop.DBus.Error.NoReply") ||
         name == QLatin1String("org.freedesktop.DBus.Error.Timeout") ||
-        name == QLatin1String("org.freedesktop.DBus.Error.TimedOut"))
+        name == QLatin1String("org.freedesktop.DBus.Error.TimedOut")) {
+        // The owner that left the bus without answering has ended: its
+        // request was never carried out, and the name is there to take.
+        const QDBusReply<QString> now = bus.interface()->serviceOwner(serviceName());
+        if (!now.isValid() || now.value() != owner.value())
+            return HandOver::NoOwner;
         return HandOver::NoAnswer;
+    }
     return HandOver::Refused;
 }
 

@@ -45,7 +45,7 @@ public:
 
     enum class HandOver {
         Delivered, ///< the running instance took the request
-        NoOwner,   ///< nobody holds the name any more
+        NoOwner,   ///< nobody holds the name any more (its owner may have ended unanswered)
         NoAnswer,  ///< the owner did not answer in time
         Refused,   ///< the owner answered with an error; `error` says which
     };

@@ -2,6 +2,7 @@
 
 #include "../Queues.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
@@ -79,16 +80,21 @@ void MessageBoxAlerts::runWarning(const WarningAlert& alert, QWidget* window) {
         for (QLabel* label : open.box->findChildren<QLabel*>())
             label->setTextFormat(Qt::PlainText);
         open.box->raise();
+        QApplication::alert(open.box);
         return;
     }
     QMessageBox* box = makeMessageBox(alert, nullptr);
     box->setWindowTitle(alert.title);
     box->setWindowModality(Qt::NonModal);
     box->setAttribute(Qt::WA_DeleteOnClose);
+    // Raised by a link, not by the user's last key: it comes up without the
+    // keyboard, which stays with whatever the user types in, and asks for
+    // attention instead; a click gives it the keyboard.
+    box->setAttribute(Qt::WA_ShowWithoutActivating);
     open = {box, 1};
     box->show();
     box->raise();
-    box->activateWindow();
+    QApplication::alert(box);
 }
 
 } // namespace corvane::platform::linux_impl

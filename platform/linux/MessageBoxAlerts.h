@@ -14,7 +14,8 @@ namespace corvane::platform::linux_impl {
 /// Warning alerts made of `QMessageBox`: the title as the bold text, the detail
 /// as its informative text, both plain text; one button, the default, so
 /// Return presses it. An alert without a window is a window titled after it,
-/// not modal, and merged with later ones of the same title while it is open.
+/// not modal, shown without taking the keyboard, and merged with later ones of the same title while
+/// it is open.
 class MessageBoxAlerts final : public Alerts {
 public:
     void runWarning(const WarningAlert& alert, QWidget* window) override;

@@ -4,7 +4,9 @@
 
 #include "Blinkpost/NotificationWindowController.h"
 
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QTest>
 #include <QToolButton>
 
@@ -79,6 +81,121 @@ private slots:
         const std::optional<QRect> above =
             previous.isNull() ? std::nullopt : std::optional<QRect>(previous);
         QCOMPARE(noticeFrame(screen, size, above), expected);
+    }
+
+    // A spot that covers a frame to keep clear (an open confirmation) moves
+    // to the nearest one that covers none; where none is free, to the one
+    // that covers least.
+    void placementKeepsClear_data() {
+        QTest::addColumn<QRect>("screen");
+        QTest::addColumn<QRect>("previous"); // null: no notice above
+        QTest::addColumn<QList<QRect>>("keepClear");
+        QTest::addColumn<QRect>("expected");
+        const QRect origin(0, 0, 1024, 768);
+        const QSize size(360, 80);
+        QTest::newRow("nothing in the way")
+            << origin << QRect() << QList<QRect>{QRect(0, 600, 200, 100)}
+            << QRect(332, 229, 360, 80);
+        // A dialog centred on the screen, as the install confirmation is.
+        QTest::newRow("above a centred dialog")
+            << origin << QRect() << QList<QRect>{QRect(262, 200, 500, 400)}
+            << QRect(332, 108, 360, 80);
+        // The notices already up are kept clear as well: the next one goes
+        // above the first rather than over it.
+        QTest::newRow("the next one above the dialog and the first notice")
+            << origin << QRect(332, 108, 360, 80)
+            << QList<QRect>{QRect(262, 200, 500, 400), QRect(332, 108, 360, 80)}
+            << QRect(332, 16, 360, 80);
+        QTest::newRow("a tall dialog: beside it")
+            << origin << QRect() << QList<QRect>{QRect(372, 20, 280, 728)}
+            << QRect(12, 229, 360, 80);
+        QTest::newRow("away from the origin")
+            << QRect(1920, 300, 1280, 800) << QRect() << QList<QRect>{QRect(2310, 500, 500, 400)}
+            << QRect(2380, 408, 360, 80);
+        QTest::newRow("a dialog over most of the screen: least covered")
+            << QRect(0, 0, 640, 480) << QRect() << QList<QRect>{QRect(0, 0, 640, 420)}
+            << QRect(140, 388, 360, 80);
+    }
+
+    void placementKeepsClear() {
+        QFETCH(QRect, screen);
+        QFETCH(QRect, previous);
+        QFETCH(QList<QRect>, keepClear);
+        QFETCH(QRect, expected);
+        const std::optional<QRect> above =
+            previous.isNull() ? std::nullopt : std::optional<QRect>(previous);
+        const QRect frame = noticeFrame(screen, QSize(360, 80), above, keepClear);
+        QCOMPARE(frame, expected);
+    }
+
+    // The same notice coming again while it is up (300 links failing alike)
+    // is one panel that counts and shows the newest message; it closes one
+    // timeout after the last time it came. Notices of other titles are
+    // bounded: one more than the limit closes the oldest.
+    void repeatedNoticesMergeAndTheLiveOnesAreBounded() {
+        ManualTimers timers;
+        const auto stack = std::make_shared<NoticeStack>();
+        NoticeRules rules;
+        rules.repeatNote = [](int times) { return QStringLiteral("%1 times").arg(times); };
+        rules.maxLive = 3;
+        const Presenter present = panelPresenter(timers.runAfter(), {}, stack, rules);
+        int firstHeight = 0;
+        for (int i = 1; i <= 300; ++i) {
+            NotificationConfiguration failed = notice(QStringLiteral("Installed Error"));
+            failed.message = QStringLiteral("Link %1: not found").arg(i);
+            showNotification(present, failed);
+            if (i == 1)
+                firstHeight = stack->live().first()->panel()->height();
+        }
+        QCOMPARE(stack->live().size(), 1);
+        const auto merged = stack->live().first();
+        QCOMPARE(merged->times(), 300);
+        QCOMPARE(merged->messageLabel()->text(), QStringLiteral("Link 300: not found"));
+        QVERIFY(!merged->repeatLabel()->isHidden());
+        QCOMPARE(merged->repeatLabel()->text(), QStringLiteral("300 times"));
+        // The panel grew by the count's line and is placed whole again.
+        QVERIFY(merged->panel()->height() > firstHeight);
+        // Every earlier timeout passes without closing it; the last one closes it.
+        QCOMPARE(timers.steps.size(), 300);
+        for (int i = 0; i < 299; ++i)
+            timers.runNext();
+        QCOMPARE(stack->live().size(), 1);
+        timers.runNext();
+        QVERIFY(stack->live().isEmpty());
+
+        for (const char* title : {"One", "Two", "Three", "Four", "Five"})
+            showNotification(present, notice(QString::fromLatin1(title)));
+        QCOMPARE(stack->live().size(), 3);
+        QCOMPARE(stack->live().at(0)->configuration().title, QStringLiteral("Three"));
+        QCOMPARE(stack->live().at(2)->configuration().title, QStringLiteral("Five"));
+        // A notice shown once has no count line.
+        QVERIFY(stack->live().at(0)->repeatLabel()->isHidden());
+    }
+
+    // A notice never goes over a frame the presenter is told to keep clear,
+    // neither when it is shown nor when it grows on coming again.
+    void presenterKeepsNoticesOffAConfirmation() {
+        ManualTimers timers;
+        const auto stack = std::make_shared<NoticeStack>();
+        QScreen* screen = QGuiApplication::primaryScreen();
+        QVERIFY(screen);
+        const QRect available = screen->availableGeometry();
+        const QRect dialog(available.center() - QPoint(250, 150), QSize(500, 300));
+        NoticeRules rules;
+        rules.keepClear = [dialog] { return QList<QRect>{dialog}; };
+        rules.repeatNote = [](int times) { return QStringLiteral("%1 times").arg(times); };
+        const Presenter present = panelPresenter(timers.runAfter(), {}, stack, rules);
+        for (const char* title :
+             {"Installed Error", "Too Many Commands to Install", "Installed Error"})
+            showNotification(present, notice(QString::fromLatin1(title)));
+        QCOMPARE(stack->live().size(), 2);
+        for (const auto& controller : stack->live()) {
+            const QRect frame = controller->panel()->frameGeometry();
+            QVERIFY2(!frame.intersects(dialog), qPrintable(controller->configuration().title));
+            QVERIFY(available.contains(frame));
+        }
+        QVERIFY(!stack->live().at(0)->panel()->frameGeometry().intersects(
+            stack->live().at(1)->panel()->frameGeometry()));
     }
 
     void noticesStackAndLeaveTheListAsTheyClose() {

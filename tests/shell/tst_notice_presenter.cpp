@@ -46,7 +46,8 @@ bool matchesTint(const QColor& drawn, const QColor& tint) {
 
 struct Presented {
     explicit Presented(const NotificationConfiguration& configuration) {
-        showNotification(corvane::makeNoticePresenter(symbols, keptSteps(), stack), configuration);
+        showNotification(corvane::makeNoticePresenter(symbols, {}, keptSteps(), stack),
+                         configuration);
         controller = stack->live().constFirst();
     }
     corvane::SymbolImages symbols;
@@ -226,6 +227,38 @@ private slots:
         QVERIFY(label->height() >= drawn.size() * label->fontMetrics().lineSpacing());
         const QRect inPanel(label->mapTo(shown.controller->panel(), QPoint()), label->size());
         QVERIFY(shown.controller->panel()->rect().contains(inPanel));
+    }
+
+    // A notice comes up first; a confirmation then opens where it sits: the
+    // notice makes way, and a later notice keeps clear of the confirmation too.
+    void noticesMakeWayForAConfirmationThatOpensAfterThem() {
+        QWidget confirmation;
+        const auto keepClear = [&confirmation] {
+            return confirmation.isVisible() ? QList<QRect>{confirmation.frameGeometry()}
+                                            : QList<QRect>();
+        };
+        corvane::SymbolImages symbols;
+        const auto stack = std::make_shared<NoticeStack>();
+        const Presenter present =
+            corvane::makeNoticePresenter(symbols, keepClear, keptSteps(), stack);
+        NotificationConfiguration first;
+        first.title = QStringLiteral("Installed Error");
+        first.message = QStringLiteral("Not found");
+        showNotification(present, first);
+        const QRect before = stack->live().constFirst()->panel()->frameGeometry();
+
+        confirmation.setGeometry(before.adjusted(-40, -40, 40, 200));
+        confirmation.show();
+        QTRY_VERIFY(!stack->live().constFirst()->panel()->frameGeometry().intersects(
+            confirmation.frameGeometry()));
+
+        NotificationConfiguration second = first;
+        second.title = QStringLiteral("Too Many Commands to Install");
+        showNotification(present, second);
+        QCOMPARE(stack->live().size(), 2);
+        const QRect later = stack->live().constLast()->panel()->frameGeometry();
+        QVERIFY(!later.intersects(confirmation.frameGeometry()));
+        QVERIFY(!later.intersects(stack->live().constFirst()->panel()->frameGeometry()));
     }
 };
 

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QLockFile>
+#include <QString>
+#include <chrono>
+
+namespace corvane::platform::linux_impl {
+
+/// The lock file that keeps one program per runtime folder: `QLockFile`'s
+/// format (process id, program name, host), held until the program ends.
+///
+/// A lock is taken over when no live program stands behind it: when its
+/// owner is gone (what `QLockFile` itself judges), and also when it cannot be
+/// read at all (empty, cut short, garbage) and nobody holds the file's
+/// advisory lock, which every live holder keeps on it. An empty lock is also
+/// what a starting program leaves for a moment between creating and writing
+/// it, so an unreadable one is only taken over once it is `grace` old.
+class InstanceLock final {
+public:
+    explicit InstanceLock(QString path);
+
+    enum class Outcome {
+        Taken,       ///< this process holds the lock now
+        HeldByOwner, ///< a live program holds it; `ownerPid` names it
+        HeldUnnamed, ///< a live program holds it without saying which
+        NotWritable, ///< the lock cannot be made here; `problem` says why
+    };
+    struct Result {
+        Outcome outcome = Outcome::Taken;
+        qint64 ownerPid = 0;
+        QString problem;
+    };
+
+    /// Takes the lock, waiting at most about `grace` for a lock that is being
+    /// written by another start. Meant for start-up, before the event loop.
+    Result take(std::chrono::milliseconds grace = std::chrono::milliseconds(2000));
+
+    QString path() const { return lock_.fileName(); }
+
+private:
+    QLockFile lock_;
+};
+
+} // namespace corvane::platform::linux_impl

@@ -1,0 +1,166 @@
+// Windows that links raise, met on a real X desktop (Xvfb, openbox and a D-Bus
+// session of the test's own) while the user types in the palette of the real
+// program: an alert comes up beside the palette without taking the keys
+// typed into it, and is reached with a click.
+
+#include "fixtures/DesktopSession.h"
+#include "fixtures/LoopbackHttpServer.h"
+#include "fixtures/TestHelpers.h"
+#include "platform/linux/DBusApplication.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using corvane::platform::linux_impl::DBusApplication;
+using corvane::testing::LoopbackHttpServer;
+using corvane::testing::writeFile;
+
+namespace {
+
+qint64 busNameOwner() {
+    const QDBusReply<uint> pid =
+        QDBusConnection::sessionBus().interface()->servicePid(DBusApplication::serviceName());
+    return pid.isValid() ? qint64(pid.value()) : 0;
+}
+
+} // namespace
+
+class LinkWindowsDesktopTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir root_;
+    QString home_;
+    QString browserLog_;
+    QProcess corvane_;
+    qint64 corvanePid_ = 0;
+    LoopbackHttpServer server_;
+
+    QStringList browserArguments() const {
+        return QString::fromUtf8(corvane::testing::fileContents(browserLog_))
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    /// The program's window titled `title` that is on screen; 0: none.
+    uint32_t shownWindow(const QString& title) const {
+        const uint32_t window = corvane::fixtures::findWindow(corvanePid_, title);
+        return window && corvane::fixtures::isViewable(window) ? window : 0;
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(root_.isValid());
+        QVERIFY(server_.isListening());
+        home_ = root_.filePath(QStringLiteral("home"));
+        const QString applications = home_ + QStringLiteral("/.local/share/applications/");
+
+        // A browser that writes each argument it is started with on a line.
+        browserLog_ = home_ + QStringLiteral("/browser-arguments.txt");
+        const QString stub = home_ + QStringLiteral("/stub-browser");
+        QVERIFY(writeFile(stub,
+                          "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> \"" +
+                              browserLog_.toUtf8() + "\"; done\n",
+                          true));
+        QVERIFY(writeFile(applications + QStringLiteral("google-chrome.desktop"),
+                          "[Desktop Entry]\nType=Application\nName=Google Chrome (stub)\n"
+                          "Exec=" +
+                              stub.toUtf8() +
+                              " %U\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n"));
+        QVERIFY(writeFile(home_ + QStringLiteral("/.config/Corvane/defaults.plist"),
+                          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                          "<plist version=\"1.0\"><dict>\n"
+                          "<key>KeyboardShortcuts_activateCorvane</key>"
+                          "<string>Ctrl+Alt+K</string>\n"
+                          "<key>isFirstLaunch</key><false/>\n"
+                          "</dict></plist>\n"));
+        // A search command whose keyword, typed into the palette, opens a page
+        // in the stub browser: what shows that every key reached the palette.
+        const QJsonArray searches{QJsonObject{
+            {QStringLiteral("name"), QStringLiteral("Typed Into The Palette")},
+            {QStringLiteral("keyword"), QStringLiteral("TYPED")},
+            {QStringLiteral("template"),
+             QStringLiteral("cv://open?app=com.google.Chrome&url=https://typed.example/")}}};
+        const QJsonObject synced{
+            {QStringLiteral("searchCommands"),
+             QString::fromUtf8(QJsonDocument(searches).toJson(QJsonDocument::Compact))}};
+        QVERIFY(writeFile(home_ + QStringLiteral("/.local/share/Corvane/synced-values.json"),
+                          QJsonDocument(synced).toJson()));
+
+        QProcessEnvironment env = corvane::fixtures::environmentWithHome(home_);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        corvane_.setProgram(QStringLiteral(CORVANE_BINARY));
+        corvane_.setProcessEnvironment(env);
+        corvane_.setProcessChannelMode(QProcess::ForwardedChannels);
+        corvane_.start();
+        QVERIFY(corvane_.waitForStarted(10000));
+        corvane::fixtures::endWithTheTest(corvane_);
+        corvanePid_ = corvane_.processId();
+        QTRY_COMPARE_WITH_TIMEOUT(busNameOwner(), corvanePid_, 30000);
+    }
+
+    void cleanupTestCase() { corvane::fixtures::endProcessGroup(corvane_); }
+
+    // The user types a keyword into the palette; halfway through, a link to
+    // a file that is no command raises "Failed to Decode". The alert comes up
+    // on screen, but the palette keeps the keyboard and the rest of the
+    // keyword reaches it. A click then gives the alert the keyboard, and
+    // Return closes it.
+    void alertFromALinkLeavesTheTypingInThePalette() {
+        LoopbackHttpServer::Response array;
+        array.body = "[{\"name\":\"One\"},{\"name\":\"Two\"}]";
+        server_.serve(QStringLiteral("/array.json"), array);
+
+        const QDBusMessage activate = corvane::fixtures::callRunningProgram(
+            DBusApplication::scriptingInterface(), QStringLiteral("Activate"));
+        QCOMPARE(activate.type(), QDBusMessage::ReplyMessage);
+        const uint32_t palette =
+            corvane::fixtures::waitForFocusedWindow(corvanePid_, QStringLiteral("Corvane"));
+        QVERIFY(palette);
+        corvane::fixtures::typeText(QStringLiteral("ty"));
+
+        const QDBusMessage open = corvane::fixtures::callRunningProgram(
+            QStringLiteral("org.freedesktop.Application"), QStringLiteral("Open"),
+            {QStringList{QStringLiteral("cv://install?type=search&url=") +
+                         server_.url(QStringLiteral("/array.json"))},
+             QVariantMap()});
+        QCOMPARE(open.type(), QDBusMessage::ReplyMessage);
+        uint32_t alert = 0;
+        QTRY_VERIFY_WITH_TIMEOUT((alert = shownWindow(QStringLiteral("Failed to Decode"))) != 0,
+                                 15000);
+        // The window manager has had the alert's map and any focus change it
+        // makes for it: the palette is still on screen with the keyboard.
+        QVERIFY(corvane::fixtures::isViewable(palette));
+        QVERIFY(corvane::fixtures::hasInputFocus(palette));
+        QVERIFY(!corvane::fixtures::hasInputFocus(alert));
+
+        corvane::fixtures::typeText(QStringLiteral("ped "));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            browserArguments().contains(QStringLiteral("https://typed.example/")), 15000);
+        QVERIFY(shownWindow(QStringLiteral("Failed to Decode")));
+
+        // Clicked (beside its text, away from its button), the alert takes
+        // the keyboard; Return presses its button.
+        const std::optional<QRect> frame = corvane::fixtures::screenRect(alert);
+        QVERIFY(frame);
+        corvane::fixtures::movePointer(frame->topLeft() + QPoint(8, 8));
+        corvane::fixtures::pressLeftButton(true);
+        corvane::fixtures::pressLeftButton(false);
+        QVERIFY(corvane::fixtures::waitForInputFocus(alert));
+        corvane::fixtures::sendKeyStroke(corvane::fixtures::keysym::kReturn);
+        QTRY_VERIFY_WITH_TIMEOUT(!shownWindow(QStringLiteral("Failed to Decode")), 15000);
+    }
+};
+
+int main(int argc, char* argv[]) {
+    return corvane::fixtures::runDesktopTest<QGuiApplication, LinkWindowsDesktopTest>(argc, argv);
+}
+
+#include "tst_link_windows_desktop.moc"
