@@ -139,36 +139,44 @@ QString describeParseError(const QString& message) {
         const qsizetype close = text.indexOf(QLatin1String("] "));
         if (text.startsWith(u'[') && close > 0)
             text = text.mid(close + 2);
-        return QStringLiteral("The data is not valid JSON: %1").arg(text);
+        return Corvane::tr("The data is not valid JSON: %1").arg(text);
     }
     // What the parser wanted there, in words; the first rule that fits. The
     // clues start with "; " so that "unexpected" never reads as "expected".
-    const std::pair<const char*, const char*> wanted[] = {
-        {"; expected end of input", "nothing more after the end of the value"},
-        {"missing closing quote", "a closing double quote (\")"},
-        {"control character", "a tab or line break inside text written as \\t or \\n"},
-        {"invalid string", "text with its special characters written as escapes (\\\" \\\\ \\u…)"},
-        {"invalid number", "a number written with digits"},
-        {"; expected ':'", "a colon (:) after the member's name"},
-        {"; expected '}'", "a comma or a closing brace (})"},
-        {"; expected ']'", "a comma or a closing bracket (])"},
-        {"; expected string literal", "a member name in double quotes"},
-        {"invalid literal", "a value: text in double quotes, a number, true, false, null, an "
-                            "object or a list"},
-        {"; expected '[', '{', or a literal", "a value"},
+    static const std::pair<const char*, const char*> wanted[] = {
+        {"; expected end of input",
+         QT_TRANSLATE_NOOP("Corvane", "nothing more after the end of the value")},
+        {"missing closing quote", QT_TRANSLATE_NOOP("Corvane", "a closing double quote (\")")},
+        {"control character",
+         QT_TRANSLATE_NOOP("Corvane", "a tab or line break inside text written as \\t or \\n")},
+        {"invalid string",
+         QT_TRANSLATE_NOOP("Corvane",
+                           "text with its special characters written as escapes (\\\" \\\\ \\u…)")},
+        {"invalid number", QT_TRANSLATE_NOOP("Corvane", "a number written with digits")},
+        {"; expected ':'", QT_TRANSLATE_NOOP("Corvane", "a colon (:) after the member's name")},
+        {"; expected '}'", QT_TRANSLATE_NOOP("Corvane", "a comma or a closing brace (})")},
+        {"; expected ']'", QT_TRANSLATE_NOOP("Corvane", "a comma or a closing bracket (])")},
+        {"; expected string literal",
+         QT_TRANSLATE_NOOP("Corvane", "a member name in double quotes")},
+        {"invalid literal",
+         QT_TRANSLATE_NOOP("Corvane", "a value: text in double quotes, a number, true, false, "
+                                      "null, an object or a list")},
+        {"; expected '[', '{', or a literal", QT_TRANSLATE_NOOP("Corvane", "a value")},
     };
-    QString expected = QStringLiteral("something else");
+    QString expected = Corvane::tr("something else");
     for (const auto& [clue, words] : wanted) {
         if (message.contains(QLatin1String(clue))) {
-            expected = QString::fromUtf8(words);
+            expected = Corvane::tr(words);
             break;
         }
     }
-    const bool ended = message.contains(QLatin1String("unexpected end of input"));
-    return QStringLiteral("The data is not valid JSON. At line %1, column %2, %3 %4 was expected.")
-        .arg(at.captured(1), at.captured(2),
-             ended ? QStringLiteral("the text ends where") : QString(), expected)
-        .replace(QLatin1String(",  "), QLatin1String(", "));
+    // Whole sentences, so that a translation can order them its own way.
+    if (message.contains(QLatin1String("unexpected end of input")))
+        return Corvane::tr("The data is not valid JSON. At line %1, column %2, the text ends "
+                           "where %3 was expected.")
+            .arg(at.captured(1), at.captured(2), expected);
+    return Corvane::tr("The data is not valid JSON. At line %1, column %2, %3 was expected.")
+        .arg(at.captured(1), at.captured(2), expected);
 }
 
 std::optional<nlohmann::ordered_json> parseJson(const QByteArray& data, QString* error) {
