@@ -688,10 +688,6 @@
         <translation>在 X 上关注我们 @</translation>
     </message>
     <message>
-        <source>Allow Access in Privacy &amp; security</source>
-        <translation>在“隐私与安全性”中允许访问</translation>
-    </message>
-    <message>
         <source>Accessibility</source>
         <translation>辅助功能</translation>
     </message>
@@ -1038,6 +1034,126 @@
     <message>
         <source>The list would take %1 MB when stored; a command list takes at most %2 MB.</source>
         <translation>存储此列表将占用 %1 MB，而命令列表最多只能占用 %2 MB。</translation>
+    </message>
+    <message>
+        <source>This window&apos;s tabs are not known yet. Private windows are not listed.</source>
+        <translation>尚不知道此窗口的标签页。隐私窗口不会列出。</translation>
+    </message>
+    <message>
+        <source>No open tabs to show.</source>
+        <translation>没有可显示的已打开标签页。</translation>
+    </message>
+    <message>
+        <source>The data is not valid JSON: %1</source>
+        <translation>数据不是有效的 JSON：%1</translation>
+    </message>
+    <message>
+        <source>nothing more after the end of the value</source>
+        <translation>值结束后不应再有内容</translation>
+    </message>
+    <message>
+        <source>a closing double quote (&quot;)</source>
+        <translation>一个结束双引号（&quot;）</translation>
+    </message>
+    <message>
+        <source>a tab or line break inside text written as \t or \n</source>
+        <translation>文本中的制表符或换行符写作 \t 或 \n</translation>
+    </message>
+    <message>
+        <source>text with its special characters written as escapes (\&quot; \\ \u…)</source>
+        <translation>特殊字符以转义形式写出的文本（\&quot; \\ \u…）</translation>
+    </message>
+    <message>
+        <source>a number written with digits</source>
+        <translation>以数字写出的数值</translation>
+    </message>
+    <message>
+        <source>a colon (:) after the member&apos;s name</source>
+        <translation>成员名称后的冒号（:）</translation>
+    </message>
+    <message>
+        <source>a comma or a closing brace (})</source>
+        <translation>一个逗号或结束花括号（}）</translation>
+    </message>
+    <message>
+        <source>a comma or a closing bracket (])</source>
+        <translation>一个逗号或结束方括号（]）</translation>
+    </message>
+    <message>
+        <source>a member name in double quotes</source>
+        <translation>用双引号括起的成员名称</translation>
+    </message>
+    <message>
+        <source>a value: text in double quotes, a number, true, false, null, an object or a list</source>
+        <translation>一个值：双引号中的文本、数字、true、false、null、对象或列表</translation>
+    </message>
+    <message>
+        <source>a value</source>
+        <translation>一个值</translation>
+    </message>
+    <message>
+        <source>something else</source>
+        <translation>其他内容</translation>
+    </message>
+    <message>
+        <source>The data is not valid JSON. At line %1, column %2, the text ends where %3 was expected.</source>
+        <translation>数据不是有效的 JSON。在第 %1 行第 %2 列，文本已结束，而此处应为%3。</translation>
+    </message>
+    <message>
+        <source>The data is not valid JSON. At line %1, column %2, %3 was expected.</source>
+        <translation>数据不是有效的 JSON。在第 %1 行第 %2 列，此处应为%3。</translation>
+    </message>
+    <message>
+        <source>Script Not Run</source>
+        <translation>脚本未运行</translation>
+    </message>
+    <message>
+        <source>“%@” was not run: script commands need AppleScript, which this system does not have.</source>
+        <translation>“%@”未运行：脚本命令需要 AppleScript，而此系统没有。</translation>
+    </message>
+    <message>
+        <source>Commands Exported</source>
+        <translation>命令已导出</translation>
+    </message>
+    <message>
+        <source>Saved to “%@”.</source>
+        <translation>已保存到“%@”。</translation>
+    </message>
+    <message>
+        <source>Failed to Open</source>
+        <translation>打开失败</translation>
+    </message>
+    <message>
+        <source>%@ quit as soon as it started.</source>
+        <translation>%@ 启动后立即退出了。</translation>
+    </message>
+    <message>
+        <source>%@ could not be started.</source>
+        <translation>无法启动 %@。</translation>
+    </message>
+    <message>
+        <source>%@ quit as soon as it started: %@</source>
+        <translation>%@ 启动后立即退出了：%@</translation>
+    </message>
+    <message>
+        <source>%@ could not be started: %@</source>
+        <translation>无法启动 %@：%@</translation>
+    </message>
+    <message>
+        <source>Site:</source>
+        <translation>站点：</translation>
+    </message>
+    <message>
+        <source>…%@ more characters</source>
+        <translation>…还有 %@ 个字符</translation>
+    </message>
+    <message>
+        <source>Show All</source>
+        <translation>全部显示</translation>
+    </message>
+    <message>
+        <source>The link’s host is refused: it is percent-encoded or is no valid host name.</source>
+        <translation>链接的主机被拒绝：它经过百分号编码，或不是有效的主机名。</translation>
     </message>
 </context>
 <context>
