@@ -53,6 +53,7 @@ private slots:
         const SearchCommand docs = searchCommand("Docs", "D");
         searches().setItems({web, docs});
         searches().saveItems();
+        fixture_->settle();                            // on disk before the other copy reads it
         searches().setEditingItemWithContextMenu(web); // the update sheet is open
         SearchCommandFormModel editWeb(searches(), [] {});
 
@@ -62,6 +63,7 @@ private slots:
         renamed.name = QStringLiteral("Docs (laptop)");
         laptop.searches->replaceItem(docs.identifier, renamed);
         laptop.searches->appendItem(searchCommand("FromLaptop"));
+        fixture_->settle({laptop.fileStore.get()}); // on disk; this copy has not looked
 
         if (change == "keystroke") {
             writeKeyword<SearchCommand>(searches(), web, QStringLiteral("ws"));
@@ -81,6 +83,9 @@ private slots:
             add.templateText = QStringLiteral("https://maps/?q={input}");
             add.save();
         }
+        // The change was made on the list this copy knew; the store finds the
+        // newer one on disk and merges the change into it.
+        fixture_->settle();
         QCOMPARE(namesOf(searches().items()), names);
 
         fixture_->restart();
@@ -116,6 +121,7 @@ private slots:
         QCOMPARE(printed.size(), 1);
         QVERIFY2(printed.at(0).contains(QStringLiteral("fresh")), qPrintable(printed.at(0)));
 
+        fixture_->settle();
         writeKeyword<SearchCommand>(searches(), read.at(1), QStringLiteral("bb"));
         QCOMPARE(searches().item(read.at(1).id)->name, QStringLiteral("Beta"));
 

@@ -84,6 +84,7 @@ private slots:
         QFETCH(QString, detail);
         searches().setItems(numberedSearches(held));
         QVERIFY(searches().saveItems());
+        fixture_->settle();
         const QByteArray storedBefore = fileBytes(fixture_->storeFile());
         const QString path = QDir(fixture_->env.home()).filePath(QStringLiteral("import.json"));
         writeFile(path, file);
@@ -104,6 +105,7 @@ private slots:
             return;
         }
         QCOMPARE(searches().items().size(), kBound);
+        fixture_->settle();
         QVERIFY(!searches().saveFailure());
         fixture_->restart();
         QCOMPARE(searches().items().size(), kBound);
@@ -177,6 +179,7 @@ private slots:
             commands.append(scriptCommand(QStringLiteral("S%1").arg(i)));
         scripts().setItems(commands);
         QVERIFY(scripts().saveItems());
+        fixture_->settle();
         const QByteArray storedBefore = fileBytes(fixture_->storeFile());
         AppleScriptCommand added = scriptCommand(QStringLiteral("Added"));
         added.script = QString(scriptLength, u'x');
@@ -192,6 +195,7 @@ private slots:
         QCOMPARE(fixture_->env.output->errorLines().size(), 1);
 
         QVERIFY(scripts().removeItem(commands.first().identifier)); // a change that fits
+        fixture_->settle();
         QVERIFY(!scripts().saveFailure());
         fixture_->restart();
         QCOMPARE(scripts().items().size(), held - 1);

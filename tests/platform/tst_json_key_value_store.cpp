@@ -184,6 +184,7 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
         }
         JsonFileKeyValueStore store(path_, output_);
+        store.waitForWorker(); // the file is looked at off the main thread
         QVERIFY(!store.string(QStringLiteral("k")));
         QCOMPARE(output_->lines().size(), 1);
 
@@ -211,6 +212,7 @@ private slots:
         QVERIFY(
             corvane::testing::placeSpecialFile(path_, kind, JsonFileKeyValueStore::kLargestFile));
         JsonFileKeyValueStore store(path_, output_);
+        store.waitForWorker(); // the file is looked at off the main thread
         QVERIFY(!store.string(QStringLiteral("k")));
         QCOMPARE(output_->lines().size(), 1);
         QVERIFY2(output_->lines().first().contains(kind == corvane::testing::SpecialFile::Oversized
@@ -295,6 +297,7 @@ private slots:
         JsonFileKeyValueStore store(path_, output_);
         writer.join();
         ::close(watch);
+        store.waitForWorker(); // the wait is the worker's, never the main thread's
 
         QCOMPARE(store.string(QStringLiteral("searchCommands")), QStringLiteral("[1]"));
         QCOMPARE(store.string(QStringLiteral("AppleScriptCommands")), QStringLiteral("[2]"));
