@@ -6,6 +6,7 @@
 #include "../RegularFile.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
@@ -57,6 +58,12 @@ constexpr int kSettlePausesMs[] = {1, 4, 15, 40, 90, 200, 300, 350};
 /// Pauses before a save that could not be made is tried again.
 constexpr int kFirstRetryMs = 50;
 constexpr int kLastRetryMs = 2000;
+
+/// A value of ours that the file loses again within this time, back to what
+/// it held before our write, was undone by a writer that rewrote the file
+/// from a read made before our write (a rewrite in place cannot check what it
+/// overwrites): it is written again.
+constexpr qint64 kUndoneWithinMs = 1000;
 
 QString megabytes(qint64 bytes) {
     return QString::number(std::ceil(double(bytes) / (1024 * 1024)), 'f', 0);
@@ -309,6 +316,17 @@ void JsonFileKeyValueStore::takeIn(const QJsonObject& file) {
         QMutexLocker guard(&lock_);
         const QJsonObject before = values_;
         const QJsonObject storedBefore = storedValues(file_, carried_);
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        for (auto it = recentWrites_.begin(); it != recentWrites_.end();) {
+            if (now - it->atMs > kUndoneWithinMs) {
+                it = recentWrites_.erase(it);
+                continue;
+            }
+            if (!pending_.contains(it.key()) && file_.value(it.key()) == it->ours &&
+                file.value(it.key()) == it->before)
+                pending_.insert(it.key(), Pending{it->ours, Expected::anything(), ++serial_});
+            ++it;
+        }
         file_ = file;
         fileKnown_ = true;
         for (auto it = carried_.begin(); it != carried_.end();) {
@@ -565,6 +583,10 @@ void JsonFileKeyValueStore::noteKept(const Plan& plan, QStringList* writtenKeys)
             const auto pending = pending_.constFind(it.key());
             if (pending == pending_.constEnd() || pending->serial != it.value())
                 continue;
+            if (plan.wrote && plan.found.values.value(it.key()) != pending->value)
+                recentWrites_.insert(it.key(),
+                                     RecentWrite{plan.found.values.value(it.key()), pending->value,
+                                                 QDateTime::currentMSecsSinceEpoch()});
             pending_.erase(pending);
             writtenKeys->append(it.key());
         }

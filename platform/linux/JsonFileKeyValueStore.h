@@ -128,6 +128,12 @@ private:
         QHash<QString, quint64> serials; // the pending changes it writes
         bool wrote = false;              // false: the file held it all already
     };
+    /// A value of ours just written, and what the file held before it.
+    struct RecentWrite {
+        QJsonValue before;
+        QJsonValue ours;
+        qint64 atMs = 0;
+    };
 
     enum class PlanState { Ready, NothingToWrite, Busy, Failed };
     enum class SwapState { Kept, FileChanged, Displaced, Failed };
@@ -188,6 +194,7 @@ private:
     std::vector<AtomicFile::Replacement> heldDisplaced_;
     QHash<QString, QStringList> heldLeftovers_; // path -> keys taken from it
     QHash<QString, quint64> reportedConflicts_;
+    QHash<QString, RecentWrite> recentWrites_; // under lock_
     bool leftoversMerged_ = false;
     bool retryable_ = false;
 };
