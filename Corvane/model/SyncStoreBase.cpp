@@ -53,6 +53,7 @@ void SyncStoreBase::startObservingRemoteChanges() {
                     return;
                 noteStored();
                 noteWritten();
+                emit listWritten();
             });
     connect(keyValueStore_.get(), &platform::SyncedKeyValueStore::notWritten, this,
             [this](const QStringList& keys, const QString& reason) {
@@ -82,6 +83,10 @@ void SyncStoreBase::keepUnreadableText(const QString& text, const QString& probl
 void SyncStoreBase::keepUnusableValue(const QString& problem) {
     if (const std::optional<QByteArray> value = keyValueStore_->valueAsJson(keyValueStoreKey_))
         keepAside(*value, problem, QStringLiteral("showing the default list"));
+}
+
+bool SyncStoreBase::isWritingList() const {
+    return keyValueStore_->hasUnwrittenChange(keyValueStoreKey_);
 }
 
 void SyncStoreBase::noteWritten() {

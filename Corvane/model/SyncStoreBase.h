@@ -61,6 +61,10 @@ public:
     /// tells of every change.
     const std::optional<SaveFailure>& saveFailure() const { return saveFailure_; }
 
+    /// Whether a change of this list was handed over and is not on disk yet;
+    /// `listWritten` or `saveFailureChanged` tells when that changes.
+    bool isWritingList() const;
+
     /// The names of the commands whose change is not on disk yet (none while
     /// all are).
     virtual QStringList unwrittenItemNames() const = 0;
@@ -85,6 +89,8 @@ signals:
     void storeDidUpdate();
     /// `saveFailure()` changed: a save failed, or one succeeded after a failure.
     void saveFailureChanged();
+    /// The list's changes so far are on disk.
+    void listWritten();
 
 protected:
     /// Stores the key and the notification name; the key-value store is the
