@@ -76,7 +76,8 @@ void BM_MainThreadPerSave(benchmark::State& state) {
     const bool otherWriter = state.range(1) != 0;
     platform::testing::TestEnvironment env;
     const QString path = QDir(env.home()).filePath(QStringLiteral("synced-values.json"));
-    auto fileStore = std::make_shared<platform::linux_impl::JsonFileKeyValueStore>(path, env.output);
+    auto fileStore =
+        std::make_shared<platform::linux_impl::JsonFileKeyValueStore>(path, env.output);
     platform::Services services = platform::currentServices();
     services.syncedKeyValues = fileStore;
     platform::installServices(services);

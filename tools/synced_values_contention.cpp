@@ -34,8 +34,11 @@ namespace {
 /// Keeps the store's lines out of the figures.
 class QuietOutput final : public corvane::platform::OutputSink {
 public:
-    void printLine(const QString&) override {}
-    void printErrorLine(const QString&) override {}
+    void printLine(const QString& line) override {
+        if (qEnvironmentVariableIsSet("CONTENTION_LINES"))
+            std::fprintf(stderr, "%s\n", qPrintable(line));
+    }
+    void printErrorLine(const QString& line) override { printLine(line); }
 };
 
 std::optional<QByteArray> bytesAt(const QString& path) {
@@ -181,8 +184,11 @@ int main(int argc, char** argv) {
         return runOutsideWriter(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     QCoreApplication app(argc, argv);
     const int rounds = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 1000;
+    const QStringList modes =
+        argc > 2 ? QStringList{QString::fromLocal8Bit(argv[2])}
+                 : QStringList{QStringLiteral("replace"), QStringLiteral("in-place")};
     for (const bool swaps : {true, false})
-        for (const QString mode : {QStringLiteral("replace"), QStringLiteral("in-place")})
+        for (const QString& mode : modes)
             measure(QCoreApplication::applicationFilePath(), mode, swaps, rounds);
     return 0;
 }

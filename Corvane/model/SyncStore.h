@@ -590,12 +590,13 @@ private:
         std::optional<QString> text = syncstore::storedText(encodeItemList(items), problem);
         if (!text)
             return std::nullopt;
-        const qsizetype bytes = text->toUtf8().size();
+        const qsizetype bytes = syncstore::utf8Length(*text);
         if (bytes > syncstore::kLargestListText) {
             if (current) {
                 const std::optional<QString> before =
                     syncstore::storedText(encodeItemList(*current));
-                if (before && before->toUtf8().size() >= bytes && items.size() <= current->size())
+                if (before && syncstore::utf8Length(*before) >= bytes &&
+                    items.size() <= current->size())
                     return text;
             }
             const auto megabytes = [](qsizetype size) {
