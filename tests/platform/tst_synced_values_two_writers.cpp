@@ -168,8 +168,12 @@ private slots:
         // or lose more than a sliver of either side's changes.
         QTest::newRow("the other side rewrites in place") << "in-place" << true << 20;
         // Without the swap an ordinary rename writes over a file replaced
-        // between the last check and it; nothing waits in that window.
-        QTest::newRow("no swap, the other side replaces the file") << "replace" << false << 10;
+        // between the last check and it; nothing waits in that window, yet a
+        // machine under full load may stop this thread inside it. Over 1,000
+        // rounds on a quiet machine the loss stays far below 1 % (see
+        // tools/synced_values_contention); a few hundred rounds under load
+        // are allowed 2 %.
+        QTest::newRow("no swap, the other side replaces the file") << "replace" << false << 20;
         QTest::newRow("no swap, the other side rewrites in place") << "in-place" << false << 20;
     }
     void noWriterUndoesTheOthersChanges() {
