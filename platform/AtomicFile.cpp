@@ -1,16 +1,19 @@
 #include "AtomicFile.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -67,17 +70,47 @@ QString targetOf(const QString& path) {
     return canonical.isEmpty() ? QFileInfo(info.symLinkTarget()).absoluteFilePath() : canonical;
 }
 
-/// Makes a new file beside `target`, created exclusively with `mode`.
+std::atomic<bool> exchangeRefused{false};
+
+/// The check part of a temporary name: what tells the names this class gives
+/// from a file of the user's that happens to look alike.
+QString nameCheck(const QString& fileName, const QString& random) {
+    const QByteArray digest = QCryptographicHash::hash(
+        (QStringLiteral("corvane temporary file:") + fileName + u':' + random).toUtf8(),
+        QCryptographicHash::Sha256);
+    return QString::fromLatin1(digest.toHex().left(8));
+}
+
+/// ".<name>.<random>-<check>.tmp"
+QString temporaryName(const QString& fileName, const QString& random) {
+    return u'.' + fileName + u'.' + random + u'-' + nameCheck(fileName, random) +
+           QStringLiteral(".tmp");
+}
+
+bool isTemporaryName(const QString& fileName, const QString& candidate) {
+    static const QRegularExpression shape(
+        QStringLiteral("^\\.(.+)\\.([0-9a-z]+)-([0-9a-f]{8})\\.tmp$"));
+    const QRegularExpressionMatch match = shape.match(candidate);
+    return match.hasMatch() && match.captured(1) == fileName &&
+           match.captured(3) == nameCheck(fileName, match.captured(2));
+}
+
+/// Makes a new file beside `target`, created exclusively with `mode` and
+/// locked while this process works on it, so another writer's clean-up
+/// leaves it alone.
 std::optional<TemporaryFile> makeTemporaryFile(const QString& target, mode_t mode, int* code) {
     const QFileInfo info(target);
-    const QString stem = QDir(info.absolutePath()).filePath(u'.' + info.fileName() + u'.');
+    const QDir folder(info.absolutePath());
     for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString random = QString::number(QRandomGenerator::global()->generate64(), 36);
         const QByteArray path =
-            QFile::encodeName(stem + QString::number(QRandomGenerator::global()->generate(), 36) +
-                              QStringLiteral(".tmp"));
-        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd >= 0)
+            QFile::encodeName(folder.filePath(temporaryName(info.fileName(), random)));
+        const int fd =
+            ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0) {
+            ::flock(fd, LOCK_EX | LOCK_NB);
             return std::optional<TemporaryFile>(std::in_place, fd, path);
+        }
         if (errno != EEXIST) {
             *code = errno;
             return std::nullopt;
@@ -124,20 +157,32 @@ void syncFolderOf(const QString& target) {
 struct AtomicFile::Replacement::Parts {
     QString target;
     TemporaryFile file;
-    bool displaced = false;
-    bool swapped = false; // by swapIn, not yet synced
+    bool swapped = false;
+    // The file the swap took out of place, held open and locked so no other
+    // writer's clean-up removes it while it is merged; -1 when none.
+    int displacedFd = -1;
+    bool displacedRemoved = false;
 };
 
 AtomicFile::Replacement::Replacement(std::unique_ptr<Parts> parts)
     : parts_(std::move(parts)) {}
 AtomicFile::Replacement::Replacement(Replacement&&) noexcept = default;
 AtomicFile::Replacement& AtomicFile::Replacement::operator=(Replacement&&) noexcept = default;
-AtomicFile::Replacement::~Replacement() = default;
+AtomicFile::Replacement::~Replacement() {
+    if (!parts_)
+        return;
+    if (parts_->displacedFd >= 0)
+        ::close(parts_->displacedFd);
+    // A displaced file not yet merged stays where it is: a leftover that the
+    // next start merges. The new version, once in place, is the file itself.
+    if (parts_->swapped)
+        parts_->file.release();
+}
 
 std::optional<AtomicFile::Replacement> AtomicFile::Replacement::prepare(const QString& path,
                                                                         const QByteArray& bytes,
                                                                         Access access,
-                                                                        QString* error, Sync sync) {
+                                                                        QString* error) {
     const QString target = targetOf(path);
     auto fail = [&](const QString& reason) {
         if (error)
@@ -169,18 +214,9 @@ std::optional<AtomicFile::Replacement> AtomicFile::Replacement::prepare(const QS
         return fail(QStringLiteral("only %1 of %2 bytes reached the disk")
                         .arg(qint64(written.st_size))
                         .arg(bytes.size()));
-    if (sync == Sync::BeforeSwap && ::fsync(file->fd()) != 0)
+    if (::fsync(file->fd()) != 0)
         return fail(systemError(errno));
-    return Replacement(std::make_unique<Parts>(Parts{target, std::move(*file), false, false}));
-}
-
-bool AtomicFile::Replacement::syncAndClose(QString* error) {
-    if (::fsync(parts_->file.fd()) != 0 || !parts_->file.close()) {
-        if (error)
-            *error = systemError(errno);
-        return false;
-    }
-    return true;
+    return Replacement(std::make_unique<Parts>(Parts{target, std::move(*file)}));
 }
 
 AtomicFile::Replacement::Swap AtomicFile::Replacement::swapIn(bool fileExists, QString* error) {
@@ -191,12 +227,22 @@ AtomicFile::Replacement::Swap AtomicFile::Replacement::swapIn(bool fileExists, Q
     // look is not lost unseen. Without a file, the new one goes in only while
     // the name is still free.
     const unsigned int flags = fileExists ? RENAME_EXCHANGE : RENAME_NOREPLACE;
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), flags) == 0) {
+    int code = EINVAL;
+    if (!(fileExists && exchangeRefused.load()) &&
+        ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), flags) == 0) {
         parts_->swapped = true;
-        parts_->displaced = fileExists;
+        if (fileExists) {
+            parts_->displacedFd =
+                ::open(from.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            if (parts_->displacedFd >= 0)
+                ::flock(parts_->displacedFd, LOCK_EX | LOCK_NB);
+        } else {
+            parts_->file.release();
+        }
         return Swap::Done;
     }
-    const int code = errno;
+    if (!(fileExists && exchangeRefused.load()))
+        code = errno;
     if ((fileExists && code == ENOENT) || (!fileExists && code == EEXIST))
         return Swap::Raced;
     if (code != EINVAL && code != ENOSYS && code != EOPNOTSUPP) {
@@ -205,50 +251,55 @@ AtomicFile::Replacement::Swap AtomicFile::Replacement::swapIn(bool fileExists, Q
         return Swap::Failed;
     }
     // The file system swaps nothing: an ordinary rename, which writes over
-    // whatever is there, of a file synced first.
-    if (!syncAndClose(error))
-        return Swap::Failed;
+    // whatever is there. The new version was synced when it was prepared, so
+    // nothing waits between the caller's last check and this.
     if (::rename(from.constData(), to.constData()) != 0) {
         if (error)
             *error = systemError(errno);
         return Swap::Failed;
     }
     parts_->file.release();
-    syncFolderOf(parts_->target);
     return Swap::Done;
 }
 
 bool AtomicFile::Replacement::keep(QString* error) {
-    if (!parts_->swapped)
-        return true; // put in place by an ordinary rename, synced before
-    const QByteArray from = parts_->file.path();
-    const QByteArray to = QFile::encodeName(parts_->target);
-    // Synced now that it stays (at once when prepared with Sync::OnKeep).
-    // Should the sync fail (a write error that only shows now), the swap is
-    // undone: the old file goes back, or the name is freed again.
-    if (!syncAndClose(error)) {
-        if (parts_->displaced)
-            ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE);
-        else
-            ::rename(to.constData(), from.constData());
+    if (parts_->file.fd() >= 0 && !parts_->file.close()) {
+        if (error)
+            *error = systemError(errno);
         return false;
     }
-    if (!parts_->displaced)
-        parts_->file.release();
     syncFolderOf(parts_->target);
     return true;
 }
 
 QString AtomicFile::Replacement::displacedPath() const {
-    return parts_->displaced ? QFile::decodeName(parts_->file.path()) : QString();
+    return parts_->swapped && parts_->displacedFd >= 0 && !parts_->displacedRemoved
+               ? QFile::decodeName(parts_->file.path())
+               : QString();
+}
+
+void AtomicFile::Replacement::removeDisplaced() {
+    if (parts_->displacedFd < 0 || parts_->displacedRemoved)
+        return;
+    ::unlink(parts_->file.path().constData());
+    parts_->displacedRemoved = true;
+}
+
+void AtomicFile::setExchangeRefused(bool refused) {
+    exchangeRefused.store(refused);
 }
 
 bool AtomicFile::replace(const QString& path, const QByteArray& bytes, Access access,
                          QString* error) {
     std::optional<Replacement> replacement = Replacement::prepare(path, bytes, access, error);
-    if (!replacement || !replacement->syncAndClose(error))
+    if (!replacement)
         return false;
     Replacement::Parts& parts = *replacement->parts_;
+    if (!parts.file.close()) {
+        if (error)
+            *error = systemError(errno);
+        return false;
+    }
     if (::rename(parts.file.path().constData(), QFile::encodeName(parts.target).constData()) != 0) {
         if (error)
             *error = systemError(errno);
@@ -259,23 +310,36 @@ bool AtomicFile::replace(const QString& path, const QByteArray& bytes, Access ac
     return true;
 }
 
-int AtomicFile::removeLeftovers(const QString& path) {
+QStringList AtomicFile::leftovers(const QString& path) {
     const QString target = targetOf(path);
     const QFileInfo info(target);
     const QDir folder(info.absolutePath());
-    // Exactly the names makeTemporaryFile gives.
-    const QRegularExpression name(QStringLiteral("^\\.%1\\.[0-9a-z]+\\.tmp$")
-                                      .arg(QRegularExpression::escape(info.fileName())));
-    const QDateTime old = QDateTime::currentDateTime().addSecs(-60);
-    int removed = 0;
-    for (const QFileInfo& entry :
-         folder.entryInfoList({u'.' + info.fileName() + QStringLiteral(".*.tmp")},
-                              QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks)) {
-        if (!name.match(entry.fileName()).hasMatch() || !entry.isFile() ||
-            entry.lastModified() > old)
+    QStringList found;
+    for (const QString& name : folder.entryList({u'.' + info.fileName() + QStringLiteral(".*.tmp")},
+                                                QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!isTemporaryName(info.fileName(), name))
             continue;
-        removed += QFile::remove(entry.absoluteFilePath());
+        const QString candidate = folder.filePath(name);
+        const int fd = ::open(QFile::encodeName(candidate).constData(),
+                              O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue; // a link, or gone
+        struct stat facts {};
+        const bool regular =
+            ::fstat(fd, &facts) == 0 && S_ISREG(facts.st_mode) && facts.st_uid == ::geteuid();
+        // A running writer holds its files locked.
+        const bool free = regular && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        ::close(fd);
+        if (free)
+            found.append(candidate);
     }
+    return found;
+}
+
+int AtomicFile::removeLeftovers(const QString& path) {
+    int removed = 0;
+    for (const QString& leftover : leftovers(path))
+        removed += ::unlink(QFile::encodeName(leftover).constData()) == 0;
     return removed;
 }
 

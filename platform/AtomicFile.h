@@ -30,29 +30,22 @@ public:
     static bool replace(const QString& path, const QByteArray& bytes, Access access,
                         QString* error = nullptr);
 
-    /// A new version of the file at a path, written whole beside it, that takes
-    /// the file's place only when `swapIn` says so and is synced to disk when
-    /// `keep` says so, for a writer that checks the file is still the one it
-    /// read, and what it replaced. Until then,
-    /// and when dropped, the file is left as it was; whatever temporary file
-    /// remains is removed when the object is dropped.
+    /// A new version of the file at a path, written whole and synced to disk
+    /// beside it, that takes the file's place only when `swapIn` says so, for
+    /// a writer that checks the file is still the one it read, and what it
+    /// replaced. Until then, and when dropped, the file is left as it was and
+    /// the new version is removed. A file the swap took out of place stays on
+    /// disk under the temporary name until `removeDisplaced` (also when this
+    /// object is dropped, or the process is killed): it may hold another
+    /// writer's change that only a merge of it keeps (see `leftovers`).
     class Replacement {
     public:
-        /// When the new version reaches the disk.
-        enum class Sync {
-            /// As it is written, before it can take the file's place: a
-            /// machine that stops right after the swap finds the whole new
-            /// version, never a short one.
-            BeforeSwap,
-            /// Only in `keep`: for a writer that lost a race with another and
-            /// tries again at once, which must not wait for the disk each time.
-            OnKeep,
-        };
-        /// Writes `bytes` beside `path` (a symbolic link: the file it names);
-        /// none, with the reason in `*error`, when that fails.
+        /// Writes `bytes` beside `path` (a symbolic link: the file it names)
+        /// and syncs them, so a check made after this and the swap that
+        /// follows it have no wait between them; none, with the reason in
+        /// `*error`, when that fails.
         static std::optional<Replacement> prepare(const QString& path, const QByteArray& bytes,
-                                                  Access access, QString* error,
-                                                  Sync sync = Sync::BeforeSwap);
+                                                  Access access, QString* error);
         Replacement(Replacement&&) noexcept;
         Replacement& operator=(Replacement&&) noexcept;
         ~Replacement();
@@ -67,32 +60,41 @@ public:
             Failed,
         };
         /// Puts the new version in place in one step: in exchange for the file
-        /// when `fileExists`, else only while there is still none. The file it
-        /// took the place of stays readable at `displacedPath()` until this
-        /// object is dropped. Call `keep` once the new version is to stay.
+        /// when `fileExists`, else only while there is still none. Where the
+        /// file system cannot exchange two files, an ordinary rename writes
+        /// over the file (nothing runs between the caller's last check and
+        /// it). The file it took the place of stays at `displacedPath()`.
         Swap swapIn(bool fileExists, QString* error);
-        /// Syncs the swapped-in version to disk. When that reports a failed
-        /// write, the swap is undone and false returned with the reason.
+        /// Makes the swap last (the folder is synced). False, with the
+        /// reason, when the new version could not be closed cleanly.
         bool keep(QString* error);
         /// Where the replaced file can still be read after `swapIn`; empty when
         /// none was replaced, or when the file system cannot swap two files
         /// and the old one was simply written over.
         QString displacedPath() const;
+        /// Removes the displaced file once what it holds is merged.
+        void removeDisplaced();
 
     private:
         friend class AtomicFile;
         struct Parts;
         explicit Replacement(std::unique_ptr<Parts> parts);
-        /// Flushes the new version to disk and closes it; false, with the
-        /// reason in `*error`, when either reports a failed write.
-        bool syncAndClose(QString* error);
         std::unique_ptr<Parts> parts_;
     };
 
-    /// Removes temporary files that writes to `path` left behind when they
-    /// were cut short (the process was killed): files named
-    /// ".<name>.<random>.tmp" beside it that no write has touched for a
-    /// minute, which no write in progress still needs. How many were removed.
+    /// Makes `swapIn` behave as on a file system that cannot exchange two
+    /// files (for tests and measurements of that path). Process-wide.
+    static void setExchangeRefused(bool refused);
+
+    /// The temporary files beside `path` that writes to it made (names only
+    /// this class gives, checked, so a file of the user's that looks alike is
+    /// never one) and that no running writer holds any more: versions never
+    /// swapped in, or files a swap took out of place before a kill. Regular
+    /// files only; a symbolic link is never one.
+    static QStringList leftovers(const QString& path);
+
+    /// Removes `leftovers(path)`, for a file replaced by `replace` only (which
+    /// never displaces a file). How many were removed.
     static int removeLeftovers(const QString& path);
 };
 

@@ -1,21 +1,52 @@
 #include "PrivateFile.h"
 
 #include "AtomicFile.h"
+#include "RegularFile.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <filesystem>
-#include <system_error>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace corvane::platform {
 namespace {
 
-namespace fs = std::filesystem;
+/// Whether anything is at `path`, a symbolic link included (not followed).
+bool taken(const QString& path) {
+    struct stat facts {};
+    return ::lstat(QFile::encodeName(path).constData(), &facts) == 0;
+}
 
-fs::path toPath(const QString& path) {
-    return fs::path(path.toStdU16String());
+bool writeAll(int fd, const QByteArray& bytes) {
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            if (written == 0)
+                errno = EIO;
+            return false;
+        }
+        done += written;
+    }
+    return true;
+}
+
+QString timestampedStem(const QString& folder, const QString& prefix) {
+    return QDir(folder).filePath(
+        prefix + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")));
+}
+
+QString numberedPath(const QString& stem, const QString& extension, int n) {
+    const QString suffix = QLatin1Char('.') + extension;
+    return n < 2 ? stem + suffix : stem + QStringLiteral("-%1").arg(n) + suffix;
 }
 
 } // namespace
@@ -24,40 +55,83 @@ bool PrivateFile::write(const QString& path, const QByteArray& bytes, QString* e
     return AtomicFile::replace(path, bytes, AtomicFile::Access::Private, error);
 }
 
-bool PrivateFile::copy(const QString& from, const QString& to) {
-    std::error_code error;
-    if (!fs::is_regular_file(toPath(from), error))
+bool PrivateFile::createNew(const QString& path, const QByteArray& bytes, QString* error) {
+    const QByteArray name = QFile::encodeName(path);
+    // O_EXCL with O_CREAT never follows a link at the name: it fails instead.
+    const int fd =
+        ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        if (error)
+            *error = QString::fromLocal8Bit(std::strerror(errno));
         return false;
-    if (!fs::copy_file(toPath(from), toPath(to), fs::copy_options::none, error))
-        return false;
-    fs::permissions(toPath(to), fs::perms::owner_read | fs::perms::owner_write,
-                    fs::perm_options::replace, error);
-    if (error) {
-        fs::remove(toPath(to), error);
+    }
+    const bool written = ::fchmod(fd, 0600) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
+    const int code = errno;
+    if (::close(fd) != 0 || !written) {
+        if (error)
+            *error = QString::fromLocal8Bit(std::strerror(written ? errno : code));
+        ::unlink(name.constData());
         return false;
     }
     return true;
 }
 
+bool PrivateFile::copy(const QString& from, const QString& to) {
+    struct stat facts {};
+    if (::stat(QFile::encodeName(from).constData(), &facts) != 0 || !S_ISREG(facts.st_mode))
+        return false;
+    const RegularFile::Contents contents =
+        RegularFile::read(from, qint64(facts.st_size) * 2 + 4096);
+    return contents.isRead() && createNew(to, contents.bytes);
+}
+
 QString PrivateFile::unusedTimestampedPath(const QString& folder, const QString& prefix,
                                            const QString& extension) {
-    const QString stem = QDir(folder).filePath(
-        prefix + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")));
-    const QString suffix = QLatin1Char('.') + extension;
-    QString path = stem + suffix;
-    for (int n = 2; QFileInfo::exists(path) && n < 1000; ++n)
-        path = stem + QStringLiteral("-%1").arg(n) + suffix;
-    return QFileInfo::exists(path) ? QString() : path;
+    const QString stem = timestampedStem(folder, prefix);
+    for (int n = 1; n < 1000; ++n) {
+        const QString path = numberedPath(stem, extension, n);
+        if (!taken(path))
+            return path;
+    }
+    return {};
+}
+
+QString PrivateFile::createTimestamped(const QString& folder, const QString& prefix,
+                                       const QString& extension, const QByteArray& bytes) {
+    const QString stem = timestampedStem(folder, prefix);
+    for (int n = 1; n < 1000; ++n) {
+        const QString path = numberedPath(stem, extension, n);
+        QString error;
+        if (createNew(path, bytes, &error))
+            return path;
+        if (!taken(path))
+            return {}; // failed for another reason than the name (a full disk)
+    }
+    return {};
 }
 
 QString PrivateFile::moveAside(const QString& path, const QString& extension) {
     const QFileInfo info(path);
-    const QString backup = unusedTimestampedPath(
-        info.path(), info.completeBaseName() + QStringLiteral(".broken-"), extension);
-    if (backup.isEmpty())
-        return {};
-    if (QFile::rename(path, backup) || copy(path, backup))
-        return backup;
+    const QString folder = info.path();
+    const QString prefix = info.completeBaseName() + QStringLiteral(".broken-");
+    const QString stem = timestampedStem(folder, prefix);
+    const QByteArray from = QFile::encodeName(path);
+    for (int n = 1; n < 1000; ++n) {
+        const QString backup = numberedPath(stem, extension, n);
+        // Never over whatever holds the name, nor through a link planted there.
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, QFile::encodeName(backup).constData(),
+                        RENAME_NOREPLACE) == 0)
+            return backup;
+        if (errno == EEXIST)
+            continue;
+        if (errno == EINVAL || errno == ENOSYS) { // the file system cannot refuse to replace
+            if (taken(backup))
+                continue;
+            if (::rename(from.constData(), QFile::encodeName(backup).constData()) == 0)
+                return backup;
+        }
+        return copy(path, backup) ? backup : QString();
+    }
     return {};
 }
 

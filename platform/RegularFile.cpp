@@ -66,6 +66,29 @@ RegularFile::Contents openRegular(const QString& path, int* fd, qint64* size) {
     return outcome(Outcome::Read, {});
 }
 
+/// Reads from `fd` until the end, or until `limit` bytes are in hand, starting
+/// with room for `expected` bytes. More than `limit` bytes are never read.
+/// False, with errno set, when a read fails.
+bool readUpTo(int fd, qint64 limit, qint64 expected, QByteArray* bytes) {
+    bytes->resize(qsizetype(std::clamp<qint64>(expected, 0, limit)));
+    qsizetype filled = 0;
+    while (filled < limit) {
+        if (filled == bytes->size())
+            bytes->resize(qsizetype(std::min<qint64>(limit, qint64(filled) * 2 + 4096)));
+        const ssize_t got = ::read(fd, bytes->data() + filled, size_t(bytes->size() - filled));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (got == 0)
+            break;
+        filled += got;
+    }
+    bytes->truncate(filled);
+    return true;
+}
+
 } // namespace
 
 RegularFile::Contents RegularFile::read(const QString& path, qint64 maxBytes) {
@@ -77,31 +100,12 @@ RegularFile::Contents RegularFile::read(const QString& path, qint64 maxBytes) {
         return found;
     if (size > maxBytes)
         return outcome(Outcome::Refused, tooLarge(maxBytes));
-
-    // The file may grow while it is read: read at most one byte past the cap
-    // to tell.
+    // The file may grow while it is read: one byte past the cap tells.
     QByteArray bytes;
-    bytes.resize(qsizetype(size) + 1);
-    qsizetype filled = 0;
-    while (true) {
-        if (filled == bytes.size()) {
-            if (filled > maxBytes)
-                return outcome(Outcome::Refused, tooLarge(maxBytes));
-            bytes.resize(qsizetype(std::min<qint64>(maxBytes + 1, qint64(filled) * 2 + 4096)));
-        }
-        const ssize_t got = ::read(fd.get(), bytes.data() + filled, size_t(bytes.size() - filled));
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return outcome(Outcome::Failed, systemError(errno));
-        }
-        if (got == 0)
-            break;
-        filled += got;
-    }
-    if (filled > maxBytes)
+    if (!readUpTo(fd.get(), maxBytes + 1, size + 1, &bytes))
+        return outcome(Outcome::Failed, systemError(errno));
+    if (bytes.size() > maxBytes)
         return outcome(Outcome::Refused, tooLarge(maxBytes));
-    bytes.truncate(filled);
     return {Outcome::Read, std::move(bytes), {}};
 }
 
@@ -113,20 +117,8 @@ RegularFile::Contents RegularFile::readHead(const QString& path, qint64 count) {
     if (!found.isRead())
         return found;
     QByteArray bytes;
-    bytes.resize(qsizetype(std::max<qint64>(count, 0)));
-    qsizetype filled = 0;
-    while (filled < bytes.size()) {
-        const ssize_t got = ::read(fd.get(), bytes.data() + filled, size_t(bytes.size() - filled));
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return outcome(Outcome::Failed, systemError(errno));
-        }
-        if (got == 0)
-            break;
-        filled += got;
-    }
-    bytes.truncate(filled);
+    if (!readUpTo(fd.get(), std::max<qint64>(count, 0), std::min(size, count), &bytes))
+        return outcome(Outcome::Failed, systemError(errno));
     return {Outcome::Read, std::move(bytes), {}};
 }
 

@@ -189,6 +189,29 @@ std::optional<nlohmann::ordered_json> parseJson(const QByteArray& data, QString*
     }
 }
 
+qsizetype utf8Length(QStringView text) {
+    qsizetype bytes = 0;
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t unit = text[i].unicode();
+        if (unit < 0x80) {
+            bytes += 1;
+        } else if (unit < 0x800) {
+            bytes += 2;
+        } else if (QChar::isSurrogate(unit) && !(QChar::isHighSurrogate(unit) && i + 1 < size &&
+                                                 QChar::isLowSurrogate(text[i + 1].unicode()))) {
+            bytes += 1; // written as "?"
+        } else if (QChar::isHighSurrogate(unit) && i + 1 < size &&
+                   QChar::isLowSurrogate(text[i + 1].unicode())) {
+            bytes += 4;
+            ++i;
+        } else {
+            bytes += 3;
+        }
+    }
+    return bytes;
+}
+
 std::optional<QString> storedText(const nlohmann::ordered_json& json, QString* error) {
     std::optional<QString> text = dump(json, -1, error);
     // A "/" can only stand inside a string in JSON text, so escaping every one

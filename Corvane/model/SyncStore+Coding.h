@@ -38,6 +38,10 @@ std::optional<QByteArray> utf8Data(const QString& text);
 /// `*error`, when the bytes are not valid text in that encoding.
 std::optional<QString> decodeText(const QByteArray& bytes, QString* error = nullptr);
 
+/// How many bytes `text` takes as UTF-8, counted without making them (a lone
+/// surrogate counts as the three bytes of its replacement).
+qsizetype utf8Length(QStringView text);
+
 /// Parses one JSON value from UTF-8 `data`. None, with `describeParseError`
 /// of the parser's message in `*error`, when the data is no JSON text.
 std::optional<nlohmann::ordered_json> parseJson(const QByteArray& data, QString* error = nullptr);

@@ -100,15 +100,61 @@ template <SyncItem Item> nlohmann::ordered_json encodeItemList(const QList<Item>
     return array;
 }
 
+/// The list `theirs` (what the store now holds) with the changes that `ours`
+/// made to `base` (the list ours was made from) put on top, by `identifier`:
+/// an item ours added or changed takes the place of theirs with the same
+/// identifier (or is appended when theirs has none), and an item ours removed
+/// from `base` is removed from theirs. Everything else is theirs.
+template <SyncItem Item>
+QList<Item> mergeByIdentity(const QList<Item>& base, const QList<Item>& ours,
+                            const QList<Item>& theirs) {
+    auto find = [](const QList<Item>& list, const QString& identifier) -> const Item* {
+        for (const Item& item : list)
+            if (item.identifier == identifier)
+                return &item;
+        return nullptr;
+    };
+    QList<Item> merged = theirs;
+    for (const Item& item : base) {
+        if (find(ours, item.identifier))
+            continue;
+        for (qsizetype i = 0; i < merged.size(); ++i) {
+            if (merged.at(i).identifier == item.identifier) {
+                merged.removeAt(i);
+                break;
+            }
+        }
+    }
+    for (const Item& item : ours) {
+        const Item* before = find(base, item.identifier);
+        if (before && *before == item)
+            continue; // not changed by us
+        bool replaced = false;
+        for (Item& candidate : merged) {
+            if (candidate.identifier == item.identifier) {
+                candidate = item;
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced)
+            merged.append(item);
+    }
+    return merged;
+}
+
 /// An observable list of user-made commands kept in the synced key-value store,
 /// where the whole list lives as one JSON text (an array, compact, every "/"
 /// written as "\/") under `keyValueStoreKey()`.
 ///
 /// The store loads its list when it is made, writes the whole list back after
 /// every change, and reloads when another device changes its key (then emits
-/// `storeDidUpdate`). Every change first takes in a change another device made
-/// since the store last read or wrote its key (`catchUpWithStore`) and finds
-/// the items it changes by `identifier` in that newest list, so both survive.
+/// `storeDidUpdate`). A change is handed to the key-value store, which writes
+/// it off the main thread, and only while the stored list is still the one
+/// the change was made from; until it is on disk it stays pending, and a list
+/// stored meanwhile by another device gets the pending change merged on top
+/// of it by `identifier` (`mergeByIdentity`), so both survive. A list shown
+/// before the stored values were ever read whole is such a pending change too.
 /// A list read with an identifier already taken by an earlier item gives that
 /// later item a fresh identity (it is kept) and is written back once. When the key holds nothing,
 /// the list is `defaultItems()` and nothing is written until the first change; so it is when the
@@ -116,10 +162,11 @@ template <SyncItem Item> nlohmann::ordered_json encodeItemList(const QList<Item>
 /// `keepUnusableValue`). When the stored text cannot be decoded, the list
 /// starts empty; the text is kept aside first (see `keepUnreadableText`). A
 /// failed write leaves the change in memory and is recorded (`saveFailure`)
-/// until a write succeeds. A change that would make a list the reader refuses
-/// (more than `syncstore::kLargestList` items, a stored text over
-/// `syncstore::kLargestListText`) is not made at all; an import that would is
-/// refused whole with "Failed to Decode".
+/// until this list's own change is on disk. A change that would make a list
+/// grow past what the reader accepts (more than `syncstore::kLargestList`
+/// items, a stored text over `syncstore::kLargestListText`) is not made at
+/// all; an import that would is refused whole with "Failed to Decode". A
+/// change that makes a list smaller is always made.
 ///
 /// Import and export move items through command exchange files
 /// (`CommandFile`): exported files are pretty-printed with plain slashes;
@@ -263,7 +310,7 @@ public:
     /// recorded in `saveFailure`. Nothing waits for the upload.
     virtual bool saveItems() {
         QString problem;
-        const std::optional<QString> text = storableText(items_, &problem);
+        const std::optional<QString> text = storableText(items_, &problem, &base_);
         if (!text) {
             noteRefused(problem);
             return false;
@@ -318,14 +365,12 @@ public:
         return found;
     }
 
-    /// Reloads (as `reloadFromStore`) when the key-value store, after taking
-    /// in outside changes, holds other text under the key than this store
-    /// last read or wrote; so a local change made now is made on the newest
-    /// list instead of overwriting another device's change.
+    /// Takes in a list another device stored since this store last looked,
+    /// with this store's unwritten change merged on top of it, so a local
+    /// change made now is made on the newest list. Reads memory only.
     void catchUpWithStore() {
-        keyValueStore().refresh();
-        if (keyValueStore().string(keyValueStoreKey()) != seenText_)
-            reloadFromStore();
+        if (keyValueStore().storedString(keyValueStoreKey()) != basedOn_)
+            takeInStoredList();
     }
 
     /// Offers `item` for saving as a pretty-printed JSON object, suggesting
@@ -335,8 +380,29 @@ public:
     }
 
     void reloadFromStore() override {
-        adoptStoredList();
+        takeInStoredList();
         emit storeDidUpdate();
+    }
+
+    /// The names of the items whose change is not on disk yet: added or
+    /// changed since the list last read from the store; for a removal, the
+    /// name of the removed item.
+    QStringList unwrittenItemNames() const override {
+        if (!keyValueStore().hasUnwrittenChange(keyValueStoreKey()) && !saveFailure())
+            return {};
+        QStringList names;
+        for (const Item& item : items_) {
+            const auto before = std::find_if(base_.begin(), base_.end(), [&](const Item& old) {
+                return old.identifier == item.identifier;
+            });
+            if (before == base_.end() || !(*before == item))
+                names.append(item.name);
+        }
+        for (const Item& old : base_)
+            if (std::none_of(items_.begin(), items_.end(),
+                             [&](const Item& item) { return item.identifier == old.identifier; }))
+                names.append(old.name);
+        return names;
     }
 
 protected:
@@ -354,22 +420,60 @@ private:
     /// one already has gets a fresh identity, and then the list is written
     /// back once, with one printed line.
     void adoptStoredList() {
-        seenText_ = keyValueStore().string(keyValueStoreKey());
+        basedOn_ = keyValueStore().storedString(keyValueStoreKey());
         QList<Item> items = loadItems();
-        QSet<QString> taken;
         int renamed = 0;
-        for (Item& item : items) {
-            if (taken.contains(item.identifier)) {
-                item.assignNewIdentity();
-                ++renamed;
-            }
-            taken.insert(item.identifier);
-        }
+        freshenRepeatedIdentifiers(items, &renamed);
+        base_ = items;
         setItems(std::move(items));
         if (renamed == 0)
             return;
         reportFreshIdentifiers(renamed);
         saveItems();
+    }
+
+    /// The list the store holds now: adopted when this store has no change
+    /// waiting to be written; otherwise that change is merged on top of it by
+    /// identifier and the merged list is written.
+    void takeInStoredList() {
+        const bool unwritten =
+            keyValueStore().hasUnwrittenChange(keyValueStoreKey()) || items_ != base_;
+        if (!unwritten) {
+            adoptStoredList();
+            return;
+        }
+        const std::optional<QString> stored = keyValueStore().storedString(keyValueStoreKey());
+        QList<Item> theirs = base_; // nothing stored: nothing changed there
+        if (stored) {
+            const std::optional<QByteArray> data = syncstore::utf8Data(*stored);
+            QString error;
+            std::optional<QList<Item>> decoded =
+                data ? decodeItemList<Item>(*data, &error) : std::nullopt;
+            if (!decoded) {
+                // Kept aside before ours replaces it.
+                keepUnreadableText(*stored, error);
+            } else {
+                theirs = std::move(*decoded);
+            }
+        }
+        QList<Item> merged = mergeByIdentity(base_, items_, theirs);
+        int renamed = 0;
+        freshenRepeatedIdentifiers(merged, &renamed);
+        basedOn_ = stored;
+        base_ = std::move(theirs);
+        setItems(std::move(merged));
+        saveItems();
+    }
+
+    static void freshenRepeatedIdentifiers(QList<Item>& items, int* renamed) {
+        QSet<QString> taken;
+        for (Item& item : items) {
+            if (taken.contains(item.identifier)) {
+                item.assignNewIdentity();
+                ++*renamed;
+            }
+            taken.insert(item.identifier);
+        }
     }
 
     void appendFileItems(const QString& text) {
@@ -429,7 +533,7 @@ private:
     /// may not be stored, the list stays as it was and the refusal is recorded.
     bool commit(QList<Item> changed) {
         QString problem;
-        const std::optional<QString> text = storableText(changed, &problem);
+        const std::optional<QString> text = storableText(changed, &problem, &items_);
         if (!text) {
             noteRefused(problem);
             return false;
@@ -438,40 +542,65 @@ private:
         return write(*text);
     }
 
-    /// Writes `text`, the list's stored text, and records how that went. A
-    /// damaged stored list whose copy is still owed is not written over: the
-    /// change stays in memory until the copy can be made.
+    /// Hands `text`, the list's stored text, to the key-value store, to be
+    /// written while the store still holds the list this one was made from;
+    /// `written` and `notWritten` tell how that went. A damaged stored list
+    /// whose copy is still owed is not written over: the change stays in
+    /// memory until the copy can be made. False when the change is known
+    /// not to be written (yet).
     bool write(const QString& text) {
         if (!takeOwedCopy()) {
             noteNotWritten(QStringLiteral("the stored list is unreadable and no copy of it could "
                                           "be made yet, so it is not written over"));
             return false;
         }
-        QString error;
-        const bool kept = keyValueStore().setString(keyValueStoreKey(), text, &error);
-        seenText_ = text;
-        if (kept)
-            noteWritten();
-        else
-            noteNotWritten(error.isEmpty() ? QStringLiteral("the list could not be kept on disk")
-                                           : error);
-        return kept;
+        postedText_ = text;
+        postedItems_ = items_;
+        keyValueStore().post(keyValueStoreKey(), text,
+                             platform::SyncedKeyValueStore::Expected::stored(basedOn_));
+        const std::optional<SaveFailure>& failure = saveFailure();
+        return !(failure && failure->kind == SaveFailure::Kind::NotWritten &&
+                 keyValueStore().hasUnwrittenChange(keyValueStoreKey()));
+    }
+
+    void noteStored() override {
+        const std::optional<QString> stored = keyValueStore().storedString(keyValueStoreKey());
+        if (stored != postedText_)
+            return;
+        basedOn_ = stored;
+        base_ = postedItems_;
     }
 
     /// The stored text of `items`; none, with the reason in `*problem`, when
     /// the reader would refuse it (more than `syncstore::kLargestList` items, a
     /// text over `syncstore::kLargestListText`) or it has no JSON text. Such a
     /// list is never written.
-    static std::optional<QString> storableText(const QList<Item>& items, QString* problem) {
-        if (std::size_t(items.size()) > syncstore::kLargestList) {
+    /// The stored text of `items`; none, with the reason in `*problem`, when
+    /// it would grow past what the reader accepts (more than
+    /// `syncstore::kLargestList` items, a text over `syncstore::kLargestListText`)
+    /// or it has no JSON text. A list no larger than `current` (in items and
+    /// in bytes) is never refused for its size: a list over the bound, made
+    /// elsewhere, can still be made smaller.
+    static std::optional<QString> storableText(const QList<Item>& items, QString* problem,
+                                               const QList<Item>* current = nullptr) {
+        const bool growsPastCount = std::size_t(items.size()) > syncstore::kLargestList &&
+                                    (!current || items.size() > current->size());
+        if (growsPastCount) {
             *problem = syncstore::listBound();
             return std::nullopt;
         }
         std::optional<QString> text = syncstore::storedText(encodeItemList(items), problem);
         if (!text)
             return std::nullopt;
-        const qsizetype bytes = text->toUtf8().size();
+        const qsizetype bytes = syncstore::utf8Length(*text);
         if (bytes > syncstore::kLargestListText) {
+            if (current) {
+                const std::optional<QString> before =
+                    syncstore::storedText(encodeItemList(*current));
+                if (before && syncstore::utf8Length(*before) >= bytes &&
+                    items.size() <= current->size())
+                    return text;
+            }
             const auto megabytes = [](qsizetype size) {
                 return QString::number(double(size) / (1024 * 1024), 'f', 1);
             };
@@ -499,7 +628,13 @@ private:
     }
 
     QList<Item> items_;
-    std::optional<QString> seenText_; // the text under the key when last read or written
+    // The list as the store last held it, and its stored text: what a change
+    // of ours is made from, and what a merge takes it from.
+    QList<Item> base_;
+    std::optional<QString> basedOn_;
+    // The last list handed to the key-value store, and its text.
+    std::optional<QString> postedText_;
+    QList<Item> postedItems_;
     std::optional<Item> editingWithMenu_;
     std::optional<Item> editingWithToolbar_;
 };

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QList>
+#include <QSet>
 #include <QStringList>
 #include <optional>
 
@@ -28,13 +29,6 @@ QString existingCopy(const QDir& folder, const QString& pattern, const QByteArra
     return {};
 }
 
-// Every store alive, so that a successful write can clear the unwritten
-// change of the stores that share its key-value store. Main thread only.
-QList<SyncStoreBase*>& liveStores() {
-    static QList<SyncStoreBase*> stores;
-    return stores;
-}
-
 } // namespace
 
 SyncStoreBase::SyncStoreBase(QString keyValueStoreKey, QString notification)
@@ -43,18 +37,29 @@ SyncStoreBase::SyncStoreBase(QString keyValueStoreKey, QString notification)
     , keyValueStore_(platform::currentServices().syncedKeyValues) {
     if (!keyValueStore_)
         platform::syncedKeyValueStore(); // stops the process: no store is installed
-    liveStores().append(this);
 }
 
-SyncStoreBase::~SyncStoreBase() {
-    liveStores().removeOne(this);
-}
+SyncStoreBase::~SyncStoreBase() = default;
 
 void SyncStoreBase::startObservingRemoteChanges() {
     // Direct: the handler runs on whichever thread posts the change and only
     // queues the reload for the main thread.
     connect(keyValueStore_.get(), &platform::SyncedKeyValueStore::didChangeExternally, this,
             &SyncStoreBase::updateFromRemote, Qt::DirectConnection);
+    // Only this list's own outcome changes what its pane says.
+    connect(keyValueStore_.get(), &platform::SyncedKeyValueStore::written, this,
+            [this](const QStringList& keys) {
+                if (!keys.contains(keyValueStoreKey_))
+                    return;
+                noteStored();
+                noteWritten();
+                emit listWritten();
+            });
+    connect(keyValueStore_.get(), &platform::SyncedKeyValueStore::notWritten, this,
+            [this](const QStringList& keys, const QString& reason) {
+                if (keys.contains(keyValueStoreKey_))
+                    noteNotWritten(reason);
+            });
 }
 
 void SyncStoreBase::updateFromRemote(const QStringList& changedKeys) {
@@ -80,15 +85,41 @@ void SyncStoreBase::keepUnusableValue(const QString& problem) {
         keepAside(*value, problem, QStringLiteral("showing the default list"));
 }
 
+bool SyncStoreBase::isWritingList() const {
+    return keyValueStore_->hasUnwrittenChange(keyValueStoreKey_);
+}
+
 void SyncStoreBase::noteWritten() {
     setSaveFailure(std::nullopt);
-    // The key-value store writes every value it holds, so an earlier failed
-    // write of another list went to disk with this one.
-    for (SyncStoreBase* other : liveStores()) {
-        if (other != this && other->keyValueStore_ == keyValueStore_ && other->saveFailure_ &&
-            other->saveFailure_->kind == SaveFailure::Kind::NotWritten)
-            other->setSaveFailure(std::nullopt);
+}
+
+QString SyncStoreBase::finishWritesAtQuit(const QList<SyncStoreBase*>& stores) {
+    QStringList lists;
+    QSet<platform::SyncedKeyValueStore*> finished;
+    QString reason;
+    for (SyncStoreBase* store : stores) {
+        platform::SyncedKeyValueStore* values = store->keyValueStore_.get();
+        if (finished.contains(values))
+            continue;
+        finished.insert(values);
+        QString error;
+        values->finishWrites(&error);
+        if (!error.isEmpty())
+            reason = error;
     }
+    for (SyncStoreBase* store : stores) {
+        if (!store->keyValueStore_->hasUnwrittenChange(store->keyValueStoreKey_) &&
+            !store->owedCopy_)
+            continue;
+        const QStringList names = store->unwrittenItemNames();
+        platform::output().printErrorLine(
+            QStringLiteral("saveItems() %1: not saved at quit: %2; kept for the next start")
+                .arg(store->keyValueStoreKey_, names.join(QStringLiteral(", "))));
+        lists.append(names);
+    }
+    if (lists.isEmpty())
+        return {};
+    return lists.join(QStringLiteral(", "));
 }
 
 void SyncStoreBase::noteNotWritten(const QString& reason) {
@@ -162,9 +193,9 @@ QString SyncStoreBase::copyAside(const QByteArray& bytes) const {
     const QString copy = existingCopy(folder, prefix + QStringLiteral("*.json"), bytes);
     if (!copy.isEmpty())
         return copy;
-    const QString path =
-        platform::PrivateFile::unusedTimestampedPath(folderPath, prefix, QStringLiteral("json"));
-    return !path.isEmpty() && platform::PrivateFile::write(path, bytes) ? path : QString();
+    // Created exclusively: nothing planted at the name is written through.
+    return platform::PrivateFile::createTimestamped(folderPath, prefix, QStringLiteral("json"),
+                                                    bytes);
 }
 
 } // namespace corvane

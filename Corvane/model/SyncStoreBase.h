@@ -57,8 +57,24 @@ public:
     };
 
     /// None while every change of the list is stored; otherwise why the last
-    /// one is not. `saveFailureChanged` tells of every change.
+    /// one is not. Only this list's own write clears it. `saveFailureChanged`
+    /// tells of every change.
     const std::optional<SaveFailure>& saveFailure() const { return saveFailure_; }
+
+    /// Whether a change of this list was handed over and is not on disk yet;
+    /// `listWritten` or `saveFailureChanged` tells when that changes.
+    bool isWritingList() const;
+
+    /// The names of the commands whose change is not on disk yet (none while
+    /// all are).
+    virtual QStringList unwrittenItemNames() const = 0;
+
+    /// At quit: writes what is still unwritten once more, waiting for it.
+    /// For each list still not on disk, one line on the error stream naming
+    /// its commands; what remains is kept in the key-value store's recovery
+    /// file and taken in at the next start. The text of a notice for the user
+    /// (empty when everything is on disk).
+    static QString finishWritesAtQuit(const QList<SyncStoreBase*>& stores);
 
 signals:
     /// The list of items changed (a load, an edit, an import, a reload).
@@ -75,6 +91,8 @@ signals:
     void saveFailureChanged();
     /// An export the user confirmed was written whole to the file at `path`.
     void exported(const QString& path);
+    /// The list's changes so far are on disk.
+    void listWritten();
 
 protected:
     /// Stores the key and the notification name; the key-value store is the
@@ -107,10 +125,10 @@ protected:
     /// more. A save must not replace the stored list while one is.
     bool takeOwedCopy();
 
-    /// A write of the list succeeded: this store's failure is gone, and so is
-    /// the unwritten change of every store on the same key-value store, which
-    /// that write carried along.
+    /// A write of this list succeeded: its failure is gone.
     void noteWritten();
+    /// The key-value store wrote this list's text: what it holds now.
+    virtual void noteStored() = 0;
     /// The key-value store could not keep the list on disk: records it and
     /// prints one line on the error stream.
     void noteNotWritten(const QString& reason);

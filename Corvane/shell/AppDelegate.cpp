@@ -3,6 +3,8 @@
 #include "base/Localization.h"
 #include "commandbar/CommandBarWindowController.h"
 #include "model/BuiltInCommand.h"
+#include "model/ScriptCommandStore.h"
+#include "model/SearchCommandStore.h"
 #include "model/SettingsKeys.h"
 #include "model/URLHelpers.h"
 #include "platform/Clock.h"
@@ -91,6 +93,24 @@ CommandBarWindowController& AppDelegate::commandBar() {
     return commandBar_->controller();
 }
 
+void AppDelegate::quitAfterFinishingWrites() {
+    const QString unsaved = SyncStoreBase::finishWritesAtQuit(
+        {&deps_.context.searchCommands(), &deps_.context.scriptCommands()});
+    if (unsaved.isEmpty()) {
+        QApplication::quit();
+        return;
+    }
+    // The user is told before the program goes: the notice stays its time.
+    blinkpost::NotificationConfiguration notice;
+    notice.title = Corvane::tr("Not Saved");
+    notice.message = fillFormat(Corvane::tr("These commands could not be saved: %@. They are kept "
+                                            "and saved at the next start."),
+                                {unsaved});
+    notice.icon = blinkpost::NotificationIcon::error();
+    blinkpost::showNotification(notices(), notice);
+    platform::runOnMainAfter(notice.timeout, [] { QApplication::quit(); });
+}
+
 const blinkpost::Presenter& AppDelegate::notices() const {
     return deps_.context.notices();
 }
@@ -173,7 +193,7 @@ MainMenuActions AppDelegate::mainMenuActions() {
         .orderFrontSettings = [this] { orderFrontSettings(); },
         .checkForUpdates = [this] { checkForUpdates(); },
         .validateCheckForUpdates = [this] { return validateCheckForUpdates(); },
-        .quit = [] { QApplication::quit(); },
+        .quit = [this] { quitAfterFinishingWrites(); },
         .openURLSchemes = page(Page::URLSchemes),
         .openAppleScriptCommands = page(Page::AppleScriptCommands),
         .openMoreApps = page(Page::MoreApps),

@@ -175,6 +175,9 @@ private:
     static void showWindow(QWidget* window);
     void copyPage(bool asMarkdown);
     const blinkpost::Presenter& notices() const;
+    /// Quits once the command lists are written; what cannot be written is
+    /// named in a notice (and kept for the next start) before the program goes.
+    void quitAfterFinishingWrites();
 
     Dependencies deps_;
     AppURLRouter router_;

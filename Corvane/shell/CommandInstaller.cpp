@@ -12,6 +12,8 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <QPointer>
+#include <array>
+#include <memory>
 #include <type_traits>
 
 namespace corvane {
@@ -120,9 +122,35 @@ void CommandInstaller::installCommand(Store& store, const std::optional<QString>
             self->showNotSaved(installed.name, store.saveFailure());
             return;
         }
-        self->notify(installedTitle(installed),
-                     revealingHiddenCharacters(installedMessage(installed)),
-                     blinkpost::NotificationIcon::installed());
+        const auto showInstalled = [self, installed] {
+            if (self)
+                self->notify(installedTitle(installed),
+                             revealingHiddenCharacters(installedMessage(installed)),
+                             blinkpost::NotificationIcon::installed());
+        };
+        if (!store.isWritingList()) {
+            showInstalled();
+            return;
+        }
+        // The list is written off the main thread: the notice tells how that
+        // went, once it is known.
+        auto outcome = std::make_shared<std::array<QMetaObject::Connection, 2>>();
+        const auto done = [outcome] {
+            QObject::disconnect((*outcome)[0]);
+            QObject::disconnect((*outcome)[1]);
+        };
+        (*outcome)[0] =
+            QObject::connect(&store, &SyncStoreBase::listWritten, self, [done, showInstalled] {
+                done();
+                showInstalled();
+            });
+        (*outcome)[1] = QObject::connect(
+            &store, &SyncStoreBase::saveFailureChanged, self, [done, self, &store, installed] {
+                if (!store.saveFailure())
+                    return;
+                done();
+                self->showNotSaved(installed.name, store.saveFailure());
+            });
     });
 }
 

@@ -1,12 +1,14 @@
 #include "JsonFileKeyValueStore.h"
 
-#include "../AtomicFile.h"
 #include "../OutputSink.h"
 #include "../Paths.h"
 #include "../PrivateFile.h"
 #include "../RegularFile.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -15,6 +17,7 @@
 #include <QSet>
 #include <QStringList>
 #include <QThread>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -34,26 +37,42 @@ QStringList changedKeys(const QJsonObject& before, const QJsonObject& after) {
     return sorted;
 }
 
-/// How often a write reads the file again when another writer keeps
-/// changing it under its hands before it gives up: the save then fails, its
-/// values stay in memory and the next save writes them. Bounded low, as each
-/// try reads and writes the whole file on the main thread.
-constexpr int kWriteAttempts = 12;
+QStringList sortedUnion(QStringList a, const QStringList& b) {
+    for (const QString& key : b)
+        if (!a.contains(key))
+            a.append(key);
+    a.sort();
+    return a;
+}
 
-/// How often a write reads the file again because it changed between the
-/// read and the swap, before it swaps regardless.
-constexpr int kChecksBeforeSwap = 3;
+/// How often one save reads the file again because another writer changed
+/// it under its hands before it gives up for now: the changes stay pending
+/// and are tried again shortly. All of it runs on the worker.
+constexpr int kWriteAttempts = 24;
 
-/// Pauses before each new read of a file that may be half-written: about a
-/// second in all, most of it for a writer that is slow to finish.
+/// Pauses (on the worker) before each new read of a file that may be
+/// half-written: about a second in all, most of it for a writer that is slow
+/// to finish.
 constexpr int kSettlePausesMs[] = {1, 4, 15, 40, 90, 200, 300, 350};
 
-/// Pauses before each new look at a file the watcher found unreadable.
-constexpr int kLookAgainPauseMs = 25;
-constexpr int kLookAgainTimes = 8;
+/// Pauses before a save that could not be made is tried again.
+constexpr int kFirstRetryMs = 50;
+constexpr int kLastRetryMs = 2000;
+
+/// A value of ours that the file loses again within this time, back to what
+/// it held before our write, was undone by a writer that rewrote the file
+/// from a read made before our write (a rewrite in place cannot check what it
+/// overwrites): it is written again.
+constexpr qint64 kUndoneWithinMs = 1000;
 
 QString megabytes(qint64 bytes) {
     return QString::number(std::ceil(double(bytes) / (1024 * 1024)), 'f', 0);
+}
+
+std::optional<QString> textOf(const QJsonValue& value) {
+    if (!value.isString())
+        return std::nullopt;
+    return value.toString();
 }
 
 } // namespace
@@ -67,31 +86,654 @@ JsonFileKeyValueStore::JsonFileKeyValueStore(QString filePath, std::shared_ptr<O
     : filePath_(std::move(filePath))
     , output_(std::move(output))
     , limits_(limits) {
-    AtomicFile::removeLeftovers(filePath_);
+    worker_.setMaxThreadCount(1);
+    worker_.setExpiryTimeout(-1);
 
-    // At start-up the commands cannot be shown before they are read: a file
-    // that may be half-written is waited for here, for about a second at
-    // most, and only when it does not read at once.
-    const Snapshot found = readSettled(filePath_);
-    if (found.state == Snapshot::State::Read)
-        values_ = onDisk_ = found.values;
-    else if (found.state == Snapshot::State::Unreadable && found.stillChanging)
-        output_->printLine(QStringLiteral("loadSyncedValues() %1: %2; the file is still being "
-                                          "written; its values are taken in once it is whole")
-                               .arg(filePath_, found.problem));
-    else if (found.state == Snapshot::State::Unreadable)
-        keepAside(found, QStringLiteral("loadSyncedValues()"),
-                  QStringLiteral("starting with no synced values"));
+    // One read at once, so the commands can be shown; a file that does not
+    // read whole is waited for on the worker, never here.
+    const Snapshot found = readOnce(filePath_);
+    if (found.state == Snapshot::State::Read) {
+        file_ = values_ = found.values;
+        fileKnown_ = true;
+    } else if (found.state == Snapshot::State::Missing) {
+        fileKnown_ = true;
+    }
 
-    lookAgain_.setSingleShot(true);
-    connect(&lookAgain_, &QTimer::timeout, this, [this] { takeInOutsideChanges(); });
-    auto onFileEvent = [this] {
-        looksAgain_ = 0;
-        takeInOutsideChanges();
-    };
-    connect(&watcher_, &QFileSystemWatcher::fileChanged, this, onFileEvent);
-    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, onFileEvent);
+    retry_.setSingleShot(true);
+    connect(&retry_, &QTimer::timeout, this, [this] { requestSave(); });
+    connect(&watcher_, &QFileSystemWatcher::fileChanged, this, [this] { requestRead(); });
+    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { requestRead(); });
     watchFile();
+    worker_.start([this] { startUpOnWorker(); });
+}
+
+JsonFileKeyValueStore::~JsonFileKeyValueStore() {
+    retry_.stop();
+    worker_.waitForDone();
+}
+
+QString JsonFileKeyValueStore::defaultFilePath(const Paths& paths) {
+    const QString folder = paths.appDataDirectory();
+    const QString base = folder.isEmpty()
+                             ? QDir(paths.roots().dataHome).filePath(QStringLiteral("Corvane"))
+                             : folder;
+    return QDir(base).filePath(QStringLiteral("synced-values.json"));
+}
+
+QString JsonFileKeyValueStore::recoveryFilePath(const QString& filePath) {
+    const QFileInfo info(filePath);
+    return QDir(info.path()).filePath(info.completeBaseName() + QStringLiteral(".recovery.json"));
+}
+
+// --- What the main thread sees --------------------------------------------
+
+std::optional<QString> JsonFileKeyValueStore::string(const QString& key) const {
+    QMutexLocker guard(&lock_);
+    return textOf(values_.value(key));
+}
+
+std::optional<QString> JsonFileKeyValueStore::storedString(const QString& key) const {
+    QMutexLocker guard(&lock_);
+    return textOf(storedValues(file_, carried_).value(key));
+}
+
+std::optional<QByteArray> JsonFileKeyValueStore::valueAsJson(const QString& key) const {
+    QMutexLocker guard(&lock_);
+    if (!values_.contains(key))
+        return std::nullopt;
+    const QByteArray array =
+        QJsonDocument(QJsonArray{values_.value(key)}).toJson(QJsonDocument::Compact);
+    return array.mid(1, array.size() - 2);
+}
+
+bool JsonFileKeyValueStore::storedValuesKnown() const {
+    QMutexLocker guard(&lock_);
+    return fileKnown_;
+}
+
+bool JsonFileKeyValueStore::hasUnwrittenChange(const QString& key) const {
+    QMutexLocker guard(&lock_);
+    return pending_.contains(key);
+}
+
+void JsonFileKeyValueStore::post(const QString& key, const QString& value,
+                                 const Expected& expected) {
+    {
+        QMutexLocker guard(&lock_);
+        pending_.insert(key, Pending{value, expected, ++serial_});
+        values_.insert(key, value);
+    }
+    requestSave();
+}
+
+bool JsonFileKeyValueStore::setString(const QString& key, const QString& value, QString* failure) {
+    quint64 serial = 0;
+    {
+        QMutexLocker guard(&lock_);
+        serial = serial_ + 1;
+    }
+    post(key, value, Expected::anything());
+    waitForWorker();
+    QMutexLocker guard(&lock_);
+    const auto pending = pending_.constFind(key);
+    if (pending == pending_.constEnd() || pending->serial != serial)
+        return true;
+    if (failure)
+        *failure = lastFailure_;
+    return false;
+}
+
+void JsonFileKeyValueStore::refresh() {
+    requestRead();
+    waitForWorker();
+}
+
+void JsonFileKeyValueStore::waitForWorker() {
+    worker_.waitForDone();
+    // What the worker told the main thread arrives now, not on a later turn.
+    if (QThread::currentThread() == thread())
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}
+
+QStringList JsonFileKeyValueStore::finishWrites(QString* error) {
+    retry_.stop();
+    waitForWorker();
+    if (anythingUnwritten())
+        requestSave(); // once more
+    waitForWorker();
+    QJsonObject values;
+    QJsonObject expected;
+    QStringList keys;
+    {
+        QMutexLocker guard(&lock_);
+        for (auto it = pending_.begin(); it != pending_.end(); ++it) {
+            keys.append(it.key());
+            values.insert(it.key(), it->value);
+            if (!it->expected.any)
+                expected.insert(it.key(), it->expected.text ? QJsonValue(*it->expected.text)
+                                                            : QJsonValue(QJsonValue::Null));
+        }
+        if (error)
+            *error = lastFailure_;
+    }
+    keys.sort();
+    if (keys.isEmpty())
+        return keys;
+    const QJsonObject recovery{{QStringLiteral("values"), values},
+                               {QStringLiteral("expected"), expected}};
+    QString problem;
+    const QString path = recoveryFilePath(filePath_);
+    if (PrivateFile::write(path, QJsonDocument(recovery).toJson(), &problem))
+        output_->printErrorLine(
+            QStringLiteral("saveSyncedValues() %1: %2 not written at quit (%3); kept in %4 and "
+                           "written at the next start")
+                .arg(filePath_, keys.join(QStringLiteral(", ")), error ? *error : QString(), path));
+    else
+        output_->printErrorLine(
+            QStringLiteral("saveSyncedValues() %1: %2 not written at quit (%3), and no recovery "
+                           "file could be written (%4)")
+                .arg(filePath_, keys.join(QStringLiteral(", ")), error ? *error : QString(),
+                     problem));
+    return keys;
+}
+
+bool JsonFileKeyValueStore::anythingUnwritten() const {
+    QMutexLocker guard(&lock_);
+    return !pending_.isEmpty() || !carried_.isEmpty();
+}
+
+void JsonFileKeyValueStore::requestSave() {
+    if (!saveQueued_.exchange(true))
+        worker_.start([this] {
+            saveQueued_ = false;
+            saveOnWorker();
+        });
+}
+
+void JsonFileKeyValueStore::requestRead() {
+    if (!readQueued_.exchange(true))
+        worker_.start([this] {
+            readQueued_ = false;
+            readOnWorker();
+        });
+}
+
+void JsonFileKeyValueStore::watchFile() {
+    // An atomic replace gives the path a new file, which the watcher drops; the
+    // folder is watched too so a file that appears (or re-appears) is seen.
+    const QString folder = QFileInfo(filePath_).absolutePath();
+    if (!watcher_.directories().contains(folder) && QFileInfo(folder).isDir())
+        watcher_.addPath(folder);
+    if (!watcher_.files().contains(filePath_) && QFileInfo::exists(filePath_))
+        watcher_.addPath(filePath_);
+}
+
+void JsonFileKeyValueStore::onMain(std::function<void()> work) {
+    QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+}
+
+// --- Merging ----------------------------------------------------------------
+
+QJsonObject JsonFileKeyValueStore::storedValues(const QJsonObject& file,
+                                                const QHash<QString, Carried>& carried) {
+    QJsonObject stored = file;
+    for (auto it = carried.begin(); it != carried.end(); ++it) {
+        if (file.value(it.key()) != it->ours)
+            continue; // changed again since: the newer value stands
+        if (it->theirs.isUndefined())
+            stored.remove(it.key());
+        else
+            stored.insert(it.key(), it->theirs);
+    }
+    return stored;
+}
+
+QJsonObject JsonFileKeyValueStore::mergedForWrite(const QJsonObject& stored,
+                                                  const QHash<QString, Pending>& pending,
+                                                  QStringList* conflicted) {
+    QJsonObject merged = stored;
+    for (auto it = pending.begin(); it != pending.end(); ++it) {
+        if (!it->expected.any && it->expected.text != textOf(stored.value(it.key()))) {
+            conflicted->append(it.key());
+            continue;
+        }
+        merged.insert(it.key(), it->value);
+    }
+    conflicted->sort();
+    return merged;
+}
+
+QJsonObject JsonFileKeyValueStore::viewLocked() const {
+    QJsonObject view = storedValues(file_, carried_);
+    for (auto it = pending_.begin(); it != pending_.end(); ++it)
+        view.insert(it.key(), it->value);
+    return view;
+}
+
+void JsonFileKeyValueStore::takeIn(const QJsonObject& file) {
+    QStringList keys;
+    {
+        QMutexLocker guard(&lock_);
+        const QJsonObject before = values_;
+        const QJsonObject storedBefore = storedValues(file_, carried_);
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        for (auto it = recentWrites_.begin(); it != recentWrites_.end();) {
+            if (now - it->atMs > kUndoneWithinMs) {
+                it = recentWrites_.erase(it);
+                continue;
+            }
+            if (!pending_.contains(it.key()) && file_.value(it.key()) == it->ours &&
+                file.value(it.key()) == it->before)
+                pending_.insert(it.key(), Pending{it->ours, Expected::anything(), ++serial_});
+            ++it;
+        }
+        file_ = file;
+        fileKnown_ = true;
+        for (auto it = carried_.begin(); it != carried_.end();) {
+            if (file_.value(it.key()) != it->ours)
+                it = carried_.erase(it);
+            else
+                ++it;
+        }
+        values_ = viewLocked();
+        keys = changedKeys(before, values_);
+        // The owner of a change bound to the stored value merges again.
+        const QJsonObject storedNow = storedValues(file_, carried_);
+        for (auto it = pending_.begin(); it != pending_.end(); ++it)
+            if (!it->expected.any && storedBefore.value(it.key()) != storedNow.value(it.key()) &&
+                !keys.contains(it.key()))
+                keys.append(it.key());
+        keys.sort();
+    }
+    if (!keys.isEmpty())
+        onMain([this, keys] { emit didChangeExternally(keys); });
+    if (!leftoversMerged_)
+        mergeLeftovers();
+}
+
+// --- The worker -------------------------------------------------------------
+
+void JsonFileKeyValueStore::startUpOnWorker() {
+    bool known = false;
+    {
+        QMutexLocker guard(&lock_);
+        known = fileKnown_;
+    }
+    if (!known) {
+        const Snapshot found = readSettled(filePath_);
+        if (found.state == Snapshot::State::Read) {
+            takeIn(found.values);
+        } else if (found.state == Snapshot::State::Missing) {
+            takeIn({});
+        } else if (found.stillChanging) {
+            output_->printLine(QStringLiteral("loadSyncedValues() %1: %2; the file is still being "
+                                              "written; its values are taken in once it is whole")
+                                   .arg(filePath_, found.problem));
+            retryRead();
+            return;
+        } else if (keepAside(found, QStringLiteral("loadSyncedValues()"),
+                             QStringLiteral("starting with no synced values"))) {
+            takeIn({});
+        }
+    }
+    if (!leftoversMerged_ && known)
+        mergeLeftovers();
+}
+
+void JsonFileKeyValueStore::retryRead() {
+    onMain([this] { QTimer::singleShot(100, this, [this] { requestRead(); }); });
+}
+
+void JsonFileKeyValueStore::readOnWorker() {
+    const Snapshot found = readSettled(filePath_);
+    bool known = false;
+    {
+        QMutexLocker guard(&lock_);
+        known = fileKnown_;
+    }
+    if (found.state == Snapshot::State::Read)
+        takeIn(found.values);
+    else if (found.state == Snapshot::State::Missing && !known)
+        takeIn({});
+    else if (found.state == Snapshot::State::Unreadable && !known)
+        retryRead();
+    // A file missing for a moment is a replace under way; an unreadable one
+    // is dealt with by the next save.
+    onMain([this] { watchFile(); });
+}
+
+void JsonFileKeyValueStore::mergeLeftovers() {
+    leftoversMerged_ = true;
+    QStringList paths = AtomicFile::leftovers(filePath_);
+    const QString recovery = recoveryFilePath(filePath_);
+    const bool hasRecovery = QFileInfo(recovery).isFile() && !QFileInfo(recovery).isSymLink();
+    if (hasRecovery)
+        paths.prepend(recovery);
+    if (paths.isEmpty())
+        return;
+    const QFileInfo info(filePath_);
+    QStringList keys;
+    bool added = false;
+    for (const QString& path : paths) {
+        const Snapshot found = readOnce(path);
+        QStringList taken;
+        bool differs = false;
+        {
+            QMutexLocker guard(&lock_);
+            const QJsonObject before = values_;
+            const QJsonObject stored = storedValues(file_, carried_);
+            if (found.state == Snapshot::State::Read && path == recovery) {
+                const QJsonObject values = found.values.value(QStringLiteral("values")).toObject();
+                const QJsonObject expected =
+                    found.values.value(QStringLiteral("expected")).toObject();
+                for (auto it = values.begin(); it != values.end(); ++it) {
+                    if (pending_.contains(it.key()))
+                        continue;
+                    const Expected bound = expected.contains(it.key())
+                                               ? Expected::stored(textOf(expected.value(it.key())))
+                                               : Expected::anything();
+                    pending_.insert(it.key(), Pending{it.value(), bound, ++serial_});
+                    taken.append(it.key());
+                }
+            } else if (found.state == Snapshot::State::Read) {
+                for (auto it = found.values.begin(); it != found.values.end(); ++it) {
+                    if (pending_.contains(it.key()))
+                        continue;
+                    if (!stored.contains(it.key())) {
+                        pending_.insert(
+                            it.key(),
+                            Pending{it.value(), Expected::stored(std::nullopt), ++serial_});
+                        taken.append(it.key());
+                    } else if (stored.value(it.key()) != it.value()) {
+                        differs = true;
+                    }
+                }
+            } else {
+                differs = !found.bytes.isEmpty() || found.state != Snapshot::State::Unreadable;
+            }
+            values_ = viewLocked();
+            keys = sortedUnion(keys, changedKeys(before, values_));
+        }
+        // What cannot be merged key by key is kept as a copy; the file is
+        // removed only once nothing in it is left unmerged.
+        if (differs && !found.bytes.isEmpty()) {
+            const QString copy = PrivateFile::createTimestamped(
+                info.path(), info.completeBaseName() + QStringLiteral(".leftover-"),
+                QStringLiteral("json"), found.bytes);
+            if (copy.isEmpty()) {
+                output_->printErrorLine(
+                    QStringLiteral("loadSyncedValues() %1: %2 holds values that differ from the "
+                                   "file's and no copy of it could be made; it is left in place")
+                        .arg(filePath_, path));
+                continue;
+            }
+            output_->printLine(QStringLiteral("loadSyncedValues() %1: %2 holds values that differ "
+                                              "from the file's; kept in %3")
+                                   .arg(filePath_, path, copy));
+        }
+        if (!taken.isEmpty()) {
+            output_->printLine(
+                QStringLiteral("loadSyncedValues() %1: %2 value(s) of an earlier write (%3) are "
+                               "taken in: %4")
+                    .arg(filePath_, QString::number(taken.size()), path,
+                         taken.join(QStringLiteral(", "))));
+            heldLeftovers_.insert(path, taken);
+            added = true;
+        } else {
+            QFile::remove(path);
+        }
+    }
+    if (!keys.isEmpty())
+        onMain([this, keys] { emit didChangeExternally(keys); });
+    if (added)
+        requestSave();
+}
+
+void JsonFileKeyValueStore::removeMergedLeftovers() {
+    QMutexLocker guard(&lock_);
+    for (auto it = heldLeftovers_.begin(); it != heldLeftovers_.end();) {
+        const bool merged = std::none_of(
+            it->begin(), it->end(), [&](const QString& key) { return pending_.contains(key); });
+        if (merged) {
+            QFile::remove(it.key());
+            it = heldLeftovers_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void JsonFileKeyValueStore::saveOnWorker() {
+    {
+        QMutexLocker guard(&lock_);
+        if (pending_.isEmpty() && carried_.isEmpty())
+            return;
+    }
+    QString error;
+    QStringList writtenKeys;
+    bool busy = false;
+    const bool saved = save(&error, &writtenKeys, &busy);
+    QStringList unwritten;
+    {
+        QMutexLocker guard(&lock_);
+        lastFailure_ = saved ? QString() : error;
+        if (!saved)
+            for (auto it = pending_.begin(); it != pending_.end(); ++it)
+                unwritten.append(it.key());
+    }
+    unwritten.sort();
+    if (!saved) {
+        output_->printErrorLine(QStringLiteral("saveSyncedValues() %1: %2").arg(filePath_, error));
+        if (!unwritten.isEmpty())
+            onMain([this, unwritten, error] { emit notWritten(unwritten, error); });
+        if (busy || retryable_)
+            onMain([this] {
+                retryDelayMs_ = std::clamp(retryDelayMs_ * 2, kFirstRetryMs, kLastRetryMs);
+                retry_.start(retryDelayMs_);
+            });
+    } else {
+        onMain([this] { retryDelayMs_ = 0; });
+    }
+    if (!writtenKeys.isEmpty())
+        onMain([this, writtenKeys] { emit written(writtenKeys); });
+    onMain([this] { watchFile(); });
+}
+
+bool JsonFileKeyValueStore::save(QString* error, QStringList* writtenKeys, bool* busy) {
+    retryable_ = false;
+    if (!Paths::ensurePrivateDirectory(QFileInfo(filePath_).absolutePath(), error))
+        return false;
+    for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
+        Plan plan;
+        switch (readAndMerge(&plan, error)) {
+        case PlanState::Busy:
+            *busy = true;
+            return false;
+        case PlanState::Failed:
+            return false;
+        case PlanState::NothingToWrite:
+            noteKept(plan, writtenKeys);
+            return true;
+        case PlanState::Ready:
+            break;
+        }
+        switch (swapAndReconcile(plan, error)) {
+        case SwapState::Kept:
+            noteKept(plan, writtenKeys);
+            return true;
+        case SwapState::FileChanged:
+        case SwapState::Displaced:
+            continue;
+        case SwapState::Failed:
+            return false;
+        }
+    }
+    // What displaced files changed stays carried (and on disk in them) and
+    // the pending changes stay pending: all are written by the next try.
+    retryable_ = true;
+    *error = QStringLiteral("the file kept changing while it was written; the values are kept in "
+                            "memory and written shortly");
+    return false;
+}
+
+void JsonFileKeyValueStore::noteKept(const Plan& plan, QStringList* writtenKeys) {
+    {
+        QMutexLocker guard(&lock_);
+        for (auto it = plan.serials.begin(); it != plan.serials.end(); ++it) {
+            const auto pending = pending_.constFind(it.key());
+            if (pending == pending_.constEnd() || pending->serial != it.value())
+                continue;
+            if (plan.wrote && plan.found.values.value(it.key()) != pending->value)
+                recentWrites_.insert(it.key(),
+                                     RecentWrite{plan.found.values.value(it.key()), pending->value,
+                                                 QDateTime::currentMSecsSinceEpoch()});
+            pending_.erase(pending);
+            writtenKeys->append(it.key());
+        }
+        if (plan.wrote) {
+            file_ = plan.values;
+            carried_.clear();
+        }
+        values_ = viewLocked();
+    }
+    writtenKeys->sort();
+    for (AtomicFile::Replacement& held : heldDisplaced_)
+        held.removeDisplaced();
+    heldDisplaced_.clear();
+    removeMergedLeftovers();
+}
+
+JsonFileKeyValueStore::PlanState JsonFileKeyValueStore::readAndMerge(Plan* plan, QString* error) {
+    Snapshot found = readSettled(filePath_);
+    for (int moved = 0; found.state == Snapshot::State::Unreadable; ++moved) {
+        if (found.stillChanging) {
+            *error = QStringLiteral("another program is still writing the file (%1); the values "
+                                    "are kept in memory and written once it is whole")
+                         .arg(found.problem);
+            return PlanState::Busy;
+        }
+        if (moved == 3 || !keepAside(found, QStringLiteral("saveSyncedValues()"),
+                                     QStringLiteral("writing the values this program knows"))) {
+            *error = QStringLiteral("the file is unreadable and no copy of it could be made, so "
+                                    "it is not written over; the values are kept in memory until "
+                                    "a copy can be made");
+            return PlanState::Failed;
+        }
+        found = readSettled(filePath_);
+    }
+    // Another device may have written since we last looked: what the file
+    // holds now is what this write keeps. A file that went missing is a
+    // replace under way or a removal; the values known are written back.
+    if (found.state == Snapshot::State::Read)
+        takeIn(found.values);
+    QStringList conflicted;
+    QStringList newConflicts;
+    {
+        QMutexLocker guard(&lock_);
+        const QJsonObject base = found.state == Snapshot::State::Read ? found.values : file_;
+        const QJsonObject stored = storedValues(base, carried_);
+        plan->values = mergedForWrite(stored, pending_, &conflicted);
+        for (auto it = pending_.begin(); it != pending_.end(); ++it) {
+            if (conflicted.contains(it.key())) {
+                if (reportedConflicts_.value(it.key()) != it->serial)
+                    newConflicts.append(it.key());
+                reportedConflicts_.insert(it.key(), it->serial);
+            } else {
+                plan->serials.insert(it.key(), it->serial);
+            }
+        }
+    }
+    if (!newConflicts.isEmpty())
+        onMain([this, newConflicts] { emit didChangeExternally(newConflicts); });
+    plan->found = std::move(found);
+    if (plan->found.state == Snapshot::State::Read && plan->values == plan->found.values)
+        return PlanState::NothingToWrite; // already on disk
+    plan->bytes = QJsonDocument(plan->values).toJson(QJsonDocument::Indented);
+    if (plan->bytes.size() > limits_.largestFile) {
+        *error = QStringLiteral("the synced values would take %1 MB, more than the %2 MB this "
+                                "program reads back")
+                     .arg(megabytes(plan->bytes.size()), megabytes(limits_.largestFile));
+        return PlanState::Failed;
+    }
+    plan->wrote = true;
+    return PlanState::Ready;
+}
+
+JsonFileKeyValueStore::SwapState JsonFileKeyValueStore::swapAndReconcile(const Plan& plan,
+                                                                         QString* error) {
+    std::optional<AtomicFile::Replacement> replacement =
+        AtomicFile::Replacement::prepare(filePath_, plan.bytes, AtomicFile::Access::Private, error);
+    if (!replacement)
+        return SwapState::Failed;
+    // The new version is on disk already: nothing waits between this last
+    // check and the swap.
+    if (!stillHolds(plan.found))
+        return SwapState::FileChanged;
+    const bool fileExists = plan.found.state != Snapshot::State::Missing;
+    switch (replacement->swapIn(fileExists, error)) {
+    case AtomicFile::Replacement::Swap::Failed:
+        return SwapState::Failed;
+    case AtomicFile::Replacement::Swap::Raced:
+        return SwapState::FileChanged;
+    case AtomicFile::Replacement::Swap::Done:
+        break;
+    }
+    if (!replacement->keep(error))
+        return SwapState::Failed;
+    const QString displacedPath = replacement->displacedPath();
+    if (displacedPath.isEmpty())
+        return SwapState::Kept;
+    // Another writer may have replaced or rewritten the file between the
+    // check and the swap: its file is the one swapped out, and what it
+    // changed from the file we read is carried into the next write.
+    const Snapshot displaced = readSettled(displacedPath);
+    if (displaced.sameFileAs(plan.found)) {
+        replacement->removeDisplaced();
+        return SwapState::Kept;
+    }
+    if (displaced.state != Snapshot::State::Read) {
+        const QFileInfo info(filePath_);
+        const QString copy =
+            displaced.bytes.isEmpty()
+                ? QString()
+                : PrivateFile::createTimestamped(
+                      info.path(), info.completeBaseName() + QStringLiteral(".broken-"),
+                      QStringLiteral("json"), displaced.bytes);
+        output_->printLine(QStringLiteral("saveSyncedValues() %1: another writer's file was "
+                                          "replaced while unreadable (%2); %3")
+                               .arg(filePath_, displaced.problem,
+                                    copy.isEmpty() ? QStringLiteral("it held nothing to keep")
+                                                   : QStringLiteral("kept in %1").arg(copy)));
+        if (!copy.isEmpty() || displaced.bytes.isEmpty())
+            replacement->removeDisplaced();
+        return SwapState::Kept;
+    }
+    QStringList keys;
+    {
+        QMutexLocker guard(&lock_);
+        const QJsonObject before = values_;
+        const QJsonObject storedBefore = storedValues(plan.values, carried_);
+        const QStringList changed = changedKeys(plan.found.values, displaced.values);
+        for (const QString& key : changed) {
+            const auto pending = pending_.constFind(key);
+            if (pending != pending_.constEnd() && pending->expected.any &&
+                plan.serials.value(key) == pending->serial)
+                continue; // ours came later
+            carried_.insert(key, Carried{plan.values.value(key), displaced.values.value(key)});
+        }
+        file_ = plan.values;
+        values_ = viewLocked();
+        keys = changedKeys(before, values_);
+        const QJsonObject storedNow = storedValues(file_, carried_);
+        for (auto it = pending_.begin(); it != pending_.end(); ++it)
+            if (!it->expected.any && storedBefore.value(it.key()) != storedNow.value(it.key()) &&
+                !keys.contains(it.key()))
+                keys.append(it.key());
+    }
+    heldDisplaced_.push_back(std::move(*replacement));
+    if (!keys.isEmpty())
+        onMain([this, keys] { emit didChangeExternally(keys); });
+    return SwapState::Displaced;
 }
 
 bool JsonFileKeyValueStore::keepAside(const Snapshot& broken, const QString& when,
@@ -115,163 +757,7 @@ bool JsonFileKeyValueStore::keepAside(const Snapshot& broken, const QString& whe
     return false;
 }
 
-QString JsonFileKeyValueStore::defaultFilePath(const Paths& paths) {
-    const QString folder = paths.appDataDirectory();
-    const QString base = folder.isEmpty()
-                             ? QDir(paths.roots().dataHome).filePath(QStringLiteral("Corvane"))
-                             : folder;
-    return QDir(base).filePath(QStringLiteral("synced-values.json"));
-}
-
-std::optional<QString> JsonFileKeyValueStore::string(const QString& key) const {
-    QMutexLocker guard(&lock_);
-    const QJsonValue value = values_.value(key);
-    if (!value.isString())
-        return std::nullopt;
-    return value.toString();
-}
-
-std::optional<QByteArray> JsonFileKeyValueStore::valueAsJson(const QString& key) const {
-    QMutexLocker guard(&lock_);
-    if (!values_.contains(key))
-        return std::nullopt;
-    const QByteArray array =
-        QJsonDocument(QJsonArray{values_.value(key)}).toJson(QJsonDocument::Compact);
-    return array.mid(1, array.size() - 2);
-}
-
-bool JsonFileKeyValueStore::setString(const QString& key, const QString& value, QString* failure) {
-    {
-        QMutexLocker guard(&lock_);
-        values_.insert(key, value);
-        unsavedKeys_.insert(key);
-    }
-    QString error;
-    const bool saved = save(&error);
-    if (!saved) {
-        output_->printErrorLine(QStringLiteral("saveSyncedValues() %1: %2").arg(filePath_, error));
-        if (failure)
-            *failure = error;
-    }
-    watchFile();
-    return saved;
-}
-
-bool JsonFileKeyValueStore::save(QString* error) {
-    if (!Paths::ensurePrivateDirectory(QFileInfo(filePath_).absolutePath(), error))
-        return false;
-    Snapshot found = readSettled(filePath_);
-    int changedBeforeSwap = 0;
-    for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
-        if (found.state == Snapshot::State::Unreadable && found.stillChanging) {
-            *error = QStringLiteral("another program is still writing the file (%1); the "
-                                    "values are kept in memory and written with the next change")
-                         .arg(found.problem);
-            return false;
-        }
-        if (found.state == Snapshot::State::Unreadable) {
-            if (!keepAside(found, QStringLiteral("saveSyncedValues()"),
-                           QStringLiteral("writing the values this program knows"))) {
-                *error = QStringLiteral("the file is unreadable and no copy of it could be made, "
-                                        "so it is not written over; the values are kept in "
-                                        "memory until a copy can be made");
-                return false;
-            }
-            found = readSettled(filePath_);
-            continue;
-        }
-        // Another device may have written since we last looked: what the
-        // file holds now is what this write keeps.
-        if (found.state == Snapshot::State::Read)
-            takeIn(found.values);
-
-        QJsonObject values;
-        {
-            QMutexLocker guard(&lock_);
-            values = values_;
-        }
-        const QByteArray bytes = QJsonDocument(values).toJson(QJsonDocument::Indented);
-        if (bytes.size() > limits_.largestFile) {
-            *error = QStringLiteral("the synced values would take %1 MB, more than the %2 MB "
-                                    "this program reads back")
-                         .arg(megabytes(bytes.size()), megabytes(limits_.largestFile));
-            return false;
-        }
-        // The first try is on disk before it is swapped in; a try after a race
-        // with another writer is synced only once it stays, or a writer that
-        // changes the file every few milliseconds would win every race.
-        const auto sync = attempt == 0 ? AtomicFile::Replacement::Sync::BeforeSwap
-                                       : AtomicFile::Replacement::Sync::OnKeep;
-        std::optional<AtomicFile::Replacement> replacement = AtomicFile::Replacement::prepare(
-            filePath_, bytes, AtomicFile::Access::Private, error, sync);
-        if (!replacement)
-            return false;
-        // Still the file that was read? Otherwise take in what it is now. A
-        // writer that changes the file faster than this can check is not
-        // waited for again and again: the swap below keeps what it wrote.
-        if (!stillHolds(found) && ++changedBeforeSwap <= kChecksBeforeSwap) {
-            found = readSettled(filePath_);
-            continue;
-        }
-        const auto swap = replacement->swapIn(found.state == Snapshot::State::Read, error);
-        if (swap == AtomicFile::Replacement::Swap::Failed)
-            return false;
-        if (swap == AtomicFile::Replacement::Swap::Raced) {
-            found = readSettled(filePath_);
-            continue;
-        }
-        onDisk_ = values;
-
-        // Another writer may have replaced or rewritten the file between the
-        // check and the swap: its file is the one swapped out. What it changed
-        // from the file we read is taken in, and when that is anything we do
-        // not have, written again over ours, which is in place now.
-        const QString displacedPath = replacement->displacedPath();
-        const Snapshot displaced = displacedPath.isEmpty() ? found : readSettled(displacedPath);
-        bool complete = displaced.sameFileAs(found);
-        if (!complete && displaced.state == Snapshot::State::Read) {
-            takeIn(displaced.values, &found.values);
-            QMutexLocker guard(&lock_);
-            complete = values_ == values;
-        } else if (!complete) {
-            if (displaced.state == Snapshot::State::Unreadable)
-                keepDisplacedAside(displacedPath, displaced.problem);
-            complete = true;
-        }
-        if (complete) {
-            if (!replacement->keep(error)) {
-                onDisk_ = found.values; // the old file is back
-                return false;
-            }
-            QMutexLocker guard(&lock_);
-            unsavedKeys_.clear();
-            return true;
-        }
-        found = Snapshot();
-        found.state = Snapshot::State::Read;
-        found.bytes = bytes;
-        found.values = values;
-    }
-    *error = QStringLiteral("the file kept changing while it was written");
-    return false;
-}
-
-void JsonFileKeyValueStore::keepDisplacedAside(const QString& displacedPath,
-                                               const QString& problem) {
-    const QFileInfo info(filePath_);
-    const QString backup = PrivateFile::unusedTimestampedPath(
-        info.path(), info.completeBaseName() + QStringLiteral(".broken-"), QStringLiteral("json"));
-    const bool kept = !backup.isEmpty() && QFile::rename(displacedPath, backup);
-    output_->printLine(QStringLiteral("saveSyncedValues() %1: another writer's file was replaced "
-                                      "while unreadable (%2); %3")
-                           .arg(filePath_, problem,
-                                kept ? QStringLiteral("moved to %1").arg(backup)
-                                     : QStringLiteral("no backup could be made")));
-}
-
-void JsonFileKeyValueStore::refresh() {
-    takeInOutsideChanges();
-}
+// --- Reading ----------------------------------------------------------------
 
 JsonFileKeyValueStore::Snapshot JsonFileKeyValueStore::readOnce(const QString& path) const {
     // Anything that is no regular file, or a file far larger than any list of
@@ -316,6 +802,7 @@ bool JsonFileKeyValueStore::stillHolds(const Snapshot& found) const {
 }
 
 JsonFileKeyValueStore::Snapshot JsonFileKeyValueStore::readSettled(const QString& path) const {
+    // On the worker only: the pauses never hold the main thread.
     Snapshot found = readOnce(path);
     if (!limits_.waitForOtherWriters)
         return found;
@@ -332,67 +819,6 @@ JsonFileKeyValueStore::Snapshot JsonFileKeyValueStore::readSettled(const QString
         found = std::move(again);
     }
     return found;
-}
-
-void JsonFileKeyValueStore::takeIn(const QJsonObject& current, const QJsonObject* base) {
-    // Only what changed in the file since `base` is taken: a key this store
-    // changed and has not written yet keeps our value, whatever the file says.
-    const QJsonObject since = base ? *base : onDisk_;
-    if (!base)
-        onDisk_ = current;
-    QStringList keys;
-    {
-        QMutexLocker guard(&lock_);
-        QJsonObject values = values_;
-        auto takeKey = [&](const QString& key) {
-            if (unsavedKeys_.contains(key)) // ours are newer
-                return;
-            const QJsonValue now = current.value(key);
-            if (now == since.value(key)) // not changed from outside
-                return;
-            if (now.isUndefined())
-                values.remove(key);
-            else
-                values.insert(key, now);
-        };
-        for (auto it = current.begin(); it != current.end(); ++it)
-            takeKey(it.key());
-        for (auto it = since.begin(); it != since.end(); ++it)
-            if (!current.contains(it.key()))
-                takeKey(it.key());
-        keys = changedKeys(values_, values);
-        if (keys.isEmpty())
-            return;
-        values_ = values;
-    }
-    emit didChangeExternally(keys);
-}
-
-void JsonFileKeyValueStore::takeInOutsideChanges() {
-    watchFile();
-    const Snapshot found = readOnce(filePath_);
-    if (found.state == Snapshot::State::Read) {
-        lookAgain_.stop();
-        takeIn(found.values);
-        return;
-    }
-    // Missing or half-written in the middle of another writer's save: its
-    // next change is seen by the watcher; a half-written file is looked at
-    // again shortly too, in case that change is missed.
-    if (found.mayBeHalfWritten && looksAgain_ < kLookAgainTimes) {
-        ++looksAgain_;
-        lookAgain_.start(std::chrono::milliseconds(kLookAgainPauseMs * looksAgain_));
-    }
-}
-
-void JsonFileKeyValueStore::watchFile() {
-    // An atomic replace gives the path a new file, which the watcher drops; the
-    // folder is watched too so a file that appears (or re-appears) is seen.
-    const QString folder = QFileInfo(filePath_).absolutePath();
-    if (!watcher_.directories().contains(folder) && QFileInfo(folder).isDir())
-        watcher_.addPath(folder);
-    if (!watcher_.files().contains(filePath_) && QFileInfo::exists(filePath_))
-        watcher_.addPath(filePath_);
 }
 
 } // namespace corvane::platform::linux_impl

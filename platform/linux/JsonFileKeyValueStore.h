@@ -1,14 +1,19 @@
 #pragma once
 
+#include "../AtomicFile.h"
 #include "../SyncedKeyValueStore.h"
 
 #include <QFileSystemWatcher>
+#include <QHash>
 #include <QJsonObject>
 #include <QMutex>
-#include <QSet>
+#include <QThreadPool>
 #include <QTimer>
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace corvane::platform {
 class OutputSink;
@@ -21,26 +26,25 @@ namespace corvane::platform::linux_impl {
 /// the application's private data folder, which a sync tool (or a second copy
 /// of the program) may share between machines.
 ///
-/// Every write replaces the file atomically (mode 0600) with what the file
-/// holds now plus the keys set here, so a write never undoes another key's
-/// outside change; for the same key the last whole write wins. The file is
-/// read again just before it is replaced and swapped out in one step, and
-/// when another writer got in between, its file is merged and the write made
-/// again. The file is watched; when it changes from outside, the values are
-/// re-read and `didChangeExternally` names the keys whose values differ from
-/// what this store last knew (added, changed or removed). Our own writes post
-/// nothing.
+/// A change made here is pending until it is on disk: reads give it at once,
+/// and it survives every read of the file (the file's value for a key with a
+/// pending change does not replace it). All file work runs on a worker of its
+/// own, one job at a time; the main thread only hands changes over.
 ///
-/// A file that does not read as a JSON object may be half-written by another
-/// writer: it is read again a few times over about a second before it counts
-/// as broken, and not while its bytes keep changing. A missing or unreadable file seen while
-/// watching is taken as a transient state of the sync tool and looked at again shortly. A file that
-/// stays unreadable at start-up, or when a write is about to replace it, is
-/// moved aside to a timestamped copy next to it (one printed line); while no
-/// copy of it can be made, writes are held in memory and fail, so no write of
-/// ours destroys it. Temporary files of writes cut short are removed at start.
+/// A save reads the file (waiting on the worker while another writer is
+/// half-way through it), merges its keys with the pending changes, writes
+/// the result beside it (synced) and swaps it in in one step while the file
+/// is still the one read. The file a swap took out of place is read: when
+/// another writer put it there after our read, what it changed is carried
+/// into the next write, and it stays on disk until that write is kept, so a
+/// kill never loses it: the next start merges such leftovers (and a recovery
+/// file written at quit) before it removes anything. A change posted with an
+/// expected value is written only while the file still holds that value;
+/// otherwise `didChangeExternally` names the key so its owner can merge.
 ///
-/// Lives on the main thread; `string` is safe from any thread.
+/// A file that stays unreadable is moved aside to a timestamped copy next to
+/// it (one printed line) before anything is written over it; while no copy of
+/// it can be made, nothing is written.
 class JsonFileKeyValueStore final : public SyncedKeyValueStore {
     Q_OBJECT
 public:
@@ -62,17 +66,48 @@ public:
     JsonFileKeyValueStore(QString filePath, std::shared_ptr<OutputSink> output)
         : JsonFileKeyValueStore(std::move(filePath), std::move(output), Limits()) {}
     JsonFileKeyValueStore(QString filePath, std::shared_ptr<OutputSink> output, Limits limits);
+    ~JsonFileKeyValueStore() override;
 
     /// "synced-values.json" in the application's private data folder.
     static QString defaultFilePath(const Paths& paths);
+    /// Where changes that could not be written at quit are kept: beside the
+    /// file, "<base name>.recovery.json".
+    static QString recoveryFilePath(const QString& filePath);
 
     QString filePath() const { return filePath_; }
 
     std::optional<QString> string(const QString& key) const override;
+    std::optional<QString> storedString(const QString& key) const override;
     std::optional<QByteArray> valueAsJson(const QString& key) const override;
+    bool storedValuesKnown() const override;
     bool setString(const QString& key, const QString& value, QString* error = nullptr) override;
-    /// Re-reads the file now instead of waiting for the watcher.
+    void post(const QString& key, const QString& value, const Expected& expected) override;
+    bool hasUnwrittenChange(const QString& key) const override;
+    QStringList finishWrites(QString* error) override;
+    /// Re-reads the file now (on the worker, waiting for it).
     void refresh() override;
+    /// Waits until the worker has done what it was given so far.
+    void waitForWorker();
+
+    /// The values a write puts in the file: `file` (what it holds now), with
+    /// the changes of displaced files not yet on disk (`carried`: the value
+    /// they had in place of ours) and the pending changes on top. A pending
+    /// change whose expected value is no longer what the file (with carried
+    /// changes) holds is left out and its key put in `*conflicted`.
+    struct Pending {
+        QJsonValue value;
+        Expected expected;
+        quint64 serial = 0;
+    };
+    struct Carried {
+        QJsonValue ours;   // what our write put there
+        QJsonValue theirs; // what the displaced file held instead
+    };
+    static QJsonObject storedValues(const QJsonObject& file,
+                                    const QHash<QString, Carried>& carried);
+    static QJsonObject mergedForWrite(const QJsonObject& stored,
+                                      const QHash<QString, Pending>& pending,
+                                      QStringList* conflicted);
 
 private:
     /// What a file held when it was read.
@@ -81,55 +116,87 @@ private:
         QByteArray bytes; // as read (when it could be)
         QJsonObject values;
         QString problem; // why it is unreadable
-        /// Whether reading it again may give something else: a file that is no
-        /// JSON object may be between the halves of another writer's rewrite.
         bool mayBeHalfWritten = false;
-        /// Unreadable, and its bytes changed while it was waited for: another
-        /// writer is still at work on it, so it is not (yet) a broken file.
         bool stillChanging = false;
-        /// The same outcome and the same bytes.
         bool sameFileAs(const Snapshot& other) const;
     };
+    /// What the reading-and-merging half of a save gives the swapping half.
+    struct Plan {
+        Snapshot found;
+        QJsonObject values;
+        QByteArray bytes;
+        QHash<QString, quint64> serials; // the pending changes it writes
+        bool wrote = false;              // false: the file held it all already
+    };
+    /// A value of ours just written, and what the file held before it.
+    struct RecentWrite {
+        QJsonValue before;
+        QJsonValue ours;
+        qint64 atMs = 0;
+    };
+
+    enum class PlanState { Ready, NothingToWrite, Busy, Failed };
+    enum class SwapState { Kept, FileChanged, Displaced, Failed };
 
     Snapshot readOnce(const QString& path) const;
-    /// Whether the file still holds what `found` read.
-    bool stillHolds(const Snapshot& found) const;
-    /// `readOnce`, and while the file may be half-written, again a few times
-    /// over about a second.
     Snapshot readSettled(const QString& path) const;
-    /// Takes in what `current` changed from `base`, keeping the keys set here
-    /// that are not yet on disk, and posts the keys whose values changed.
-    /// Without `base`, `current` is what the file holds now and is compared
-    /// with what it held when we last looked.
-    void takeIn(const QJsonObject& current, const QJsonObject* base = nullptr);
-    /// Writes the values with the file's current ones merged in.
-    bool save(QString* error);
-    /// Moves the unreadable file aside and prints one line; `when` names the
-    /// moment ("loadSyncedValues()", "saveSyncedValues()"). False when no copy
-    /// could be made: the file must then not be written over.
-    bool keepAside(const Snapshot& broken, const QString& when, const QString& outcome);
-    /// Keeps a half-written file of another writer that a swap took out of
-    /// place, under a timestamped name.
-    void keepDisplacedAside(const QString& displacedPath, const QString& problem);
-    void takeInOutsideChanges();
-    void watchFile();
+    bool stillHolds(const Snapshot& found) const;
 
-    QString filePath_;
+    // The worker's side.
+    void startUpOnWorker();
+    void readOnWorker();
+    void saveOnWorker();
+    bool save(QString* error, QStringList* writtenKeys, bool* busy);
+    /// Reads the file, takes in what changed outside, and merges.
+    PlanState readAndMerge(Plan* plan, QString* error);
+    /// Writes the plan, swaps it in and reconciles with what it displaced.
+    SwapState swapAndReconcile(const Plan& plan, QString* error);
+    /// Takes in the file's values: posts the keys whose values changed.
+    void takeIn(const QJsonObject& file);
+    bool keepAside(const Snapshot& broken, const QString& when, const QString& outcome);
+    void noteKept(const Plan& plan, QStringList* writtenKeys);
+    void mergeLeftovers();
+    void removeMergedLeftovers();
+    void retryRead();
+    bool anythingUnwritten() const;
+    void onMain(std::function<void()> work);
+
+    void requestSave();
+    void requestRead();
+    void watchFile();
+    QJsonObject viewLocked() const;
+
+    const QString filePath_;
     std::shared_ptr<OutputSink> output_;
-    Limits limits_;
+    const Limits limits_;
     QFileSystemWatcher watcher_;
-    QTimer lookAgain_;   // re-reads a file the watcher found unreadable
-    int looksAgain_ = 0; // how many times it did since the file was last read
-    // An unreadable file that could not be moved aside: held until a copy can
-    // be made, and not waited on again while it stays the same.
-    std::optional<Snapshot> unkeptBrokenFile_;
+    QTimer retry_;
+    int retryDelayMs_ = 0;
+    QThreadPool worker_;
+    std::atomic<bool> saveQueued_{false};
+    std::atomic<bool> readQueued_{false};
+
     mutable QMutex lock_;
-    QJsonObject values_; // the values as this store knows them (under lock_)
-    QJsonObject onDisk_; // what the file held when we last read or wrote it
-    // Keys set here whose write has not reached the file (it failed, or is
-    // under way): the file's values for them must not replace ours when it is
-    // read again; the next write carries them (under lock_).
-    QSet<QString> unsavedKeys_;
+    // Under lock_:
+    QJsonObject values_; // what reads give: stored values with pending changes on top
+    QJsonObject file_;   // what the file held when last read or written
+    bool fileKnown_ = false;
+    QHash<QString, Carried> carried_;
+    QHash<QString, Pending> pending_;
+    quint64 serial_ = 0;
+    QString lastFailure_;
+
+    // Worker only:
+    std::optional<Snapshot> unkeptBrokenFile_;
+    // Displaced files whose changes are carried, and leftovers of earlier
+    // runs (and the recovery file) whose values are pending: removed once a
+    // write holding what they hold is kept.
+    std::vector<AtomicFile::Replacement> heldDisplaced_;
+    QHash<QString, QStringList> heldLeftovers_; // path -> keys taken from it
+    QHash<QString, quint64> reportedConflicts_;
+    QHash<QString, RecentWrite> recentWrites_; // under lock_
+    bool leftoversMerged_ = false;
+    bool retryable_ = false;
 };
 
 } // namespace corvane::platform::linux_impl

@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
+#include <QSet>
 #include <QStringList>
 #include <QVariantMap>
 #include <mutex>
@@ -42,11 +43,46 @@ public:
         values_.insert(key, value);
         ++writes_[key];
         if (failure_) {
+            unwritten_.insert(key);
             if (error)
                 *error = *failure_;
             return false;
         }
+        // Every value is written with any write, as the real store does.
+        unwritten_.clear();
         return true;
+    }
+
+    /// Writes at once; `written` or `notWritten` is emitted before it returns.
+    void post(const QString& key, const QString& value, const Expected& expected) override {
+        (void)expected;
+        QStringList before;
+        {
+            std::lock_guard guard(lock_);
+            before = QStringList(unwritten_.begin(), unwritten_.end());
+        }
+        QString error;
+        if (setString(key, value, &error)) {
+            if (!before.contains(key))
+                before.append(key);
+            emit written(before);
+        } else {
+            emit notWritten({key}, error);
+        }
+    }
+
+    bool hasUnwrittenChange(const QString& key) const override {
+        std::lock_guard guard(lock_);
+        return unwritten_.contains(key);
+    }
+
+    QStringList finishWrites(QString* error) override {
+        std::lock_guard guard(lock_);
+        if (failure_ && error)
+            *error = *failure_;
+        QStringList keys(unwritten_.begin(), unwritten_.end());
+        keys.sort();
+        return keys;
     }
 
     /// Makes every later write fail with `reason` (none: writes succeed again);
@@ -94,6 +130,7 @@ private:
     QVariantMap values_;
     QHash<QString, int> writes_;
     std::optional<QString> failure_;
+    QSet<QString> unwritten_;
 };
 
 } // namespace corvane::platform::testing

@@ -215,6 +215,7 @@ private slots:
         const SearchCommand gone = searchCommand("Gone");
         searches().setItems({kept, gone});
         searches().saveItems();
+        fixture_->settle(); // on disk before the other copy reads it
         searches().setEditingItemWithToolbar(gone);
         SearchCommandFormModel form(searches(), closer());
         form.commandName = QStringLiteral("Edited");

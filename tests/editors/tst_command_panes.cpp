@@ -55,6 +55,7 @@ private slots:
         fixture_.emplace();
         fixture_->searches().setItems({searchCommand("Web", "W"), searchCommand("Docs", "D")});
         fixture_->searches().saveItems();
+        fixture_->settle(); // on disk before anything else looks
         showSearchPane();
     }
     void cleanup() {
@@ -451,17 +452,19 @@ private slots:
                     ->trigger();
                 QVERIFY(fixture_->env.filePanels->answerOpen(importFile));
             }
+            // The write runs on the store's worker; its failure comes back.
+            fixture_->fileStore->waitForWorker();
+            QVERIFY(line->isVisible());
+            QVERIFY2(line->text().startsWith(QStringLiteral("Not saved yet: File too large.")),
+                     qPrintable(line->text()));
         }
-
-        QVERIFY(line->isVisible());
-        QVERIFY2(line->text().startsWith(QStringLiteral("Not saved yet: File too large.")),
-                 qPrintable(line->text()));
         QCOMPARE(namesOf(fixture_->searches().items()), names);
         QCoreApplication::processEvents();
         QVERIFY(fixture_->env.alerts->shown.isEmpty());
 
         const SearchCommand last = fixture_->searches().items().last();
         writeKeyword<SearchCommand>(fixture_->searches(), last, QStringLiteral("next"));
+        fixture_->settle();
         QVERIFY(!line->isVisible());
         restartStores();
         QCOMPARE(namesOf(fixture_->searches().items()), names);

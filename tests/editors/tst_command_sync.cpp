@@ -5,13 +5,27 @@
 #include "editors/CommandEditing.h"
 #include "editors/SearchCommandFormModel.h"
 #include "fixtures/EditorFixture.h"
+#include "fixtures/FileSizeLimit.h"
 #include "fixtures/TestHelpers.h"
+#include "model/ScriptCommandStore.h"
+#include "platform/linux/JsonFileKeyValueStore.h"
 
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
+#include <atomic>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace corvane;
 using corvane::testing::EditorFixture;
+using corvane::testing::FileSizeLimit;
 using corvane::testing::namesOf;
+using corvane::testing::scriptCommand;
 using corvane::testing::searchCommand;
 
 namespace {
@@ -21,6 +35,36 @@ const SearchCommand* named(const QList<SearchCommand>& items, const QString& nam
         if (item.name == name)
             return &item;
     return nullptr;
+}
+
+QString storedList(const QList<SearchCommand>& items) {
+    return *syncstore::storedText(encodeItemList(items));
+}
+
+QByteArray fileOf(const QJsonObject& values) {
+    return QJsonDocument(values).toJson();
+}
+
+/// Replaces `path` with `bytes` from a child process that is not held by
+/// this process's file-size limit, the way another program writes.
+bool replaceFromAnotherProcess(const QString& path, const QByteArray& bytes) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+        ::getrlimit(RLIMIT_FSIZE, &unlimited);
+        unlimited.rlim_cur = unlimited.rlim_max;
+        ::setrlimit(RLIMIT_FSIZE, &unlimited);
+        QFile file(path + QStringLiteral(".other"));
+        const bool ok =
+            file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
+        file.close();
+        ::_exit(ok && ::rename(QFile::encodeName(file.fileName()).constData(),
+                               QFile::encodeName(path).constData()) == 0
+                    ? 0
+                    : 1);
+    }
+    int status = 0;
+    return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 } // namespace
@@ -53,6 +97,7 @@ private slots:
         const SearchCommand docs = searchCommand("Docs", "D");
         searches().setItems({web, docs});
         searches().saveItems();
+        fixture_->settle();                            // on disk before the other copy reads it
         searches().setEditingItemWithContextMenu(web); // the update sheet is open
         SearchCommandFormModel editWeb(searches(), [] {});
 
@@ -62,6 +107,7 @@ private slots:
         renamed.name = QStringLiteral("Docs (laptop)");
         laptop.searches->replaceItem(docs.identifier, renamed);
         laptop.searches->appendItem(searchCommand("FromLaptop"));
+        fixture_->settle({laptop.fileStore.get()}); // on disk; this copy has not looked
 
         if (change == "keystroke") {
             writeKeyword<SearchCommand>(searches(), web, QStringLiteral("ws"));
@@ -81,6 +127,9 @@ private slots:
             add.templateText = QStringLiteral("https://maps/?q={input}");
             add.save();
         }
+        // The change was made on the list this copy knew; the store finds the
+        // newer one on disk and merges the change into it.
+        fixture_->settle();
         QCOMPARE(namesOf(searches().items()), names);
 
         fixture_->restart();
@@ -116,6 +165,7 @@ private slots:
         QCOMPARE(printed.size(), 1);
         QVERIFY2(printed.at(0).contains(QStringLiteral("fresh")), qPrintable(printed.at(0)));
 
+        fixture_->settle();
         writeKeyword<SearchCommand>(searches(), read.at(1), QStringLiteral("bb"));
         QCOMPARE(searches().item(read.at(1).id)->name, QStringLiteral("Beta"));
 
@@ -127,8 +177,157 @@ private slots:
         QCOMPARE(fixture_->env.output->lines().size(), linesBefore + 1);
     }
 
+    // A command whose save failed is still only in memory when another device
+    // stores the list with a command of its own: the reload merges the
+    // unwritten command on top of the stored list, and the next save writes
+    // both.
+    void aChangeNotWrittenSurvivesAnOutsideChangeOfItsList() {
+        const SearchCommand web = searchCommand("Web", "W");
+        searches().setItems({web});
+        searches().saveItems();
+        fixture_->settle();
+        {
+            const FileSizeLimit fullDisk(64);
+            searches().appendItem(searchCommand("Maps"));
+            fixture_->fileStore->waitForWorker();
+            QVERIFY(searches().saveFailure());
+            QVERIFY(replaceFromAnotherProcess(
+                fixture_->storeFile(), fileOf({{SearchCommandStore::storeKey(),
+                                                storedList({web, searchCommand("FromLaptop")})}})));
+            QTRY_VERIFY(namesOf(searches().items()).contains(QStringLiteral("FromLaptop")));
+            QCOMPARE(namesOf(searches().items()), (QStringList{"Web", "FromLaptop", "Maps"}));
+        }
+        // Space is back: the next change writes all three and its own.
+        searches().appendItem(searchCommand("After"));
+        fixture_->settle();
+        QVERIFY(!searches().saveFailure());
+        fixture_->restart();
+        QCOMPARE(namesOf(searches().items()), (QStringList{"Web", "FromLaptop", "Maps", "After"}));
+    }
+
+    // The program starts while a sync tool still writes the file in place,
+    // slowly: the default list is shown, and an edit made then is merged into
+    // the user's stored list once the file reads whole, never written over it.
+    void aListNeverReadWholeIsNeverWrittenOverItsFile() {
+        QList<SearchCommand> mine;
+        for (int i = 0; i < 16; ++i)
+            mine.append(searchCommand(QStringLiteral("Mine %1").arg(i)));
+        const QByteArray whole = fileOf({{SearchCommandStore::storeKey(), storedList(mine)}});
+        fixture_->quit();
+        QFile file(fixture_->storeFile());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(whole.left(8)) == 8 && file.flush());
+        // A byte every 5 ms until told to finish, then the rest at once.
+        std::atomic<bool> finish{false};
+        std::thread writer([&] {
+            qsizetype at = 8;
+            for (; !finish && at < whole.size() - 1; ++at) {
+                file.write(whole.mid(at, 1));
+                file.flush();
+                QThread::msleep(5);
+            }
+            file.write(whole.mid(at));
+            file.close();
+        });
+        fixture_->restart();
+        QCOMPARE(searches().items().size(),
+                 SearchCommandStore::defaultSearchCommands(false).size());
+        searches().appendItem(searchCommand("Edit"));
+        QTRY_VERIFY(searches().saveFailure()); // another program is still writing
+        finish = true;
+        writer.join();
+        QTRY_VERIFY_WITH_TIMEOUT(searches().items().size() == 17, 10000);
+        fixture_->settle();
+        QStringList expected = namesOf(mine);
+        expected.append(QStringLiteral("Edit"));
+        QCOMPARE(namesOf(searches().items()), expected);
+        fixture_->restart();
+        QCOMPARE(namesOf(searches().items()), expected);
+    }
+
+    // The script list is damaged and no copy of it can be made yet, so a new
+    // script stays in memory and its pane says so; a search command saved
+    // later does not clear that: only the script list's own save does.
+    void aFailureStaysUntilItsOwnListIsWritten() {
+        QVERIFY(fixture_->fileStore->setString(ScriptCommandStore::storeKey(),
+                                               QStringLiteral("[{\"name\": 1}")));
+        {
+            const FileSizeLimit fullDisk(4);
+            fixture_->restart();
+            QCOMPARE(scripts().items().size(), 0);
+            scripts().appendItem(scriptCommand("Mine"));
+            QVERIFY(scripts().saveFailure());
+        }
+        searches().appendItem(searchCommand("Later"));
+        fixture_->settle();
+        QVERIFY(!searches().saveFailure());
+        QVERIFY(scripts().saveFailure());
+        scripts().appendItem(scriptCommand("Second"));
+        fixture_->settle();
+        QVERIFY(!scripts().saveFailure());
+    }
+
+    // At quit a change that still cannot be written is named (a line on the
+    // error stream, and the text of the notice) and kept in a recovery file,
+    // which the next start merges and then removes.
+    void aChangeNotWrittenAtQuitIsKeptForTheNextStart() {
+        scripts().appendItem(scriptCommand("Long", QString(4096, u'x')));
+        searches().setItems({searchCommand("Web")});
+        searches().saveItems();
+        fixture_->settle();
+        const QString recovery =
+            platform::linux_impl::JsonFileKeyValueStore::recoveryFilePath(fixture_->storeFile());
+        {
+            const FileSizeLimit fullDisk(3000); // the file is larger; the recovery file is not
+            searches().appendItem(searchCommand("Maps"));
+            const QString notice = SyncStoreBase::finishWritesAtQuit({&searches(), &scripts()});
+            QCOMPARE(notice, QStringLiteral("Maps"));
+            const QStringList errors = fixture_->env.output->errorLines();
+            QVERIFY(std::any_of(errors.begin(), errors.end(), [](const QString& line) {
+                return line.contains(QStringLiteral("not saved at quit: Maps"));
+            }));
+            QVERIFY(QFile::exists(recovery));
+            fixture_->quit();
+        }
+        fixture_->restart();
+        fixture_->settle();
+        QCOMPARE(namesOf(searches().items()), (QStringList{"Web", "Maps"}));
+        QVERIFY(!QFile::exists(recovery));
+        fixture_->restart();
+        QCOMPARE(namesOf(searches().items()), (QStringList{"Web", "Maps"}));
+    }
+
+    // The copy of a damaged list goes under a name of its own, created
+    // exclusively: a link planted at the names it could take is not followed.
+    void theCopyOfADamagedListFollowsNoPlantedLink() {
+        const QString target = QDir(fixture_->env.home()).filePath(QStringLiteral("target"));
+        {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write("mine") == 4);
+        }
+        const QDir data(fixture_->env.paths->appDataDirectory());
+        QVERIFY(data.mkpath(QStringLiteral(".")));
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        for (int second = 0; second < 3; ++second)
+            QVERIFY(QFile::link(
+                target,
+                data.filePath(SearchCommandStore::storeKey() + QStringLiteral(".unreadable-") +
+                              now.addSecs(second).toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")) +
+                              QStringLiteral(".json"))));
+        QVERIFY(fixture_->fileStore->setString(SearchCommandStore::storeKey(),
+                                               QStringLiteral("[{\"name\": 1}")));
+        fixture_->restart();
+        QVERIFY(searches().items().isEmpty());
+        QCOMPARE(corvane::testing::fileContents(target), QByteArray("mine"));
+        int copies = 0;
+        for (const QFileInfo& entry : data.entryInfoList(QDir::Files | QDir::System))
+            copies += !entry.isSymLink() && entry.fileName().contains(QStringLiteral("unreadable"));
+        QCOMPARE(copies, 1);
+    }
+
 private:
     SearchCommandStore& searches() { return fixture_->searches(); }
+    ScriptCommandStore& scripts() { return fixture_->scripts(); }
 
     std::optional<EditorFixture> fixture_;
 };

@@ -84,6 +84,7 @@ private slots:
         QFETCH(QString, detail);
         searches().setItems(numberedSearches(held));
         QVERIFY(searches().saveItems());
+        fixture_->settle();
         const QByteArray storedBefore = fileBytes(fixture_->storeFile());
         const QString path = QDir(fixture_->env.home()).filePath(QStringLiteral("import.json"));
         writeFile(path, file);
@@ -104,6 +105,7 @@ private slots:
             return;
         }
         QCOMPARE(searches().items().size(), kBound);
+        fixture_->settle();
         QVERIFY(!searches().saveFailure());
         fixture_->restart();
         QCOMPARE(searches().items().size(), kBound);
@@ -177,6 +179,7 @@ private slots:
             commands.append(scriptCommand(QStringLiteral("S%1").arg(i)));
         scripts().setItems(commands);
         QVERIFY(scripts().saveItems());
+        fixture_->settle();
         const QByteArray storedBefore = fileBytes(fixture_->storeFile());
         AppleScriptCommand added = scriptCommand(QStringLiteral("Added"));
         added.script = QString(scriptLength, u'x');
@@ -192,9 +195,43 @@ private slots:
         QCOMPARE(fixture_->env.output->errorLines().size(), 1);
 
         QVERIFY(scripts().removeItem(commands.first().identifier)); // a change that fits
+        fixture_->settle();
         QVERIFY(!scripts().saveFailure());
         fixture_->restart();
         QCOMPARE(scripts().items().size(), held - 1);
+    }
+
+    // A list over the length bound, stored by another device, loads; a
+    // change that makes it smaller is made and written, one that makes it
+    // longer is refused.
+    void aListOverTheBoundCanStillBeMadeSmaller() {
+        QList<AppleScriptCommand> commands;
+        for (int i = 0; i < 3; ++i) {
+            AppleScriptCommand command = scriptCommand(QStringLiteral("S%1").arg(i));
+            command.script = QString(syncstore::kLargestListText / 3 + 1024, u'x');
+            commands.append(command);
+        }
+        const QString list = *syncstore::storedText(encodeItemList(commands));
+        QVERIFY(list.size() > syncstore::kLargestListText);
+        fixture_->quit();
+        writeFile(fixture_->storeFile(),
+                  QJsonDocument(QJsonObject{{ScriptCommandStore::storeKey(), list}}).toJson());
+        fixture_->restart();
+        QCOMPARE(scripts().items().size(), 3);
+
+        QVERIFY(!scripts().appendItem(scriptCommand(QStringLiteral("More"))));
+        QCOMPARE(scripts().saveFailure()->kind, SyncStoreBase::SaveFailure::Kind::Refused);
+        QCOMPARE(scripts().items().size(), 3);
+
+        AppleScriptCommand shorter = commands.at(1);
+        shorter.script = QStringLiteral("return 1");
+        scripts().replaceItem(shorter.identifier, shorter);
+        QVERIFY(scripts().removeItem(commands.first().identifier));
+        fixture_->settle();
+        QVERIFY(!scripts().saveFailure());
+        fixture_->restart();
+        QCOMPARE(scripts().items().size(), 2);
+        QCOMPARE(scripts().items().first().script, QStringLiteral("return 1"));
     }
 
 private:

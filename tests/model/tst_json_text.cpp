@@ -1,4 +1,5 @@
 #include "model/JsonText.h"
+#include "model/SyncStore+Coding.h"
 
 #include <QTest>
 #include <cerrno>
@@ -93,6 +94,15 @@ private slots:
             QCOMPARE(floatsIn(read), 0);
             QCOMPARE(read.back().get<std::int64_t>(), 1299999);
         }
+    }
+
+    // The counted length is the length of the UTF-8 bytes themselves.
+    void theUtf8LengthIsThatOfTheBytes() {
+        const QString lone = QString(QChar(0xD800)) + u'x';
+        for (const QString& text :
+             {QString(), QStringLiteral("plain"), QStringLiteral("caf\u00e9 \u4e2d\u6587"),
+              QStringLiteral("\U0001F600 and \u0800\u07ff"), lone})
+            QCOMPARE(corvane::syncstore::utf8Length(text), text.toUtf8().size());
     }
 };
 

@@ -1,4 +1,5 @@
 #include "fixtures/TestHelpers.h"
+#include "platform/AtomicFile.h"
 #include "platform/linux/JsonFileKeyValueStore.h"
 #include "platform/testing/CapturedOutput.h"
 
@@ -12,9 +13,11 @@
 #include <QTest>
 #include <sys/inotify.h>
 #include <sys/time.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
+using corvane::platform::AtomicFile;
 using corvane::platform::SyncedKeyValueStore;
 using corvane::platform::linux_impl::JsonFileKeyValueStore;
 using corvane::platform::testing::CapturedOutput;
@@ -102,10 +105,14 @@ private slots:
     }
     void anOutsideChangePostsTheChangedKeysOnly() {
         QFETCH(Writer, writer);
+        // Written by another device: a value this store has just written and
+        // sees undone at once is taken for a rewrite from an older read and
+        // written again, so these are not this store's own writes.
+        QVERIFY(QDir().mkpath(QFileInfo(path_).absolutePath()));
+        writeFromOutside(path_, {{"kept", "1"}, {"changed", "1"}, {"removed", "1"}},
+                         Writer::AtomicReplace);
         JsonFileKeyValueStore store(path_, output_);
-        QVERIFY(store.setString(QStringLiteral("kept"), QStringLiteral("1")));
-        QVERIFY(store.setString(QStringLiteral("changed"), QStringLiteral("1")));
-        QVERIFY(store.setString(QStringLiteral("removed"), QStringLiteral("1")));
+        store.waitForWorker();
         QSignalSpy spy(&store, &SyncedKeyValueStore::didChangeExternally);
 
         writeFromOutside(path_, {{"kept", "1"}, {"changed", "2"}, {"added", "1"}}, writer);
@@ -184,6 +191,7 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
         }
         JsonFileKeyValueStore store(path_, output_);
+        store.waitForWorker(); // the file is looked at off the main thread
         QVERIFY(!store.string(QStringLiteral("k")));
         QCOMPARE(output_->lines().size(), 1);
 
@@ -211,6 +219,7 @@ private slots:
         QVERIFY(
             corvane::testing::placeSpecialFile(path_, kind, JsonFileKeyValueStore::kLargestFile));
         JsonFileKeyValueStore store(path_, output_);
+        store.waitForWorker(); // the file is looked at off the main thread
         QVERIFY(!store.string(QStringLiteral("k")));
         QCOMPARE(output_->lines().size(), 1);
         QVERIFY2(output_->lines().first().contains(kind == corvane::testing::SpecialFile::Oversized
@@ -295,6 +304,7 @@ private slots:
         JsonFileKeyValueStore store(path_, output_);
         writer.join();
         ::close(watch);
+        store.waitForWorker(); // the wait is the worker's, never the main thread's
 
         QCOMPARE(store.string(QStringLiteral("searchCommands")), QStringLiteral("[1]"));
         QCOMPARE(store.string(QStringLiteral("AppleScriptCommands")), QStringLiteral("[2]"));
@@ -325,27 +335,71 @@ private slots:
         QCOMPARE(readFile(path_), (QJsonObject{{"kept", "1"}, {"big", "small"}}));
     }
 
-    // Writes cut short by a kill leave their temporary files; the next start
-    // removes those of this file that no write in progress can still own.
-    void leftoverTemporaryFilesAreRemovedAtStart() {
-        const QDir folder(QFileInfo(QFileInfo(path_).absolutePath()).absoluteFilePath());
+    // Writes cut short by a kill leave their files beside the file: a new
+    // version never swapped in, or the file a swap took out of place (which
+    // may hold another writer's newest keys). The next start merges what they
+    // hold that the file lacks before it removes them, and removes nothing it
+    // did not make: a file of the user's with a look-alike name, or a link.
+    void leftoversOfAKilledWriteAreMergedAndOnlyOursRemoved() {
+        const QString folderPath = QFileInfo(path_).absolutePath();
+        const QDir folder(folderPath);
         QVERIFY(folder.mkpath(QStringLiteral(".")));
-        const QStringList names{".synced-values.json.k3x9q.tmp", ".synced-values.json.fresh1.tmp",
-                                ".other.json.k3x9q.tmp", ".synced-values.json.k3x9q.tmp.keep"};
-        for (const QString& name : names) {
+        writeFromOutside(path_, {{"a", "1"}}, Writer::AtomicReplace);
+        // Killed after its new version was written, before the swap; then one
+        // killed right after its swap, the displaced file still beside it.
+        const auto killedWrite = [&](const QJsonObject& values, bool swap) {
+            const pid_t child = ::fork();
+            if (child == 0) {
+                QString error;
+                std::optional<AtomicFile::Replacement> replacement =
+                    AtomicFile::Replacement::prepare(path_, QJsonDocument(values).toJson(),
+                                                     AtomicFile::Access::Private, &error);
+                if (replacement && swap)
+                    (void)replacement->swapIn(true, &error);
+                ::_exit(replacement ? 0 : 1); // no clean-up runs: as if killed
+            }
+            int status = 0;
+            return ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+                   WEXITSTATUS(status) == 0;
+        };
+        QVERIFY(killedWrite({{"a", "1"}, {"b", "2"}}, false));
+        QVERIFY(killedWrite({{"c", "3"}}, true)); // the file is {"c"}; {"a"} is displaced
+        QCOMPARE(AtomicFile::leftovers(path_).size(), 2);
+
+        const QStringList users{".synced-values.json.k3x9q.tmp", ".synced-values.json.fresh1.tmp"};
+        for (const QString& name : users) {
             QFile file(folder.filePath(name));
-            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write("{\"z\": \"9\"}") > 0);
         }
-        const timeval old[2] = {{::time(nullptr) - 600, 0}, {::time(nullptr) - 600, 0}};
-        for (const QString& name : {names[0], names[2], names[3]})
-            QVERIFY(::utimes(QFile::encodeName(folder.filePath(name)).constData(), old) == 0);
+        // A link planted under a name of the right shape is no leftover.
+        const QString planted = AtomicFile::leftovers(path_).first() + QStringLiteral(".link");
+        QVERIFY(QFile::link(folder.filePath(users.first()), planted));
 
         JsonFileKeyValueStore store(path_, output_);
-        QStringList left = folder.entryList(QDir::Files | QDir::Hidden);
+        store.waitForWorker();
+        QCOMPARE(readFile(path_), (QJsonObject{{"a", "1"}, {"b", "2"}, {"c", "3"}}));
+        QCOMPARE(store.string(QStringLiteral("a")), QStringLiteral("1"));
+        QVERIFY(!store.string(QStringLiteral("z")));
+        QStringList left = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
         left.sort();
-        QStringList expected = names.mid(1);
+        QStringList expected = users;
+        expected << QFileInfo(planted).fileName() << QStringLiteral("synced-values.json");
         expected.sort();
         QCOMPARE(left, expected);
+    }
+
+    // A file another running writer still works on is never a leftover.
+    void aFileOfAWriteInProgressIsNoLeftover() {
+        QVERIFY(QDir().mkpath(QFileInfo(path_).absolutePath()));
+        QString error;
+        std::optional<AtomicFile::Replacement> inProgress =
+            AtomicFile::Replacement::prepare(path_, "{}", AtomicFile::Access::Private, &error);
+        QVERIFY2(inProgress, qPrintable(error));
+        JsonFileKeyValueStore store(path_, output_);
+        store.waitForWorker();
+        QCOMPARE(QDir(QFileInfo(path_).absolutePath()).entryList(QDir::Files | QDir::Hidden).size(),
+                 1);
+        QCOMPARE(inProgress->swapIn(false, &error), AtomicFile::Replacement::Swap::Done);
     }
 
 private:

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <optional>
 #include <sys/stat.h>
 
 using corvane::platform::AtomicFile;
@@ -97,6 +98,59 @@ private slots:
         QVERIFY(!AtomicFile::replace(dir.filePath("missing/x.json"), "x",
                                      AtomicFile::Access::Shared, &error));
         QCOMPARE(error, QStringLiteral("No such file or directory"));
+    }
+
+    // A writer that gives up after a swap, or is dropped before it merged
+    // what it displaced, never deletes that file: it may hold another
+    // writer's newest change. A version never swapped in is removed.
+    void aDroppedReplacementKeepsWhatItDisplaced() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("values.json");
+        QVERIFY(corvane::testing::writeFile(path, "theirs"));
+        QString error;
+        {
+            std::optional<AtomicFile::Replacement> unused = AtomicFile::Replacement::prepare(
+                path, "never in place", AtomicFile::Access::Private, &error);
+            QVERIFY(unused);
+        }
+        QCOMPARE(AtomicFile::leftovers(path), QStringList());
+        QString displaced;
+        {
+            std::optional<AtomicFile::Replacement> replacement =
+                AtomicFile::Replacement::prepare(path, "ours", AtomicFile::Access::Private, &error);
+            QVERIFY(replacement);
+            QCOMPARE(replacement->swapIn(true, &error), AtomicFile::Replacement::Swap::Done);
+            displaced = replacement->displacedPath();
+            QVERIFY(!displaced.isEmpty());
+        }
+        QCOMPARE(corvane::testing::fileContents(path), QByteArray("ours"));
+        QCOMPARE(corvane::testing::fileContents(displaced), QByteArray("theirs"));
+        QCOMPARE(AtomicFile::leftovers(path), QStringList{displaced});
+        // Where the file system refuses the swap, the rename writes over.
+        AtomicFile::setExchangeRefused(true);
+        std::optional<AtomicFile::Replacement> plain =
+            AtomicFile::Replacement::prepare(path, "plain", AtomicFile::Access::Private, &error);
+        QVERIFY(plain);
+        QCOMPARE(plain->swapIn(true, &error), AtomicFile::Replacement::Swap::Done);
+        AtomicFile::setExchangeRefused(false);
+        QVERIFY(plain->displacedPath().isEmpty());
+        QCOMPARE(corvane::testing::fileContents(path), QByteArray("plain"));
+    }
+
+    // The head of a file and the whole file come from one read loop: the
+    // same bytes for every length around the file's.
+    void theHeadIsTheStartOfTheWholeFile() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("bytes");
+        QByteArray bytes;
+        for (int i = 0; i < 10000; ++i)
+            bytes.append(char(i * 7));
+        QVERIFY(corvane::testing::writeFile(path, bytes));
+        const QByteArray whole = RegularFile::read(path, bytes.size()).bytes;
+        QCOMPARE(whole, bytes);
+        for (const qint64 count : {qint64(0), qint64(1), qint64(4095), qint64(4097),
+                                   qint64(bytes.size()), qint64(bytes.size()) + 1})
+            QCOMPARE(RegularFile::readHead(path, count).bytes, bytes.left(count));
     }
 };
 

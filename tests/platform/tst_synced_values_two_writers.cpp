@@ -3,8 +3,10 @@
 // file every few milliseconds while the store saves keys of its own. At the
 // end every key either side added must be in the file: a save that undid the
 // other side's change, or an outside change that undid one of ours, counts as
-// a lost change.
+// a lost change. The same with a file system that cannot swap two files, and
+// with the program killed at random moments while it writes.
 
+#include "platform/AtomicFile.h"
 #include "platform/linux/JsonFileKeyValueStore.h"
 #include "platform/testing/CapturedOutput.h"
 
@@ -15,15 +17,20 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
 #include <iostream>
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
+using corvane::platform::AtomicFile;
 using corvane::platform::linux_impl::JsonFileKeyValueStore;
 using corvane::platform::testing::CapturedOutput;
 
@@ -124,6 +131,19 @@ int runOutsideWriter(const QString& mode, const QString& path) {
     return 0;
 }
 
+/// The child's side: "--store-writer <path> <first>". The program's store,
+/// saving "mine.<first>", "mine.<first+1>", ... until it is killed.
+int runStoreWriter(const QString& path, int first) {
+    auto output = std::make_shared<CapturedOutput>();
+    JsonFileKeyValueStore store(path, output);
+    std::cout << "started" << std::endl;
+    for (int n = first;; ++n) {
+        const QString key = QStringLiteral("mine.%1").arg(n);
+        (void)store.setString(key, key);
+        QCoreApplication::processEvents();
+    }
+}
+
 QByteArray readLineFrom(QProcess& child) {
     while (!child.canReadLine())
         if (!child.waitForReadyRead(60000))
@@ -138,19 +158,30 @@ class SyncedValuesTwoWritersTest : public QObject {
 private slots:
     void noWriterUndoesTheOthersChanges_data() {
         QTest::addColumn<QString>("mode");
-        QTest::addColumn<bool>("strict");
-        QTest::newRow("the other side replaces the file") << "replace" << true;
+        QTest::addColumn<bool>("swaps");
+        // Lost changes allowed per 1,000 on each side.
+        QTest::addColumn<int>("lossPerMille");
+        QTest::newRow("the other side replaces the file") << "replace" << true << 0;
         // A rewrite in place cannot check what it overwrites: a save of ours
-        // that lands between its read and its rewrite is undone by it, and a
-        // writer that rewrites faster than a save can merge may make a save
-        // fail (it is kept in memory and written by the next one). What the
-        // store must never do is set a half-written file aside as broken, or
-        // undo more than a sliver of the other side's changes.
-        QTest::newRow("the other side rewrites in place") << "in-place" << false;
+        // that lands between its read and its rewrite is undone by it. What
+        // the store must never do is set a half-written file aside as broken,
+        // or lose more than a sliver of either side's changes.
+        QTest::newRow("the other side rewrites in place") << "in-place" << true << 20;
+        // Without the swap an ordinary rename writes over a file replaced
+        // between the last check and it; nothing waits in that window, yet a
+        // machine under full load may stop this thread inside it. Over 1,000
+        // rounds on a quiet machine the loss stays far below 1 % (see
+        // tools/synced_values_contention); a few hundred rounds under load
+        // are allowed 2 %.
+        QTest::newRow("no swap, the other side replaces the file") << "replace" << false << 20;
+        QTest::newRow("no swap, the other side rewrites in place") << "in-place" << false << 20;
     }
     void noWriterUndoesTheOthersChanges() {
         QFETCH(QString, mode);
-        QFETCH(bool, strict);
+        QFETCH(bool, swaps);
+        QFETCH(int, lossPerMille);
+        AtomicFile::setExchangeRefused(!swaps);
+        auto swapBack = qScopeGuard([] { AtomicFile::setExchangeRefused(false); });
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("synced-values.json"));
         auto output = std::make_shared<CapturedOutput>();
@@ -200,15 +231,66 @@ private slots:
                                    .arg(copies.size());
         qInfo("%s", qPrintable(counts));
         QVERIFY2(copies.isEmpty(), qPrintable(counts));
-        if (strict) {
-            QVERIFY2(theirsLost == 0 && oursLost == 0 && failedSaves == 0, qPrintable(counts));
-        } else {
-            // Before the store checked what it replaced, most were lost.
-            QVERIFY2(theirsLost * 20 <= theirs, qPrintable(counts));
-        }
+        // A save that could not be made at once stays pending and is written
+        // by a later one: only what is missing from the file counts.
+        QVERIFY2(theirsLost * 1000 <= theirs * lossPerMille, qPrintable(counts));
+        QVERIFY2(oursLost * 1000 <= kRounds * lossPerMille, qPrintable(counts));
         // What the store holds is what the file holds.
         for (const QString& key : final.keys())
             QCOMPARE(store.string(key), final.value(key).toString());
+    }
+
+    // The program is killed at random moments while it saves and the other
+    // side keeps adding keys: a file a swap took out of place holds the other
+    // side's newest keys until it is merged, so the next start merges every
+    // such file before it removes any. Nothing of either side is lost.
+    void aKilledWriterLosesNothingOfTheOtherSide() {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("synced-values.json"));
+        {
+            QFile first(path);
+            QVERIFY(first.open(QIODevice::WriteOnly) && first.write("{}") == 2);
+        }
+        QProcess outside;
+        outside.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        outside.start(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("--outside-writer"), QStringLiteral("replace"), path});
+        QVERIFY(outside.waitForStarted());
+        QCOMPARE(readLineFrom(outside), QByteArray("started"));
+
+        constexpr int kKills = 12;
+        for (int kill = 0; kill < kKills; ++kill) {
+            QProcess program;
+            program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            program.start(QCoreApplication::applicationFilePath(),
+                          {QStringLiteral("--store-writer"), path, QString::number(kill * 100000)});
+            QVERIFY(program.waitForStarted());
+            QCOMPARE(readLineFrom(program), QByteArray("started"));
+            QThread::msleep(20 + QRandomGenerator::global()->bounded(60));
+            ::kill(pid_t(program.processId()), SIGKILL);
+            QVERIFY(program.waitForFinished(60000));
+        }
+        outside.write("stop\n");
+        const QByteArray said = readLineFrom(outside);
+        QVERIFY2(said.startsWith("written "), said);
+        const int theirs = said.mid(8).toInt();
+        QVERIFY(outside.waitForFinished(60000));
+
+        // The next start.
+        auto output = std::make_shared<CapturedOutput>();
+        JsonFileKeyValueStore store(path, output);
+        store.waitForWorker();
+        QVERIFY(store.setString(QStringLiteral("last"), QStringLiteral("last")));
+        const QJsonObject final = objectOf(bytesAt(path));
+        int theirsLost = 0;
+        for (int n = 1; n <= theirs; ++n)
+            theirsLost += !final.contains(QStringLiteral("theirs.%1").arg(n));
+        QVERIFY2(theirsLost == 0, qPrintable(QStringLiteral("%1 of %2 outside keys lost; %3")
+                                                 .arg(theirsLost)
+                                                 .arg(theirs)
+                                                 .arg(output->lines().join(u'\n'))));
+        // Every leftover was merged, and then removed.
+        QCOMPARE(AtomicFile::leftovers(path), QStringList());
     }
 };
 
@@ -216,6 +298,9 @@ int main(int argc, char** argv) {
     if (argc == 4 && qstrcmp(argv[1], "--outside-writer") == 0)
         return runOutsideWriter(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     QCoreApplication app(argc, argv);
+    if (argc == 4 && qstrcmp(argv[1], "--store-writer") == 0)
+        return runStoreWriter(QString::fromLocal8Bit(argv[2]),
+                              QString::fromLocal8Bit(argv[3]).toInt());
     SyncedValuesTwoWritersTest test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -505,13 +505,14 @@ private slots:
         {
             const FileSizeLimit fullDisk(64);
             installer_->installSearchCommand(QString::fromUtf8(kSearchJSON), {}, "w.example");
+            QTRY_VERIFY(!notices_.isEmpty()); // the write's outcome, from the store's worker
         }
         QCOMPARE(noticeLines(), QStringList{"Command Not Saved|Wiki: File too large"});
         QCOMPARE(searchCommands_->items().last().name, QStringLiteral("Wiki"));
         QVERIFY(!QFile::exists(file));
 
         QVERIFY(scriptCommands_->removeItem(QStringLiteral("none"))); // space again
-        QVERIFY(!searchCommands_->saveFailure());
+        QTRY_VERIFY(!searchCommands_->saveFailure());
         useFileStore(file); // the next start
         QCOMPARE(searchCommands_->items().last().name, QStringLiteral("Wiki"));
     }

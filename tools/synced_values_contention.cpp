@@ -1,0 +1,194 @@
+// Measures what two writers of the synced-values file lose: this program's
+// store saves its own keys while a second process (this program again, in a
+// child mode) adds keys of its own, by atomic replace or by rewriting the file
+// in place; with the swap, and as on a file system that refuses it.
+//
+//   build/release/tools/synced_values_contention [rounds]
+//
+// Prints, per kind of other writer, the keys of each side missing from the
+// file at the end.
+
+#include "platform/AtomicFile.h"
+#include "platform/OutputSink.h"
+#include "platform/linux/JsonFileKeyValueStore.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+#include <iostream>
+#include <optional>
+#include <poll.h>
+#include <unistd.h>
+
+using corvane::platform::AtomicFile;
+using corvane::platform::linux_impl::JsonFileKeyValueStore;
+
+namespace {
+
+/// Keeps the store's lines out of the figures.
+class QuietOutput final : public corvane::platform::OutputSink {
+public:
+    void printLine(const QString& line) override {
+        if (qEnvironmentVariableIsSet("CONTENTION_LINES"))
+            std::fprintf(stderr, "%s\n", qPrintable(line));
+    }
+    void printErrorLine(const QString& line) override { printLine(line); }
+};
+
+std::optional<QByteArray> bytesAt(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
+QJsonObject objectOf(const std::optional<QByteArray>& bytes) {
+    return bytes ? QJsonDocument::fromJson(*bytes).object() : QJsonObject();
+}
+
+bool writeAll(int fd, const QByteArray& bytes) {
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (written <= 0)
+            return false;
+        done += written;
+    }
+    return true;
+}
+
+/// Adds `key` the way a sync tool that replaces files does, with care: the new
+/// file is swapped in only while the file is still the one it read, and a file
+/// that another writer put in place between that check and the swap is merged
+/// and swapped in again, so this side never undoes the store's changes.
+void addByReplacing(const QString& path, const QString& key) {
+    const QByteArray target = QFile::encodeName(path);
+    const QByteArray temporary = QFile::encodeName(path + QStringLiteral(".outside-writer"));
+    std::optional<QByteArray> expected = bytesAt(path);
+    QJsonObject values = objectOf(expected);
+    while (true) {
+        values.insert(key, key);
+        const QByteArray bytes = QJsonDocument(values).toJson();
+        const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0 || !writeAll(fd, bytes) || ::close(fd) != 0)
+            qFatal("the outside writer cannot write its file");
+        if (bytesAt(path) != expected) { // changed since it was read: read again
+            expected = bytesAt(path);
+            values = objectOf(expected);
+            continue;
+        }
+        if (::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, target.constData(),
+                        RENAME_EXCHANGE) != 0)
+            qFatal("the outside writer cannot swap its file in");
+        const std::optional<QByteArray> displaced = bytesAt(QFile::decodeName(temporary));
+        ::unlink(temporary.constData());
+        if (displaced == expected)
+            return;
+        // The store wrote in between: its file is the newer one.
+        expected = bytes;
+        values = objectOf(displaced);
+    }
+}
+
+/// Adds `key` by rewriting the file in place, in two writes, the way an editor
+/// or a simple tool saves: in between, the file is half-written.
+void addInPlace(const QString& path, const QString& key) {
+    QJsonObject values = objectOf(bytesAt(path));
+    values.insert(key, key);
+    const QByteArray bytes = QJsonDocument(values).toJson();
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const qsizetype half = bytes.size() / 2;
+    if (fd < 0 || !writeAll(fd, bytes.left(half)))
+        qFatal("the outside writer cannot rewrite the file");
+    if (!writeAll(fd, bytes.mid(half)) || ::close(fd) != 0)
+        qFatal("the outside writer cannot rewrite the file");
+}
+
+bool stopRequested() {
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    return ::poll(&input, 1, 0) > 0;
+}
+
+/// The child's side: "--outside-writer <replace|in-place> <path>". Writes
+/// "theirs.1", "theirs.2", ... until told to stop, then says how many.
+int runOutsideWriter(const QString& mode, const QString& path) {
+    std::cout << "started" << std::endl;
+    int written = 0;
+    while (!stopRequested()) {
+        const QString key = QStringLiteral("theirs.%1").arg(++written);
+        if (mode == u"replace")
+            addByReplacing(path, key);
+        else
+            addInPlace(path, key);
+        const timespec pause{0, 4'000'000}; // a write every few milliseconds
+        ::nanosleep(&pause, nullptr);
+    }
+    std::cout << "written " << written << std::endl;
+    return 0;
+}
+
+QByteArray readLineFrom(QProcess& child) {
+    while (!child.canReadLine())
+        if (!child.waitForReadyRead(60000))
+            return {};
+    return child.readLine().trimmed();
+}
+
+void measure(const QString& self, const QString& mode, bool swaps, int rounds) {
+    AtomicFile::setExchangeRefused(!swaps);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("synced-values.json"));
+    JsonFileKeyValueStore store(path, std::make_shared<QuietOutput>());
+    (void)store.setString(QStringLiteral("mine.0"), QStringLiteral("mine.0"));
+    QProcess writer;
+    writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    writer.start(self, {QStringLiteral("--outside-writer"), mode, path});
+    if (!writer.waitForStarted() || readLineFrom(writer) != "started")
+        qFatal("the other writer did not start");
+    int failed = 0;
+    for (int round = 1; round <= rounds; ++round) {
+        const QString key = QStringLiteral("mine.%1").arg(round);
+        failed += !store.setString(key, key);
+        QCoreApplication::processEvents();
+    }
+    writer.write("stop\n");
+    const QByteArray said = readLineFrom(writer);
+    const int theirs = said.mid(8).toInt();
+    writer.waitForFinished(60000);
+    (void)store.setString(QStringLiteral("last"), QStringLiteral("last"));
+    const QJsonObject final = objectOf(bytesAt(path));
+    int theirsLost = 0;
+    for (int n = 1; n <= theirs; ++n)
+        theirsLost += !final.contains(QStringLiteral("theirs.%1").arg(n));
+    int oursLost = 0;
+    for (int n = 1; n <= rounds; ++n)
+        oursLost += !final.contains(QStringLiteral("mine.%1").arg(n));
+    std::printf("%-9s %-7s own keys lost %4d of %4d   other keys lost %4d of %5d (%.2f %%)   "
+                "saves not made at once %d\n",
+                qPrintable(mode), swaps ? "swap" : "no swap", oursLost, rounds, theirsLost, theirs,
+                theirs ? 100.0 * theirsLost / theirs : 0.0, failed);
+    std::fflush(stdout);
+    AtomicFile::setExchangeRefused(false);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 4 && qstrcmp(argv[1], "--outside-writer") == 0)
+        return runOutsideWriter(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    QCoreApplication app(argc, argv);
+    const int rounds = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 1000;
+    const QStringList modes =
+        argc > 2 ? QStringList{QString::fromLocal8Bit(argv[2])}
+                 : QStringList{QStringLiteral("replace"), QStringLiteral("in-place")};
+    for (const bool swaps : {true, false})
+        for (const QString& mode : modes)
+            measure(QCoreApplication::applicationFilePath(), mode, swaps, rounds);
+    return 0;
+}
