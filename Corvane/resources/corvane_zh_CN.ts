@@ -1155,6 +1155,14 @@
         <source>The link’s host is refused: it is percent-encoded or is no valid host name.</source>
         <translation>链接的主机被拒绝：它经过百分号编码，或不是有效的主机名。</translation>
     </message>
+    <message>
+        <source>Not Saved</source>
+        <translation>未保存</translation>
+    </message>
+    <message>
+        <source>These commands could not be saved: %@. They are kept and saved at the next start.</source>
+        <translation>这些命令未能保存：%@。它们已被保留，将在下次启动时保存。</translation>
+    </message>
 </context>
 <context>
     <name>glyphwell::Symbol</name>
