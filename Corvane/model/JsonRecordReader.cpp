@@ -15,8 +15,17 @@ namespace {
     QT_TRANSLATE_NOOP("Corvane", "script command"), QT_TRANSLATE_NOOP("Corvane", "tab"),
 };
 
+// The JSON kinds a member can hold, named in the problem descriptions in the
+// user's language too (the reader's own names, looked up when shown).
+[[maybe_unused]] constexpr const char* kTypeNames[] = {
+    QT_TRANSLATE_NOOP("Corvane", "null"),    QT_TRANSLATE_NOOP("Corvane", "object"),
+    QT_TRANSLATE_NOOP("Corvane", "array"),   QT_TRANSLATE_NOOP("Corvane", "string"),
+    QT_TRANSLATE_NOOP("Corvane", "boolean"), QT_TRANSLATE_NOOP("Corvane", "number"),
+    QT_TRANSLATE_NOOP("Corvane", "binary"),  QT_TRANSLATE_NOOP("Corvane", "discarded"),
+};
+
 QString typeName(const nlohmann::ordered_json& value) {
-    return QString::fromUtf8(value.type_name());
+    return Corvane::translate(QString::fromUtf8(value.type_name()));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "base/Localization.h"
 #include "model/BookmarksVisibility.h"
 #include "model/HistoryVisibility.h"
+#include "model/JsonRecordReader.h"
 #include "model/ScriptAvailability.h"
 #include "model/TemplateActionType.h"
 #include "platform/linux/AppleScriptBlockChecker.h"
@@ -157,6 +158,34 @@ private slots:
                          name.contains(QRegularExpression(QStringLiteral("\\p{Han}"))),
                      qPrintable(english.at(i) + QStringLiteral(" shows as \"") + name + u'"'));
         }
+    }
+
+    // A record that does not decode names the kind of JSON value it found
+    // (the reader's own word for it) in the user's language.
+    void decodeProblemsNameTheJsonKindTranslated_data() {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QString>("englishKind");
+        QTest::newRow("number") << QByteArray("5") << "number";
+        QTest::newRow("boolean") << QByteArray("true") << "boolean";
+        QTest::newRow("array") << QByteArray("[1]") << "array";
+        QTest::newRow("object") << QByteArray("{}") << "object";
+        QTest::newRow("null") << QByteArray("null") << "null";
+    }
+    void decodeProblemsNameTheJsonKindTranslated() {
+        QFETCH(QByteArray, value);
+        QFETCH(QString, englishKind);
+        const auto json =
+            nlohmann::ordered_json::parse(QByteArray("{\"name\": " + value + "}").toStdString());
+        QVERIFY(installTranslations(*QCoreApplication::instance(),
+                                    QLocale(QLocale::Chinese, QLocale::China)));
+        JsonRecordReader reader(json, QStringLiteral("search command"));
+        QString name;
+        reader.require("name", name);
+        const QString problem = reader.problem().value_or(QString());
+        QVERIFY(!installTranslations(*QCoreApplication::instance(), QLocale(QLocale::English)));
+        QVERIFY2(problem.contains(QRegularExpression(QStringLiteral("\\p{Han}"))) &&
+                     !problem.contains(englishKind),
+                 qPrintable(problem));
     }
 
     void otherSimplifiedChineseLocalesUseTheSameTranslation() {
