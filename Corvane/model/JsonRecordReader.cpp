@@ -3,6 +3,7 @@
 #include "base/Localization.h"
 
 #include <limits>
+#include <string_view>
 
 namespace corvane {
 namespace {
@@ -15,17 +16,28 @@ namespace {
     QT_TRANSLATE_NOOP("Corvane", "script command"), QT_TRANSLATE_NOOP("Corvane", "tab"),
 };
 
-// The JSON kinds a member can hold, named in the problem descriptions in the
-// user's language too (the reader's own names, looked up when shown).
-[[maybe_unused]] constexpr const char* kTypeNames[] = {
-    QT_TRANSLATE_NOOP("Corvane", "null"),    QT_TRANSLATE_NOOP("Corvane", "object"),
-    QT_TRANSLATE_NOOP("Corvane", "array"),   QT_TRANSLATE_NOOP("Corvane", "string"),
-    QT_TRANSLATE_NOOP("Corvane", "boolean"), QT_TRANSLATE_NOOP("Corvane", "number"),
-    QT_TRANSLATE_NOOP("Corvane", "binary"),  QT_TRANSLATE_NOOP("Corvane", "discarded"),
+// The JSON kinds a value can be, as the problem descriptions name them in
+// the user's language (looked up when a problem is described).
+struct KindName {
+    const char* kind; // the JSON library's own name
+    const char* shown;
+};
+constexpr KindName kKindNames[] = {
+    {"null", QT_TRANSLATE_NOOP("Corvane", "null")},
+    {"object", QT_TRANSLATE_NOOP("Corvane", "an object")},
+    {"array", QT_TRANSLATE_NOOP("Corvane", "an array")},
+    {"string", QT_TRANSLATE_NOOP("Corvane", "a string")},
+    {"boolean", QT_TRANSLATE_NOOP("Corvane", "a Boolean")},
+    {"number", QT_TRANSLATE_NOOP("Corvane", "a number")},
+    {"binary", QT_TRANSLATE_NOOP("Corvane", "binary data")},
 };
 
 QString typeName(const nlohmann::ordered_json& value) {
-    return Corvane::translate(QString::fromUtf8(value.type_name()));
+    const std::string_view kind = value.type_name();
+    for (const KindName& each : kKindNames)
+        if (kind == each.kind)
+            return Corvane::translate(QString::fromUtf8(each.shown));
+    return QString::fromUtf8(value.type_name());
 }
 
 } // namespace

@@ -964,32 +964,28 @@
         <translation>空值</translation>
     </message>
     <message>
-        <source>object</source>
+        <source>an object</source>
         <translation>对象</translation>
     </message>
     <message>
-        <source>array</source>
+        <source>an array</source>
         <translation>数组</translation>
     </message>
     <message>
-        <source>string</source>
+        <source>a string</source>
         <translation>字符串</translation>
     </message>
     <message>
-        <source>boolean</source>
+        <source>a Boolean</source>
         <translation>布尔值</translation>
     </message>
     <message>
-        <source>number</source>
+        <source>a number</source>
         <translation>数字</translation>
     </message>
     <message>
-        <source>binary</source>
+        <source>binary data</source>
         <translation>二进制数据</translation>
-    </message>
-    <message>
-        <source>discarded</source>
-        <translation>无效值</translation>
     </message>
     <message>
         <source>script command</source>

@@ -161,14 +161,14 @@ private slots:
     }
 
     // A record that does not decode names the kind of JSON value it found
-    // (the reader's own word for it) in the user's language.
+    // in words ("not a number"), in the user's language.
     void decodeProblemsNameTheJsonKindTranslated_data() {
         QTest::addColumn<QByteArray>("value");
         QTest::addColumn<QString>("englishKind");
-        QTest::newRow("number") << QByteArray("5") << "number";
-        QTest::newRow("boolean") << QByteArray("true") << "boolean";
-        QTest::newRow("array") << QByteArray("[1]") << "array";
-        QTest::newRow("object") << QByteArray("{}") << "object";
+        QTest::newRow("number") << QByteArray("5") << "a number";
+        QTest::newRow("boolean") << QByteArray("true") << "a Boolean";
+        QTest::newRow("array") << QByteArray("[1]") << "an array";
+        QTest::newRow("object") << QByteArray("{}") << "an object";
         QTest::newRow("null") << QByteArray("null") << "null";
     }
     void decodeProblemsNameTheJsonKindTranslated() {
@@ -178,14 +178,20 @@ private slots:
             nlohmann::ordered_json::parse(QByteArray("{\"name\": " + value + "}").toStdString());
         QVERIFY(installTranslations(*QCoreApplication::instance(),
                                     QLocale(QLocale::Chinese, QLocale::China)));
-        JsonRecordReader reader(json, QStringLiteral("search command"));
-        QString name;
-        reader.require("name", name);
-        const QString problem = reader.problem().value_or(QString());
+        auto problemOf = [&json] {
+            JsonRecordReader reader(json, QStringLiteral("search command"));
+            QString name;
+            reader.require("name", name);
+            return reader.problem().value_or(QString());
+        };
+        const QString chinese = problemOf();
         QVERIFY(!installTranslations(*QCoreApplication::instance(), QLocale(QLocale::English)));
-        QVERIFY2(problem.contains(QRegularExpression(QStringLiteral("\\p{Han}"))) &&
-                     !problem.contains(englishKind),
-                 qPrintable(problem));
+        QVERIFY2(chinese.contains(QRegularExpression(QStringLiteral("\\p{Han}"))) &&
+                     !chinese.contains(englishKind.split(u' ').last(), Qt::CaseInsensitive),
+                 qPrintable(chinese));
+        QCOMPARE(problemOf(), QStringLiteral("The member \"name\" of the search command must be "
+                                             "a string, not ") +
+                                  englishKind + u'.');
     }
 
     void otherSimplifiedChineseLocalesUseTheSameTranslation() {
