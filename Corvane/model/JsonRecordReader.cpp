@@ -3,6 +3,7 @@
 #include "base/Localization.h"
 
 #include <limits>
+#include <string_view>
 
 namespace corvane {
 namespace {
@@ -15,7 +16,27 @@ namespace {
     QT_TRANSLATE_NOOP("Corvane", "script command"), QT_TRANSLATE_NOOP("Corvane", "tab"),
 };
 
+// The JSON kinds a value can be, as the problem descriptions name them in
+// the user's language (looked up when a problem is described).
+struct KindName {
+    const char* kind; // the JSON library's own name
+    const char* shown;
+};
+constexpr KindName kKindNames[] = {
+    {"null", QT_TRANSLATE_NOOP("Corvane", "null")},
+    {"object", QT_TRANSLATE_NOOP("Corvane", "an object")},
+    {"array", QT_TRANSLATE_NOOP("Corvane", "an array")},
+    {"string", QT_TRANSLATE_NOOP("Corvane", "a string")},
+    {"boolean", QT_TRANSLATE_NOOP("Corvane", "a Boolean")},
+    {"number", QT_TRANSLATE_NOOP("Corvane", "a number")},
+    {"binary", QT_TRANSLATE_NOOP("Corvane", "binary data")},
+};
+
 QString typeName(const nlohmann::ordered_json& value) {
+    const std::string_view kind = value.type_name();
+    for (const KindName& each : kKindNames)
+        if (kind == each.kind)
+            return Corvane::translate(QString::fromUtf8(each.shown));
     return QString::fromUtf8(value.type_name());
 }
 

@@ -641,7 +641,7 @@
     </message>
     <message>
         <source>A %@ must be a JSON object, not %@.</source>
-        <translation>%@必须是 JSON 对象，而不是 %@。</translation>
+        <translation>%@必须是 JSON 对象，而不是%@。</translation>
     </message>
     <message>
         <source>The %@ has no member &quot;%@&quot;.</source>
@@ -649,15 +649,15 @@
     </message>
     <message>
         <source>The member &quot;%@&quot; of the %@ must be a string, not %@.</source>
-        <translation>%2$@的成员“%1$@”必须是字符串，而不是 %3$@。</translation>
+        <translation>%2$@的成员“%1$@”必须是字符串，而不是%3$@。</translation>
     </message>
     <message>
         <source>The member &quot;%@&quot; of the %@ must be a Boolean, not %@.</source>
-        <translation>%2$@的成员“%1$@”必须是布尔值，而不是 %3$@。</translation>
+        <translation>%2$@的成员“%1$@”必须是布尔值，而不是%3$@。</translation>
     </message>
     <message>
         <source>The member &quot;%@&quot; of the %@ must be a whole number, not %@.</source>
-        <translation>%2$@的成员“%1$@”必须是整数，而不是 %3$@。</translation>
+        <translation>%2$@的成员“%1$@”必须是整数，而不是%3$@。</translation>
     </message>
     <message>
         <source>All</source>
@@ -958,6 +958,34 @@
     <message>
         <source>history entry</source>
         <translation>历史记录条目</translation>
+    </message>
+    <message>
+        <source>null</source>
+        <translation>空值</translation>
+    </message>
+    <message>
+        <source>an object</source>
+        <translation>对象</translation>
+    </message>
+    <message>
+        <source>an array</source>
+        <translation>数组</translation>
+    </message>
+    <message>
+        <source>a string</source>
+        <translation>字符串</translation>
+    </message>
+    <message>
+        <source>a Boolean</source>
+        <translation>布尔值</translation>
+    </message>
+    <message>
+        <source>a number</source>
+        <translation>数字</translation>
+    </message>
+    <message>
+        <source>binary data</source>
+        <translation>二进制数据</translation>
     </message>
     <message>
         <source>script command</source>

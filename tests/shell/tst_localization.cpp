@@ -2,6 +2,7 @@
 #include "base/Localization.h"
 #include "model/BookmarksVisibility.h"
 #include "model/HistoryVisibility.h"
+#include "model/JsonRecordReader.h"
 #include "model/ScriptAvailability.h"
 #include "model/TemplateActionType.h"
 #include "platform/linux/AppleScriptBlockChecker.h"
@@ -157,6 +158,40 @@ private slots:
                          name.contains(QRegularExpression(QStringLiteral("\\p{Han}"))),
                      qPrintable(english.at(i) + QStringLiteral(" shows as \"") + name + u'"'));
         }
+    }
+
+    // A record that does not decode names the kind of JSON value it found
+    // in words ("not a number"), in the user's language.
+    void decodeProblemsNameTheJsonKindTranslated_data() {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QString>("englishKind");
+        QTest::newRow("number") << QByteArray("5") << "a number";
+        QTest::newRow("boolean") << QByteArray("true") << "a Boolean";
+        QTest::newRow("array") << QByteArray("[1]") << "an array";
+        QTest::newRow("object") << QByteArray("{}") << "an object";
+        QTest::newRow("null") << QByteArray("null") << "null";
+    }
+    void decodeProblemsNameTheJsonKindTranslated() {
+        QFETCH(QByteArray, value);
+        QFETCH(QString, englishKind);
+        const auto json =
+            nlohmann::ordered_json::parse(QByteArray("{\"name\": " + value + "}").toStdString());
+        QVERIFY(installTranslations(*QCoreApplication::instance(),
+                                    QLocale(QLocale::Chinese, QLocale::China)));
+        auto problemOf = [&json] {
+            JsonRecordReader reader(json, QStringLiteral("search command"));
+            QString name;
+            reader.require("name", name);
+            return reader.problem().value_or(QString());
+        };
+        const QString chinese = problemOf();
+        QVERIFY(!installTranslations(*QCoreApplication::instance(), QLocale(QLocale::English)));
+        QVERIFY2(chinese.contains(QRegularExpression(QStringLiteral("\\p{Han}"))) &&
+                     !chinese.contains(englishKind.split(u' ').last(), Qt::CaseInsensitive),
+                 qPrintable(chinese));
+        QCOMPARE(problemOf(), QStringLiteral("The member \"name\" of the search command must be "
+                                             "a string, not ") +
+                                  englishKind + u'.');
     }
 
     void otherSimplifiedChineseLocalesUseTheSameTranslation() {
