@@ -49,13 +49,9 @@ QString numberedPath(const QString& stem, const QString& extension, int n) {
     return n < 2 ? stem + suffix : stem + QStringLiteral("-%1").arg(n) + suffix;
 }
 
-} // namespace
-
-bool PrivateFile::write(const QString& path, const QByteArray& bytes, QString* error) {
-    return AtomicFile::replace(path, bytes, AtomicFile::Access::Private, error);
-}
-
-bool PrivateFile::createNew(const QString& path, const QByteArray& bytes, QString* error) {
+/// Makes a new 0600 file at `path` holding `bytes`, created exclusively;
+/// synced to disk when `sync` says so.
+bool writeNewFile(const QString& path, const QByteArray& bytes, bool sync, QString* error) {
     const QByteArray name = QFile::encodeName(path);
     // O_EXCL with O_CREAT never follows a link at the name: it fails instead.
     const int fd =
@@ -65,7 +61,8 @@ bool PrivateFile::createNew(const QString& path, const QByteArray& bytes, QStrin
             *error = QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
-    const bool written = ::fchmod(fd, 0600) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
+    const bool written =
+        ::fchmod(fd, 0600) == 0 && writeAll(fd, bytes) && (!sync || ::fsync(fd) == 0);
     const int code = errno;
     if (::close(fd) != 0 || !written) {
         if (error)
@@ -76,13 +73,25 @@ bool PrivateFile::createNew(const QString& path, const QByteArray& bytes, QStrin
     return true;
 }
 
+} // namespace
+
+bool PrivateFile::write(const QString& path, const QByteArray& bytes, QString* error) {
+    return AtomicFile::replace(path, bytes, AtomicFile::Access::Private, error);
+}
+
+bool PrivateFile::createNew(const QString& path, const QByteArray& bytes, QString* error) {
+    return writeNewFile(path, bytes, true, error);
+}
+
 bool PrivateFile::copy(const QString& from, const QString& to) {
     struct stat facts {};
     if (::stat(QFile::encodeName(from).constData(), &facts) != 0 || !S_ISREG(facts.st_mode))
         return false;
     const RegularFile::Contents contents =
         RegularFile::read(from, qint64(facts.st_size) * 2 + 4096);
-    return contents.isRead() && createNew(to, contents.bytes);
+    // A copy is a snapshot to read or a copy kept beside its original: not
+    // synced, so copying a file another program keeps changing stays quick.
+    return contents.isRead() && writeNewFile(to, contents.bytes, false, nullptr);
 }
 
 QString PrivateFile::unusedTimestampedPath(const QString& folder, const QString& prefix,

@@ -1,5 +1,6 @@
 #include "fixtures/BookmarkFileBuilders.h"
 #include "fixtures/TestHelpers.h"
+#include "platform/AtomicFile.h"
 #include "platform/Paths.h"
 #include "platform/PropertyList.h"
 #include "platform/Queues.h"
@@ -16,7 +17,7 @@
 #include <QTest>
 #include <QThread>
 #include <QUrl>
-#include <sys/time.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace corvane::platform;
@@ -124,22 +125,30 @@ private slots:
     }
 
     // A save cut short by a kill leaves its temporary file; the next start
-    // removes such files once no save can still need them (untouched for a
-    // while), and leaves other files alone.
+    // removes it. Files that only look like one (a user's own, another file's)
+    // are left alone: only the names the program gave count.
     void leftoversOfKilledSavesAreRemovedAtStart() {
         QVERIFY(QDir().mkpath(folder_));
-        const QString old = folder_ + QStringLiteral("/.defaults.plist.k3x9q.tmp");
-        const QString fresh = folder_ + QStringLiteral("/.defaults.plist.fresh1.tmp");
+        const QString lookalike = folder_ + QStringLiteral("/.defaults.plist.k3x9q.tmp");
         const QString other = folder_ + QStringLiteral("/.other.plist.k3x9q.tmp");
-        for (const QString& path : {old, fresh, other})
+        for (const QString& path : {lookalike, other})
             QVERIFY(corvane::testing::writeFile(path, "<plist"));
-        const timeval then[2] = {{::time(nullptr) - 600, 0}, {::time(nullptr) - 600, 0}};
-        for (const QString& path : {old, other})
-            QVERIFY(::utimes(QFile::encodeName(path).constData(), then) == 0);
+        // A save killed once its new version was written beside the file.
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const auto replacement = corvane::platform::AtomicFile::Replacement::prepare(
+                file_, "<plist", corvane::platform::AtomicFile::Access::Private, nullptr);
+            ::_exit(replacement ? 0 : 1);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        const QStringList killed = corvane::platform::AtomicFile::leftovers(file_);
+        QCOMPARE(killed.size(), 1);
 
         UserDefaults defaults(storage());
-        QVERIFY(!QFile::exists(old));
-        QVERIFY(QFile::exists(fresh));
+        QVERIFY(!QFile::exists(killed.first()));
+        QVERIFY(QFile::exists(lookalike));
         QVERIFY(QFile::exists(other));
     }
 
