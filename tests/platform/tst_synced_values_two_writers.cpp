@@ -170,11 +170,13 @@ private slots:
         // Without the swap an ordinary rename writes over a file replaced
         // between the last check and it; nothing waits in that window, yet a
         // machine under full load may stop this thread inside it. Over 1,000
-        // rounds on a quiet machine the loss stays far below 1 % (see
-        // tools/synced_values_contention); a few hundred rounds under load
-        // are allowed 2 %.
-        QTest::newRow("no swap, the other side replaces the file") << "replace" << false << 20;
-        QTest::newRow("no swap, the other side rewrites in place") << "in-place" << false << 20;
+        // rounds on a quiet machine the loss stays below 1 % (see
+        // tools/synced_values_contention); the few hundred keys the other
+        // side writes here, under a full load of busy loops, have lost up to
+        // 3.4 %, so these rows allow 5 %: they catch a fallback that loses
+        // much (a wait or a sync inside the window lost 6-16 %).
+        QTest::newRow("no swap, the other side replaces the file") << "replace" << false << 50;
+        QTest::newRow("no swap, the other side rewrites in place") << "in-place" << false << 50;
     }
     void noWriterUndoesTheOthersChanges() {
         QFETCH(QString, mode);
