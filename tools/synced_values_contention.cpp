@@ -8,6 +8,7 @@
 // Prints, per kind of other writer, the keys of each side missing from the
 // file at the end.
 
+#include "fixtures/OutsideWriter.h"
 #include "platform/AtomicFile.h"
 #include "platform/OutputSink.h"
 #include "platform/linux/JsonFileKeyValueStore.h"
@@ -26,6 +27,9 @@
 #include <poll.h>
 #include <unistd.h>
 
+using corvane::fixtures::bytesAt;
+using corvane::fixtures::objectOf;
+using corvane::fixtures::runOutsideWriter;
 using corvane::platform::AtomicFile;
 using corvane::platform::linux_impl::JsonFileKeyValueStore;
 
@@ -40,98 +44,6 @@ public:
     }
     void printErrorLine(const QString& line) override { printLine(line); }
 };
-
-std::optional<QByteArray> bytesAt(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return file.readAll();
-}
-
-QJsonObject objectOf(const std::optional<QByteArray>& bytes) {
-    return bytes ? QJsonDocument::fromJson(*bytes).object() : QJsonObject();
-}
-
-bool writeAll(int fd, const QByteArray& bytes) {
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (written <= 0)
-            return false;
-        done += written;
-    }
-    return true;
-}
-
-/// Adds `key` the way a sync tool that replaces files does, with care: the new
-/// file is swapped in only while the file is still the one it read, and a file
-/// that another writer put in place between that check and the swap is merged
-/// and swapped in again, so this side never undoes the store's changes.
-void addByReplacing(const QString& path, const QString& key) {
-    const QByteArray target = QFile::encodeName(path);
-    const QByteArray temporary = QFile::encodeName(path + QStringLiteral(".outside-writer"));
-    std::optional<QByteArray> expected = bytesAt(path);
-    QJsonObject values = objectOf(expected);
-    while (true) {
-        values.insert(key, key);
-        const QByteArray bytes = QJsonDocument(values).toJson();
-        const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (fd < 0 || !writeAll(fd, bytes) || ::close(fd) != 0)
-            qFatal("the outside writer cannot write its file");
-        if (bytesAt(path) != expected) { // changed since it was read: read again
-            expected = bytesAt(path);
-            values = objectOf(expected);
-            continue;
-        }
-        if (::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, target.constData(),
-                        RENAME_EXCHANGE) != 0)
-            qFatal("the outside writer cannot swap its file in");
-        const std::optional<QByteArray> displaced = bytesAt(QFile::decodeName(temporary));
-        ::unlink(temporary.constData());
-        if (displaced == expected)
-            return;
-        // The store wrote in between: its file is the newer one.
-        expected = bytes;
-        values = objectOf(displaced);
-    }
-}
-
-/// Adds `key` by rewriting the file in place, in two writes, the way an editor
-/// or a simple tool saves: in between, the file is half-written.
-void addInPlace(const QString& path, const QString& key) {
-    QJsonObject values = objectOf(bytesAt(path));
-    values.insert(key, key);
-    const QByteArray bytes = QJsonDocument(values).toJson();
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const qsizetype half = bytes.size() / 2;
-    if (fd < 0 || !writeAll(fd, bytes.left(half)))
-        qFatal("the outside writer cannot rewrite the file");
-    if (!writeAll(fd, bytes.mid(half)) || ::close(fd) != 0)
-        qFatal("the outside writer cannot rewrite the file");
-}
-
-bool stopRequested() {
-    pollfd input{STDIN_FILENO, POLLIN, 0};
-    return ::poll(&input, 1, 0) > 0;
-}
-
-/// The child's side: "--outside-writer <replace|in-place> <path>". Writes
-/// "theirs.1", "theirs.2", ... until told to stop, then says how many.
-int runOutsideWriter(const QString& mode, const QString& path) {
-    std::cout << "started" << std::endl;
-    int written = 0;
-    while (!stopRequested()) {
-        const QString key = QStringLiteral("theirs.%1").arg(++written);
-        if (mode == u"replace")
-            addByReplacing(path, key);
-        else
-            addInPlace(path, key);
-        const timespec pause{0, 4'000'000}; // a write every few milliseconds
-        ::nanosleep(&pause, nullptr);
-    }
-    std::cout << "written " << written << std::endl;
-    return 0;
-}
 
 QByteArray readLineFrom(QProcess& child) {
     while (!child.canReadLine())
