@@ -22,6 +22,7 @@
 #include "platform/linux/LinuxAppleScriptHost.h"
 #include "platform/linux/LinuxServices.h"
 #include "platform/linux/LocalCrashReporter.h"
+#include "platform/linux/QuitSignals.h"
 #include "platform/linux/X11ActiveWindowRepair.h"
 #include "platform/linux/X11HotKeys.h"
 #include "platform/linux/X11WindowFocus.h"
@@ -447,6 +448,12 @@ int main(int argc, char* argv[]) {
     delegate = owned.get();
     context.setShell(std::move(owned));
 
+    // A session that ends (or Ctrl+C) quits as the Quit command does: the
+    // stores finish their writes and say what they could not write.
+    QuitSignals quitSignals([&delegate] {
+        if (delegate)
+            delegate->quitAfterFinishingWrites();
+    });
     delegate->applicationDidFinishLaunching();
     if (!urls.isEmpty())
         delegate->openURLs(urls);

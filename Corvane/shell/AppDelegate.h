@@ -168,6 +168,10 @@ public:
     PerformanceWindowController* performanceWindow() const { return performanceWindow_.get(); }
     bool isNotificationAdded() const { return isNotificationAdded_; }
 
+    /// Quits once the command lists are written; what cannot be written is
+    /// named in a notice (and kept for the next start) before the program goes.
+    void quitAfterFinishingWrites();
+
 private:
     /// The main menu's items, answered by this delegate.
     MainMenuActions mainMenuActions();
@@ -175,9 +179,6 @@ private:
     static void showWindow(QWidget* window);
     void copyPage(bool asMarkdown);
     const blinkpost::Presenter& notices() const;
-    /// Quits once the command lists are written; what cannot be written is
-    /// named in a notice (and kept for the next start) before the program goes.
-    void quitAfterFinishingWrites();
 
     Dependencies deps_;
     AppURLRouter router_;

@@ -168,6 +168,23 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(busNameOwner(), 0, 10000);
     }
 
+    // A session that ends sends SIGTERM: the program quits as its Quit
+    // command does (its stores finish their writes) and ends by itself, its
+    // lock and bus name given back, instead of being cut off by the signal.
+    void endOfSessionQuitsAsTheQuitCommandDoes() {
+        const QString runtime = newRuntimeFolder();
+        std::unique_ptr<QProcess> program = start(environment(runtime));
+        QVERIFY(program->state() == QProcess::Running);
+        const qint64 pid = program->processId();
+        QTRY_COMPARE_WITH_TIMEOUT(busNameOwner(), pid, 30000);
+        program->terminate();
+        QVERIFY(runToEnd(*program, 30000));
+        QCOMPARE(program->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program->exitCode(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(busNameOwner(), 0, 10000);
+        QVERIFY(!QFile::exists(runtime + QLatin1Char('/') + kLockName));
+    }
+
     // A lock that cannot be read but that a live program holds (its advisory
     // lock) is not taken: the start ends and says which file stands in its way.
     void heldUnreadableLockEndsTheStartNamingTheFile() {
