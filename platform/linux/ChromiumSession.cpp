@@ -98,6 +98,17 @@ private:
     qsizetype offset_ = 0;
 };
 
+/// The pickle a command's payload holds: its size, then its bytes; none when
+/// the size does not fit the payload.
+std::optional<PickleReader> pickleIn(QByteArrayView payload) {
+    if (payload.size() < 4)
+        return std::nullopt;
+    const std::int32_t pickleSize = int32At(payload, 0);
+    if (pickleSize < 0 || pickleSize > payload.size() - 4)
+        return std::nullopt;
+    return PickleReader(payload.sliced(4, pickleSize));
+}
+
 } // namespace
 
 const SessionWindow* ChromiumSession::window(std::int32_t id) const {
@@ -226,12 +237,10 @@ bool ChromiumSessionReplay::apply(std::uint8_t id, QByteArrayView payload) {
 }
 
 bool ChromiumSessionReplay::applyNavigation(QByteArrayView payload) {
-    if (payload.size() < 4)
+    std::optional<PickleReader> pickle = pickleIn(payload);
+    if (!pickle)
         return false;
-    const std::int32_t pickleSize = int32At(payload, 0);
-    if (pickleSize < 0 || pickleSize > payload.size() - 4)
-        return false;
-    PickleReader reader(payload.sliced(4, pickleSize));
+    PickleReader& reader = *pickle;
     const std::optional<std::int32_t> tabId = reader.int32();
     const std::optional<std::int32_t> index = reader.int32();
     std::optional<QString> url = reader.string();
@@ -255,12 +264,10 @@ bool ChromiumSessionReplay::applyTabGroup(QByteArrayView payload) {
 }
 
 bool ChromiumSessionReplay::applyGroupLook(QByteArrayView payload) {
-    if (payload.size() < 4)
+    std::optional<PickleReader> pickle = pickleIn(payload);
+    if (!pickle)
         return false;
-    const std::int32_t pickleSize = int32At(payload, 0);
-    if (pickleSize < 0 || pickleSize > payload.size() - 4)
-        return false;
-    PickleReader reader(payload.sliced(4, pickleSize));
+    PickleReader& reader = *pickle;
     const std::optional<std::uint64_t> high = reader.uint64();
     const std::optional<std::uint64_t> low = reader.uint64();
     const std::optional<QString> title = reader.string16();
