@@ -15,16 +15,13 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <ctime>
-#include <fcntl.h>
 #include <iostream>
 #include <optional>
-#include <poll.h>
 #include <unistd.h>
 
 using corvane::fixtures::bytesAt;

@@ -15,7 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -25,9 +24,7 @@
 #include <QThread>
 #include <cstdio>
 #include <ctime>
-#include <fcntl.h>
 #include <iostream>
-#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
