@@ -12,7 +12,8 @@ constexpr qint64 kMaxKeyFileSize = 1024 * 1024;
 
 } // namespace
 
-std::optional<KeyFileGroup> readKeyFileGroup(const QString& path, const QString& groupName) {
+std::optional<QHash<QString, KeyFileGroup>> readKeyFileGroups(const QString& path,
+                                                              const QStringList& groupNames) {
     const RegularFile::Contents file = RegularFile::read(path, kMaxKeyFileSize);
     if (!file.isRead()) {
         if (file.outcome == RegularFile::Contents::Outcome::Refused)
@@ -22,32 +23,36 @@ std::optional<KeyFileGroup> readKeyFileGroup(const QString& path, const QString&
     }
     QString text = QString::fromUtf8(file.bytes);
     text.remove(u'\r'); // what a text-mode read did
-    const QString header = QLatin1Char('[') + groupName + QLatin1Char(']');
 
-    KeyFileGroup values;
-    bool inGroup = false;
-    bool sawGroup = false;
+    QHash<QString, KeyFileGroup> groups;
+    KeyFileGroup* current = nullptr;
     for (const QString& rawLine : text.split(QLatin1Char('\n'))) {
         const QString line = rawLine.trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
             continue;
         if (line.startsWith(QLatin1Char('['))) {
-            inGroup = line == header;
-            sawGroup = sawGroup || inGroup;
+            const QString name =
+                line.endsWith(QLatin1Char(']')) ? line.mid(1, line.size() - 2) : QString();
+            current = groupNames.contains(name) ? &groups[name] : nullptr;
             continue;
         }
-        if (!inGroup)
+        if (!current)
             continue;
         const qsizetype equals = line.indexOf(QLatin1Char('='));
         if (equals <= 0)
             continue;
         const QString key = line.left(equals).trimmed();
-        if (!values.contains(key))
-            values.insert(key, line.mid(equals + 1).trimmed());
+        if (!current->contains(key))
+            current->insert(key, line.mid(equals + 1).trimmed());
     }
-    if (!sawGroup)
+    return groups;
+}
+
+std::optional<KeyFileGroup> readKeyFileGroup(const QString& path, const QString& groupName) {
+    std::optional<QHash<QString, KeyFileGroup>> groups = readKeyFileGroups(path, {groupName});
+    if (!groups || !groups->contains(groupName))
         return std::nullopt;
-    return values;
+    return groups->take(groupName);
 }
 
 } // namespace corvane::platform::linux_impl

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace corvane::platform::linux_impl {
@@ -17,5 +18,11 @@ using KeyFileGroup = QHash<QString, QString>;
 /// over. None when the file cannot be read, is far too large for a key file,
 /// or has no such group.
 std::optional<KeyFileGroup> readKeyFileGroup(const QString& path, const QString& groupName);
+
+/// The groups named `groupNames` of the key file at `path`, read in one pass,
+/// each as `readKeyFileGroup` gives it; a group the file lacks is absent. None
+/// when the file cannot be read.
+std::optional<QHash<QString, KeyFileGroup>> readKeyFileGroups(const QString& path,
+                                                              const QStringList& groupNames);
 
 } // namespace corvane::platform::linux_impl

@@ -130,22 +130,29 @@ MimeAppsDefaults::FolderTweaks MimeAppsDefaults::readFolder(const Folder& folder
     // Reads one file of the folder; `associations` names the group that adds
     // associations, empty where the file may only name defaults.
     auto read = [&](const QString& name, const QString& associations) {
-        const QString path = dir.filePath(name);
+        // One pass over the file for every group it may give.
+        QStringList wanted{kDefaultsGroup};
+        if (!associations.isEmpty())
+            wanted << associations << kRemovedGroup;
+        const auto groups = readKeyFileGroups(dir.filePath(name), wanted);
+        if (!groups)
+            return;
         if (!associations.isEmpty()) {
-            if (const auto added = readKeyFileGroup(path, associations)) {
+            if (const auto added = groups->constFind(associations); added != groups->cend()) {
                 for (const QString& type : mimeTypes)
                     extend(tweaks.additions[type], desktopIds(added->value(type)),
                            tweaks.removals.value(type));
             }
             if (associations == kAddedGroup) {
-                if (const auto removed = readKeyFileGroup(path, kRemovedGroup)) {
+                if (const auto removed = groups->constFind(kRemovedGroup);
+                    removed != groups->cend()) {
                     for (const QString& type : mimeTypes)
                         extend(tweaks.removals[type], desktopIds(removed->value(type)),
                                tweaks.additions.value(type));
                 }
             }
         }
-        if (const auto defaults = readKeyFileGroup(path, kDefaultsGroup)) {
+        if (const auto defaults = groups->constFind(kDefaultsGroup); defaults != groups->cend()) {
             for (const QString& type : mimeTypes)
                 extend(tweaks.defaults[type], desktopIds(defaults->value(type)));
         }
