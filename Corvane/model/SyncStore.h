@@ -2,11 +2,13 @@
 
 #include "base/Localization.h"
 #include "model/CommandFile.h"
+#include "model/StoredListText.h"
 #include "model/SyncStore+Coding.h"
 #include "model/SyncStoreBase.h"
 #include "platform/Queues.h"
 #include "platform/SyncedKeyValueStore.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QSet>
@@ -108,37 +110,45 @@ template <SyncItem Item> nlohmann::ordered_json encodeItemList(const QList<Item>
 template <SyncItem Item>
 QList<Item> mergeByIdentity(const QList<Item>& base, const QList<Item>& ours,
                             const QList<Item>& theirs) {
-    auto find = [](const QList<Item>& list, const QString& identifier) -> const Item* {
-        for (const Item& item : list)
-            if (item.identifier == identifier)
-                return &item;
-        return nullptr;
-    };
-    QList<Item> merged = theirs;
-    for (const Item& item : base) {
-        if (find(ours, item.identifier))
+    // Indexed by identifier (the first item holding it, as a search from the
+    // front finds), so a merge of long lists stays linear.
+    QHash<QString, const Item*> oursById;
+    QHash<QString, const Item*> baseById;
+    for (const Item& item : ours)
+        if (!oursById.contains(item.identifier))
+            oursById.insert(item.identifier, &item);
+    for (const Item& item : base)
+        if (!baseById.contains(item.identifier))
+            baseById.insert(item.identifier, &item);
+    // Each item ours removed takes out the first of theirs with its identifier.
+    QHash<QString, int> removals;
+    for (const Item& item : base)
+        if (!oursById.contains(item.identifier))
+            ++removals[item.identifier];
+    QList<Item> merged;
+    merged.reserve(theirs.size() + ours.size());
+    QHash<QString, qsizetype> firstAt;
+    for (const Item& item : theirs) {
+        auto removal = removals.find(item.identifier);
+        if (removal != removals.end() && *removal > 0) {
+            --*removal;
             continue;
-        for (qsizetype i = 0; i < merged.size(); ++i) {
-            if (merged.at(i).identifier == item.identifier) {
-                merged.removeAt(i);
-                break;
-            }
         }
+        if (!firstAt.contains(item.identifier))
+            firstAt.insert(item.identifier, merged.size());
+        merged.append(item);
     }
     for (const Item& item : ours) {
-        const Item* before = find(base, item.identifier);
+        const Item* before = baseById.value(item.identifier);
         if (before && *before == item)
             continue; // not changed by us
-        bool replaced = false;
-        for (Item& candidate : merged) {
-            if (candidate.identifier == item.identifier) {
-                candidate = item;
-                replaced = true;
-                break;
-            }
-        }
-        if (!replaced)
+        const auto at = firstAt.constFind(item.identifier);
+        if (at != firstAt.constEnd()) {
+            merged[*at] = item;
+        } else {
+            firstAt.insert(item.identifier, merged.size());
             merged.append(item);
+        }
     }
     return merged;
 }
@@ -287,20 +297,7 @@ public:
     /// since the next save replaces it; nothing is written back here.
     virtual QList<Item> loadItems() {
         const std::optional<QString> text = keyValueStore().string(keyValueStoreKey());
-        if (!text) {
-            keepUnusableValue(QStringLiteral("the stored value is no text"));
-            return defaultItems();
-        }
-        const std::optional<QByteArray> data = syncstore::utf8Data(*text);
-        if (!data) {
-            keepUnusableValue(QStringLiteral("the stored text has no UTF-8 form"));
-            return defaultItems();
-        }
-        QString error;
-        if (std::optional<QList<Item>> decoded = decodeItemList<Item>(*data, &error))
-            return *decoded;
-        keepUnreadableText(*text, error);
-        return {};
+        return usableItems(text, readStoredList(text));
     }
 
     /// Writes the whole list under the key in its stored form. False, writing
@@ -368,9 +365,17 @@ public:
     /// Takes in a list another device stored since this store last looked,
     /// with this store's unwritten change merged on top of it, so a local
     /// change made now is made on the newest list. Reads memory only.
+    /// A stored text longer than `kLongestTextReadInPlace` is read on a
+    /// worker instead: the change is made on the list shown meanwhile and
+    /// merged on top of the stored list once that is read.
     void catchUpWithStore() {
-        if (keyValueStore().storedString(keyValueStoreKey()) != basedOn_)
-            takeInStoredList();
+        const std::optional<QString> stored = keyValueStore().storedString(keyValueStoreKey());
+        if (stored == basedOn_)
+            return;
+        if (readsInPlace(stored))
+            takeInStoredList(stored, readStoredList(stored));
+        else
+            readInBackground(stored);
     }
 
     /// Offers `item` for saving as a pretty-printed JSON object, suggesting
@@ -379,8 +384,15 @@ public:
         offerForSaving(item.toJson(), CommandFile::itemFileName(item.name), sheetWindow);
     }
 
+    /// A long stored text is read on a worker first (see `catchUpWithStore`);
+    /// `storeDidUpdate` follows once it is taken in.
     void reloadFromStore() override {
-        takeInStoredList();
+        const std::optional<QString> stored = keyValueStore().storedString(keyValueStoreKey());
+        if (!readsInPlace(stored)) {
+            readInBackground(stored);
+            return;
+        }
+        takeInStoredList(stored, readStoredList(stored));
         emit storeDidUpdate();
     }
 
@@ -390,17 +402,20 @@ public:
     QStringList unwrittenItemNames() const override {
         if (!keyValueStore().hasUnwrittenChange(keyValueStoreKey()) && !saveFailure())
             return {};
+        QHash<QString, const Item*> before; // the first item holding each identifier
+        for (const Item& old : base_)
+            if (!before.contains(old.identifier))
+                before.insert(old.identifier, &old);
+        QSet<QString> kept;
         QStringList names;
         for (const Item& item : items_) {
-            const auto before = std::find_if(base_.begin(), base_.end(), [&](const Item& old) {
-                return old.identifier == item.identifier;
-            });
-            if (before == base_.end() || !(*before == item))
+            kept.insert(item.identifier);
+            const Item* old = before.value(item.identifier);
+            if (!old || !(*old == item))
                 names.append(item.name);
         }
         for (const Item& old : base_)
-            if (std::none_of(items_.begin(), items_.end(),
-                             [&](const Item& item) { return item.identifier == old.identifier; }))
+            if (!kept.contains(old.identifier))
                 names.append(old.name);
         return names;
     }
@@ -412,16 +427,106 @@ protected:
     /// then loads the list (observers are told).
     void initialize() {
         startObservingRemoteChanges();
-        adoptStoredList();
+        const std::optional<QString> text = keyValueStore().string(keyValueStoreKey());
+        adoptStoredList(keyValueStore().storedString(keyValueStoreKey()), text,
+                        readStoredList(text));
     }
 
 private:
-    /// `items` becomes `loadItems()`; a later item whose identifier an earlier
-    /// one already has gets a fresh identity, and then the list is written
-    /// back once, with one printed line.
-    void adoptStoredList() {
-        basedOn_ = keyValueStore().storedString(keyValueStoreKey());
-        QList<Item> items = loadItems();
+    /// Stored texts up to this long are read on the main thread when they
+    /// change (a few milliseconds); longer ones on a worker.
+    static constexpr qsizetype kLongestTextReadInPlace = 256 * 1024;
+
+    /// What a stored value reads as.
+    struct StoredList {
+        enum class State { NoText, NoUtf8, Unreadable, Read } state = State::NoText;
+        QList<Item> items; // when read
+        QString error;     // when unreadable
+    };
+
+    /// Reads `text` (a stored value) as a list. Touches nothing else, so it
+    /// runs on any thread.
+    static StoredList readStoredList(const std::optional<QString>& text) {
+        StoredList list;
+        if (!text)
+            return list;
+        const std::optional<QByteArray> data = syncstore::utf8Data(*text);
+        if (!data) {
+            list.state = StoredList::State::NoUtf8;
+            return list;
+        }
+        if (std::optional<QList<Item>> decoded = decodeItemList<Item>(*data, &list.error)) {
+            list.state = StoredList::State::Read;
+            list.items = std::move(*decoded);
+        } else {
+            list.state = StoredList::State::Unreadable;
+        }
+        return list;
+    }
+
+    static bool readsInPlace(const std::optional<QString>& text) {
+        return !text || text->size() <= kLongestTextReadInPlace;
+    }
+
+    /// The list `list` (read from `text`) gives: `defaultItems()` for a value
+    /// that gives no usable text, an empty list for text that is no list;
+    /// either value is kept aside first.
+    QList<Item> usableItems(const std::optional<QString>& text, StoredList list) {
+        switch (list.state) {
+        case StoredList::State::NoText:
+            keepUnusableValue(QStringLiteral("the stored value is no text"));
+            return defaultItems();
+        case StoredList::State::NoUtf8:
+            keepUnusableValue(QStringLiteral("the stored text has no UTF-8 form"));
+            return defaultItems();
+        case StoredList::State::Unreadable:
+            keepUnreadableText(*text, list.error);
+            return {};
+        case StoredList::State::Read:
+            break;
+        }
+        return std::move(list.items);
+    }
+
+    /// Reads `stored` on a worker of the store's, then takes it in on the
+    /// main thread (and emits `storeDidUpdate`) unless the store holds another
+    /// text by then: that one is read in turn. A read of the same text
+    /// already under way is not started again.
+    void readInBackground(const std::optional<QString>& stored) {
+        if (readingText_ && *readingText_ == stored)
+            return;
+        readingText_ = stored;
+        const quint64 request = ++readRequests_;
+        runInBackground([this, request, stored] {
+            auto list = std::make_shared<StoredList>(readStoredList(stored));
+            // Posted to the store, which waits for its worker when destroyed.
+            QMetaObject::invokeMethod(
+                this,
+                [this, request, stored, list] { tookRead(request, stored, std::move(*list)); },
+                Qt::QueuedConnection);
+        });
+    }
+
+    void tookRead(quint64 request, const std::optional<QString>& stored, StoredList list) {
+        if (request != readRequests_)
+            return; // a read of a newer text is under way
+        readingText_.reset();
+        if (keyValueStore().storedString(keyValueStoreKey()) != stored) {
+            reloadFromStore(); // changed again while it was read
+            return;
+        }
+        takeInStoredList(stored, std::move(list));
+        emit storeDidUpdate();
+    }
+
+    /// `items` becomes what `list` (read from `text`) gives, based on
+    /// `stored`; a later item whose identifier an earlier one already has gets
+    /// a fresh identity, and then the list is written back once, with one
+    /// printed line.
+    void adoptStoredList(const std::optional<QString>& stored, const std::optional<QString>& text,
+                         StoredList list) {
+        basedOn_ = stored;
+        QList<Item> items = usableItems(text, std::move(list));
         int renamed = 0;
         freshenRepeatedIdentifiers(items, &renamed);
         base_ = items;
@@ -432,29 +537,22 @@ private:
         saveItems();
     }
 
-    /// The list the store holds now: adopted when this store has no change
-    /// waiting to be written; otherwise that change is merged on top of it by
-    /// identifier and the merged list is written.
-    void takeInStoredList() {
+    /// The list the store holds now (`stored`, read as `list`): adopted when
+    /// this store has no change waiting to be written; otherwise that change
+    /// is merged on top of it by identifier and the merged list is written.
+    void takeInStoredList(const std::optional<QString>& stored, StoredList list) {
         const bool unwritten =
             keyValueStore().hasUnwrittenChange(keyValueStoreKey()) || items_ != base_;
         if (!unwritten) {
-            adoptStoredList();
+            adoptStoredList(stored, stored, std::move(list));
             return;
         }
-        const std::optional<QString> stored = keyValueStore().storedString(keyValueStoreKey());
         QList<Item> theirs = base_; // nothing stored: nothing changed there
         if (stored) {
-            const std::optional<QByteArray> data = syncstore::utf8Data(*stored);
-            QString error;
-            std::optional<QList<Item>> decoded =
-                data ? decodeItemList<Item>(*data, &error) : std::nullopt;
-            if (!decoded) {
-                // Kept aside before ours replaces it.
-                keepUnreadableText(*stored, error);
-            } else {
-                theirs = std::move(*decoded);
-            }
+            if (list.state == StoredList::State::Read)
+                theirs = std::move(list.items);
+            else
+                keepUnreadableText(*stored, list.error); // kept aside before ours replaces it
         }
         QList<Item> merged = mergeByIdentity(base_, items_, theirs);
         int renamed = 0;
@@ -572,34 +670,28 @@ private:
     }
 
     /// The stored text of `items`; none, with the reason in `*problem`, when
-    /// the reader would refuse it (more than `syncstore::kLargestList` items, a
-    /// text over `syncstore::kLargestListText`) or it has no JSON text. Such a
-    /// list is never written.
-    /// The stored text of `items`; none, with the reason in `*problem`, when
     /// it would grow past what the reader accepts (more than
     /// `syncstore::kLargestList` items, a text over `syncstore::kLargestListText`)
     /// or it has no JSON text. A list no larger than `current` (in items and
     /// in bytes) is never refused for its size: a list over the bound, made
-    /// elsewhere, can still be made smaller.
-    static std::optional<QString> storableText(const QList<Item>& items, QString* problem,
-                                               const QList<Item>* current = nullptr) {
+    /// elsewhere, can still be made smaller. Such a list is never written.
+    std::optional<QString> storableText(const QList<Item>& items, QString* problem,
+                                        const QList<Item>* current = nullptr) {
         const bool growsPastCount = std::size_t(items.size()) > syncstore::kLargestList &&
                                     (!current || items.size() > current->size());
         if (growsPastCount) {
             *problem = syncstore::listBound();
             return std::nullopt;
         }
-        std::optional<QString> text = syncstore::storedText(encodeItemList(items), problem);
+        std::optional<typename StoredListText<Item>::Text> text = listText_.of(items, problem);
         if (!text)
             return std::nullopt;
-        const qsizetype bytes = syncstore::utf8Length(*text);
+        const qsizetype bytes = text->utf8Bytes;
         if (bytes > syncstore::kLargestListText) {
             if (current) {
-                const std::optional<QString> before =
-                    syncstore::storedText(encodeItemList(*current));
-                if (before && syncstore::utf8Length(*before) >= bytes &&
-                    items.size() <= current->size())
-                    return text;
+                const auto before = listText_.of(*current);
+                if (before && before->utf8Bytes >= bytes && items.size() <= current->size())
+                    return std::move(text->text);
             }
             const auto megabytes = [](qsizetype size) {
                 return QString::number(double(size) / (1024 * 1024), 'f', 1);
@@ -609,7 +701,7 @@ private:
                            .arg(megabytes(bytes), megabytes(syncstore::kLargestListText));
             return std::nullopt;
         }
-        return text;
+        return std::move(text->text);
     }
 
     void offerForSaving(const nlohmann::ordered_json& json, const QString& fileName,
@@ -637,6 +729,12 @@ private:
     QList<Item> postedItems_;
     std::optional<Item> editingWithMenu_;
     std::optional<Item> editingWithToolbar_;
+    // Each item's stored text, kept while the item stays as it was.
+    StoredListText<Item> listText_;
+    // The stored text a read on the worker is under way for, and the number
+    // of the newest such read (an older one's outcome is dropped).
+    std::optional<std::optional<QString>> readingText_;
+    quint64 readRequests_ = 0;
 };
 
 } // namespace corvane

@@ -37,9 +37,16 @@ SyncStoreBase::SyncStoreBase(QString keyValueStoreKey, QString notification)
     , keyValueStore_(platform::currentServices().syncedKeyValues) {
     if (!keyValueStore_)
         platform::syncedKeyValueStore(); // stops the process: no store is installed
+    worker_.setMaxThreadCount(1);
 }
 
-SyncStoreBase::~SyncStoreBase() = default;
+SyncStoreBase::~SyncStoreBase() {
+    worker_.waitForDone();
+}
+
+void SyncStoreBase::runInBackground(std::function<void()> work) {
+    worker_.start(std::move(work));
+}
 
 void SyncStoreBase::startObservingRemoteChanges() {
     // Direct: the handler runs on whichever thread posts the change and only

@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -135,6 +137,10 @@ protected:
     /// A change was refused: records it, prints one line on the error stream.
     void noteRefused(const QString& reason);
 
+    /// Runs `work` on a worker of this store's own, one piece of work at a
+    /// time; the store waits for it when it is destroyed.
+    void runInBackground(std::function<void()> work);
+
     /// Prints one line: `count` items of the list read had an identifier an
     /// earlier item already had, got a fresh one and the list is written back.
     void reportFreshIdentifiers(int count) const;
@@ -156,6 +162,7 @@ private:
     // A damaged stored value whose copy could not be made yet: until it is
     // copied, no save replaces it.
     std::optional<QByteArray> owedCopy_;
+    QThreadPool worker_;
 };
 
 } // namespace corvane

@@ -77,6 +77,12 @@ std::optional<QString> textOf(const QJsonValue& value) {
 
 } // namespace
 
+std::optional<QString> JsonFileKeyValueStore::Pending::string() const {
+    if (value.isUndefined())
+        return text;
+    return textOf(value);
+}
+
 bool JsonFileKeyValueStore::Snapshot::sameFileAs(const Snapshot& other) const {
     return state == other.state && bytes == other.bytes;
 }
@@ -93,11 +99,12 @@ JsonFileKeyValueStore::JsonFileKeyValueStore(QString filePath, std::shared_ptr<O
     // read whole is waited for on the worker, never here.
     const Snapshot found = readOnce(filePath_);
     if (found.state == Snapshot::State::Read) {
-        file_ = values_ = found.values;
+        file_ = found.values;
         fileKnown_ = true;
     } else if (found.state == Snapshot::State::Missing) {
         fileKnown_ = true;
     }
+    publishStored({});
 
     retry_.setSingleShot(true);
     connect(&retry_, &QTimer::timeout, this, [this] { requestSave(); });
@@ -129,20 +136,36 @@ QString JsonFileKeyValueStore::recoveryFilePath(const QString& filePath) {
 
 std::optional<QString> JsonFileKeyValueStore::string(const QString& key) const {
     QMutexLocker guard(&lock_);
-    return textOf(values_.value(key));
+    const auto pending = pending_.constFind(key);
+    if (pending != pending_.constEnd())
+        return pending->string();
+    const auto text = storedTexts_.constFind(key);
+    if (text == storedTexts_.constEnd())
+        return std::nullopt;
+    return *text;
 }
 
 std::optional<QString> JsonFileKeyValueStore::storedString(const QString& key) const {
     QMutexLocker guard(&lock_);
-    return textOf(storedValues(file_, carried_).value(key));
+    const auto text = storedTexts_.constFind(key);
+    if (text == storedTexts_.constEnd())
+        return std::nullopt;
+    return *text;
 }
 
 std::optional<QByteArray> JsonFileKeyValueStore::valueAsJson(const QString& key) const {
-    QMutexLocker guard(&lock_);
-    if (!values_.contains(key))
-        return std::nullopt;
-    const QByteArray array =
-        QJsonDocument(QJsonArray{values_.value(key)}).toJson(QJsonDocument::Compact);
+    QJsonValue value;
+    {
+        QMutexLocker guard(&lock_);
+        const auto pending = pending_.constFind(key);
+        if (pending != pending_.constEnd())
+            value = pending->json();
+        else if (stored_.contains(key))
+            value = stored_.value(key);
+        else
+            return std::nullopt;
+    }
+    const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
     return array.mid(1, array.size() - 2);
 }
 
@@ -159,9 +182,10 @@ bool JsonFileKeyValueStore::hasUnwrittenChange(const QString& key) const {
 void JsonFileKeyValueStore::post(const QString& key, const QString& value,
                                  const Expected& expected) {
     {
+        // The text is kept as it is: made into JSON on the worker, never here.
         QMutexLocker guard(&lock_);
-        pending_.insert(key, Pending{value, expected, ++serial_});
-        values_.insert(key, value);
+        pending_.insert(key,
+                        Pending{value, QJsonValue(QJsonValue::Undefined), expected, ++serial_});
     }
     requestSave();
 }
@@ -208,7 +232,7 @@ QStringList JsonFileKeyValueStore::finishWrites(QString* error) {
         QMutexLocker guard(&lock_);
         for (auto it = pending_.begin(); it != pending_.end(); ++it) {
             keys.append(it.key());
-            values.insert(it.key(), it->value);
+            values.insert(it.key(), it->json());
             if (!it->expected.any)
                 expected.insert(it.key(), it->expected.text ? QJsonValue(*it->expected.text)
                                                             : QJsonValue(QJsonValue::Null));
@@ -239,7 +263,7 @@ QStringList JsonFileKeyValueStore::finishWrites(QString* error) {
 
 bool JsonFileKeyValueStore::anythingUnwritten() const {
     QMutexLocker guard(&lock_);
-    return !pending_.isEmpty() || !carried_.isEmpty();
+    return !pending_.isEmpty() || carrying_;
 }
 
 void JsonFileKeyValueStore::requestSave() {
@@ -297,54 +321,77 @@ QJsonObject JsonFileKeyValueStore::mergedForWrite(const QJsonObject& stored,
             conflicted->append(it.key());
             continue;
         }
-        merged.insert(it.key(), it->value);
+        merged.insert(it.key(), it->json());
     }
     conflicted->sort();
     return merged;
 }
 
-QJsonObject JsonFileKeyValueStore::viewLocked() const {
-    QJsonObject view = storedValues(file_, carried_);
-    for (auto it = pending_.begin(); it != pending_.end(); ++it)
-        view.insert(it.key(), it->value);
-    return view;
+JsonFileKeyValueStore::Pending JsonFileKeyValueStore::pendingOf(const QJsonValue& value,
+                                                                const Expected& expected,
+                                                                quint64 serial) {
+    // A text is made once, here on the worker, for the main thread's reads.
+    if (value.isString())
+        return Pending{value.toString(), QJsonValue(QJsonValue::Undefined), expected, serial};
+    return Pending{QString(), value, expected, serial};
+}
+
+QStringList JsonFileKeyValueStore::publishStored(const QJsonObject& before) {
+    // The worker alone writes the stored values, so it reads them without
+    // the lock; only the hand-over below holds it.
+    const QJsonObject stored = storedValues(file_, carried_);
+    const QStringList republished = changedKeys(stored_, stored);
+    const QStringList changed = &before == &stored_ ? republished : changedKeys(before, stored);
+    QHash<QString, QString> texts = storedTexts_;
+    for (const QString& key : republished) {
+        const QJsonValue value = stored.value(key);
+        if (value.isString())
+            texts.insert(key, value.toString());
+        else
+            texts.remove(key);
+    }
+    QStringList keys;
+    QMutexLocker guard(&lock_);
+    stored_ = stored;
+    storedTexts_ = std::move(texts);
+    carrying_ = !carried_.isEmpty();
+    for (const QString& key : changed) {
+        const auto pending = pending_.constFind(key);
+        if (pending == pending_.constEnd() || !pending->expected.any)
+            keys.append(key);
+    }
+    return keys;
 }
 
 void JsonFileKeyValueStore::takeIn(const QJsonObject& file) {
-    QStringList keys;
+    // A value of ours that the file lost again, back to what it held before
+    // our write, is pending once more.
+    QHash<QString, QJsonValue> undone;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    for (auto it = recentWrites_.begin(); it != recentWrites_.end();) {
+        if (now - it->atMs > kUndoneWithinMs) {
+            it = recentWrites_.erase(it);
+            continue;
+        }
+        if (file_.value(it.key()) == it->ours && file.value(it.key()) == it->before)
+            undone.insert(it.key(), it->ours);
+        ++it;
+    }
+    file_ = file;
+    for (auto it = carried_.begin(); it != carried_.end();) {
+        if (file_.value(it.key()) != it->ours)
+            it = carried_.erase(it);
+        else
+            ++it;
+    }
     {
         QMutexLocker guard(&lock_);
-        const QJsonObject before = values_;
-        const QJsonObject storedBefore = storedValues(file_, carried_);
-        const qint64 now = QDateTime::currentMSecsSinceEpoch();
-        for (auto it = recentWrites_.begin(); it != recentWrites_.end();) {
-            if (now - it->atMs > kUndoneWithinMs) {
-                it = recentWrites_.erase(it);
-                continue;
-            }
-            if (!pending_.contains(it.key()) && file_.value(it.key()) == it->ours &&
-                file.value(it.key()) == it->before)
-                pending_.insert(it.key(), Pending{it->ours, Expected::anything(), ++serial_});
-            ++it;
-        }
-        file_ = file;
+        for (auto it = undone.begin(); it != undone.end(); ++it)
+            if (!pending_.contains(it.key()))
+                pending_.insert(it.key(), pendingOf(it.value(), Expected::anything(), ++serial_));
         fileKnown_ = true;
-        for (auto it = carried_.begin(); it != carried_.end();) {
-            if (file_.value(it.key()) != it->ours)
-                it = carried_.erase(it);
-            else
-                ++it;
-        }
-        values_ = viewLocked();
-        keys = changedKeys(before, values_);
-        // The owner of a change bound to the stored value merges again.
-        const QJsonObject storedNow = storedValues(file_, carried_);
-        for (auto it = pending_.begin(); it != pending_.end(); ++it)
-            if (!it->expected.any && storedBefore.value(it.key()) != storedNow.value(it.key()) &&
-                !keys.contains(it.key()))
-                keys.append(it.key());
-        keys.sort();
     }
+    const QStringList keys = publishStored(stored_);
     if (!keys.isEmpty())
         onMain([this, keys] { emit didChangeExternally(keys); });
     if (!leftoversMerged_)
@@ -419,9 +466,8 @@ void JsonFileKeyValueStore::mergeLeftovers() {
         QStringList taken;
         bool differs = false;
         {
+            const QJsonObject& stored = stored_; // the worker's own: read without the lock
             QMutexLocker guard(&lock_);
-            const QJsonObject before = values_;
-            const QJsonObject stored = storedValues(file_, carried_);
             if (found.state == Snapshot::State::Read && path == recovery) {
                 const QJsonObject values = found.values.value(QStringLiteral("values")).toObject();
                 const QJsonObject expected =
@@ -432,8 +478,10 @@ void JsonFileKeyValueStore::mergeLeftovers() {
                     const Expected bound = expected.contains(it.key())
                                                ? Expected::stored(textOf(expected.value(it.key())))
                                                : Expected::anything();
-                    pending_.insert(it.key(), Pending{it.value(), bound, ++serial_});
+                    pending_.insert(it.key(), pendingOf(it.value(), bound, ++serial_));
                     taken.append(it.key());
+                    if (stored.value(it.key()) != it.value())
+                        keys = sortedUnion(keys, {it.key()});
                 }
             } else if (found.state == Snapshot::State::Read) {
                 for (auto it = found.values.begin(); it != found.values.end(); ++it) {
@@ -442,8 +490,9 @@ void JsonFileKeyValueStore::mergeLeftovers() {
                     if (!stored.contains(it.key())) {
                         pending_.insert(
                             it.key(),
-                            Pending{it.value(), Expected::stored(std::nullopt), ++serial_});
+                            pendingOf(it.value(), Expected::stored(std::nullopt), ++serial_));
                         taken.append(it.key());
+                        keys = sortedUnion(keys, {it.key()});
                     } else if (stored.value(it.key()) != it.value()) {
                         differs = true;
                     }
@@ -451,8 +500,6 @@ void JsonFileKeyValueStore::mergeLeftovers() {
             } else {
                 differs = !found.bytes.isEmpty() || found.state != Snapshot::State::Unreadable;
             }
-            values_ = viewLocked();
-            keys = sortedUnion(keys, changedKeys(before, values_));
         }
         // What cannot be merged key by key is kept as a copy; the file is
         // removed only once nothing in it is left unmerged.
@@ -583,19 +630,22 @@ void JsonFileKeyValueStore::noteKept(const Plan& plan, QStringList* writtenKeys)
             const auto pending = pending_.constFind(it.key());
             if (pending == pending_.constEnd() || pending->serial != it.value())
                 continue;
-            if (plan.wrote && plan.found.values.value(it.key()) != pending->value)
-                recentWrites_.insert(it.key(),
-                                     RecentWrite{plan.found.values.value(it.key()), pending->value,
-                                                 QDateTime::currentMSecsSinceEpoch()});
             pending_.erase(pending);
             writtenKeys->append(it.key());
         }
-        if (plan.wrote) {
-            file_ = plan.values;
-            carried_.clear();
-        }
-        values_ = viewLocked();
     }
+    if (plan.wrote) {
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        for (const QString& key : *writtenKeys) {
+            const QJsonValue before = plan.found.values.value(key);
+            const QJsonValue ours = plan.values.value(key);
+            if (before != ours)
+                recentWrites_.insert(key, RecentWrite{before, ours, now});
+        }
+        file_ = plan.values;
+        carried_.clear();
+    }
+    publishStored(stored_); // ours: nothing to tell
     writtenKeys->sort();
     for (AtomicFile::Replacement& held : heldDisplaced_)
         held.removeDisplaced();
@@ -628,12 +678,16 @@ JsonFileKeyValueStore::PlanState JsonFileKeyValueStore::readAndMerge(Plan* plan,
         takeIn(found.values);
     QStringList conflicted;
     QStringList newConflicts;
+    QHash<QString, Pending> pending;
     {
         QMutexLocker guard(&lock_);
+        pending = pending_;
+    }
+    {
         const QJsonObject base = found.state == Snapshot::State::Read ? found.values : file_;
         const QJsonObject stored = storedValues(base, carried_);
-        plan->values = mergedForWrite(stored, pending_, &conflicted);
-        for (auto it = pending_.begin(); it != pending_.end(); ++it) {
+        plan->values = mergedForWrite(stored, pending, &conflicted);
+        for (auto it = pending.begin(); it != pending.end(); ++it) {
             if (conflicted.contains(it.key())) {
                 if (reportedConflicts_.value(it.key()) != it->serial)
                     newConflicts.append(it.key());
@@ -708,12 +762,10 @@ JsonFileKeyValueStore::SwapState JsonFileKeyValueStore::swapAndReconcile(const P
             replacement->removeDisplaced();
         return SwapState::Kept;
     }
-    QStringList keys;
+    const QJsonObject storedBefore = storedValues(plan.values, carried_);
+    const QStringList changed = changedKeys(plan.found.values, displaced.values);
     {
         QMutexLocker guard(&lock_);
-        const QJsonObject before = values_;
-        const QJsonObject storedBefore = storedValues(plan.values, carried_);
-        const QStringList changed = changedKeys(plan.found.values, displaced.values);
         for (const QString& key : changed) {
             const auto pending = pending_.constFind(key);
             if (pending != pending_.constEnd() && pending->expected.any &&
@@ -721,15 +773,9 @@ JsonFileKeyValueStore::SwapState JsonFileKeyValueStore::swapAndReconcile(const P
                 continue; // ours came later
             carried_.insert(key, Carried{plan.values.value(key), displaced.values.value(key)});
         }
-        file_ = plan.values;
-        values_ = viewLocked();
-        keys = changedKeys(before, values_);
-        const QJsonObject storedNow = storedValues(file_, carried_);
-        for (auto it = pending_.begin(); it != pending_.end(); ++it)
-            if (!it->expected.any && storedBefore.value(it.key()) != storedNow.value(it.key()) &&
-                !keys.contains(it.key()))
-                keys.append(it.key());
     }
+    file_ = plan.values;
+    const QStringList keys = publishStored(storedBefore);
     heldDisplaced_.push_back(std::move(*replacement));
     if (!keys.isEmpty())
         onMain([this, keys] { emit didChangeExternally(keys); });

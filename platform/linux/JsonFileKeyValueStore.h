@@ -89,27 +89,34 @@ public:
     /// Waits until the worker has done what it was given so far.
     void waitForWorker();
 
-    /// The values a write puts in the file: `file` (what it holds now), with
-    /// the changes of displaced files not yet on disk (`carried`: the value
-    /// they had in place of ours) and the pending changes on top. A pending
-    /// change whose expected value is no longer what the file (with carried
-    /// changes) holds is left out and its key put in `*conflicted`.
+private:
+    /// A change not on disk yet: a text posted here (kept as it was handed
+    /// over, so posting costs the main thread nothing), or a value of any
+    /// kind taken from a leftover file.
     struct Pending {
-        QJsonValue value;
+        QString text;
+        QJsonValue value; // undefined for a posted text
         Expected expected;
         quint64 serial = 0;
+        QJsonValue json() const { return value.isUndefined() ? QJsonValue(text) : value; }
+        std::optional<QString> string() const;
     };
     struct Carried {
         QJsonValue ours;   // what our write put there
         QJsonValue theirs; // what the displaced file held instead
     };
+    /// The values a write puts in the file: `file` (what it holds now), with
+    /// the changes of displaced files not yet on disk (`carried`: the value
+    /// they had in place of ours) and the pending changes on top. A pending
+    /// change whose expected value is no longer what the file (with carried
+    /// changes) holds is left out and its key put in `*conflicted`.
+    static Pending pendingOf(const QJsonValue& value, const Expected& expected, quint64 serial);
     static QJsonObject storedValues(const QJsonObject& file,
                                     const QHash<QString, Carried>& carried);
     static QJsonObject mergedForWrite(const QJsonObject& stored,
                                       const QHash<QString, Pending>& pending,
                                       QStringList* conflicted);
 
-private:
     /// What a file held when it was read.
     struct Snapshot {
         enum class State { Read, Missing, Unreadable } state = State::Missing;
@@ -153,6 +160,11 @@ private:
     SwapState swapAndReconcile(const Plan& plan, QString* error);
     /// Takes in the file's values: posts the keys whose values changed.
     void takeIn(const QJsonObject& file);
+    /// Makes what the file holds now (`file_` with `carried_`) what the main
+    /// thread reads. The keys whose stored value differs from `before` and
+    /// that a reader should look at again: those without a pending change,
+    /// and those whose pending change is bound to the stored value.
+    QStringList publishStored(const QJsonObject& before);
     bool keepAside(const Snapshot& broken, const QString& when, const QString& outcome);
     void noteKept(const Plan& plan, QStringList* writtenKeys);
     void mergeLeftovers();
@@ -164,7 +176,6 @@ private:
     void requestSave();
     void requestRead();
     void watchFile();
-    QJsonObject viewLocked() const;
 
     const QString filePath_;
     std::shared_ptr<OutputSink> output_;
@@ -177,16 +188,20 @@ private:
     std::atomic<bool> readQueued_{false};
 
     mutable QMutex lock_;
-    // Under lock_:
-    QJsonObject values_; // what reads give: stored values with pending changes on top
-    QJsonObject file_;   // what the file held when last read or written
+    // Under lock_ (the worker alone writes the stored values, and reads them
+    // without it): what the main thread reads. Nothing under it takes longer
+    // than a copy of a few small tables.
+    QJsonObject stored_;                  // the file's values with carried changes
+    QHash<QString, QString> storedTexts_; // the text values of stored_, as read
+    bool carrying_ = false;               // carried_ is not empty
     bool fileKnown_ = false;
-    QHash<QString, Carried> carried_;
     QHash<QString, Pending> pending_;
     quint64 serial_ = 0;
     QString lastFailure_;
 
-    // Worker only:
+    // Worker only (and the constructor, before the worker starts):
+    QJsonObject file_; // what the file held when last read or written
+    QHash<QString, Carried> carried_;
     std::optional<Snapshot> unkeptBrokenFile_;
     // Displaced files whose changes are carried, and leftovers of earlier
     // runs (and the recovery file) whose values are pending: removed once a
@@ -194,7 +209,7 @@ private:
     std::vector<AtomicFile::Replacement> heldDisplaced_;
     QHash<QString, QStringList> heldLeftovers_; // path -> keys taken from it
     QHash<QString, quint64> reportedConflicts_;
-    QHash<QString, RecentWrite> recentWrites_; // under lock_
+    QHash<QString, RecentWrite> recentWrites_;
     bool leftoversMerged_ = false;
     bool retryable_ = false;
 };
