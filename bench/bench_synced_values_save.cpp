@@ -1,13 +1,21 @@
-// How long one save of a command list holds the main thread, on the real
-// file-backed store: a list of about 1 MB and one at the length bound
-// (8 MiB), alone and while another writer adds keys of its own to the file
-// every few milliseconds. The file work runs on the store's worker; what is
-// timed is the main thread's part of the edit (the change, its stored text,
-// handing it over) and of taking in the outcome. "longest_ms" is the longest
-// block of all the saves measured.
+// How long the main thread is held by a command list on the real
+// file-backed store, with a list of about 1 MB and one at the length bound
+// (8 MiB):
+// - per save: one edit, alone and while another program (a second process,
+//   the tests' outside writer) adds keys of its own to the file every few
+//   milliseconds by careful atomic replace. What is timed is the main
+//   thread's part of the edit (the change, its stored text, handing it over)
+//   and of taking in the outcome.
+// - per reload: another program replaces the file with the list changed
+//   elsewhere (one command renamed); each turn of the main thread's event
+//   loop is timed until the store has taken the new list in (the time
+//   column: the main thread's busy time in all, waits left out).
+// "longest_ms" is the longest single block of all those measured; the time
+// column is the mean per save.
 //
 //   build/release/bench/bench_synced_values_save
 
+#include "fixtures/OutsideWriter.h"
 #include "model/ScriptCommandStore.h"
 #include "platform/linux/JsonFileKeyValueStore.h"
 #include "platform/testing/TestEnvironment.h"
@@ -17,10 +25,10 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
-#include <atomic>
+#include <QProcess>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 using namespace corvane;
@@ -42,72 +50,111 @@ QList<AppleScriptCommand> listOf(qsizetype bytes) {
 }
 
 /// Another program adding a key of its own every few milliseconds by
-/// replacing the file, until stopped.
+/// replacing the file with care, until stopped: this benchmark started again
+/// in the outside writer's mode.
 class OtherWriter {
 public:
-    explicit OtherWriter(QString path)
-        : thread_([this, path] {
-            for (int n = 0; !stop_; ++n) {
-                QFile in(path);
-                QJsonObject values;
-                if (in.open(QIODevice::ReadOnly))
-                    values = QJsonDocument::fromJson(in.readAll()).object();
-                values.insert(QStringLiteral("theirs.%1").arg(n), n);
-                QSaveFile out(path);
-                if (out.open(QIODevice::WriteOnly)) {
-                    out.write(QJsonDocument(values).toJson());
-                    out.commit();
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(3));
-            }
-        }) {}
+    explicit OtherWriter(const QString& path) {
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start(QCoreApplication::applicationFilePath(),
+                       {QStringLiteral("--outside-writer"), QStringLiteral("replace"), path});
+        if (!process_.waitForStarted() || !process_.waitForReadyRead(30000))
+            qFatal("the other writer did not start");
+    }
     ~OtherWriter() {
-        stop_ = true;
-        thread_.join();
+        process_.write("stop\n");
+        process_.waitForFinished(30000);
     }
 
 private:
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
+    QProcess process_;
 };
+
+/// The store under measure, on a file of its own.
+struct ScriptStoreOnFile {
+    platform::testing::TestEnvironment env;
+    QString path = QDir(env.home()).filePath(QStringLiteral("synced-values.json"));
+    std::shared_ptr<platform::linux_impl::JsonFileKeyValueStore> fileStore =
+        std::make_shared<platform::linux_impl::JsonFileKeyValueStore>(path, env.output);
+    std::unique_ptr<ScriptCommandStore> store;
+
+    explicit ScriptStoreOnFile(qsizetype bytes) {
+        platform::Services services = platform::currentServices();
+        services.syncedKeyValues = fileStore;
+        platform::installServices(services);
+        store = ScriptCommandStore::create();
+        store->setItems(listOf(bytes));
+        store->saveItems();
+        fileStore->waitForWorker();
+        QCoreApplication::processEvents();
+    }
+};
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
 
 void BM_MainThreadPerSave(benchmark::State& state) {
     const qsizetype bytes = state.range(0);
-    const bool otherWriter = state.range(1) != 0;
-    platform::testing::TestEnvironment env;
-    const QString path = QDir(env.home()).filePath(QStringLiteral("synced-values.json"));
-    auto fileStore =
-        std::make_shared<platform::linux_impl::JsonFileKeyValueStore>(path, env.output);
-    platform::Services services = platform::currentServices();
-    services.syncedKeyValues = fileStore;
-    platform::installServices(services);
-    std::unique_ptr<ScriptCommandStore> store = ScriptCommandStore::create();
-    store->setItems(listOf(bytes));
-    store->saveItems();
-    fileStore->waitForWorker();
-    QCoreApplication::processEvents();
-
+    ScriptStoreOnFile on(bytes);
     std::optional<OtherWriter> other;
-    if (otherWriter)
-        other.emplace(path);
+    if (state.range(1) != 0)
+        other.emplace(on.path);
     double longest = 0;
     int round = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
-        AppleScriptCommand first = store->items().first();
+        AppleScriptCommand first = on.store->items().first();
         first.keyword = QStringLiteral("K%1").arg(++round % 2);
-        store->replaceItem(first.identifier, first);
-        const double blocked = std::chrono::duration<double>(Clock::now() - start).count();
+        on.store->replaceItem(first.identifier, first);
+        const double blocked = secondsSince(start);
         // The worker writes meanwhile; then the main thread takes in what it
         // told, timed as a block of its own.
-        fileStore->waitForWorker();
+        on.fileStore->waitForWorker();
         const auto takeIn = Clock::now();
         QCoreApplication::processEvents();
-        const double told = std::chrono::duration<double>(Clock::now() - takeIn).count();
-        longest = std::max({longest, blocked, told});
+        longest = std::max({longest, blocked, secondsSince(takeIn)});
         state.SetIterationTime(blocked);
     }
     other.reset();
+    state.counters["longest_ms"] = longest * 1000;
+    state.counters["list_MB"] = double(bytes) / (1024 * 1024);
+}
+
+void BM_MainThreadPerReload(benchmark::State& state) {
+    const qsizetype bytes = state.range(0);
+    ScriptStoreOnFile on(bytes);
+    const QString key = on.store->keyValueStoreKey();
+    const QString next = on.path + QStringLiteral(".next");
+    double longest = 0;
+    int round = 0;
+    for (auto _ : state) {
+        // Another program's version: the first command renamed.
+        state.PauseTiming();
+        QList<AppleScriptCommand> theirs = on.store->items();
+        const QString name = QStringLiteral("Renamed %1").arg(++round);
+        theirs.first().name = name;
+        QFile file(next);
+        if (!file.open(QIODevice::WriteOnly) ||
+            file.write(
+                QJsonDocument(QJsonObject{{key, *syncstore::storedText(encodeItemList(theirs))}})
+                    .toJson()) < 0)
+            qFatal("cannot write the other program's version");
+        file.close();
+        if (QProcess::execute(QStringLiteral("mv"), {next, on.path}) != 0)
+            qFatal("cannot put the other program's version in place");
+        state.ResumeTiming();
+        double total = 0;
+        while (on.store->items().first().name != name) {
+            const auto turn = Clock::now();
+            QCoreApplication::processEvents();
+            const double blocked = secondsSince(turn);
+            longest = std::max(longest, blocked);
+            total += blocked;
+            std::this_thread::sleep_for(std::chrono::microseconds(200)); // idle, not counted
+        }
+        state.SetIterationTime(total);
+    }
     state.counters["longest_ms"] = longest * 1000;
     state.counters["list_MB"] = double(bytes) / (1024 * 1024);
 }
@@ -124,7 +171,18 @@ BENCHMARK(BM_MainThreadPerSave)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(30);
 
+BENCHMARK(BM_MainThreadPerReload)
+    ->ArgNames({"bytes"})
+    ->Arg(1 << 20)
+    ->Arg(8 * 1024 * 1024 - 64 * 1024)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+
 int main(int argc, char** argv) {
+    if (argc == 4 && qstrcmp(argv[1], "--outside-writer") == 0)
+        return fixtures::runOutsideWriter(QString::fromLocal8Bit(argv[2]),
+                                          QString::fromLocal8Bit(argv[3]));
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

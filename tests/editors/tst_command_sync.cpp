@@ -205,6 +205,43 @@ private slots:
         QCOMPARE(namesOf(searches().items()), (QStringList{"Web", "FromLaptop", "Maps", "After"}));
     }
 
+    // Another device stores a new version of the list just as an edit is
+    // made here. A short list is read and merged at once; a long one is read
+    // on a worker, the edit made on the list shown meanwhile and merged into
+    // the other device's list once that is read. Both changes are kept.
+    void anEditMeetsAListChangedElsewhere_data() {
+        QTest::addColumn<int>("templateLength");
+        QTest::newRow("short list, read at once") << 100;
+        QTest::newRow("long list, read on a worker") << 20000;
+    }
+    void anEditMeetsAListChangedElsewhere() {
+        QFETCH(int, templateLength);
+        QList<SearchCommand> mine;
+        for (int i = 0; i < 30; ++i) {
+            SearchCommand command = searchCommand(QStringLiteral("Mine %1").arg(i));
+            command.templateText =
+                QStringLiteral("https://example.com/") + QString(templateLength, u'x');
+            mine.append(command);
+        }
+        searches().setItems(mine);
+        searches().saveItems();
+        fixture_->settle();
+        QList<SearchCommand> theirs = mine;
+        theirs[3].name = QStringLiteral("Renamed elsewhere");
+        theirs.append(searchCommand("FromLaptop"));
+        QVERIFY(replaceFromAnotherProcess(
+            fixture_->storeFile(), fileOf({{SearchCommandStore::storeKey(), storedList(theirs)}})));
+        fixture_->fileStore->refresh(); // the store has read it; the list has not yet
+
+        searches().appendItem(searchCommand("Maps"));
+        QTRY_VERIFY(namesOf(searches().items()).contains(QStringLiteral("FromLaptop")));
+        fixture_->settle();
+        const QStringList expected = namesOf(theirs) << QStringLiteral("Maps");
+        QCOMPARE(namesOf(searches().items()), expected);
+        fixture_->restart();
+        QCOMPARE(namesOf(searches().items()), expected);
+    }
+
     // The program starts while a sync tool still writes the file in place,
     // slowly: the default list is shown, and an edit made then is merged into
     // the user's stored list once the file reads whole, never written over it.
