@@ -388,11 +388,15 @@ public:
     /// `storeDidUpdate` follows once it is taken in.
     void reloadFromStore() override {
         const std::optional<QString> stored = keyValueStore().storedString(keyValueStoreKey());
-        if (!readsInPlace(stored)) {
+        if (readsInPlace(stored)) {
+            takeInStoredList(stored, readStoredList(stored));
+        } else if (stored == basedOn_) {
+            // Read already: the list this one is based on is what it holds.
+            takeInStoredList(stored, StoredList{StoredList::State::Read, base_, {}});
+        } else {
             readInBackground(stored);
             return;
         }
-        takeInStoredList(stored, readStoredList(stored));
         emit storeDidUpdate();
     }
 
@@ -511,8 +515,10 @@ private:
         if (request != readRequests_)
             return; // a read of a newer text is under way
         readingText_.reset();
-        if (keyValueStore().storedString(keyValueStoreKey()) != stored) {
-            reloadFromStore(); // changed again while it was read
+        const std::optional<QString> now = keyValueStore().storedString(keyValueStoreKey());
+        if (now != stored) {
+            if (now != basedOn_)
+                reloadFromStore(); // changed again while it was read
             return;
         }
         takeInStoredList(stored, std::move(list));
