@@ -36,13 +36,16 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-QList<AppleScriptCommand> listOf(qsizetype bytes) {
-    constexpr int kCommands = 100;
+/// Just under the longest stored text a list may have (8 MiB).
+constexpr qsizetype kAtTheBound = 8 * 1024 * 1024 - 64 * 1024;
+
+/// `count` script commands taking about `bytes` when stored.
+QList<AppleScriptCommand> listOf(qsizetype bytes, int count) {
     QList<AppleScriptCommand> commands;
-    for (int i = 0; i < kCommands; ++i) {
+    for (int i = 0; i < count; ++i) {
         AppleScriptCommand command;
         command.name = QStringLiteral("Script %1").arg(i);
-        command.script = QString(bytes / kCommands - 400, u'x');
+        command.script = QString(bytes / count - 300, u'x');
         command.assignNewIdentity();
         commands.append(command);
     }
@@ -78,15 +81,22 @@ struct ScriptStoreOnFile {
         std::make_shared<platform::linux_impl::JsonFileKeyValueStore>(path, env.output);
     std::unique_ptr<ScriptCommandStore> store;
 
-    explicit ScriptStoreOnFile(qsizetype bytes) {
+    ScriptStoreOnFile(qsizetype bytes, int count) {
         platform::Services services = platform::currentServices();
         services.syncedKeyValues = fileStore;
         platform::installServices(services);
         store = ScriptCommandStore::create();
-        store->setItems(listOf(bytes));
+        store->setItems(listOf(bytes, count));
         store->saveItems();
         fileStore->waitForWorker();
         QCoreApplication::processEvents();
+        if (store->saveFailure())
+            qFatal("the list was not stored: %s", qPrintable(store->saveFailure()->reason));
+    }
+
+    double storedMegabytes() const {
+        return double(fileStore->string(store->keyValueStoreKey()).value_or(QString()).size()) /
+               (1024 * 1024);
     }
 };
 
@@ -96,7 +106,7 @@ double secondsSince(Clock::time_point start) {
 
 void BM_MainThreadPerSave(benchmark::State& state) {
     const qsizetype bytes = state.range(0);
-    ScriptStoreOnFile on(bytes);
+    ScriptStoreOnFile on(bytes, int(state.range(2)));
     std::optional<OtherWriter> other;
     if (state.range(1) != 0)
         other.emplace(on.path);
@@ -118,12 +128,12 @@ void BM_MainThreadPerSave(benchmark::State& state) {
     }
     other.reset();
     state.counters["longest_ms"] = longest * 1000;
-    state.counters["list_MB"] = double(bytes) / (1024 * 1024);
+    state.counters["list_MB"] = on.storedMegabytes();
 }
 
 void BM_MainThreadPerReload(benchmark::State& state) {
     const qsizetype bytes = state.range(0);
-    ScriptStoreOnFile on(bytes);
+    ScriptStoreOnFile on(bytes, int(state.range(1)));
     const QString key = on.store->keyValueStoreKey();
     const QString next = on.path + QStringLiteral(".next");
     double longest = 0;
@@ -156,25 +166,28 @@ void BM_MainThreadPerReload(benchmark::State& state) {
         state.SetIterationTime(total);
     }
     state.counters["longest_ms"] = longest * 1000;
-    state.counters["list_MB"] = double(bytes) / (1024 * 1024);
+    state.counters["list_MB"] = on.storedMegabytes();
 }
 
 } // namespace
 
 BENCHMARK(BM_MainThreadPerSave)
-    ->ArgNames({"bytes", "other_writer"})
-    ->Args({1 << 20, 0})
-    ->Args({1 << 20, 1})
-    ->Args({8 * 1024 * 1024 - 64 * 1024, 0})
-    ->Args({8 * 1024 * 1024 - 64 * 1024, 1})
+    ->ArgNames({"bytes", "other_writer", "commands"})
+    ->Args({1 << 20, 0, 100})
+    ->Args({1 << 20, 1, 100})
+    ->Args({kAtTheBound, 0, 100})
+    ->Args({kAtTheBound, 1, 100})
+    ->Args({kAtTheBound, 0, 10'000})
+    ->Args({kAtTheBound, 1, 10'000})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(30);
 
 BENCHMARK(BM_MainThreadPerReload)
-    ->ArgNames({"bytes"})
-    ->Arg(1 << 20)
-    ->Arg(8 * 1024 * 1024 - 64 * 1024)
+    ->ArgNames({"bytes", "commands"})
+    ->Args({1 << 20, 100})
+    ->Args({kAtTheBound, 100})
+    ->Args({kAtTheBound, 10'000})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);
