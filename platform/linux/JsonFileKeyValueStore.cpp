@@ -637,15 +637,22 @@ void JsonFileKeyValueStore::noteKept(const Plan& plan, QStringList* writtenKeys)
 }
 
 void JsonFileKeyValueStore::rememberWritten(const Plan& plan) {
-    // A value the file held already is no write of this plan: the record of
-    // the write that put it there stays.
+    // What this write changed in the file: its pending changes, and the
+    // changes of displaced files it carried (the other side's values, which a
+    // rewrite from an older read undoes just the same). A value the file held
+    // already is no write of this plan: the record of the write that put it
+    // there stays. A removal is not kept: undone, it loses nothing.
     ++writeGeneration_;
-    for (auto it = plan.serials.begin(); it != plan.serials.end(); ++it) {
-        const QJsonValue before = plan.found.values.value(it.key());
-        const QJsonValue ours = plan.values.value(it.key());
-        if (before != ours)
-            recentWrites_.insert(it.key(), RecentWrite{before, ours, writeGeneration_});
-    }
+    const auto remember = [&](const QString& key) {
+        const QJsonValue before = plan.found.values.value(key);
+        const QJsonValue ours = plan.values.value(key);
+        if (before != ours && !ours.isUndefined())
+            recentWrites_.insert(key, RecentWrite{before, ours, writeGeneration_});
+    };
+    for (auto it = plan.serials.begin(); it != plan.serials.end(); ++it)
+        remember(it.key());
+    for (auto it = carried_.begin(); it != carried_.end(); ++it)
+        remember(it.key());
 }
 
 QStringList JsonFileKeyValueStore::undoneByOlderRead(const QJsonObject& file) {
