@@ -6,7 +6,6 @@
 #include "../RegularFile.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
@@ -58,12 +57,6 @@ constexpr int kSettlePausesMs[] = {1, 4, 15, 40, 90, 200, 300, 350};
 /// Pauses before a save that could not be made is tried again.
 constexpr int kFirstRetryMs = 50;
 constexpr int kLastRetryMs = 2000;
-
-/// A value of ours that the file loses again within this time, back to what
-/// it held before our write, was undone by a writer that rewrote the file
-/// from a read made before our write (a rewrite in place cannot check what it
-/// overwrites): it is written again.
-constexpr qint64 kUndoneWithinMs = 1000;
 
 QString megabytes(qint64 bytes) {
     return QString::number(std::ceil(double(bytes) / (1024 * 1024)), 'f', 0);
@@ -364,19 +357,10 @@ QStringList JsonFileKeyValueStore::publishStored(const QJsonObject& before) {
 }
 
 void JsonFileKeyValueStore::takeIn(const QJsonObject& file) {
-    // A value of ours that the file lost again, back to what it held before
-    // our write, is pending once more.
-    QHash<QString, QJsonValue> undone;
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    for (auto it = recentWrites_.begin(); it != recentWrites_.end();) {
-        if (now - it->atMs > kUndoneWithinMs) {
-            it = recentWrites_.erase(it);
-            continue;
-        }
-        if (file_.value(it.key()) == it->ours && file.value(it.key()) == it->before)
-            undone.insert(it.key(), it->ours);
-        ++it;
-    }
+    // A value of ours that the file lost from a read older than our write is
+    // pending once more, and written again at once.
+    const QStringList undone = undoneByOlderRead(file);
+    bool rewrite = false;
     file_ = file;
     for (auto it = carried_.begin(); it != carried_.end();) {
         if (file_.value(it.key()) != it->ours)
@@ -386,14 +370,19 @@ void JsonFileKeyValueStore::takeIn(const QJsonObject& file) {
     }
     {
         QMutexLocker guard(&lock_);
-        for (auto it = undone.begin(); it != undone.end(); ++it)
-            if (!pending_.contains(it.key()))
-                pending_.insert(it.key(), pendingOf(it.value(), Expected::anything(), ++serial_));
+        for (const QString& key : undone)
+            if (!pending_.contains(key)) {
+                pending_.insert(
+                    key, pendingOf(recentWrites_.value(key).ours, Expected::anything(), ++serial_));
+                rewrite = true;
+            }
         fileKnown_ = true;
     }
     const QStringList keys = publishStored(stored_);
     if (!keys.isEmpty())
         onMain([this, keys] { emit didChangeExternally(keys); });
+    if (rewrite)
+        requestSave(); // not left for the next change to carry
     if (!leftoversMerged_)
         mergeLeftovers();
 }
@@ -635,13 +624,7 @@ void JsonFileKeyValueStore::noteKept(const Plan& plan, QStringList* writtenKeys)
         }
     }
     if (plan.wrote) {
-        const qint64 now = QDateTime::currentMSecsSinceEpoch();
-        for (const QString& key : *writtenKeys) {
-            const QJsonValue before = plan.found.values.value(key);
-            const QJsonValue ours = plan.values.value(key);
-            if (before != ours)
-                recentWrites_.insert(key, RecentWrite{before, ours, now});
-        }
+        rememberWritten(plan);
         file_ = plan.values;
         carried_.clear();
     }
@@ -651,6 +634,53 @@ void JsonFileKeyValueStore::noteKept(const Plan& plan, QStringList* writtenKeys)
         held.removeDisplaced();
     heldDisplaced_.clear();
     removeMergedLeftovers();
+}
+
+void JsonFileKeyValueStore::rememberWritten(const Plan& plan) {
+    // What this write changed in the file: its pending changes, and the
+    // changes of displaced files it carried (the other side's values, which a
+    // rewrite from an older read undoes just the same). A value the file held
+    // already is no write of this plan: the record of the write that put it
+    // there stays. A removal is not kept: undone, it loses nothing.
+    ++writeGeneration_;
+    const auto remember = [&](const QString& key) {
+        const QJsonValue before = plan.found.values.value(key);
+        const QJsonValue ours = plan.values.value(key);
+        if (before != ours && !ours.isUndefined())
+            recentWrites_.insert(key, RecentWrite{before, ours, writeGeneration_});
+    };
+    for (auto it = plan.serials.begin(); it != plan.serials.end(); ++it)
+        remember(it.key());
+    for (auto it = carried_.begin(); it != carried_.end(); ++it)
+        remember(it.key());
+}
+
+QStringList JsonFileKeyValueStore::undoneByOlderRead(const QJsonObject& file) {
+    // A value of ours that the file lost, back to exactly what it held before
+    // our write, was undone by a writer that rewrote the file from a read
+    // made before that write (a rewrite in place cannot check what it
+    // overwrites, and such a writer may stall for any time between its read
+    // and its write). The loss is the other writer's own doing only when its
+    // file shows that it read our write: it holds a value of ours written at
+    // the same time or later. A value that is neither ours nor the one before
+    // is the other side's change in any case.
+    quint64 seen = 0;
+    for (auto it = recentWrites_.begin(); it != recentWrites_.end(); ++it)
+        if (file.value(it.key()) == it->ours)
+            seen = std::max(seen, it->generation);
+    QStringList undone;
+    for (auto it = recentWrites_.begin(); it != recentWrites_.end();) {
+        const QJsonValue now = file.value(it.key());
+        if (now == it->ours) {
+            ++it;
+        } else if (now == it->before && it->generation > seen) {
+            undone.append(it.key());
+            ++it;
+        } else {
+            it = recentWrites_.erase(it); // changed on purpose: the change stands
+        }
+    }
+    return undone;
 }
 
 JsonFileKeyValueStore::PlanState JsonFileKeyValueStore::readAndMerge(Plan* plan, QString* error) {
@@ -762,6 +792,10 @@ JsonFileKeyValueStore::SwapState JsonFileKeyValueStore::swapAndReconcile(const P
             replacement->removeDisplaced();
         return SwapState::Kept;
     }
+    // Judged before this plan's own values count as written: the displaced
+    // file was in place before them.
+    const QStringList undone = undoneByOlderRead(displaced.values);
+    rememberWritten(plan); // on disk now, though the save goes on
     const QJsonObject storedBefore = storedValues(plan.values, carried_);
     const QStringList changed = changedKeys(plan.found.values, displaced.values);
     {
@@ -771,6 +805,8 @@ JsonFileKeyValueStore::SwapState JsonFileKeyValueStore::swapAndReconcile(const P
             if (pending != pending_.constEnd() && pending->expected.any &&
                 plan.serials.value(key) == pending->serial)
                 continue; // ours came later
+            if (undone.contains(key))
+                continue; // ours, undone from an older read: it stays as written
             carried_.insert(key, Carried{plan.values.value(key), displaced.values.value(key)});
         }
     }

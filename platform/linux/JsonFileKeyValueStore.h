@@ -135,11 +135,12 @@ private:
         QHash<QString, quint64> serials; // the pending changes it writes
         bool wrote = false;              // false: the file held it all already
     };
-    /// A value of ours just written, and what the file held before it.
+    /// A value of ours written, what the file held before it, and which of
+    /// our writes put it there (they count up).
     struct RecentWrite {
         QJsonValue before;
         QJsonValue ours;
-        qint64 atMs = 0;
+        quint64 generation = 0;
     };
 
     enum class PlanState { Ready, NothingToWrite, Busy, Failed };
@@ -167,6 +168,12 @@ private:
     QStringList publishStored(const QJsonObject& before);
     bool keepAside(const Snapshot& broken, const QString& when, const QString& outcome);
     void noteKept(const Plan& plan, QStringList* writtenKeys);
+    /// Keeps what the plan's swap put in the file, so that a rewrite from an
+    /// older read that undoes it is told from a change made on purpose.
+    void rememberWritten(const Plan& plan);
+    /// The keys of values of ours that `file` undid by a rewrite from a read
+    /// made before our write; our writes it changed on purpose are forgotten.
+    QStringList undoneByOlderRead(const QJsonObject& file);
     void mergeLeftovers();
     void removeMergedLeftovers();
     void retryRead();
@@ -210,6 +217,7 @@ private:
     QHash<QString, QStringList> heldLeftovers_; // path -> keys taken from it
     QHash<QString, quint64> reportedConflicts_;
     QHash<QString, RecentWrite> recentWrites_;
+    quint64 writeGeneration_ = 0;
     bool leftoversMerged_ = false;
     bool retryable_ = false;
 };

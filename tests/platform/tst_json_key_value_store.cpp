@@ -48,6 +48,12 @@ QJsonObject readFile(const QString& path) {
     return QJsonDocument::fromJson(file.readAll()).object();
 }
 
+std::optional<QString> textOf(const QJsonObject& values, const QString& key) {
+    if (!values.contains(key))
+        return std::nullopt;
+    return values.value(key).toString();
+}
+
 QStringList keysOf(const QSignalSpy& spy, int index) {
     return spy.at(index).at(0).toStringList();
 }
@@ -150,6 +156,44 @@ private slots:
         QCOMPARE(readFile(path_), (QJsonObject{{"mine", "2"}, {"theirs", "1"}}));
         QCOMPARE(spy.size(), 1);
         QCOMPARE(keysOf(spy, 0), QStringList{"theirs"});
+    }
+
+    void anUndoFromAnOlderReadIsWrittenAgainAndAChangeOnPurposeStands_data() {
+        QTest::addColumn<QJsonObject>("outside");
+        QTest::addColumn<QJsonObject>("kept");
+        // The store wrote "a", then "b". A file that still holds a later
+        // value of ours was written from a read that saw the earlier one, so
+        // what it changed of ours it changed on purpose.
+        QTest::newRow("the earlier one removed by a writer that read the later")
+            << QJsonObject{{"b", "1"}} << QJsonObject{{"b", "1"}};
+        QTest::newRow("one of ours changed to another value")
+            << QJsonObject{{"a", "2"}, {"b", "1"}} << QJsonObject{{"a", "2"}, {"b", "1"}};
+        // A file back to what it held before a write of ours, holding no
+        // later one, was written from a read older than that write.
+        QTest::newRow("both undone from a read older than both")
+            << QJsonObject{{"theirs", "1"}} << QJsonObject{{"a", "1"}, {"b", "1"}, {"theirs", "1"}};
+        QTest::newRow("the later undone from a read between the two")
+            << QJsonObject{{"a", "1"}, {"theirs", "1"}}
+            << QJsonObject{{"a", "1"}, {"b", "1"}, {"theirs", "1"}};
+    }
+    void anUndoFromAnOlderReadIsWrittenAgainAndAChangeOnPurposeStands() {
+        QFETCH(QJsonObject, outside);
+        QFETCH(QJsonObject, kept);
+        JsonFileKeyValueStore store(path_, output_);
+        QVERIFY(store.setString(QStringLiteral("a"), QStringLiteral("1")));
+        QVERIFY(store.setString(QStringLiteral("b"), QStringLiteral("1")));
+        QSignalSpy spy(&store, &SyncedKeyValueStore::didChangeExternally);
+        writeFromOutside(path_, outside, Writer::InPlace);
+        QVERIFY(spy.wait(5000));
+        store.waitForWorker();
+        QCOMPARE(readFile(path_), kept);
+        // The next save neither brings back what was changed on purpose nor
+        // drops what was written again.
+        QVERIFY(store.setString(QStringLiteral("c"), QStringLiteral("1")));
+        kept.insert(QStringLiteral("c"), QStringLiteral("1"));
+        QCOMPARE(readFile(path_), kept);
+        for (const QString& key : {QStringLiteral("a"), QStringLiteral("b")})
+            QCOMPARE(store.string(key), textOf(kept, key));
     }
 
     void aHalfWrittenFileIsIgnoredUntilItIsWhole() {

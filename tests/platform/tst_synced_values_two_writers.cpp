@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
@@ -68,13 +69,15 @@ private slots:
     void noWriterUndoesTheOthersChanges_data() {
         QTest::addColumn<QString>("mode");
         QTest::addColumn<bool>("swaps");
-        // Lost changes allowed per 1,000 on each side.
+        // Lost changes of the other side allowed per 1,000; the store loses
+        // none of its own in any row.
         QTest::addColumn<int>("lossPerMille");
         QTest::newRow("the other side replaces the file") << "replace" << true << 0;
         // A rewrite in place cannot check what it overwrites: a save of ours
-        // that lands between its read and its rewrite is undone by it. What
-        // the store must never do is set a half-written file aside as broken,
-        // or lose more than a sliver of either side's changes.
+        // that lands between its read and its rewrite is undone by it, and
+        // the store writes it again. What the store must never do is set a
+        // half-written file aside as broken, or lose more than a sliver of
+        // the other side's changes.
         QTest::newRow("the other side rewrites in place") << "in-place" << true << 20;
         // Without the swap an ordinary rename writes over a file replaced
         // between the last check and it; nothing waits in that window, yet a
@@ -145,10 +148,65 @@ private slots:
         // A save that could not be made at once stays pending and is written
         // by a later one: only what is missing from the file counts.
         QVERIFY2(theirsLost * 1000 <= theirs * lossPerMille, qPrintable(counts));
-        QVERIFY2(oursLost * 1000 <= kRounds * lossPerMille, qPrintable(counts));
+        QVERIFY2(oursLost == 0, qPrintable(counts));
         // What the store holds is what the file holds.
         for (const QString& key : final.keys())
             QCOMPARE(store.string(key), final.value(key).toString());
+    }
+
+    void aWriterStalledBetweenItsReadAndItsWriteUndoesNothingOfOurs_data() {
+        QTest::addColumn<bool>("swaps");
+        QTest::newRow("swap") << true;
+        QTest::newRow("no swap") << false;
+    }
+    // The other writer reads the file and is stopped there (a loaded machine,
+    // a suspended process) while the store saves values of its own for a
+    // while; then it rewrites the file in place from its old read. What it
+    // undid of ours is written again, by the store itself, and its own key
+    // stays.
+    void aWriterStalledBetweenItsReadAndItsWriteUndoesNothingOfOurs() {
+        QFETCH(bool, swaps);
+        AtomicFile::setExchangeRefused(!swaps);
+        auto swapBack = qScopeGuard([] { AtomicFile::setExchangeRefused(false); });
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("synced-values.json"));
+        auto output = std::make_shared<CapturedOutput>();
+        JsonFileKeyValueStore store(path, output);
+        QVERIFY(store.setString(QStringLiteral("mine.0"), QStringLiteral("mine.0")));
+
+        QProcess writer;
+        writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        writer.start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--outside-writer"), QStringLiteral("held"), path});
+        QVERIFY(writer.waitForStarted());
+        QCOMPARE(readLineFrom(writer), QByteArray("read"));
+        // The stall lasts as long as these saves take: some, and for longer
+        // than a second, which once bounded how late an undo was mended.
+        QElapsedTimer stall;
+        stall.start();
+        int saved = 0;
+        while (saved < 20 || stall.elapsed() < 1500) {
+            const QString key = QStringLiteral("mine.%1").arg(++saved);
+            QVERIFY(store.setString(key, key));
+        }
+        writer.write("go\n");
+        QCOMPARE(readLineFrom(writer), QByteArray("written 1"));
+        QVERIFY(writer.waitForFinished(60000));
+
+        store.refresh(); // sees the rewrite, and writes back what it undid
+        const QJsonObject final = objectOf(bytesAt(path));
+        QStringList lost;
+        for (int n = 0; n <= saved; ++n)
+            if (!final.contains(QStringLiteral("mine.%1").arg(n)))
+                lost.append(QStringLiteral("mine.%1").arg(n));
+        QVERIFY2(lost.isEmpty(),
+                 qPrintable(QStringLiteral("%1 of %2 own keys lost: %3; %4")
+                                .arg(lost.size())
+                                .arg(saved + 1)
+                                .arg(lost.join(u' '), output->lines().join(u'\n'))));
+        QVERIFY(final.contains(QStringLiteral("theirs.1")));
+        QCOMPARE(store.string(QStringLiteral("theirs.1")), QStringLiteral("theirs.1"));
+        QVERIFY(!store.hasUnwrittenChange(QStringLiteral("mine.1")));
     }
 
     // The program is killed at random moments while it saves and the other
