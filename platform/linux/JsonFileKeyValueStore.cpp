@@ -36,6 +36,13 @@ QStringList changedKeys(const QJsonObject& before, const QJsonObject& after) {
     return sorted;
 }
 
+/// `value` holding nothing but itself. A text read out of an object shares
+/// that object's whole storage (the entire file's values), which a value kept
+/// for long must not hold on to; objects, arrays and scalars never do.
+QJsonValue standalone(const QJsonValue& value) {
+    return value.isString() ? QJsonValue(value.toString()) : value;
+}
+
 QStringList sortedUnion(QStringList a, const QStringList& b) {
     for (const QString& key : b)
         if (!a.contains(key))
@@ -647,7 +654,8 @@ void JsonFileKeyValueStore::rememberWritten(const Plan& plan) {
         const QJsonValue before = plan.found.values.value(key);
         const QJsonValue ours = plan.values.value(key);
         if (before != ours && !ours.isUndefined())
-            recentWrites_.insert(key, RecentWrite{before, ours, writeGeneration_});
+            recentWrites_.insert(
+                key, RecentWrite{standalone(before), standalone(ours), writeGeneration_});
     };
     for (auto it = plan.serials.begin(); it != plan.serials.end(); ++it)
         remember(it.key());
