@@ -61,6 +61,23 @@ QByteArray readLineFrom(QProcess& child) {
     return child.readLine().trimmed();
 }
 
+/// Starts this program again in a child mode (`arguments`); whether it
+/// started and said `firstLine`.
+bool startChild(QProcess& child, const QStringList& arguments, const QByteArray& firstLine) {
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    return child.waitForStarted() && readLineFrom(child) == firstLine;
+}
+
+/// The store on a file of its own, with one value of its own saved.
+struct StoreOnFile {
+    QTemporaryDir folder;
+    QString path = folder.filePath(QStringLiteral("synced-values.json"));
+    std::shared_ptr<CapturedOutput> output = std::make_shared<CapturedOutput>();
+    JsonFileKeyValueStore store{path, output};
+    StoreOnFile() { (void)store.setString(QStringLiteral("mine.0"), QStringLiteral("mine.0")); }
+};
+
 } // namespace
 
 class SyncedValuesTwoWritersTest : public QObject {
@@ -96,18 +113,10 @@ private slots:
         QFETCH(int, lossPerMille);
         AtomicFile::setExchangeRefused(!swaps);
         auto swapBack = qScopeGuard([] { AtomicFile::setExchangeRefused(false); });
-        QTemporaryDir folder;
-        const QString path = folder.filePath(QStringLiteral("synced-values.json"));
-        auto output = std::make_shared<CapturedOutput>();
-        JsonFileKeyValueStore store(path, output);
-        QVERIFY(store.setString(QStringLiteral("mine.0"), QStringLiteral("mine.0")));
-
+        StoreOnFile on;
+        auto& [folder, path, output, store] = on;
         QProcess writer;
-        writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        writer.start(QCoreApplication::applicationFilePath(),
-                     {QStringLiteral("--outside-writer"), mode, path});
-        QVERIFY(writer.waitForStarted());
-        QCOMPARE(readLineFrom(writer), QByteArray("started"));
+        QVERIFY(startChild(writer, {QStringLiteral("--outside-writer"), mode, path}, "started"));
         int failedSaves = 0;
         for (int round = 1; round <= kRounds; ++round) {
             const QString key = QStringLiteral("mine.%1").arg(round);
@@ -168,18 +177,11 @@ private slots:
         QFETCH(bool, swaps);
         AtomicFile::setExchangeRefused(!swaps);
         auto swapBack = qScopeGuard([] { AtomicFile::setExchangeRefused(false); });
-        QTemporaryDir folder;
-        const QString path = folder.filePath(QStringLiteral("synced-values.json"));
-        auto output = std::make_shared<CapturedOutput>();
-        JsonFileKeyValueStore store(path, output);
-        QVERIFY(store.setString(QStringLiteral("mine.0"), QStringLiteral("mine.0")));
-
+        StoreOnFile on;
+        auto& [folder, path, output, store] = on;
         QProcess writer;
-        writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        writer.start(QCoreApplication::applicationFilePath(),
-                     {QStringLiteral("--outside-writer"), QStringLiteral("held"), path});
-        QVERIFY(writer.waitForStarted());
-        QCOMPARE(readLineFrom(writer), QByteArray("read"));
+        QVERIFY(startChild(
+            writer, {QStringLiteral("--outside-writer"), QStringLiteral("held"), path}, "read"));
         // The stall lasts as long as these saves take: some, and for longer
         // than a second, which once bounded how late an undo was mended.
         QElapsedTimer stall;
@@ -221,20 +223,16 @@ private slots:
             QVERIFY(first.open(QIODevice::WriteOnly) && first.write("{}") == 2);
         }
         QProcess outside;
-        outside.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        outside.start(QCoreApplication::applicationFilePath(),
-                      {QStringLiteral("--outside-writer"), QStringLiteral("replace"), path});
-        QVERIFY(outside.waitForStarted());
-        QCOMPARE(readLineFrom(outside), QByteArray("started"));
+        QVERIFY(startChild(outside,
+                           {QStringLiteral("--outside-writer"), QStringLiteral("replace"), path},
+                           "started"));
 
         constexpr int kKills = 12;
         for (int kill = 0; kill < kKills; ++kill) {
             QProcess program;
-            program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            program.start(QCoreApplication::applicationFilePath(),
-                          {QStringLiteral("--store-writer"), path, QString::number(kill * 100000)});
-            QVERIFY(program.waitForStarted());
-            QCOMPARE(readLineFrom(program), QByteArray("started"));
+            QVERIFY(startChild(
+                program, {QStringLiteral("--store-writer"), path, QString::number(kill * 100000)},
+                "started"));
             QThread::msleep(20 + QRandomGenerator::global()->bounded(60));
             ::kill(pid_t(program.processId()), SIGKILL);
             QVERIFY(program.waitForFinished(60000));
