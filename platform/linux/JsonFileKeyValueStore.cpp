@@ -6,6 +6,7 @@
 #include "../RegularFile.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
@@ -60,6 +61,17 @@ constexpr int kWriteAttempts = 24;
 /// half-written: about a second in all, most of it for a writer that is slow
 /// to finish.
 constexpr int kSettlePausesMs[] = {1, 4, 15, 40, 90, 200, 300, 350};
+
+/// A file that does not read whole and changed this recently is taken to be
+/// still under another writer's hands (one that stalled half-way, on a
+/// loaded machine), not damaged: it is waited for, never moved aside. A
+/// writer that moved it aside would lose what that writer is putting there.
+constexpr qint64 kStillBeingWrittenMs = 10'000;
+
+bool changedWithin(const QString& path, qint64 ms) {
+    const QDateTime changed = QFileInfo(path).lastModified();
+    return changed.isValid() && std::abs(changed.msecsTo(QDateTime::currentDateTime())) <= ms;
+}
 
 /// Pauses before a save that could not be made is tried again.
 constexpr int kFirstRetryMs = 50;
@@ -908,6 +920,9 @@ JsonFileKeyValueStore::Snapshot JsonFileKeyValueStore::readSettled(const QString
             again.state == Snapshot::State::Unreadable && again.bytes != found.bytes;
         found = std::move(again);
     }
+    if (found.state == Snapshot::State::Unreadable && found.mayBeHalfWritten &&
+        changedWithin(path, kStillBeingWrittenMs))
+        found.stillChanging = true;
     return found;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/linux/JsonFileKeyValueStore.h"
 #include "platform/testing/CapturedOutput.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -26,6 +27,20 @@ namespace {
 
 // How another process writes the file.
 enum class Writer { AtomicReplace, InPlace };
+
+/// Dates the file's last change two minutes back: a file broken long ago,
+/// which no writer is still at.
+bool lastChangedLongAgo(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite) &&
+           file.setFileTime(QDateTime::currentDateTime().addSecs(-120),
+                            QFileDevice::FileModificationTime);
+}
+
+QStringList brokenCopies(const QString& path) {
+    return QDir(QFileInfo(path).absolutePath())
+        .entryList({QStringLiteral("synced-values.broken-*.json")}, QDir::Files);
+}
 
 void writeFromOutside(const QString& path, const QJsonObject& values, Writer writer) {
     const QByteArray bytes = QJsonDocument(values).toJson();
@@ -234,6 +249,7 @@ private slots:
             QFile file(path_);
             QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
         }
+        QVERIFY(lastChangedLongAgo(path_));
         JsonFileKeyValueStore store(path_, output_);
         store.waitForWorker(); // the file is looked at off the main thread
         QVERIFY(!store.string(QStringLiteral("k")));
@@ -289,7 +305,8 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
             file.write(halfMerged);
         }
-        QTest::qWait(100); // the watcher sees it and waits for the sync tool
+        QVERIFY(lastChangedLongAgo(path_)); // left so by a tool that is done
+        QTest::qWait(100);                  // the watcher sees it and waits for the sync tool
         QVERIFY(output_->lines().isEmpty());
 
         QVERIFY(store.setString(QStringLiteral("k"), QStringLiteral("2")));
@@ -304,6 +321,30 @@ private slots:
         QVERIFY(output_->lines().first().startsWith(QStringLiteral("saveSyncedValues() ")));
         QVERIFY(output_->lines().first().contains(copies.first()));
         QCOMPARE(readFile(path_), (QJsonObject{{"k", "2"}}));
+    }
+
+    // Another writer stalls half-way through an in-place rewrite for longer
+    // than one save waits for the file to read whole. The file changed a
+    // moment ago, so it is still that writer's, never moved aside (which
+    // would lose what the writer is putting there); once it is whole, the
+    // values of both sides are kept.
+    void aFileLeftHalfWrittenAMomentAgoIsWaitedFor() {
+        JsonFileKeyValueStore store(path_, output_);
+        QVERIFY(store.setString(QStringLiteral("k"), QStringLiteral("1")));
+        const QByteArray whole = QJsonDocument(QJsonObject{{"k", "1"}, {"theirs", "1"}}).toJson();
+        const qsizetype half = whole.size() / 2;
+        QFile file(path_);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(file.write(whole.left(half)) == half && file.flush());
+        // Two saves, each waiting about a second for the file to read whole.
+        QVERIFY(!store.setString(QStringLiteral("mine"), QStringLiteral("1")));
+        QVERIFY(!store.setString(QStringLiteral("mine"), QStringLiteral("2")));
+        QCOMPARE(brokenCopies(path_), QStringList());
+        QVERIFY(file.write(whole.mid(half)) == whole.size() - half && file.flush());
+        file.close();
+        QTRY_COMPARE_WITH_TIMEOUT(readFile(path_),
+                                  (QJsonObject{{"k", "1"}, {"theirs", "1"}, {"mine", "2"}}), 15000);
+        QCOMPARE(brokenCopies(path_), QStringList());
     }
 
     void aValueThatIsNotTextReadsAsNothing() {
