@@ -1,3 +1,4 @@
+#include "fixtures/VariantTrees.h"
 #include "platform/PropertyList.h"
 
 #include <QDateTime>
@@ -15,62 +16,10 @@ QDateTime utc(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0
     return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms), Qt::UTC);
 }
 
-/// Same shape, same types and same values (NaN equals NaN); QVariant's own
-/// operator== would call 5 (int) equal to 5.0 (double).
-bool sameTree(const QVariant& a, const QVariant& b, QString* why, const QString& at = "root") {
-    if (a.typeId() != b.typeId()) {
-        *why = QStringLiteral("%1: type %2 vs %3").arg(at, a.typeName(), b.typeName());
-        return false;
-    }
-    switch (a.typeId()) {
-    case QMetaType::Double: {
-        const double x = a.toDouble(), y = b.toDouble();
-        if ((std::isnan(x) && std::isnan(y)) || (x == y && std::signbit(x) == std::signbit(y)))
-            return true;
-        *why = QStringLiteral("%1: %2 vs %3").arg(at).arg(x, 0, 'g', 17).arg(y, 0, 'g', 17);
-        return false;
-    }
-    case QMetaType::QVariantList: {
-        const QVariantList x = a.toList(), y = b.toList();
-        if (x.size() != y.size()) {
-            *why = at + QStringLiteral(": list sizes differ");
-            return false;
-        }
-        for (qsizetype i = 0; i < x.size(); ++i)
-            if (!sameTree(x[i], y[i], why, at + QStringLiteral("[%1]").arg(i)))
-                return false;
-        return true;
-    }
-    case QMetaType::QVariantMap: {
-        const QVariantMap x = a.toMap(), y = b.toMap();
-        if (x.keys() != y.keys()) {
-            *why = at + QStringLiteral(": keys differ");
-            return false;
-        }
-        for (auto it = x.begin(); it != x.end(); ++it)
-            if (!sameTree(it.value(), y.value(it.key()), why, at + "." + it.key()))
-                return false;
-        return true;
-    }
-    case QMetaType::QDateTime:
-        if (a.toDateTime() == b.toDateTime() && b.toDateTime().timeSpec() == Qt::UTC)
-            return true;
-        *why = QStringLiteral("%1: %2 vs %3")
-                   .arg(at, a.toDateTime().toString(Qt::ISODateWithMs),
-                        b.toDateTime().toString(Qt::ISODateWithMs));
-        return false;
-    default:
-        if (a == b)
-            return true;
-        *why = QStringLiteral("%1: %2 vs %3").arg(at, a.toString(), b.toString());
-        return false;
-    }
-}
-
 #define COMPARE_TREE(actual, expected)                                                             \
     do {                                                                                           \
         QString why;                                                                               \
-        QVERIFY2(sameTree(actual, expected, &why), qPrintable(why));                               \
+        QVERIFY2(corvane::testing::sameVariantTree(actual, expected, &why), qPrintable(why));      \
     } while (false)
 
 QByteArray xmlDocument(const QByteArray& body) {

@@ -2,6 +2,7 @@
 // Python's plistlib read every XML file we write to the values we wrote, and
 // we read what each of them writes of the same values.
 
+#include "fixtures/VariantTrees.h"
 #include "platform/PropertyList.h"
 
 #include <QDateTime>
@@ -19,54 +20,6 @@
 using corvane::platform::PropertyList;
 
 namespace {
-
-/// Same shape, types and values; NaN equals NaN, and the sign of zero counts
-/// unless `zeroSignCounts` is false.
-bool sameTree(const QVariant& a, const QVariant& b, bool zeroSignCounts, QString* why,
-              const QString& at = QStringLiteral("root")) {
-    if (a.typeId() != b.typeId()) {
-        *why = QStringLiteral("%1: type %2 vs %3").arg(at, a.typeName(), b.typeName());
-        return false;
-    }
-    switch (a.typeId()) {
-    case QMetaType::Double: {
-        const double x = a.toDouble(), y = b.toDouble();
-        if ((std::isnan(x) && std::isnan(y)) ||
-            (x == y && (!zeroSignCounts || std::signbit(x) == std::signbit(y))))
-            return true;
-        *why = QStringLiteral("%1: %2 vs %3").arg(at).arg(x, 0, 'g', 17).arg(y, 0, 'g', 17);
-        return false;
-    }
-    case QMetaType::QVariantList: {
-        const QVariantList x = a.toList(), y = b.toList();
-        if (x.size() != y.size()) {
-            *why = at + QStringLiteral(": list sizes differ");
-            return false;
-        }
-        for (qsizetype i = 0; i < x.size(); ++i)
-            if (!sameTree(x[i], y[i], zeroSignCounts, why, at + QStringLiteral("[%1]").arg(i)))
-                return false;
-        return true;
-    }
-    case QMetaType::QVariantMap: {
-        const QVariantMap x = a.toMap(), y = b.toMap();
-        if (x.keys() != y.keys()) {
-            *why = at + QStringLiteral(": keys differ");
-            return false;
-        }
-        for (auto it = x.begin(); it != x.end(); ++it)
-            if (!sameTree(it.value(), y.value(it.key()), zeroSignCounts, why,
-                          at + QLatin1Char('.') + it.key()))
-                return false;
-        return true;
-    }
-    default:
-        if (a == b)
-            return true;
-        *why = QStringLiteral("%1: %2 vs %3").arg(at, a.toString(), b.toString());
-        return false;
-    }
-}
 
 /// Random value trees of every type, with the values readers get wrong most:
 /// integers at the edges, reals at the edges (negative zero, NaN, infinities,
@@ -298,8 +251,9 @@ json.dump(out, sys.stdout)
 #define VERIFY_SAME(actual, expected, zeroSignCounts, context)                                     \
     do {                                                                                           \
         QString why;                                                                               \
-        QVERIFY2(sameTree(actual, expected, zeroSignCounts, &why),                                 \
-                 qPrintable(QStringLiteral("%1: %2").arg(context, why)));                          \
+        QVERIFY2(                                                                                  \
+            corvane::testing::sameVariantTree(actual, expected, &why, {zeroSignCounts, false}),    \
+            qPrintable(QStringLiteral("%1: %2").arg(context, why)));                               \
     } while (false)
 
 } // namespace
