@@ -431,9 +431,7 @@ protected:
     /// then loads the list (observers are told).
     void initialize() {
         startObservingRemoteChanges();
-        const std::optional<QString> text = keyValueStore().string(keyValueStoreKey());
-        adoptStoredList(keyValueStore().storedString(keyValueStoreKey()), text,
-                        readStoredList(text));
+        adoptStoredList(keyValueStore().storedString(keyValueStoreKey()), loadItems());
     }
 
 private:
@@ -525,14 +523,11 @@ private:
         emit storeDidUpdate();
     }
 
-    /// `items` becomes what `list` (read from `text`) gives, based on
-    /// `stored`; a later item whose identifier an earlier one already has gets
-    /// a fresh identity, and then the list is written back once, with one
-    /// printed line.
-    void adoptStoredList(const std::optional<QString>& stored, const std::optional<QString>& text,
-                         StoredList list) {
+    /// The list becomes `items`, based on the stored text `stored`; a later
+    /// item whose identifier an earlier one already has gets a fresh identity,
+    /// and then the list is written back once, with one printed line.
+    void adoptStoredList(const std::optional<QString>& stored, QList<Item> items) {
         basedOn_ = stored;
-        QList<Item> items = usableItems(text, std::move(list));
         int renamed = 0;
         freshenRepeatedIdentifiers(items, &renamed);
         base_ = items;
@@ -550,7 +545,7 @@ private:
         const bool unwritten =
             keyValueStore().hasUnwrittenChange(keyValueStoreKey()) || items_ != base_;
         if (!unwritten) {
-            adoptStoredList(stored, stored, std::move(list));
+            adoptStoredList(stored, usableItems(stored, std::move(list)));
             return;
         }
         QList<Item> theirs = base_; // nothing stored: nothing changed there
