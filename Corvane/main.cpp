@@ -1,5 +1,7 @@
+#include "Blinkpost/Blinkpost.h"
 #include "Glyphwell/SymbolCatalogue.h"
 #include "base/Localization.h"
+#include "base/SymbolImages.h"
 #include "browser/App.h"
 #include "browser/BrowserCatalogue.h"
 #include "browser/BrowserTabs.h"
@@ -37,16 +39,19 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QLocale>
 #include <QNetworkAccessManager>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <unistd.h>
 
 namespace {
 
@@ -157,27 +162,49 @@ std::optional<int> answerOptions(int argc, char* argv[]) {
 /// request: long enough for a main thread busy with a slow disk or a large
 /// history, after which the user is told rather than kept waiting.
 constexpr int kHandOverWaitMs = 25000;
+/// How long a second start waits in silence: after this it says on screen
+/// that the running instance is not answering (a frozen or stopped program).
+constexpr int kHandOverQuietMs = 3000;
+
+/// The name of the lock file in its folder.
+const QString kLockName = QStringLiteral("io.corvane.Corvane.lock");
 
 /// The lock that keeps one program per runtime folder where the session bus
 /// cannot: a file in the session's runtime folder, held until the program
 /// ends (one that no live program holds is taken over, see `InstanceLock`).
-QString instanceLockPath() {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
-    return QDir(folder).filePath(QStringLiteral("io.corvane.Corvane.lock"));
+/// Without a runtime folder private to the user it goes in the program's own
+/// data folder, never in a folder other users share. Empty, with `problem`
+/// saying why, when no private folder can hold it.
+QString instanceLockPath(QString* problem) {
+    using corvane::platform::linux_impl::InstanceLock;
+    const QString folder = InstanceLock::privateFolder(
+        QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation),
+        corvane::platform::Paths::fromEnvironment().roots().dataHome + QStringLiteral("/Corvane"),
+        ::geteuid(), problem);
+    return folder.isEmpty() ? QString() : QDir(folder).filePath(kLockName);
 }
 
 /// How this start came to its bus name, which decides what a lock held by
 /// another program means.
 enum class BusStanding { NoBus, OwnName };
 
-/// Takes `lock` for this process: nothing when it has it, else the exit code
-/// after one line that says why this start ends.
-std::optional<int> holdInstanceLock(corvane::platform::linux_impl::InstanceLock& lock,
-                                    BusStanding standing) {
+/// Takes the instance lock for this process into `lock`: nothing when it has
+/// it, else the exit code after one line that says why this start ends.
+std::optional<int>
+holdInstanceLock(std::optional<corvane::platform::linux_impl::InstanceLock>& lock,
+                 BusStanding standing) {
     using corvane::platform::linux_impl::InstanceLock;
-    InstanceLock::Result result = lock.take();
+    QString problem;
+    const QString path = instanceLockPath(&problem);
+    if (path.isEmpty()) {
+        std::fprintf(stderr,
+                     "corvane: could not take the lock that keeps Corvane to one instance (%s); "
+                     "not starting\n",
+                     qPrintable(problem));
+        return 1;
+    }
+    lock.emplace(path);
+    InstanceLock::Result result = lock->take();
     // With the bus name free, a holder on this bus is a program that has
     // just let the name go and is still ending: give it a moment.
     QElapsedTimer waited;
@@ -185,9 +212,9 @@ std::optional<int> holdInstanceLock(corvane::platform::linux_impl::InstanceLock&
     while (standing == BusStanding::OwnName &&
            result.outcome == InstanceLock::Outcome::HeldByOwner && waited.elapsed() < 2000) {
         QThread::msleep(100);
-        result = lock.take();
+        result = lock->take();
     }
-    const QByteArray file = QFile::encodeName(lock.path());
+    const QByteArray file = QFile::encodeName(lock->path());
     switch (result.outcome) {
     case InstanceLock::Outcome::Taken:
         return std::nullopt;
@@ -226,20 +253,95 @@ std::optional<int> holdInstanceLock(corvane::platform::linux_impl::InstanceLock&
     return 1;
 }
 
+/// What a start that hands its request over shows on screen while the
+/// running instance keeps it waiting: first that it does not answer, then,
+/// should it never answer, that the request was withdrawn. Made without the
+/// program's context, which a handing-over start never builds.
+class HandOverNotices final {
+public:
+    /// The running instance has not answered for `quietMs` of `waitMs`.
+    void notAnswering(int quietMs, int waitMs) {
+        std::fprintf(stderr,
+                     "corvane: Corvane is already running but has not answered for %d s; "
+                     "waiting up to %d s for it\n",
+                     quietMs / 1000, waitMs / 1000);
+        blinkpost::NotificationConfiguration notice;
+        notice.title = corvane::Corvane::tr("Corvane Is Not Responding");
+        notice.message = corvane::fillFormat(
+            corvane::Corvane::tr("The running Corvane has not answered for %@ seconds. It is "
+                                 "given %@ seconds more; if it stays frozen, end it and start "
+                                 "Corvane again."),
+            {QString::number(quietMs / 1000), QString::number((waitMs - quietMs) / 1000)});
+        notice.icon = blinkpost::NotificationIcon::warning();
+        // Up until the request is carried out or withdrawn.
+        notice.timeout = (waitMs - quietMs) / 1000.0 + 1;
+        blinkpost::showNotification(presenter(), notice);
+    }
+
+    /// The request was withdrawn after `waitMs`: says so and stays up its
+    /// time before the start ends.
+    void withdrawn(int waitMs) {
+        closeAll();
+        blinkpost::NotificationConfiguration notice;
+        notice.title = corvane::Corvane::tr("Corvane Did Not Answer");
+        notice.message = corvane::fillFormat(
+            corvane::Corvane::tr("The running Corvane did not answer within %@ seconds: your "
+                                 "request was withdrawn and will not be carried out. End the "
+                                 "frozen Corvane and start it again."),
+            {QString::number(waitMs / 1000)});
+        notice.icon = blinkpost::NotificationIcon::error();
+        blinkpost::showNotification(presenter(), notice);
+        QEventLoop shown;
+        QTimer::singleShot(int(notice.timeout * 1000), &shown, &QEventLoop::quit);
+        shown.exec();
+    }
+
+    /// Takes down what is up (the running instance answered, or ended).
+    void closeAll() {
+        if (!stack_)
+            return;
+        const auto live = stack_->live();
+        for (const auto& notice : live)
+            stack_->remove(notice.get());
+    }
+
+private:
+    const blinkpost::Presenter& presenter() {
+        if (!presenter_) {
+            symbols_ = std::make_unique<corvane::SymbolImages>();
+            stack_ = std::make_shared<blinkpost::NoticeStack>();
+            presenter_ = corvane::makeNoticePresenter(*symbols_, {}, {}, stack_);
+        }
+        return presenter_;
+    }
+
+    std::unique_ptr<corvane::SymbolImages> symbols_;
+    std::shared_ptr<blinkpost::NoticeStack> stack_;
+    blinkpost::Presenter presenter_;
+};
+
 /// Makes this process the one instance of the session, or hands `urls` to the
 /// instance that is: nothing when this process goes on, else its exit code.
 /// The bus name finds the running instance and carries requests to it; the
 /// lock file keeps a second full program from running where a session bus
 /// is missing (it would write the same stores and fight over the hot keys).
-std::optional<int> takeSingleInstance(corvane::platform::linux_impl::DBusApplication& bus,
-                                      corvane::platform::linux_impl::InstanceLock& lock,
-                                      const QStringList& urls) {
+/// Quit signals are caught from before the name is taken until the program
+/// ends, so that the name and the lock are always given back; while this
+/// start waits for another program and holds nothing, they end it at once.
+std::optional<int>
+takeSingleInstance(corvane::platform::linux_impl::DBusApplication& bus,
+                   std::optional<corvane::platform::linux_impl::InstanceLock>& lock,
+                   corvane::platform::linux_impl::QuitSignals& quitSignals,
+                   const QStringList& urls) {
     using corvane::platform::linux_impl::DBusApplication;
     QString error;
+    HandOverNotices notices;
     // The owner may end between our look and our call: then take the name.
     for (int attempt = 0; attempt < 3; ++attempt) {
+        quitSignals.setCaught(true);
         switch (bus.registerOnSessionBus(&error)) {
         case DBusApplication::Registration::Registered:
+            notices.closeAll();
             return holdInstanceLock(lock, BusStanding::OwnName);
         case DBusApplication::Registration::NoBus:
             if (const std::optional<int> exitCode = holdInstanceLock(lock, BusStanding::NoBus))
@@ -258,7 +360,11 @@ std::optional<int> takeSingleInstance(corvane::platform::linux_impl::DBusApplica
         case DBusApplication::Registration::NameTaken:
             break;
         }
-        switch (DBusApplication::handOverToRunningInstance(urls, kHandOverWaitMs, &error)) {
+        quitSignals.setCaught(false);
+        switch (DBusApplication::handOverToRunningInstance(
+            urls, kHandOverWaitMs, &error,
+            [&notices] { notices.notAnswering(kHandOverQuietMs, kHandOverWaitMs); },
+            kHandOverQuietMs)) {
         case DBusApplication::HandOver::Delivered:
             return 0;
         case DBusApplication::HandOver::NoOwner:
@@ -269,6 +375,7 @@ std::optional<int> takeSingleInstance(corvane::platform::linux_impl::DBusApplica
                          "the request is withdrawn and will not be carried out; not starting a "
                          "second instance\n",
                          kHandOverWaitMs / 1000);
+            notices.withdrawn(kHandOverWaitMs);
             return 1;
         case DBusApplication::HandOver::Refused:
             std::fprintf(stderr,
@@ -305,6 +412,9 @@ int main(int argc, char* argv[]) {
     if (qpa.isEmpty())
         qputenv("QT_QPA_PLATFORM", "xcb");
 
+    // Caught from here on, before the program holds anything a signal could
+    // leave behind (its bus name, its lock).
+    QuitSignals quitSignals;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Corvane"));
     QApplication::setDesktopFileName(DBusApplication::serviceName());
@@ -334,12 +444,18 @@ int main(int argc, char* argv[]) {
             delegate->copyPageURL();
     };
     DBusApplication bus(std::move(handlers));
-    InstanceLock instanceLock(instanceLockPath());
+    std::optional<InstanceLock> instanceLock;
     const QStringList urls = urlArguments(QApplication::arguments());
-    if (const std::optional<int> exitCode = takeSingleInstance(bus, instanceLock, urls))
-        return *exitCode;
-
+    // What a handing-over start shows is in the user's language too.
     installTranslations(app);
+    if (const std::optional<int> exitCode =
+            takeSingleInstance(bus, instanceLock, quitSignals, urls))
+        return *exitCode;
+    // Asked to end while it took its name and lock: nothing was built that
+    // could need saving, and both are given back on the way out.
+    if (QuitSignals::received())
+        return 0;
+
     platform::Services services = makeLinuxServices();
     // Browser pages come from the Chromium-like browsers' session files here;
     // untitled entries take their title from the history snapshot, read on
@@ -449,14 +565,18 @@ int main(int argc, char* argv[]) {
     context.setShell(std::move(owned));
 
     // A session that ends (or Ctrl+C) quits as the Quit command does: the
-    // stores finish their writes and say what they could not write.
-    QuitSignals quitSignals([&delegate] {
+    // stores finish their writes and say what they could not write. One that
+    // ended while the program was being built quits it as soon as the event
+    // loop runs, before anything of the launch shows or a link is opened.
+    const std::unique_ptr<QObject> quitDelivery = quitSignals.deliverTo([&delegate] {
         if (delegate)
             delegate->quitAfterFinishingWrites();
     });
-    delegate->applicationDidFinishLaunching();
-    if (!urls.isEmpty())
-        delegate->openURLs(urls);
+    if (QuitSignals::received() == 0) {
+        delegate->applicationDidFinishLaunching();
+        if (!urls.isEmpty())
+            delegate->openURLs(urls);
+    }
     const int result = app.exec();
     delegate = nullptr;
     context.setShell(nullptr); // before the services it was built on go

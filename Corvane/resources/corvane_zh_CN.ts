@@ -1191,6 +1191,22 @@
         <source>These commands could not be saved: %@. They are kept and saved at the next start.</source>
         <translation>这些命令未能保存：%@。它们已被保留，将在下次启动时保存。</translation>
     </message>
+    <message>
+        <source>Corvane Is Not Responding</source>
+        <translation>Corvane 没有响应</translation>
+    </message>
+    <message>
+        <source>The running Corvane has not answered for %@ seconds. It is given %@ seconds more; if it stays frozen, end it and start Corvane again.</source>
+        <translation>正在运行的 Corvane 已有 %@ 秒没有应答。它还有 %@ 秒时间；如果它一直卡住，请结束它并重新启动 Corvane。</translation>
+    </message>
+    <message>
+        <source>Corvane Did Not Answer</source>
+        <translation>Corvane 未应答</translation>
+    </message>
+    <message>
+        <source>The running Corvane did not answer within %@ seconds: your request was withdrawn and will not be carried out. End the frozen Corvane and start it again.</source>
+        <translation>正在运行的 Corvane 在 %@ 秒内没有应答：你的请求已撤回，不会被执行。请结束卡住的 Corvane 并重新启动它。</translation>
+    </message>
 </context>
 <context>
     <name>glyphwell::Symbol</name>

@@ -6,6 +6,7 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QDateTime>
+#include <QTimer>
 #include <QUrl>
 #include <QVariantMap>
 
@@ -134,7 +135,8 @@ DBusApplication::Registration DBusApplication::registerOnSessionBus(QString* err
 }
 
 DBusApplication::HandOver
-DBusApplication::handOverToRunningInstance(const QStringList& urls, int timeoutMs, QString* error) {
+DBusApplication::handOverToRunningInstance(const QStringList& urls, int timeoutMs, QString* error,
+                                           const std::function<void()>& slow, int slowAfterMs) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     // The call goes to the owner of this moment by its unique name: should
     // that program end before it answers, the call fails at once instead of
@@ -161,7 +163,16 @@ DBusApplication::handOverToRunningInstance(const QStringList& urls, int timeoutM
         call << urls << platformData;
     // Not auto-started: a name without an owner is a program that just ended.
     call.setAutoStartService(false);
-    const QDBusMessage reply = bus.call(call, QDBus::Block, timeoutMs);
+    // With a step for a slow answer, an event loop runs while this waits
+    // (without user input), so that its timer fires and a window can show.
+    QTimer slowAnswer;
+    slowAnswer.setSingleShot(true);
+    if (slow) {
+        QObject::connect(&slowAnswer, &QTimer::timeout, slow);
+        slowAnswer.start(slowAfterMs);
+    }
+    const QDBusMessage reply = bus.call(call, slow ? QDBus::BlockWithGui : QDBus::Block, timeoutMs);
+    slowAnswer.stop();
     if (reply.type() != QDBusMessage::ErrorMessage)
         return HandOver::Delivered;
     if (error)

@@ -54,8 +54,13 @@ public:
     /// carries the time by which it must be taken up (`answerByKey`, a little
     /// before `timeoutMs` runs out): a request the caller has given up on is
     /// refused by the running instance instead of being carried out later.
+    /// When the answer has not come after `slowAfterMs`, `slow` is called
+    /// once (from an event loop that runs while this waits, so that it can
+    /// show a window).
     static HandOver handOverToRunningInstance(const QStringList& urls, int timeoutMs,
-                                              QString* error = nullptr);
+                                              QString* error = nullptr,
+                                              const std::function<void()>& slow = {},
+                                              int slowAfterMs = 0);
 
     /// The platform-data entry of `Activate` and `Open` that holds the latest
     /// time (milliseconds since the epoch, a 64-bit integer) at which the

@@ -3,6 +3,7 @@
 #include <QLockFile>
 #include <QString>
 #include <chrono>
+#include <sys/types.h>
 
 namespace corvane::platform::linux_impl {
 
@@ -36,6 +37,18 @@ public:
     Result take(std::chrono::milliseconds grace = std::chrono::milliseconds(2000));
 
     QString path() const { return lock_.fileName(); }
+
+    /// The folder the lock goes in: one private to the user, so that no other
+    /// user can keep the program from starting nor share its lock. That is
+    /// `runtimeFolder` (the session's runtime folder; empty when there is
+    /// none) when it is private, else `ownFolder` (a folder of the program's
+    /// own among the user's files), made when missing and closed to others
+    /// when they could enter it. Private means: a folder owned by `owner`
+    /// that nobody else may read, write or enter. Never a folder that others
+    /// share, such as the temporary folder: when neither folder will do, the
+    /// result is empty and `problem` says why.
+    static QString privateFolder(const QString& runtimeFolder, const QString& ownFolder,
+                                 uid_t owner, QString* problem = nullptr);
 
 private:
     QLockFile lock_;

@@ -1,9 +1,12 @@
 // Starting the real program on a real X desktop (Xvfb, openbox and a D-Bus
 // session of the test's own): the lock in the runtime folder and the bus name
 // that keep one program running. A lock nobody can read is no reason to stay
-// down; a hand-over whose running program ends meanwhile is carried out by
-// the new start; a second session that shares the runtime folder is told
-// what stands in its way; options the program does not know end the start.
+// down; a lock never goes in a folder other users share; a quit signal while
+// the program takes its name and lock gives both back; a hand-over whose
+// running program ends meanwhile is carried out by the new start, and one to
+// a frozen program says so on screen; a second session that shares the
+// runtime folder is told what stands in its way; options the program does not
+// know end the start.
 
 #include "fixtures/DesktopSession.h"
 #include "fixtures/TestHelpers.h"
@@ -13,16 +16,22 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusServiceWatcher>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 using corvane::platform::linux_impl::DBusApplication;
 using corvane::platform::linux_impl::X11Windows;
@@ -54,6 +63,48 @@ bool showsWindowEndingWith(qint64 pid, const QString& suffix) {
 /// The process id a `QLockFile` at `path` names (its first line); 0: none.
 qint64 lockOwner(const QString& path) {
     return fileContents(path).split('\n').value(0).toLongLong();
+}
+
+/// Whether process `pid` shows a notice: a window on screen that bypasses
+/// the window manager (override-redirect), as the program's notices do.
+bool showsNotice(qint64 pid) {
+    xcb_connection_t* c = X11Windows::connection();
+    if (!c)
+        return false;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const auto free = [](void* reply) { std::free(reply); };
+    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(free)> pidAtom(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 11, "_NET_WM_PID"), nullptr), free);
+    const std::unique_ptr<xcb_query_tree_reply_t, decltype(free)> tree(
+        xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr), free);
+    if (!pidAtom || !tree)
+        return false;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+        const std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(free)> attributes(
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr),
+            free);
+        if (!attributes || !attributes->override_redirect ||
+            attributes->map_state != XCB_MAP_STATE_VIEWABLE)
+            continue;
+        const std::unique_ptr<xcb_get_property_reply_t, decltype(free)> property(
+            xcb_get_property_reply(
+                c, xcb_get_property(c, 0, children[i], pidAtom->atom, XCB_ATOM_CARDINAL, 0, 1),
+                nullptr),
+            free);
+        if (property && xcb_get_property_value_length(property.get()) == 4 &&
+            *static_cast<const std::uint32_t*>(xcb_get_property_value(property.get())) ==
+                std::uint32_t(pid))
+            return true;
+    }
+    return false;
+}
+
+/// The user's name as the system gives it (what Qt names its stand-in
+/// runtime folder after).
+QString userName() {
+    const passwd* entry = ::getpwuid(::geteuid());
+    return entry ? QString::fromLocal8Bit(entry->pw_name) : QString();
 }
 
 } // namespace
@@ -93,9 +144,9 @@ class SingleInstanceDesktopTest : public QObject {
                                     const QStringList& arguments = {}) {
         auto program = std::make_unique<QProcess>();
         program->setProcessEnvironment(env);
+        corvane::fixtures::endWithTheTest(*program);
         program->start(QStringLiteral(CORVANE_BINARY), arguments);
-        if (program->waitForStarted(10000))
-            corvane::fixtures::endWithTheTest(*program);
+        program->waitForStarted(10000);
         return program;
     }
 
@@ -185,6 +236,101 @@ private slots:
         QVERIFY(!QFile::exists(runtime + QLatin1Char('/') + kLockName));
     }
 
+    // A quit signal that comes while the program takes its bus name and its
+    // lock ends it as the Quit command does (exit 0) once it can, with both
+    // given back. The window is made certain: the test holds the lock, so the
+    // program waits with the name taken, and the signal goes out the moment
+    // the name has its owner; only then is the lock let go. Should the test
+    // itself be too slow for the program's wait (which ends the start with 1,
+    // saying another session holds the lock), the case is tried again.
+    void quitSignalWhileTakingTheNameAndLockGivesBothBack() {
+        for (int attempt = 1; attempt <= 3; ++attempt) {
+            const QString runtime = newRuntimeFolder();
+            const QString lock = runtime + QLatin1Char('/') + kLockName;
+            QLockFile held(lock);
+            QVERIFY(held.tryLock(0));
+            qint64 pid = 0;
+            bool signalled = false;
+            QDBusServiceWatcher watcher(DBusApplication::serviceName(),
+                                        QDBusConnection::sessionBus(),
+                                        QDBusServiceWatcher::WatchForRegistration);
+            connect(&watcher, &QDBusServiceWatcher::serviceRegistered, this, [&] {
+                if (pid != 0 && !signalled)
+                    signalled = ::kill(pid_t(pid), SIGTERM) == 0;
+            });
+            std::unique_ptr<QProcess> program = start(environment(runtime));
+            QVERIFY(program->state() == QProcess::Running);
+            pid = program->processId();
+            // The name may have been taken before the process id was known.
+            if (busNameOwner() == pid)
+                signalled = ::kill(pid_t(pid), SIGTERM) == 0;
+            QVERIFY(QTest::qWaitFor(
+                [&] { return signalled || program->state() != QProcess::Running; }, 30000));
+            held.unlock();
+            QVERIFY(runToEnd(*program, 30000));
+            const QString errors = QString::fromUtf8(program->readAllStandardError());
+            if (program->exitStatus() == QProcess::NormalExit && program->exitCode() == 1 &&
+                errors.contains(QStringLiteral("another session"))) {
+                qInfo("attempt %d: the signal came after the program stopped waiting", attempt);
+                QTRY_COMPARE_WITH_TIMEOUT(busNameOwner(), 0, 10000);
+                continue;
+            }
+            QVERIFY(signalled);
+            QVERIFY2(program->exitStatus() == QProcess::NormalExit, qPrintable(errors));
+            QVERIFY2(program->exitCode() == 0, qPrintable(errors));
+            QTRY_COMPARE_WITH_TIMEOUT(busNameOwner(), 0, 10000);
+            QVERIFY(!QFile::exists(lock));
+            return;
+        }
+        QFAIL("the signal never came while the program waited for its lock");
+    }
+
+    // With no runtime folder of the session's, Qt's stand-in in the temporary
+    // folder refused (another's file has its name) and another user's program
+    // holding a lock of the same name in the temporary folder, the program
+    // still starts: its lock is in a folder of its own, private to the user,
+    // and nothing of it goes into the shared folder.
+    void lockIsNeverInAFolderOthersShare() {
+        const QString shared = root_.filePath(QStringLiteral("shared-tmp"));
+        QVERIFY(QDir().mkpath(shared));
+        QCOMPARE(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+        QVERIFY(!userName().isEmpty());
+        QVERIFY(writeFile(shared + QStringLiteral("/runtime-") + userName(), "another's file"));
+        const QString sharedLock = shared + QLatin1Char('/') + kLockName;
+        QVERIFY(writeFile(sharedLock, "another user's lock"));
+        const int fd = ::open(QFile::encodeName(sharedLock).constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::flock(fd, LOCK_EX | LOCK_NB), 0);
+        const QStringList before = QDir(shared).entryList(QDir::AllEntries | QDir::NoDotAndDotDot |
+                                                          QDir::Hidden | QDir::System);
+
+        QProcessEnvironment env = environment(newRuntimeFolder());
+        env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        env.insert(QStringLiteral("TMPDIR"), shared);
+        std::unique_ptr<QProcess> program = start(env);
+        const qint64 pid = program->processId();
+        const QString own = home_ + QStringLiteral("/.local/share/Corvane");
+        const QString ownLock = own + QLatin1Char('/') + kLockName;
+        const bool locked = QTest::qWaitFor(
+            [&] { return lockOwner(ownLock) == pid || program->state() != QProcess::Running; },
+            30000);
+        ::close(fd);
+        QVERIFY2(locked && program->state() == QProcess::Running,
+                 program->readAllStandardError().constData());
+        QTRY_COMPARE_WITH_TIMEOUT(busNameOwner(), pid, 30000);
+        struct stat facts {};
+        QCOMPARE(::stat(QFile::encodeName(own).constData(), &facts), 0);
+        QCOMPARE(facts.st_uid, ::geteuid());
+        QCOMPARE(facts.st_mode & 077, 0u);
+        QCOMPARE(QDir(shared).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
+                                        QDir::System),
+                 before);
+        QCOMPARE(fileContents(sharedLock), QByteArray("another user's lock"));
+        corvane::fixtures::endProcessGroup(*program);
+        QTRY_COMPARE_WITH_TIMEOUT(busNameOwner(), 0, 10000);
+        QVERIFY(!QFile::exists(ownLock));
+    }
+
     // A lock that cannot be read but that a live program holds (its advisory
     // lock) is not taken: the start ends and says which file stands in its way.
     void heldUnreadableLockEndsTheStartNamingTheFile() {
@@ -248,6 +394,36 @@ private slots:
         const QString errors = QString::fromUtf8(second->readAllStandardError());
         QVERIFY2(!errors.contains(QStringLiteral("did not answer")), qPrintable(errors));
         corvane::fixtures::endProcessGroup(*second);
+        QTRY_COMPARE_WITH_TIMEOUT(busNameOwner(), 0, 10000);
+    }
+
+    // The running program is frozen (stopped) when a link comes: the new
+    // start says on screen, within a few seconds and long before it gives
+    // up, that the running program does not answer. When the program goes on
+    // in time, the link is carried out there and the new start ends.
+    void handOverToAFrozenProgramIsSaidOnScreen() {
+        const QString runtime = newRuntimeFolder();
+        std::unique_ptr<QProcess> first = start(environment(runtime));
+        const qint64 firstPid = first->processId();
+        QTRY_COMPARE_WITH_TIMEOUT(busNameOwner(), firstPid, 30000);
+
+        QCOMPARE(::kill(pid_t(firstPid), SIGSTOP), 0);
+        std::unique_ptr<QProcess> second =
+            start(environment(runtime), {QStringLiteral("cv://settings")});
+        const qint64 secondPid = second->processId();
+        // The start gives up after 25 s: the notice comes well before.
+        const bool shown = QTest::qWaitFor(
+            [&] { return showsNotice(secondPid) || second->state() != QProcess::Running; }, 20000);
+        ::kill(pid_t(firstPid), SIGCONT);
+        const QString errors = QString::fromUtf8(second->readAllStandardError());
+        QVERIFY2(shown && second->state() == QProcess::Running, qPrintable(errors));
+        QVERIFY2(errors.contains(QStringLiteral("has not answered for 3 s")), qPrintable(errors));
+
+        QVERIFY(runToEnd(*second, 30000));
+        QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second->exitCode(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(showsWindowEndingWith(firstPid, QStringLiteral("General")), 30000);
+        corvane::fixtures::endProcessGroup(*first);
         QTRY_COMPARE_WITH_TIMEOUT(busNameOwner(), 0, 10000);
     }
 
