@@ -472,6 +472,7 @@ private slots:
         // Whatever the log holds so far, the list is never the first window's.
         QStringList wrongLists;
         int unknown = 0;
+        QList<TabCommand> tabs; // the second window's, once listed
         const auto listsTheSecondWindow = [&] {
             const BrowserTabList list = fetchBrowserTabs(Browser::ChromeChromium, *pages_);
             QStringList urls;
@@ -481,8 +482,10 @@ private slots:
                 ++unknown;
                 return false;
             }
-            if (urls == pages && !list.frontWindowUnknown)
+            if (urls == pages && !list.frontWindowUnknown) {
+                tabs = list.tabs;
                 return true;
+            }
             wrongLists << urls.join(' ');
             return false;
         };
@@ -513,16 +516,29 @@ private slots:
         if (!QTest::qWaitFor(listsTheSecondWindow, 4000))
             qInfo("the second window is not known yet where the first one is");
         // Apart from the first window, in a size of its own, the log soon
-        // tells them apart.
+        // tells them apart. The window manager places the window when it
+        // gets to it, and the browser logs the new place when it gets to
+        // that: a list taken before the window moved may be followed by
+        // others that do not know the window until the log catches up. So
+        // the list counts once the window has its new size, and the test
+        // keeps that list, however long a loaded machine takes to get there.
         placeWindow(second->id, QRect(first->frame.topLeft() + QPoint(160, 120),
                                       first->bounds.size() - QSize(100, 80)));
-        QVERIFY2(QTest::qWaitFor(listsTheSecondWindow, 30000),
+        const auto resized = [&] {
+            for (const BrowserWindowSystem::Window& w : windows_->windowsOf(kChromium)) {
+                if (w.id == second->id)
+                    return w.bounds.size() != first->bounds.size();
+            }
+            return false;
+        };
+        QVERIFY2(QTest::qWaitFor(resized, 30000),
+                 qPrintable("the second window was never resized\n" + describeWindows()));
+        tabs.clear();
+        QVERIFY2(QTest::qWaitFor(listsTheSecondWindow, 60000),
                  qPrintable("the second window's tabs were never listed\n" + describeWindows()));
         QVERIFY2(wrongLists.isEmpty(), qPrintable(wrongLists.join(" | ")));
         qInfo("two windows with the same title: %d lists said the window is not known yet",
               unknown);
-
-        const QList<TabCommand> tabs = listed();
         QCOMPARE(tabs.size(), 5);
         // Close the second tab ("Charlie page"); the window shows the next one.
         pressKey('2', EventFlags::Command);
