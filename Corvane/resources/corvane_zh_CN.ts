@@ -1191,6 +1191,10 @@
         <source>These commands could not be saved: %@. They are kept and saved at the next start.</source>
         <translation>这些命令未能保存：%@。它们已被保留，将在下次启动时保存。</translation>
     </message>
+    <message>
+        <source>These commands could not be saved and are lost: %@ (%@).</source>
+        <translation>这些命令未能保存，已丢失：%@（%@）。</translation>
+    </message>
 </context>
 <context>
     <name>glyphwell::Symbol</name>
