@@ -760,14 +760,6 @@
         <translation>移除链接中的跟踪参数</translation>
     </message>
     <message>
-        <source>Safari history and bookmarks</source>
-        <translation>Safari 历史记录和书签</translation>
-    </message>
-    <message>
-        <source>For Corvane to search Safari history and bookmarks, you need to allow access to the related folder of Safari.</source>
-        <translation>要让 Corvane 搜索 Safari 历史记录和书签，你需要允许访问 Safari 的相关文件夹。</translation>
-    </message>
-    <message>
         <source>General</source>
         <translation>通用</translation>
     </message>

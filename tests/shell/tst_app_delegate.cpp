@@ -5,7 +5,6 @@
 // policy, reopen, the updater's answers and the routing of the program's own
 // URLs.
 
-#include "browser/SafariFolderBookmark.h"
 #include "fixtures/CommandBarHarness.h"
 #include "fixtures/NoticeRecorder.h"
 #include "fixtures/SettingsHarness.h"
@@ -85,7 +84,6 @@ struct Shell {
         settings.updater = &updater;
         settings.accessibility = &context.accessibility();
         settings.accessibilitySwitch = &accessibilitySwitch;
-        settings.safariFolder = &safariFolder;
         settings.versionText = QStringLiteral("Version 1.2.0 (120)");
         settings.openURL = [this](const QUrl& url) { opened.append(url.toString()); };
         settings.makeSearchCommandsPane = [this](QWidget* parent) {
@@ -118,7 +116,6 @@ struct Shell {
     FakeUpdater updater;
     FakeCrashReporter crashReporter;
     CountingSwitch accessibilitySwitch;
-    SafariFolderBookmark safariFolder;
     QStringList log;
     ShowLog shows{log};
     int searchPanesMade = 0;
