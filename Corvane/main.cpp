@@ -509,7 +509,6 @@ int main(int argc, char* argv[]) {
     settings.updater = &updater;
     settings.accessibility = &context.accessibility();
     settings.accessibilitySwitch = &settingsParts.accessibilitySwitch;
-    settings.safariFolder = &context.safariFolder();
     settings.symbols = &context.symbols();
     settings.translucentWindows = translucent;
     settings.versionText = App::versionText();

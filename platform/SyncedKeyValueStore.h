@@ -63,8 +63,9 @@ public:
     /// Writes what is still unwritten, waiting for it (at quit). What remains
     /// unwritten is kept in a recovery file beside the values when that can be
     /// written, and taken in again at the next start. The keys still not on
-    /// disk, with the reason in `*error`.
-    virtual QStringList finishWrites(QString* /*error*/) { return {}; }
+    /// disk, with the reason in `*error`; when they could not be kept in a
+    /// recovery file either, why not in `*notKept` (left empty when kept).
+    virtual QStringList finishWrites(QString* /*error*/, QString* /*notKept*/) { return {}; }
     /// Takes in what was changed from outside since the store last looked,
     /// posting `didChangeExternally` for the keys that changed, so the reads
     /// that follow give the newest values. Nothing where they always do.

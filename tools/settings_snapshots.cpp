@@ -7,7 +7,6 @@
 // Usage: settings_snapshots [output folder]   (QT_QPA_PLATFORM=offscreen)
 #include "Glyphwell/SymbolCatalogue.h"
 #include "base/SymbolImages.h"
-#include "browser/SafariFolderBookmark.h"
 #include "editors/ApplicationChooser.h"
 #include "editors/CommandPanes.h"
 #include "editors/EditorServices.h"
@@ -64,7 +63,6 @@ int main(int argc, char** argv) {
     platform::testing::FakeUpdater updater;
     menuloom::AccessibilityHelper accessibility;
     NoSwitch accessibilitySwitch;
-    SafariFolderBookmark safariFolder;
     SymbolImages symbols;
 
     SettingsServices services;
@@ -74,7 +72,6 @@ int main(int argc, char** argv) {
     services.updater = &updater;
     services.accessibility = &accessibility;
     services.accessibilitySwitch = &accessibilitySwitch;
-    services.safariFolder = &safariFolder;
     services.symbols = &symbols;
     services.versionText = fillFormat(Corvane::tr("Version %@ (%@)"), {"0.1.0", "1"});
     services.installedBrowsers = {{Browser::Chrome, QStringLiteral("Google Chrome")},

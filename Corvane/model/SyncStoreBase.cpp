@@ -9,8 +9,8 @@
 #include "platform/SyncedKeyValueStore.h"
 
 #include <QDir>
+#include <QHash>
 #include <QList>
-#include <QSet>
 #include <QStringList>
 #include <optional>
 
@@ -100,33 +100,62 @@ void SyncStoreBase::noteWritten() {
     setSaveFailure(std::nullopt);
 }
 
-QString SyncStoreBase::finishWritesAtQuit(const QList<SyncStoreBase*>& stores) {
-    QStringList lists;
-    QSet<platform::SyncedKeyValueStore*> finished;
-    QString reason;
+SyncStoreBase::UnsavedAtQuit
+SyncStoreBase::finishWritesAtQuit(const QList<SyncStoreBase*>& stores) {
+    // Why what each key-value store still holds unwritten is not kept (empty
+    // when it went to the recovery file).
+    QHash<platform::SyncedKeyValueStore*, QString> notKept;
     for (SyncStoreBase* store : stores) {
         platform::SyncedKeyValueStore* values = store->keyValueStore_.get();
-        if (finished.contains(values))
+        if (notKept.contains(values))
             continue;
-        finished.insert(values);
         QString error;
-        values->finishWrites(&error);
-        if (!error.isEmpty())
-            reason = error;
+        QString problem;
+        values->finishWrites(&error, &problem);
+        if (!problem.isEmpty())
+            problem = error.isEmpty() || error == problem
+                          ? problem
+                          : QStringLiteral("%1; no recovery file could be written: %2")
+                                .arg(error, problem);
+        notKept.insert(values, problem);
     }
+    UnsavedAtQuit unsaved;
+    const auto addLost = [&unsaved](const QStringList& names, const QString& reason) {
+        for (UnsavedAtQuit::Lost& lost : unsaved.lost) {
+            if (lost.reason == reason) {
+                lost.names.append(names);
+                return;
+            }
+        }
+        unsaved.lost.append({names, reason});
+    };
     for (SyncStoreBase* store : stores) {
-        if (!store->keyValueStore_->hasUnwrittenChange(store->keyValueStoreKey_) &&
-            !store->owedCopy_)
+        const bool handedOver = store->keyValueStore_->hasUnwrittenChange(store->keyValueStoreKey_);
+        if (!handedOver && !store->owedCopy_)
             continue;
         const QStringList names = store->unwrittenItemNames();
-        platform::output().printErrorLine(
-            QStringLiteral("saveItems() %1: not saved at quit: %2; kept for the next start")
-                .arg(store->keyValueStoreKey_, names.join(QStringLiteral(", "))));
-        lists.append(names);
+        if (names.isEmpty())
+            continue;
+        // A change held back for a damaged list's copy never reached the
+        // key-value store, so its recovery file does not have it either.
+        const QString reason =
+            handedOver ? notKept.value(store->keyValueStore_.get())
+                       : QStringLiteral("the stored list is unreadable and no copy of it could be "
+                                        "made, so it was not written over");
+        const QString list = names.join(QStringLiteral(", "));
+        if (reason.isEmpty()) {
+            platform::output().printErrorLine(
+                QStringLiteral("saveItems() %1: not saved at quit: %2; kept for the next start")
+                    .arg(store->keyValueStoreKey_, list));
+            unsaved.kept.append(names);
+        } else {
+            platform::output().printErrorLine(
+                QStringLiteral("saveItems() %1: not saved at quit: %2; lost: %3")
+                    .arg(store->keyValueStoreKey_, list, reason));
+            addLost(names, reason);
+        }
     }
-    if (lists.isEmpty())
-        return {};
-    return lists.join(QStringLiteral(", "));
+    return unsaved;
 }
 
 void SyncStoreBase::noteNotWritten(const QString& reason) {

@@ -71,12 +71,30 @@ public:
     /// all are).
     virtual QStringList unwrittenItemNames() const = 0;
 
+    /// What `finishWritesAtQuit` could not put on disk.
+    struct UnsavedAtQuit {
+        /// Commands whose change is lost: neither written nor kept anywhere.
+        struct Lost {
+            QStringList names;
+            QString reason; ///< why it could not be kept, English
+            bool operator==(const Lost&) const = default;
+        };
+        /// Commands whose change is kept in the recovery file and written at
+        /// the next start.
+        QStringList kept;
+        /// The lost changes, one entry per reason.
+        QList<Lost> lost;
+        bool isEmpty() const { return kept.isEmpty() && lost.isEmpty(); }
+    };
+
     /// At quit: writes what is still unwritten once more, waiting for it.
     /// For each list still not on disk, one line on the error stream naming
-    /// its commands; what remains is kept in the key-value store's recovery
-    /// file and taken in at the next start. The text of a notice for the user
-    /// (empty when everything is on disk).
-    static QString finishWritesAtQuit(const QList<SyncStoreBase*>& stores);
+    /// its commands and whether they are kept: what the key-value store could
+    /// put in its recovery file is taken in at the next start; a change that
+    /// could not go there either (a full disk), or that was never handed over
+    /// (a damaged stored list not copied yet), is lost. Empty when everything
+    /// is on disk.
+    static UnsavedAtQuit finishWritesAtQuit(const QList<SyncStoreBase*>& stores);
 
 signals:
     /// The list of items changed (a load, an edit, an import, a reload).

@@ -760,14 +760,6 @@
         <translation>移除链接中的跟踪参数</translation>
     </message>
     <message>
-        <source>Safari history and bookmarks</source>
-        <translation>Safari 历史记录和书签</translation>
-    </message>
-    <message>
-        <source>For Corvane to search Safari history and bookmarks, you need to allow access to the related folder of Safari.</source>
-        <translation>要让 Corvane 搜索 Safari 历史记录和书签，你需要允许访问 Safari 的相关文件夹。</translation>
-    </message>
-    <message>
         <source>General</source>
         <translation>通用</translation>
     </message>
@@ -1004,32 +996,8 @@
         <translation>数据不是有效的 %1 文本。</translation>
     </message>
     <message>
-        <source>an object</source>
-        <translation>对象</translation>
-    </message>
-    <message>
-        <source>an array</source>
-        <translation>数组</translation>
-    </message>
-    <message>
-        <source>a string</source>
-        <translation>字符串</translation>
-    </message>
-    <message>
-        <source>a Boolean</source>
-        <translation>布尔值</translation>
-    </message>
-    <message>
-        <source>binary data</source>
-        <translation>二进制数据</translation>
-    </message>
-    <message>
         <source>nothing</source>
         <translation>空内容</translation>
-    </message>
-    <message>
-        <source>a number</source>
-        <translation>数字</translation>
     </message>
     <message>
         <source> This one holds more.</source>
@@ -1206,6 +1174,10 @@
     <message>
         <source>The running Corvane did not answer within %@ seconds: your request was withdrawn and will not be carried out. End the frozen Corvane and start it again.</source>
         <translation>正在运行的 Corvane 在 %@ 秒内没有应答：你的请求已撤回，不会被执行。请结束卡住的 Corvane 并重新启动它。</translation>
+    </message>
+    <message>
+        <source>These commands could not be saved and are lost: %@ (%@).</source>
+        <translation>这些命令未能保存，已丢失：%@（%@）。</translation>
     </message>
 </context>
 <context>

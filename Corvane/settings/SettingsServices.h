@@ -23,7 +23,6 @@ class Updater;
 class AccessibilitySwitch;
 } // namespace platform
 
-class SafariFolderBookmark;
 class SymbolImages;
 
 /// A browser as a picker offers it.
@@ -47,7 +46,6 @@ struct SettingsServices {
     platform::Updater* updater = nullptr;
     menuloom::AccessibilityHelper* accessibility = nullptr;
     platform::AccessibilitySwitch* accessibilitySwitch = nullptr;
-    SafariFolderBookmark* safariFolder = nullptr;
     const SymbolImages* symbols = nullptr;
 
     /// The desktop composites windows: the tutorial windows draw their

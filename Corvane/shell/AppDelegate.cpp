@@ -94,18 +94,27 @@ CommandBarWindowController& AppDelegate::commandBar() {
 }
 
 void AppDelegate::quitAfterFinishingWrites() {
-    const QString unsaved = SyncStoreBase::finishWritesAtQuit(
+    const SyncStoreBase::UnsavedAtQuit unsaved = SyncStoreBase::finishWritesAtQuit(
         {&deps_.context.searchCommands(), &deps_.context.scriptCommands()});
     if (unsaved.isEmpty()) {
         QApplication::quit();
         return;
     }
     // The user is told before the program goes: the notice stays its time.
+    // It says "kept" only of what the next start takes in.
+    QStringList sentences;
+    const QString separator = QStringLiteral(", ");
+    if (!unsaved.kept.isEmpty())
+        sentences.append(fillFormat(Corvane::tr("These commands could not be saved: %@. They "
+                                                "are kept and saved at the next start."),
+                                    {unsaved.kept.join(separator)}));
+    for (const SyncStoreBase::UnsavedAtQuit::Lost& lost : unsaved.lost)
+        sentences.append(fillFormat(Corvane::tr("These commands could not be saved and are "
+                                                "lost: %@ (%@)."),
+                                    {lost.names.join(separator), lost.reason}));
     blinkpost::NotificationConfiguration notice;
     notice.title = Corvane::tr("Not Saved");
-    notice.message = fillFormat(Corvane::tr("These commands could not be saved: %@. They are kept "
-                                            "and saved at the next start."),
-                                {unsaved});
+    notice.message = sentences.join(u' ');
     notice.icon = blinkpost::NotificationIcon::error();
     blinkpost::showNotification(notices(), notice);
     platform::runOnMainAfter(notice.timeout, [] { QApplication::quit(); });

@@ -169,7 +169,8 @@ public:
     bool isNotificationAdded() const { return isNotificationAdded_; }
 
     /// Quits once the command lists are written; what cannot be written is
-    /// named in a notice (and kept for the next start) before the program goes.
+    /// named in a notice before the program goes, saying which commands are
+    /// kept for the next start and which are lost, and why.
     void quitAfterFinishingWrites();
 
 private:

@@ -231,7 +231,7 @@ void JsonFileKeyValueStore::waitForWorker() {
         QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
-QStringList JsonFileKeyValueStore::finishWrites(QString* error) {
+QStringList JsonFileKeyValueStore::finishWrites(QString* error, QString* notKept) {
     retry_.stop();
     waitForWorker();
     if (anythingUnwritten())
@@ -259,17 +259,21 @@ QStringList JsonFileKeyValueStore::finishWrites(QString* error) {
                                {QStringLiteral("expected"), expected}};
     QString problem;
     const QString path = recoveryFilePath(filePath_);
-    if (PrivateFile::write(path, QJsonDocument(recovery).toJson(), &problem))
+    if (PrivateFile::write(path, QJsonDocument(recovery).toJson(), &problem)) {
         output_->printErrorLine(
             QStringLiteral("saveSyncedValues() %1: %2 not written at quit (%3); kept in %4 and "
                            "written at the next start")
                 .arg(filePath_, keys.join(QStringLiteral(", ")), error ? *error : QString(), path));
-    else
+    } else {
         output_->printErrorLine(
             QStringLiteral("saveSyncedValues() %1: %2 not written at quit (%3), and no recovery "
                            "file could be written (%4)")
                 .arg(filePath_, keys.join(QStringLiteral(", ")), error ? *error : QString(),
                      problem));
+        if (notKept)
+            *notKept = problem.isEmpty() ? QStringLiteral("the recovery file could not be written")
+                                         : problem;
+    }
     return keys;
 }
 

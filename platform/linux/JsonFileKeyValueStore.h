@@ -83,7 +83,7 @@ public:
     bool setString(const QString& key, const QString& value, QString* error = nullptr) override;
     void post(const QString& key, const QString& value, const Expected& expected) override;
     bool hasUnwrittenChange(const QString& key) const override;
-    QStringList finishWrites(QString* error) override;
+    QStringList finishWrites(QString* error, QString* notKept) override;
     /// Re-reads the file now (on the worker, waiting for it).
     void refresh() override;
     /// Waits until the worker has done what it was given so far.

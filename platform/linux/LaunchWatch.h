@@ -13,11 +13,16 @@ namespace corvane::platform::linux_impl {
 /// (Chromium run as root without --no-sandbox), is reported instead of
 /// passing for an open that worked. A program that quits at once with
 /// success (a browser that hands the URL to its running instance) is no
-/// failure. The program gets no shell, runs in a session of its own, reads
-/// nothing and writes its output to nowhere; what it writes on its error
-/// stream while watched is kept in a private temporary file, read only when
-/// it fails, and gone once the watch ends. A program still running when the
-/// watch ends is left running, also when this process quits. Main thread only.
+/// failure; its reason is the line of its error stream that says why (without
+/// Chromium's log prefix). The program gets no shell, runs in a session of its
+/// own, reads nothing and writes its output to nowhere. Its error stream is a
+/// pipe read while the program is watched, keeping only its last bytes; when
+/// the watch ends (also when this process quits during it) they are dropped
+/// and the pipe goes to a reader of its own (`cat`, to /dev/null), which
+/// lives as long as anything can write to it: nothing of the program's output
+/// stays with this process or on disk, and the program never finds its error
+/// stream closed. A program still running when the watch ends is left
+/// running, also when this process quits. Main thread only.
 class LaunchWatch final {
 public:
     using Failed = std::function<void(const LaunchFailure&)>;

@@ -76,10 +76,12 @@ public:
         return unwritten_.contains(key);
     }
 
-    QStringList finishWrites(QString* error) override {
+    QStringList finishWrites(QString* error, QString* notKept) override {
         std::lock_guard guard(lock_);
         if (failure_ && error)
             *error = *failure_;
+        if (!unwritten_.isEmpty() && recoveryFailure_ && notKept)
+            *notKept = *recoveryFailure_;
         QStringList keys(unwritten_.begin(), unwritten_.end());
         keys.sort();
         return keys;
@@ -90,6 +92,13 @@ public:
     void setWriteFailure(std::optional<QString> reason) {
         std::lock_guard guard(lock_);
         failure_ = std::move(reason);
+    }
+
+    /// Makes `finishWrites` report that what is unwritten could not be kept
+    /// either, for `reason` (none: it is kept).
+    void setRecoveryFailure(std::optional<QString> reason) {
+        std::lock_guard guard(lock_);
+        recoveryFailure_ = std::move(reason);
     }
 
     /// Puts any value under `key` (also one that is not text) as if it had
@@ -130,6 +139,7 @@ private:
     QVariantMap values_;
     QHash<QString, int> writes_;
     std::optional<QString> failure_;
+    std::optional<QString> recoveryFailure_;
     QSet<QString> unwritten_;
 };
 

@@ -22,6 +22,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolButton>
 
 using namespace corvane;
@@ -373,6 +374,69 @@ private slots:
         QVERIFY(help->isPopoverShown());
         help->click();
         QVERIFY(!help->isPopoverShown());
+        form->reject();
+    }
+
+    // The search form's guide and fallback help, opened from their buttons:
+    // every line in order, placeholders as code, and the help text wrapping
+    // inside its fixed width rather than widening the popover.
+    void theGuideAndTheFallbackHelpSayTheirLines() {
+        auto* form = qobject_cast<SearchCommandForm*>(pane_->header->toolbar->showNewForm());
+        QVERIFY(form);
+        // The labels of the popover `help` opens, as plain text, top to bottom.
+        const auto open = [](HelpButton* help) -> QList<QLabel*> {
+            QTest::mouseClick(help, Qt::LeftButton);
+            if (!help->isPopoverShown())
+                return {};
+            auto* popover = help->findChild<QWidget*>(QStringLiteral("popover"));
+            QList<QLabel*> labels = popover->findChildren<QLabel*>();
+            std::sort(labels.begin(), labels.end(), [popover](QLabel* a, QLabel* b) {
+                return a->mapTo(popover, QPoint()).y() < b->mapTo(popover, QPoint()).y();
+            });
+            return labels;
+        };
+        const auto plain = [](const QList<QLabel*>& labels) {
+            QStringList lines;
+            for (QLabel* label : labels) {
+                QTextDocument text;
+                text.setHtml(label->text());
+                lines << text.toPlainText();
+            }
+            return lines;
+        };
+
+        HelpButton* guideButton = form->templateSection()->help;
+        const QList<QLabel*> guide = open(guideButton);
+        const QString page = QStringLiteral("Corvane - A command palette for your browsers");
+        const QString url = QStringLiteral("https://corvane.app/corvane?limit=1");
+        QCOMPARE(
+            plain(guide),
+            (QStringList{"Search Command Guide", page + ": " + url, "title: " + page, "url: " + url,
+                         "url_host: corvane.app", "url_path: corvane", "url_query_string: limit=1",
+                         "Example", "Copy As Markdown: [{title}]({url})",
+                         "Google Search: https://www.google.com/search?q={input}",
+                         "Google Site Search: "
+                         "https://www.google.com/search?q=site:{url_host}+{input}"}));
+        QVERIFY(guide.at(1)->text().startsWith(QStringLiteral("<b>")));
+        for (int line = 2; line <= 6; ++line)
+            QVERIFY2(guide.at(line)->text().startsWith(QStringLiteral("<code>")),
+                     qPrintable(guide.at(line)->text()));
+        QVERIFY(guide.at(8)->text().contains(QStringLiteral("<code>[{title}]({url})</code>")));
+        QCOMPARE(guide.first()->parentWidget()->width(), 480);
+        guideButton->click();
+        QVERIFY(!guideButton->isPopoverShown());
+
+        HelpButton* fallbackButton = form->fallbackHelp();
+        const QList<QLabel*> fallback = open(fallbackButton);
+        QCOMPARE(plain(fallback),
+                 QStringList{"When no result is found in Corvane, you can continue to search "
+                             "the web with fallback search engine."});
+        QLabel* text = fallback.first();
+        QCOMPARE(text->parentWidget()->width(), 360);
+        QVERIFY(text->wordWrap());
+        QVERIFY2(text->height() >= 2 * text->fontMetrics().lineSpacing(),
+                 qPrintable(QString::number(text->height()))); // wrapped onto more lines
+        fallbackButton->click();
         form->reject();
     }
 

@@ -305,9 +305,19 @@ private slots:
     }
 
     // At quit a change that still cannot be written is named (a line on the
-    // error stream, and the text of the notice) and kept in a recovery file,
-    // which the next start merges and then removes.
-    void aChangeNotWrittenAtQuitIsKeptForTheNextStart() {
+    // error stream, and what the notice says): kept when it went to a
+    // recovery file, which the next start merges and then removes; lost, with
+    // the reason, when that file could not be written either.
+    void aChangeNotWrittenAtQuitIsKeptOrNamedAsLost_data() {
+        QTest::addColumn<int>("fileSizeLimit");
+        QTest::addColumn<bool>("kept");
+        // The list file is larger than 3000 bytes, the recovery file is not.
+        QTest::newRow("kept in the recovery file") << 3000 << true;
+        QTest::newRow("no room for the recovery file either") << 64 << false;
+    }
+    void aChangeNotWrittenAtQuitIsKeptOrNamedAsLost() {
+        QFETCH(int, fileSizeLimit);
+        QFETCH(bool, kept);
         scripts().appendItem(scriptCommand("Long", QString(4096, u'x')));
         searches().setItems({searchCommand("Web")});
         searches().saveItems();
@@ -315,23 +325,39 @@ private slots:
         const QString recovery =
             platform::linux_impl::JsonFileKeyValueStore::recoveryFilePath(fixture_->storeFile());
         {
-            const FileSizeLimit fullDisk(3000); // the file is larger; the recovery file is not
+            const FileSizeLimit fullDisk(static_cast<rlim_t>(fileSizeLimit));
             searches().appendItem(searchCommand("Maps"));
-            const QString notice = SyncStoreBase::finishWritesAtQuit({&searches(), &scripts()});
-            QCOMPARE(notice, QStringLiteral("Maps"));
+            const SyncStoreBase::UnsavedAtQuit unsaved =
+                SyncStoreBase::finishWritesAtQuit({&searches(), &scripts()});
             const QStringList errors = fixture_->env.output->errorLines();
-            QVERIFY(std::any_of(errors.begin(), errors.end(), [](const QString& line) {
-                return line.contains(QStringLiteral("not saved at quit: Maps"));
-            }));
-            QVERIFY(QFile::exists(recovery));
+            const auto saysOnError = [&errors](const QString& text) {
+                return std::any_of(errors.begin(), errors.end(),
+                                   [&text](const QString& line) { return line.contains(text); });
+            };
+            if (kept) {
+                QCOMPARE(unsaved.kept, QStringList{"Maps"});
+                QVERIFY(unsaved.lost.isEmpty());
+                QVERIFY(saysOnError(QStringLiteral("not saved at quit: Maps; kept for the next "
+                                                   "start")));
+            } else {
+                QCOMPARE(unsaved.kept, QStringList());
+                const QList<SyncStoreBase::UnsavedAtQuit::Lost> lost{
+                    {{QStringLiteral("Maps")}, QStringLiteral("File too large")}};
+                QCOMPARE(unsaved.lost, lost);
+                QVERIFY(saysOnError(QStringLiteral("not saved at quit: Maps; lost: File too "
+                                                   "large")));
+                QVERIFY(!saysOnError(QStringLiteral("kept for the next start")));
+            }
+            QCOMPARE(QFile::exists(recovery), kept);
             fixture_->quit();
         }
+        const QStringList after = kept ? QStringList{"Web", "Maps"} : QStringList{"Web"};
         fixture_->restart();
         fixture_->settle();
-        QCOMPARE(namesOf(searches().items()), (QStringList{"Web", "Maps"}));
+        QCOMPARE(namesOf(searches().items()), after);
         QVERIFY(!QFile::exists(recovery));
         fixture_->restart();
-        QCOMPARE(namesOf(searches().items()), (QStringList{"Web", "Maps"}));
+        QCOMPARE(namesOf(searches().items()), after);
     }
 
     // The copy of a damaged list goes under a name of its own, created

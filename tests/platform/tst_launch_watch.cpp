@@ -1,6 +1,8 @@
 // Starting an application to open a link, watched for its first moments: a
 // program that cannot start, or quits at once with a failure, is reported
-// with what it said; one that hands over and quits with success is not.
+// with the line that says why; one that hands over and quits with success is
+// not. What a program writes on its error stream after the watch (also after
+// this process quit) is kept nowhere, and the program goes on writing.
 #include "fixtures/TestHelpers.h"
 #include "platform/linux/LaunchWatch.h"
 #include "platform/linux/LinuxWorkspace.h"
@@ -8,12 +10,19 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QScopeGuard>
+#include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <climits>
+#include <csignal>
+#include <sys/types.h>
+#include <unistd.h>
 
 using namespace corvane::platform;
 using namespace corvane::platform::linux_impl;
+using corvane::testing::fileContents;
 using corvane::testing::writeFile;
 
 namespace {
@@ -44,6 +53,111 @@ QStringList errorFiles() {
         .entryList({QStringLiteral("corvane-launch-*")}, QDir::Files | QDir::System);
 }
 
+/// Sets TMPDIR to `path` until it goes.
+class OwnTemporaryFolder {
+public:
+    explicit OwnTemporaryFolder(const QString& path)
+        : before_(qgetenv("TMPDIR")) {
+        ok = QDir().mkpath(path);
+        qputenv("TMPDIR", path.toUtf8());
+    }
+    ~OwnTemporaryFolder() {
+        if (before_.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", before_);
+    }
+    OwnTemporaryFolder(const OwnTemporaryFolder&) = delete;
+    OwnTemporaryFolder& operator=(const OwnTemporaryFolder&) = delete;
+    bool ok = false;
+
+private:
+    QByteArray before_;
+};
+
+/// The text of the symbolic link at `path`, as it is.
+QString linkText(const QString& path) {
+    char text[PATH_MAX];
+    const ssize_t size = ::readlink(QFile::encodeName(path).constData(), text, sizeof text);
+    return size < 0 ? QString() : QFile::decodeName(QByteArray(text, size));
+}
+
+/// A program that writes on its error stream without end, 8 KB at a time,
+/// counting its writes in the file "beats" (its process id in "pid"), in a
+/// folder of its own; killed when it goes.
+struct Chatter {
+    Chatter() {
+        const QByteArray folder = root.path().toUtf8();
+        ok = writeFile(program(),
+                       "#!/bin/sh\necho $$ > '" + folder +
+                           "/pid'\nn=0\nwhile :; do\n"
+                           "  printf '%8191s\\n' '' >&2\n  n=$((n + 1))\n"
+                           "  echo $n > '" +
+                           folder + "/beats'\n  sleep 0.01\ndone\n",
+                       true);
+    }
+    ~Chatter() {
+        if (pid() > 0)
+            ::kill(pid(), SIGKILL);
+    }
+    Chatter(const Chatter&) = delete;
+    Chatter& operator=(const Chatter&) = delete;
+
+    QString program() const { return root.path() + "/chatter"; }
+    pid_t pid() const { return pid_t(fileContents(root.path() + "/pid").trimmed().toInt()); }
+    int beats() const { return fileContents(root.path() + "/beats").trimmed().toInt(); }
+    bool isRunning() const { return pid() > 0 && ::kill(pid(), 0) == 0; }
+    /// What its error stream is: "pipe:[<inode>]" for a pipe.
+    QString errorStream() const { return linkText(QStringLiteral("/proc/%1/fd/2").arg(pid())); }
+
+    QTemporaryDir root;
+    bool ok = false;
+};
+
+/// What this process's open descriptors refer to.
+QSet<QString> ownDescriptors() {
+    QSet<QString> targets;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString& fd : fds.entryList(QDir::System | QDir::NoDotAndDotDot))
+        targets.insert(linkText(fds.filePath(fd)));
+    return targets;
+}
+
+/// The program's error stream after the watch: a pipe that this process
+/// holds no end of, read to the end by another process (the program writes
+/// far more than a pipe holds, and goes on), with no file left.
+void checkNothingIsKept(const Chatter& chatter) {
+    QVERIFY(chatter.isRunning());
+    const QString stream = chatter.errorStream();
+    QVERIFY2(stream.startsWith(QStringLiteral("pipe:")), qPrintable(stream));
+    QVERIFY(!ownDescriptors().contains(stream));
+    const int before = chatter.beats();
+    // 40 writes of 8 KB: five times what a pipe holds unread.
+    QTRY_VERIFY_WITH_TIMEOUT(chatter.beats() >= before + 40, 30000);
+    QVERIFY(chatter.isRunning());
+    QCOMPARE(errorFiles(), QStringList());
+}
+
+/// Run as a program of its own (`quittingDuringTheWatchKeepsNothing`):
+/// starts `program` under a long watch and quits while it is watched, once
+/// the program has written.
+int launchAndQuit(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QString program = QString::fromLocal8Bit(argv[2]);
+    const QString beats = QFileInfo(program).absolutePath() + "/beats";
+    if (!LaunchWatch::start(
+            {program}, QStringLiteral("Chatter"), [](const LaunchFailure&) {},
+            std::chrono::minutes(10)))
+        return 2;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &app, [&beats] {
+        if (fileContents(beats).trimmed().toInt() >= 3 && LaunchWatch::watching() == 1)
+            QCoreApplication::quit();
+    });
+    poll.start(10);
+    return app.exec();
+}
+
 } // namespace
 
 class LaunchWatchTest : public QObject {
@@ -59,6 +173,26 @@ private slots:
                           "echo 'Running as root without --no-sandbox is not supported.' >&2\n"
                           "exit 1")
             << true << "Running as root without --no-sandbox is not supported.";
+        QTest::newRow("Chromium as root, between other errors and a warning")
+            << QByteArray("echo '[2245:2260:1214/052310.470001:ERROR:bus.cc(407)] Failed to "
+                          "connect to the bus: Could not parse server address' >&2\n"
+                          "echo '[2245:2245:1214/052310.481262:ERROR:content/browser/zygote_host/"
+                          "zygote_host_impl_linux.cc(100)] Running as root without "
+                          "--no-sandbox is not supported. See https://crbug.com/638180.' >&2\n"
+                          "echo '[2245:2245:1214/052310.490000:WARNING:sandbox_linux.cc(418)] "
+                          "InitializeSandbox() called with multiple threads' >&2\n"
+                          "exit 1")
+            << true
+            << "Running as root without --no-sandbox is not supported. See "
+               "https://crbug.com/638180.";
+        QTest::newRow("a failed check, then its stack trace")
+            << QByteArray("echo '[9:9:ERROR:gpu_init.cc(12)] Passthrough is not supported' >&2\n"
+                          "echo '[9:9:1214/052310.5:FATAL:browser_main.cc(51)] Check failed: "
+                          "display.' >&2\n"
+                          "echo '#0 0x55d5c0a1 base::debug::CollectStackTrace()' >&2\n"
+                          "echo '#1 0x55d5c0b2 logging::LogMessage::~LogMessage()' >&2\n"
+                          "exit 1")
+            << true << "Check failed: display.";
         QTest::newRow("quits with a failure and says nothing")
             << QByteArray("exit 3") << true << "";
         QTest::newRow("killed by a signal") << QByteArray("kill -9 $$") << true << "";
@@ -73,16 +207,8 @@ private slots:
         QVERIFY(desktop.ok);
         // A temporary folder of this case's own: other programs' files in
         // the shared one do not count.
-        const QByteArray tmpdir = qgetenv("TMPDIR");
-        const QString ownTemporary = desktop.root.path() + "/tmp";
-        QVERIFY(QDir().mkpath(ownTemporary));
-        qputenv("TMPDIR", ownTemporary.toUtf8());
-        const auto restore = qScopeGuard([&tmpdir] {
-            if (tmpdir.isNull())
-                qunsetenv("TMPDIR");
-            else
-                qputenv("TMPDIR", tmpdir);
-        });
+        const OwnTemporaryFolder temporary(desktop.root.path() + "/tmp");
+        QVERIFY(temporary.ok);
         LinuxWorkspace workspace = desktop.workspace();
         QList<LaunchFailure> failures;
         workspace.setLaunchFailureHandler(
@@ -141,7 +267,50 @@ private slots:
         QVERIFY(failures.isEmpty());
         QFile::remove(marker); // lets it end
     }
+
+    // A program that writes on its error stream without pause, still running
+    // when its watch ends.
+    void outputAfterTheWatchIsKeptNowhere() {
+        Chatter chatter;
+        QVERIFY(chatter.ok);
+        const OwnTemporaryFolder temporary(chatter.root.path() + "/tmp");
+        QVERIFY(temporary.ok);
+        QList<LaunchFailure> failures;
+        QVERIFY(LaunchWatch::start(
+            {chatter.program()}, QStringLiteral("Chatter"),
+            [&failures](const LaunchFailure& failure) { failures.append(failure); },
+            std::chrono::milliseconds(300)));
+        QTRY_VERIFY(chatter.beats() > 0);
+        QTRY_COMPARE(LaunchWatch::watching(), 0);
+        checkNothingIsKept(chatter);
+        QVERIFY(failures.isEmpty());
+    }
+
+    // This process quits while the program is watched: the program keeps
+    // running and writing, and nothing of its output stays behind.
+    void quittingDuringTheWatchKeepsNothing() {
+        Chatter chatter;
+        QVERIFY(chatter.ok);
+        const OwnTemporaryFolder temporary(chatter.root.path() + "/tmp");
+        QVERIFY(temporary.ok);
+        QProcess quitter;
+        quitter.setProgram(QCoreApplication::applicationFilePath());
+        quitter.setArguments({QStringLiteral("--launch-and-quit"), chatter.program()});
+        quitter.setProcessChannelMode(QProcess::ForwardedChannels);
+        quitter.start();
+        QVERIFY(quitter.waitForFinished(60000));
+        QCOMPARE(quitter.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(quitter.exitCode(), 0);
+        checkNothingIsKept(chatter);
+    }
 };
 
-QTEST_GUILESS_MAIN(LaunchWatchTest)
+int main(int argc, char** argv) {
+    if (argc == 3 && qstrcmp(argv[1], "--launch-and-quit") == 0)
+        return launchAndQuit(argc, argv);
+    QCoreApplication app(argc, argv);
+    LaunchWatchTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_launch_watch.moc"

@@ -9,7 +9,6 @@
 #include "platform/linux/FeedUpdater.h"
 #include "platform/testing/FakeDefaultsStorage.h"
 #include "settings/AccessibilitySettingView.h"
-#include "settings/SafariFileBookmarkView.h"
 #include "settings/SettingPane.h"
 #include "settings/SettingsWindowController.h"
 #include "settings/ShortcutRecorder.h"
@@ -486,7 +485,8 @@ private slots:
         auto* accessibility = window.currentPane()->findChild<AccessibilitySettingView*>();
         QVERIFY(accessibility);
         // Safari has no Linux version: no folder of it to grant, as in the quick start.
-        QVERIFY(!window.currentPane()->findChild<SafariFileBookmarkView*>());
+        for (QLabel* label : window.currentPane()->findChildren<QLabel*>())
+            QVERIFY2(!label->text().contains(QStringLiteral("Safari")), qPrintable(label->text()));
         QVERIFY(!accessibility->isGranted());
         QVERIFY(accessibility->isDescriptionShown());
         QVERIFY(accessibility->allowButton()->isVisible());

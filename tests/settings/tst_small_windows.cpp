@@ -8,7 +8,6 @@
 #include "settings/AccessibilitySettingView.h"
 #include "settings/AcknowledgmentsWindowController.h"
 #include "settings/PerformanceWindowController.h"
-#include "settings/SafariFileBookmarkView.h"
 #include "settings/ShortcutRecorder.h"
 #include "settings/TutorialWindowController.h"
 
@@ -161,7 +160,6 @@ private slots:
         QVERIFY(accessibility);
         QVERIFY(accessibility->isGranted());
         QVERIFY(accessibility->isDescriptionShown());
-        QVERIFY(!window.findChild<SafariFileBookmarkView*>());
         QVERIFY(window.findChild<ShortcutRecorder*>(QStringLiteral("shortcutRecorder_") +
                                                     shortcutNames::activateCorvane()));
         QStringList texts;

@@ -5,15 +5,16 @@
 // policy, reopen, the updater's answers and the routing of the program's own
 // URLs.
 
-#include "browser/SafariFolderBookmark.h"
 #include "fixtures/CommandBarHarness.h"
 #include "fixtures/NoticeRecorder.h"
 #include "fixtures/SettingsHarness.h"
+#include "model/SearchCommand.h"
 #include "model/SettingsKeys.h"
 #include "platform/UserDefaults.h"
 #include "platform/testing/FakeHotKeys.h"
 #include "platform/testing/FakeLoginItem.h"
 #include "platform/testing/FakeShellServices.h"
+#include "platform/testing/FakeSyncedKeyValueStore.h"
 #include "settings/AcknowledgmentsWindowController.h"
 #include "settings/PerformanceWindowController.h"
 #include "settings/SettingPane.h"
@@ -83,7 +84,6 @@ struct Shell {
         settings.updater = &updater;
         settings.accessibility = &context.accessibility();
         settings.accessibilitySwitch = &accessibilitySwitch;
-        settings.safariFolder = &safariFolder;
         settings.versionText = QStringLiteral("Version 1.2.0 (120)");
         settings.openURL = [this](const QUrl& url) { opened.append(url.toString()); };
         settings.makeSearchCommandsPane = [this](QWidget* parent) {
@@ -116,7 +116,6 @@ struct Shell {
     FakeUpdater updater;
     FakeCrashReporter crashReporter;
     CountingSwitch accessibilitySwitch;
-    SafariFolderBookmark safariFolder;
     QStringList log;
     ShowLog shows{log};
     int searchPanesMade = 0;
@@ -398,6 +397,38 @@ private slots:
         // Another scheme opens the settings.
         shell.delegate->openURLs({QStringLiteral("mailto:someone@example.com")});
         QVERIFY(shell.delegate->settingsWindowIfMade());
+    }
+
+    // At quit the notice says "kept" only of what the next start takes in;
+    // what could not be kept either is named as lost, with the reason.
+    void quitSaysWhatIsKeptAndWhatIsLost_data() {
+        QTest::addColumn<QString>("recoveryFailure"); // empty: the recovery file is written
+        QTest::addColumn<QString>("message");
+        QTest::newRow("kept") << QString()
+                              << "These commands could not be saved: Maps. They are kept and "
+                                 "saved at the next start.";
+        QTest::newRow("lost") << "No space left on device"
+                              << "These commands could not be saved and are lost: Maps (No "
+                                 "space left on device).";
+    }
+    void quitSaysWhatIsKeptAndWhatIsLost() {
+        QFETCH(QString, recoveryFailure);
+        QFETCH(QString, message);
+        Shell shell;
+        platform::testing::FakeSyncedKeyValueStore& values = *shell.harness.env.syncedKeyValues;
+        values.setWriteFailure(QStringLiteral("No space left on device"));
+        if (!recoveryFailure.isEmpty())
+            values.setRecoveryFailure(recoveryFailure);
+        SearchCommand maps;
+        maps.name = QStringLiteral("Maps");
+        maps.icon = QStringLiteral("map");
+        maps.templateText = QStringLiteral("https://maps.example/?q={input}");
+        maps.assignNewIdentity();
+        shell.context.searchCommands().appendItem(maps);
+        shell.delegate->quitAfterFinishingWrites();
+        QCOMPARE(shell.notices.notices.size(), 1);
+        QCOMPARE(shell.notices.notices.first().title, QStringLiteral("Not Saved"));
+        QCOMPARE(shell.notices.notices.first().message, message);
     }
 
     void makerPagesKeepTheirPaths() {
