@@ -23,6 +23,7 @@
 #include <QEvent>
 #include <QMenuBar>
 #include <QPointer>
+#include <QWindow>
 
 namespace corvane {
 
@@ -64,7 +65,13 @@ platform::CrashReporterOptions AppDelegate::configureCrashReporter() {
 AppDelegate::AppDelegate(Dependencies dependencies)
     : deps_(std::move(dependencies))
     , router_(AppURLRouter::Actions{
-                  .showSettingsWindow = [this] { showSettingsWindow(); },
+                  .showSettingsWindow =
+                      [this](AppURLRouter::Origin origin) {
+                          if (origin == AppURLRouter::Origin::Link)
+                              showSettingsWindowFromLink();
+                          else
+                              showSettingsWindow();
+                      },
                   .showTabSearch = [this] { commandBar().showTabSearch(); },
                   .installCommand =
                       [this](InstallType type, const UrlComponents& url) {
@@ -238,12 +245,40 @@ void AppDelegate::showWindow(QWidget* window) {
     window->activateWindow();
 }
 
+void AppDelegate::showWithoutKeyboard(QWidget* window) {
+    if (!window->isVisible()) {
+        // Mapped without taking the focus. Only this showing: the user's own
+        // acts later bring the same window forward with the keyboard.
+        window->setAttribute(Qt::WA_ShowWithoutActivating);
+        window->show();
+        window->setAttribute(Qt::WA_ShowWithoutActivating, false);
+        if (QWindow* handle = window->windowHandle())
+            handle->setProperty("_q_showWithoutActivating", false);
+    }
+    window->raise();
+    // The taskbar marks it; a click on it or its entry gives it the keyboard.
+    if (!window->isActiveWindow())
+        QApplication::alert(window);
+}
+
 void AppDelegate::showSettingsWindow() {
     platform::assertMainThread("AppDelegate::showSettingsWindow");
     deps_.activation.setPolicy(platform::ActivationPolicy::Regular);
     SettingsWindowController& settings = settingsWindowController();
     deps_.activation.activateIgnoringOtherApps();
     showWindow(&settings);
+    noteSettingsWindowClosing(settings);
+}
+
+void AppDelegate::showSettingsWindowFromLink() {
+    platform::assertMainThread("AppDelegate::showSettingsWindowFromLink");
+    deps_.activation.setPolicy(platform::ActivationPolicy::Regular);
+    SettingsWindowController& settings = settingsWindowController();
+    showWithoutKeyboard(&settings);
+    noteSettingsWindowClosing(settings);
+}
+
+void AppDelegate::noteSettingsWindowClosing(QWidget& settings) {
     if (!isNotificationAdded_) {
         settings.installEventFilter(this);
         isNotificationAdded_ = true;

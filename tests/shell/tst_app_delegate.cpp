@@ -10,6 +10,7 @@
 #include "fixtures/NoticeRecorder.h"
 #include "fixtures/SettingsHarness.h"
 #include "model/SettingsKeys.h"
+#include "model/URLHelpers.h"
 #include "platform/UserDefaults.h"
 #include "platform/testing/FakeHotKeys.h"
 #include "platform/testing/FakeLoginItem.h"
@@ -398,6 +399,23 @@ private slots:
         // Another scheme opens the settings.
         shell.delegate->openURLs({QStringLiteral("mailto:someone@example.com")});
         QVERIFY(shell.delegate->settingsWindowIfMade());
+    }
+
+    // A settings link (a web page can send any number) shows the window
+    // without taking the keyboard; the same URL run from the palette is the
+    // user's own act and brings it forward with the keyboard.
+    void settingsLinkLeavesTheKeyboardWhereItIs() {
+        Shell shell;
+        shell.delegate->openURLs({QStringLiteral("cv://settings")});
+        QWidget* settings = shell.delegate->settingsWindowIfMade();
+        QVERIFY(settings && settings->isVisible());
+        QCOMPARE(shell.activation.current, ActivationPolicy::Regular);
+        QCOMPARE(shell.activation.activations, 0);
+        QVERIFY(!settings->testAttribute(Qt::WA_ShowWithoutActivating));
+
+        const QString text = QStringLiteral("cv://settings");
+        QVERIFY(shell.delegate->handleAppURL(text, *lenientURL(text)));
+        QCOMPARE(shell.activation.activations, 1);
     }
 
     void makerPagesKeepTheirPaths() {
