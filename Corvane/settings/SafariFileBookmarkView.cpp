@@ -27,7 +27,8 @@ SafariFileBookmarkView::SafariFileBookmarkView(bool alwaysShowDescription,
     showGranted(folderBookmark.isFolderSelected());
     connect(&folderBookmark, &SafariFolderBookmark::isFolderSelectedChanged, this,
             [this](bool selected) { showGranted(selected); });
-    connect(allow_, &QPushButton::clicked, &folderBookmark, &SafariFolderBookmark::requestAccess);
+    connect(allow_, &QPushButton::clicked, &folderBookmark,
+            [this, &folderBookmark] { folderBookmark.requestAccess(window()); });
 }
 
 } // namespace corvane
