@@ -1191,6 +1191,14 @@
         <source>These commands could not be saved: %@. They are kept and saved at the next start.</source>
         <translation>这些命令未能保存：%@。它们已被保留，将在下次启动时保存。</translation>
     </message>
+    <message>
+        <source>No Mail Program</source>
+        <translation>没有邮件程序</translation>
+    </message>
+    <message>
+        <source>No mail program is set up on this computer. Write to us at %@.</source>
+        <translation>这台电脑上没有设置邮件程序。请写信至 %@ 联系我们。</translation>
+    </message>
 </context>
 <context>
     <name>glyphwell::Symbol</name>

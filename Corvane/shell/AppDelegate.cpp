@@ -318,8 +318,22 @@ void AppDelegate::showAcknowledgments() {
 void AppDelegate::openMakerPage(MakerPage page) {
     platform::assertMainThread("AppDelegate::openMakerPage");
     const QString url = makerPageURL(page);
-    if (!lenientURL(url))
+    const std::optional<UrlComponents> components = lenientURL(url);
+    if (!components)
         qFatal("a maker page's fixed address gives no URL");
+    // Without a mail program the desktop can only say that it has no way to
+    // open the link; the user is told so plainly, with the address to write to.
+    if (page == MakerPage::EmailUs &&
+        !deps_.context.services().workspace->defaultApplicationForURL(url)) {
+        blinkpost::NotificationConfiguration notice;
+        notice.title = Corvane::tr("No Mail Program");
+        notice.message = fillFormat(
+            Corvane::tr("No mail program is set up on this computer. Write to us at %@."),
+            {components->path()});
+        notice.icon = blinkpost::NotificationIcon::warning();
+        blinkpost::showNotification(notices(), notice);
+        return;
+    }
     if (deps_.openURL)
         deps_.openURL(url);
 }

@@ -126,6 +126,15 @@ struct Shell {
     std::unique_ptr<AppDelegate> delegate;
 };
 
+/// Gives `shell`'s desktop a program that writes mail, the default for mailto: links.
+void withAMailProgram(Shell& shell) {
+    shell.harness.env.workspace->install(QStringLiteral("mail.desktop"),
+                                         QStringLiteral("org.example.Mail"),
+                                         {QStringLiteral("mailto")});
+    shell.harness.env.workspace->setDefaultHandler(QStringLiteral("mailto"),
+                                                   QStringLiteral("mail.desktop"));
+}
+
 /// The action titled `title` in the menus of `bar`.
 QAction* menuAction(QMenuBar* bar, const QString& title) {
     for (QAction* menu : bar->actions()) {
@@ -420,6 +429,7 @@ private slots:
 
     void makerPagesKeepTheirPaths() {
         Shell shell;
+        withAMailProgram(shell);
         using Page = AppDelegate::MakerPage;
         for (Page page : {Page::MoreApps, Page::URLSchemes, Page::AppleScriptCommands,
                           Page::Twitter, Page::EmailUs, Page::PrivacyPolicy, Page::TermsOfServices})
@@ -430,6 +440,22 @@ private slots:
         QVERIFY(shell.opened.at(4).startsWith(QStringLiteral("mailto:")));
         QVERIFY(shell.opened.at(5).endsWith(QStringLiteral("/privacy-policy")));
         QVERIFY(shell.opened.at(6).endsWith(QStringLiteral("/terms-of-service")));
+    }
+
+    // "Email Us" on a desktop where no program writes mail: instead of the
+    // desktop's "no method available", a notice says so and gives the address.
+    void emailUsWithoutAMailProgramGivesTheAddress() {
+        Shell shell;
+        shell.delegate->openMakerPage(AppDelegate::MakerPage::EmailUs);
+        QVERIFY(shell.opened.isEmpty());
+        QCOMPARE(shell.notices.notices.size(), 1);
+        const auto& notice = shell.notices.notices.first();
+        QCOMPARE(notice.title, QStringLiteral("No Mail Program"));
+        const QString address =
+            AppDelegate::makerPageURL(AppDelegate::MakerPage::EmailUs).mid(int(strlen("mailto:")));
+        QCOMPARE(notice.message,
+                 QStringLiteral("No mail program is set up on this computer. Write to us at %1.")
+                     .arg(address));
     }
 
     void theRealWindowsWithTheirServices() {
@@ -471,6 +497,7 @@ private slots:
 
     void theSettingsWindowCarriesTheMainMenu() {
         Shell shell;
+        withAMailProgram(shell);
         shell.delegate->showSettingsWindow();
         QMenuBar* bar = shell.delegate->settingsWindowIfMade()->menuBar();
 
