@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QTextLayout>
+#include <cmath>
 
 namespace blinkpost {
 
@@ -53,6 +54,25 @@ QStringList wrappedLines(const QString& text, const QFont& font, int width, int 
     return lines;
 }
 
+int lineHeight(const QString& line, const QFont& font) {
+    const int spacing = QFontMetrics(font).lineSpacing();
+    if (line.isEmpty())
+        return spacing;
+    QTextLayout layout(line, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    const QTextLine laid = layout.createLine();
+    qreal height = 0;
+    if (laid.isValid()) {
+        laid.setNumColumns(int(line.size()));
+        height = laid.ascent() + laid.descent() + QFontMetricsF(font).leading();
+    }
+    layout.endLayout();
+    return std::max(spacing, int(std::ceil(height)));
+}
+
 // ---- ElidedLineLabel --------------------------------------------------------
 
 ElidedLineLabel::ElidedLineLabel(QWidget* parent)
@@ -63,7 +83,7 @@ ElidedLineLabel::ElidedLineLabel(QWidget* parent)
 QSize ElidedLineLabel::sizeHint() const {
     const QMargins margins = contentsMargins();
     return {fontMetrics().horizontalAdvance(text()) + margins.left() + margins.right(),
-            fontMetrics().height() + margins.top() + margins.bottom()};
+            lineHeight(text(), font()) + margins.top() + margins.bottom()};
 }
 
 QSize ElidedLineLabel::minimumSizeHint() const {
@@ -93,9 +113,11 @@ WrappedLinesLabel::WrappedLinesLabel(int maxLines, QWidget* parent)
 
 int WrappedLinesLabel::heightForWidth(int width) const {
     const QMargins margins = contentsMargins();
-    const int lines = int(
-        wrappedLines(text(), font(), width - margins.left() - margins.right(), maxLines_).size());
-    return lines * fontMetrics().lineSpacing() + margins.top() + margins.bottom();
+    int height = margins.top() + margins.bottom();
+    for (const QString& line :
+         wrappedLines(text(), font(), width - margins.left() - margins.right(), maxLines_))
+        height += lineHeight(line, font());
+    return height;
 }
 
 QSize WrappedLinesLabel::sizeHint() const {
@@ -111,18 +133,26 @@ QStringList WrappedLinesLabel::shownLines() const {
     return wrappedLines(text(), font(), contentsRect().width(), maxLines_);
 }
 
+QList<QRect> WrappedLinesLabel::lineBoxes() const {
+    const QRect area = contentsRect();
+    QList<QRect> boxes;
+    int top = area.top();
+    for (const QString& line : shownLines()) {
+        const int height = lineHeight(line, font());
+        boxes.append(QRect(area.left(), top, area.width(), height));
+        top += height;
+    }
+    return boxes;
+}
+
 void WrappedLinesLabel::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
     painter.setPen(palette().color(foregroundRole()));
     painter.setFont(font());
-    const QRect area = contentsRect();
-    const int step = fontMetrics().lineSpacing();
-    int top = area.top();
-    for (const QString& line : shownLines()) {
-        painter.drawText(QRect(area.left(), top, area.width(), step),
-                         int(Qt::AlignLeft | Qt::AlignTop), line);
-        top += step;
-    }
+    const QStringList lines = shownLines();
+    const QList<QRect> boxes = lineBoxes();
+    for (qsizetype i = 0; i < lines.size() && i < boxes.size(); ++i)
+        painter.drawText(boxes.at(i), int(Qt::AlignLeft | Qt::AlignTop), lines.at(i));
 }
 
 } // namespace blinkpost

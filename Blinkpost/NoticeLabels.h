@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QLabel>
+#include <QList>
+#include <QRect>
 #include <QStringList>
 
 namespace blinkpost {
@@ -11,6 +13,11 @@ namespace blinkpost {
 /// needs more, the last one holds the rest of the text cut short with an
 /// ellipsis.
 QStringList wrappedLines(const QString& text, const QFont& font, int width, int maxLines);
+
+/// The height one line of `text` takes when drawn in `font`: the tallest of
+/// the fonts it is set in (Chinese characters in a Latin font come from a
+/// fallback font that is taller), never less than `font`'s line spacing.
+int lineHeight(const QString& line, const QFont& font);
 
 /// A one-line label whose text is cut short with an ellipsis at the width the
 /// label is given, whatever that width is; `text()` keeps the whole text.
@@ -37,6 +44,9 @@ public:
     QSize minimumSizeHint() const override;
     /// The lines as drawn at the label's present width.
     QStringList shownLines() const;
+    /// The box each of `shownLines` is drawn into, one under the other, each
+    /// as high as its own line (`lineHeight`).
+    QList<QRect> lineBoxes() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

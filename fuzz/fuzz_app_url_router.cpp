@@ -137,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     Effects effects;
     AppURLRouter::Actions actions;
-    actions.showSettingsWindow = [&effects] { ++effects.settings; };
+    actions.showSettingsWindow = [&effects](AppURLRouter::Origin) { ++effects.settings; };
     actions.showTabSearch = [&effects] { ++effects.tabs; };
     actions.installCommand = [&effects](InstallType, const UrlComponents& url) {
         effects.installs.append(url);

@@ -2,7 +2,8 @@
 // Markdown link copied, script and search command installed, installation
 // failed, script not run, commands exported, browser quit at once), one with
 // a long title, one with a four-line message, one whose message runs past four
-// lines, one that came 300 times and one with an unbreakable URL, to PNG files
+// lines, one that came 300 times, one with an unbreakable URL and one mixing
+// Chinese and Latin text (taller lines from the fallback font), to PNG files
 // in light and dark appearance, through the program's own notice presenter.
 // Usage: notice_snapshots [output folder]   (QT_QPA_PLATFORM=offscreen)
 #include "Blinkpost/NotificationWindowController.h"
@@ -79,6 +80,14 @@ QList<Sample> samples() {
          QStringLiteral("Error transferring https://commands.example/missing-299.json - server "
                         "replied: Not Found"),
          NotificationIcon::error(), 300},
+        {"mixed_scripts", QStringLiteral("Running 正在运行 gjpqy"),
+         QStringLiteral("Running 正在运行 typing quickly: 中文与 English 混排 gjpqy\nSecond line "
+                        "第二行 going"),
+         NotificationIcon::info()},
+        {"no_mail_program", Corvane::tr("No Mail Program"),
+         fillFormat(Corvane::tr("No mail program is set up on this computer. Write to us at %@."),
+                    {QStringLiteral("support@corvane.io")}),
+         NotificationIcon::warning()},
         {"unbreakable_url", Corvane::tr("Copied Page URL"),
          QStringLiteral("https://www.example.com/a/very/long/path/that/has/no/spaces/at/all/and/"
                         "goes/on?query=one&other=two&third=three#fragment-at-the-end"),

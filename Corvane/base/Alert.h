@@ -17,10 +17,12 @@ public:
     Alert() = delete;
 
     /// Makes the alert now and presents it on a later turn of the main queue
-    /// (never inside the caller's own step): as a sheet on `window` when one is
-    /// given, else as a window of its own that blocks no other window, into
-    /// which later alerts of the same title merge while it is open ("This
-    /// happened %@ times."). Both texts are shown as given.
+    /// (never inside the caller's own step). An act of the user's gives its
+    /// `window`: the alert is modal to it and takes the keyboard, so Return
+    /// closes it. Without a window (what a link raised, not the user) it is a
+    /// window of its own that blocks no other window and comes up without the
+    /// keyboard, into which later alerts of the same title merge while it is
+    /// open ("This happened %@ times."). Both texts are shown as given.
     static void show(platform::Alerts& alerts, const QString& title, const QString& detail,
                      QWidget* window = nullptr);
 };

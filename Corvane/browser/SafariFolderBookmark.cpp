@@ -11,6 +11,7 @@
 #include "platform/Services.h"
 
 #include <QPointer>
+#include <QWidget>
 
 namespace corvane {
 
@@ -51,25 +52,27 @@ std::optional<QString> SafariFolderBookmark::resolveStoredBookmark() {
     return resolved->folder;
 }
 
-void SafariFolderBookmark::requestAccess() {
+void SafariFolderBookmark::requestAccess(QWidget* window) {
     const QString expected = expectedFolder();
     platform::FolderGrants::FolderRequest request;
     request.startFolder = expected;
     request.prompt = Corvane::tr("Allow Access");
     QPointer<SafariFolderBookmark> self(this);
-    platform::folderGrants().chooseFolder(request, [self, expected](std::optional<QString> chosen) {
-        if (self)
-            self->panelDidEnd(chosen, expected);
-    });
+    platform::folderGrants().chooseFolder(
+        request,
+        [self, expected, origin = QPointer<QWidget>(window)](std::optional<QString> chosen) {
+            if (self)
+                self->panelDidEnd(chosen, expected, origin);
+        });
 }
 
 void SafariFolderBookmark::panelDidEnd(const std::optional<QString>& chosen,
-                                       const QString& expected) {
+                                       const QString& expected, QWidget* window) {
     platform::assertMainThread("SafariFolderBookmark::panelDidEnd");
     if (!chosen)
         return;
     if (!platform::FolderGrantPath::sameFolder(*chosen, expected)) {
-        showFolderAccessDeniedAlert();
+        showFolderAccessDeniedAlert(window);
         return;
     }
     const std::optional<QByteArray> grant = platform::folderGrants().makeGrant(*chosen);
@@ -82,9 +85,9 @@ void SafariFolderBookmark::panelDidEnd(const std::optional<QString>& chosen,
     setFolderSelected(true);
 }
 
-void SafariFolderBookmark::showFolderAccessDeniedAlert() {
+void SafariFolderBookmark::showFolderAccessDeniedAlert(QWidget* window) {
     Alert::show(platform::alerts(), Corvane::tr("You haven’t allow access to the folder."),
-                Corvane::tr("Try again and do not change the folder panel’s path."));
+                Corvane::tr("Try again and do not change the folder panel’s path."), window);
 }
 
 } // namespace corvane

@@ -5,6 +5,8 @@
 #include <memory>
 #include <optional>
 
+class QWidget;
+
 namespace corvane {
 
 /// The user's grant to read Safari's data folder ("Library/Safari" in the home
@@ -50,14 +52,16 @@ public:
     /// button "Allow Access", and returns at once. When the user confirms the
     /// expected folder, its grant is stored, `url` set and `isFolderSelected`
     /// made true (false when the grant cannot be made, `url` then unchanged).
-    /// Another folder shows `showFolderAccessDeniedAlert` and changes nothing;
-    /// cancelling changes nothing.
-    void requestAccess();
+    /// Another folder shows `showFolderAccessDeniedAlert` on `window` (the
+    /// window whose button the user pressed) and changes nothing; cancelling
+    /// changes nothing.
+    void requestAccess(QWidget* window = nullptr);
 
     /// Queues the warning "You haven’t allow access to the folder." with "Try
     /// again and do not change the folder panel’s path." and one "OK" button,
-    /// shown application-modal on a later turn of the main loop.
-    static void showFolderAccessDeniedAlert();
+    /// shown on a later turn of the main loop: modal to `window`, with the
+    /// keyboard, when the user's act gives one.
+    static void showFolderAccessDeniedAlert(QWidget* window = nullptr);
 
 signals:
     /// `isFolderSelected` changed.
@@ -65,7 +69,8 @@ signals:
 
 private:
     void setFolderSelected(bool selected);
-    void panelDidEnd(const std::optional<QString>& chosen, const QString& expected);
+    void panelDidEnd(const std::optional<QString>& chosen, const QString& expected,
+                     QWidget* window);
 
     bool isFolderSelected_ = false;
     std::optional<QString> url_;

@@ -182,7 +182,7 @@ public:
             menu->addAction(Corvane::tr("Delete"), this, [this, item] { confirmDelete(item); });
         } else {
             menu->addAction(Corvane::tr("Import Commands") + QStringLiteral("…"), this,
-                            [this] { store_.importItems(); });
+                            [this] { store_.importItems(window()); });
             menu->addSeparator();
             menu->addAction(Corvane::tr("Export All") + QStringLiteral("…"), this,
                             [this] { exportAll(); });

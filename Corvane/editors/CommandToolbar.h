@@ -44,7 +44,7 @@ public:
 
         QObject::connect(newButton, &QToolButton::clicked, this, [this] { showNewForm(); });
         QObject::connect(importButton, &QToolButton::clicked, this,
-                         [this] { store_.importItem(); });
+                         [this] { store_.importItem(window()); });
         QObject::connect(updateButton, &QToolButton::clicked, this, [this] { update(); });
         QObject::connect(exportButton, &QToolButton::clicked, this, [this] {
             if (selected_.get())

@@ -14,6 +14,7 @@
 
 #include <QFileInfo>
 #include <QPointer>
+#include <QWidget>
 
 namespace corvane {
 
@@ -35,13 +36,14 @@ void CommandFile::offerForSaving(const QString& text, const QString& suggestedFi
         return;
     platform::filePanels().beginSaveSheet(
         {suggestedFileName}, window,
-        [text, saved = std::move(saved)](const std::optional<QString>& path) {
+        [text, saved = std::move(saved),
+         origin = QPointer<QWidget>(window)](const std::optional<QString>& path) {
             platform::assertMainThread("CommandFile save panel");
             if (!path)
                 return;
             QString error;
             if (!writeText(*path, text, &error)) {
-                reportFailure(failedToSave(), error);
+                reportFailure(failedToSave(), error, origin);
                 return;
             }
             if (saved)
@@ -49,21 +51,22 @@ void CommandFile::offerForSaving(const QString& text, const QString& suggestedFi
         });
 }
 
-void CommandFile::chooseFileToImport(Contents contents, QObject* receiver,
+void CommandFile::chooseFileToImport(Contents contents, QObject* receiver, QWidget* window,
                                      std::function<void(const QString& text)> imported) {
     platform::assertMainThread("CommandFile::chooseFileToImport");
     const QString prompt =
         contents == Contents::List ? Corvane::tr("Import Commands") : Corvane::tr("Import Command");
     QPointer<QObject> guard(receiver);
     platform::filePanels().beginOpenPanel(
-        {prompt}, [guard, imported = std::move(imported)](const std::optional<QString>& path) {
+        {prompt}, [guard, origin = QPointer<QWidget>(window),
+                   imported = std::move(imported)](const std::optional<QString>& path) {
             platform::assertMainThread("CommandFile open panel");
             if (!guard || !path)
                 return;
             QString error;
             const std::optional<QString> text = readText(*path, &error);
             if (!text) {
-                reportFailure(failedToDecode(), error);
+                reportFailure(failedToDecode(), error, origin);
                 return;
             }
             imported(*text);
@@ -108,6 +111,10 @@ std::optional<QString> CommandFile::readText(const QString& path, QString* error
         *error = fillFormat(Corvane::tr("The file “%@” couldn’t be read as text. %@"),
                             {name, textProblem});
     return text;
+}
+
+void CommandFile::reportFailure(const QString& title, const QString& detail, QWidget* window) {
+    Alert::show(platform::alerts(), title, detail, window);
 }
 
 void CommandFile::reportFailure(const QString& title, const QString& detail) {

@@ -61,9 +61,10 @@ public:
     /// Lets the user choose a JSON file to import and returns at once. When the
     /// panel ends with a file and `receiver` still exists, the file is read as
     /// text (`readText`) and `imported` gets the text on the main thread; a file
-    /// that cannot be read as text shows "Failed to Decode" instead. A
-    /// cancelled panel, or a `receiver` destroyed meanwhile, ends silently.
-    static void chooseFileToImport(Contents contents, QObject* receiver,
+    /// that cannot be read as text shows "Failed to Decode" instead, on
+    /// `window`, the window the user started the import from. A cancelled
+    /// panel, or a `receiver` destroyed meanwhile, ends silently.
+    static void chooseFileToImport(Contents contents, QObject* receiver, QWidget* window,
                                    std::function<void(const QString& text)> imported);
 
     /// Writes `text` as UTF-8 to `path`, replacing the file whole or leaving it
@@ -78,7 +79,16 @@ public:
     static std::optional<QString> readText(const QString& path, QString* error = nullptr);
 
     /// Shows a warning alert with `title`, `detail` and one "OK" button that
-    /// Return presses, application-modal, on a later turn of the main queue.
+    /// Return presses, on a later turn of the main queue, for a failure of an
+    /// act of the user's in `window` (an import or export started in the
+    /// settings window): modal to that window, with the keyboard, so that
+    /// Return closes it and nothing else starts under it. A window that is
+    /// gone by then leaves the alert a window of its own.
+    static void reportFailure(const QString& title, const QString& detail, QWidget* window);
+
+    /// The same alert for a failure that no act of the user's started (a
+    /// command file a link sent): a window of its own that comes up without
+    /// taking the keyboard from what the user is typing in.
     static void reportFailure(const QString& title, const QString& detail);
 
     CommandFile() = delete;

@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QString>
 #include <QUuid>
+#include <QWidget>
 #include <algorithm>
 #include <concepts>
 #include <memory>
@@ -259,33 +260,42 @@ public:
     /// Lets the user choose a list file and appends its items, in file order
     /// and in one change, each with a fresh identity; then saves. A file that
     /// is no JSON array of items shows "Failed to Decode" and changes nothing.
-    virtual void importItems() {
-        CommandFile::chooseFileToImport(CommandFile::Contents::List, this,
-                                        [this](const QString& text) { appendFileItems(text); });
+    ///
+    /// `window` is the window the user started the import from: its failures
+    /// are alerts modal to it, which take the keyboard.
+    virtual void importItems(QWidget* window) {
+        CommandFile::chooseFileToImport(
+            CommandFile::Contents::List, this, window,
+            [this, origin = QPointer<QWidget>(window)](const QString& text) {
+                appendFileItems(text, origin);
+            });
     }
 
-    /// Lets the user choose a file of one item and appends it (`importItem(text)`).
-    virtual void importItem() {
-        CommandFile::chooseFileToImport(CommandFile::Contents::Item, this,
-                                        [this](const QString& text) { importItem(text); });
+    /// Lets the user choose a file of one item and appends it (`importItem(text)`);
+    /// `window` as for `importItems`.
+    virtual void importItem(QWidget* window) {
+        CommandFile::chooseFileToImport(CommandFile::Contents::Item, this, window,
+                                        [this, origin = QPointer<QWidget>(window)](
+                                            const QString& text) { importItem(text, origin); });
     }
 
     /// Reads one item (a JSON object) from `text`, gives it a fresh identity
     /// and appends it (which saves). None when the text is no such object, or
-    /// the list is full: then "Failed to Decode" is shown, unless the text has
-    /// no UTF-8 form, which ends silently.
-    virtual std::optional<Item> importItem(const QString& text) {
+    /// the list is full: then "Failed to Decode" is shown (on `window` when the
+    /// user's act gives one), unless the text has no UTF-8 form, which ends
+    /// silently.
+    virtual std::optional<Item> importItem(const QString& text, QWidget* window = nullptr) {
         const std::optional<QByteArray> data = syncstore::utf8Data(text);
         if (!data)
             return std::nullopt;
         QString error;
         std::optional<Item> item = decodeItem<Item>(*data, &error);
         if (!item) {
-            CommandFile::reportFailure(CommandFile::failedToDecode(), error);
+            CommandFile::reportFailure(CommandFile::failedToDecode(), error, window);
             return std::nullopt;
         }
         item->assignNewIdentity();
-        if (!appendImported({*item}))
+        if (!appendImported({*item}, window))
             return std::nullopt;
         return item;
     }
@@ -575,7 +585,7 @@ private:
         }
     }
 
-    void appendFileItems(const QString& text) {
+    void appendFileItems(const QString& text, QWidget* window) {
         const std::optional<QByteArray> data = syncstore::utf8Data(text);
         if (!data)
             return;
@@ -585,25 +595,26 @@ private:
             CommandFile::reportFailure(
                 CommandFile::failedToDecode(),
                 Corvane::tr("The file holds more than %1 commands. %2 Nothing was imported.")
-                    .arg(syncstore::countText(syncstore::kLargestList), syncstore::listBound()));
+                    .arg(syncstore::countText(syncstore::kLargestList), syncstore::listBound()),
+                window);
             return;
         }
         QString error;
         std::optional<QList<Item>> imported = decodeItemList<Item>(*data, &error);
         if (!imported) {
-            CommandFile::reportFailure(CommandFile::failedToDecode(), error);
+            CommandFile::reportFailure(CommandFile::failedToDecode(), error, window);
             return;
         }
         for (Item& item : *imported)
             item.assignNewIdentity();
-        appendImported(std::move(*imported));
+        appendImported(std::move(*imported), window);
     }
 
     /// Appends `imported` in one change and writes the list, unless the list
     /// could then not be stored: then "Failed to Decode" says why and nothing
     /// changes. True when the items were appended (a failed write leaves them
     /// in memory, recorded in `saveFailure`).
-    bool appendImported(QList<Item> imported) {
+    bool appendImported(QList<Item> imported, QWidget* window) {
         catchUpWithStore();
         const std::size_t total = std::size_t(items_.size()) + std::size_t(imported.size());
         if (total > syncstore::kLargestList) {
@@ -612,7 +623,8 @@ private:
                 Corvane::tr("The file holds %1 command(s) and the list already holds %2. %3 "
                             "Nothing was imported.")
                     .arg(syncstore::countText(std::size_t(imported.size())),
-                         syncstore::countText(std::size_t(items_.size())), syncstore::listBound()));
+                         syncstore::countText(std::size_t(items_.size())), syncstore::listBound()),
+                window);
             return false;
         }
         QList<Item> changed = items_ + imported;
@@ -620,7 +632,7 @@ private:
         const std::optional<QString> text = storableText(changed, &problem);
         if (!text) {
             CommandFile::reportFailure(CommandFile::failedToDecode(),
-                                       problem + Corvane::tr(" Nothing was imported."));
+                                       problem + Corvane::tr(" Nothing was imported."), window);
             return false;
         }
         setItems(std::move(changed));
@@ -710,7 +722,7 @@ private:
         QString error;
         const std::optional<QString> text = syncstore::fileText(json, &error);
         if (!text) {
-            CommandFile::reportFailure(CommandFile::failedToExport(), error);
+            CommandFile::reportFailure(CommandFile::failedToExport(), error, sheetWindow);
             return;
         }
         QPointer<SyncStoreBase> self(this);

@@ -1179,6 +1179,22 @@
         <source>These commands could not be saved and are lost: %@ (%@).</source>
         <translation>这些命令未能保存，已丢失：%@（%@）。</translation>
     </message>
+    <message>
+        <source>No Mail Program</source>
+        <translation>没有邮件程序</translation>
+    </message>
+    <message>
+        <source>No mail program is set up on this computer. Write to us at %@.</source>
+        <translation>这台电脑上没有设置邮件程序。请写信至 %@ 联系我们。</translation>
+    </message>
+    <message>
+        <source>Safari history and bookmarks</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>For Corvane to search Safari history and bookmarks, you need to allow access to the related folder of Safari.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>glyphwell::Symbol</name>

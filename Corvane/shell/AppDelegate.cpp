@@ -23,6 +23,7 @@
 #include <QEvent>
 #include <QMenuBar>
 #include <QPointer>
+#include <QWindow>
 
 namespace corvane {
 
@@ -64,7 +65,13 @@ platform::CrashReporterOptions AppDelegate::configureCrashReporter() {
 AppDelegate::AppDelegate(Dependencies dependencies)
     : deps_(std::move(dependencies))
     , router_(AppURLRouter::Actions{
-                  .showSettingsWindow = [this] { showSettingsWindow(); },
+                  .showSettingsWindow =
+                      [this](AppURLRouter::Origin origin) {
+                          if (origin == AppURLRouter::Origin::Link)
+                              showSettingsWindowFromLink();
+                          else
+                              showSettingsWindow();
+                      },
                   .showTabSearch = [this] { commandBar().showTabSearch(); },
                   .installCommand =
                       [this](InstallType type, const UrlComponents& url) {
@@ -247,12 +254,40 @@ void AppDelegate::showWindow(QWidget* window) {
     window->activateWindow();
 }
 
+void AppDelegate::showWithoutKeyboard(QWidget* window) {
+    if (!window->isVisible()) {
+        // Mapped without taking the focus. Only this showing: the user's own
+        // acts later bring the same window forward with the keyboard.
+        window->setAttribute(Qt::WA_ShowWithoutActivating);
+        window->show();
+        window->setAttribute(Qt::WA_ShowWithoutActivating, false);
+        if (QWindow* handle = window->windowHandle())
+            handle->setProperty("_q_showWithoutActivating", false);
+    }
+    window->raise();
+    // The taskbar marks it; a click on it or its entry gives it the keyboard.
+    if (!window->isActiveWindow())
+        QApplication::alert(window);
+}
+
 void AppDelegate::showSettingsWindow() {
     platform::assertMainThread("AppDelegate::showSettingsWindow");
     deps_.activation.setPolicy(platform::ActivationPolicy::Regular);
     SettingsWindowController& settings = settingsWindowController();
     deps_.activation.activateIgnoringOtherApps();
     showWindow(&settings);
+    noteSettingsWindowClosing(settings);
+}
+
+void AppDelegate::showSettingsWindowFromLink() {
+    platform::assertMainThread("AppDelegate::showSettingsWindowFromLink");
+    deps_.activation.setPolicy(platform::ActivationPolicy::Regular);
+    SettingsWindowController& settings = settingsWindowController();
+    showWithoutKeyboard(&settings);
+    noteSettingsWindowClosing(settings);
+}
+
+void AppDelegate::noteSettingsWindowClosing(QWidget& settings) {
     if (!isNotificationAdded_) {
         settings.installEventFilter(this);
         isNotificationAdded_ = true;
@@ -292,8 +327,22 @@ void AppDelegate::showAcknowledgments() {
 void AppDelegate::openMakerPage(MakerPage page) {
     platform::assertMainThread("AppDelegate::openMakerPage");
     const QString url = makerPageURL(page);
-    if (!lenientURL(url))
+    const std::optional<UrlComponents> components = lenientURL(url);
+    if (!components)
         qFatal("a maker page's fixed address gives no URL");
+    // Without a mail program the desktop can only say that it has no way to
+    // open the link; the user is told so plainly, with the address to write to.
+    if (page == MakerPage::EmailUs &&
+        !deps_.context.services().workspace->defaultApplicationForURL(url)) {
+        blinkpost::NotificationConfiguration notice;
+        notice.title = Corvane::tr("No Mail Program");
+        notice.message = fillFormat(
+            Corvane::tr("No mail program is set up on this computer. Write to us at %@."),
+            {components->path()});
+        notice.icon = blinkpost::NotificationIcon::warning();
+        blinkpost::showNotification(notices(), notice);
+        return;
+    }
     if (deps_.openURL)
         deps_.openURL(url);
 }

@@ -141,7 +141,13 @@ public:
 
     // --- AppShell -----------------------------------------------------------
 
+    /// The user's own act (the palette's command, the menu, starting the
+    /// program again): the settings window comes forward with the keyboard.
     void showSettingsWindow() override;
+    /// A link from outside: the settings window is shown and raised without
+    /// taking the keyboard from what the user is typing in, and asks for
+    /// attention.
+    void showSettingsWindowFromLink();
     QWidget* settingsWindow() override;
     void checkForUpdates() override;
     bool isUpdateAvailable() const override { return isUpdateAvailable_; }
@@ -178,6 +184,8 @@ private:
     MainMenuActions mainMenuActions();
     bool eventFilter(QObject* watched, QEvent* event) override;
     static void showWindow(QWidget* window);
+    static void showWithoutKeyboard(QWidget* window);
+    void noteSettingsWindowClosing(QWidget& settings);
     void copyPage(bool asMarkdown);
     const blinkpost::Presenter& notices() const;
 

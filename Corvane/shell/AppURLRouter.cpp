@@ -79,18 +79,23 @@ void AppURLRouter::openURLs(const QStringList& urls) {
         return;
     const QString text = components->absoluteString().toLower();
     if (text.startsWith(QLatin1String("corvane")) || text.startsWith(QLatin1String("cv")))
-        handleAppURL(text, *components);
-    else if (actions_.showSettingsWindow)
-        actions_.showSettingsWindow();
+        handleAppURL(text, *components, Origin::Link);
+    else
+        showSettingsWindow(Origin::Link);
 }
 
-bool AppURLRouter::handleAppURL(const QString& text, const UrlComponents& components) {
+void AppURLRouter::showSettingsWindow(Origin origin) const {
+    if (actions_.showSettingsWindow)
+        actions_.showSettingsWindow(origin);
+}
+
+bool AppURLRouter::handleAppURL(const QString& text, const UrlComponents& components,
+                                Origin origin) {
     platform::assertMainThread("AppURLRouter::handleAppURL");
     switch (appURLKind(text)) {
     case 0:
     case 4:
-        if (actions_.showSettingsWindow)
-            actions_.showSettingsWindow();
+        showSettingsWindow(origin);
         return true;
     case 1:
     case 5:

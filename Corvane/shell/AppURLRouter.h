@@ -25,10 +25,17 @@ namespace corvane {
 /// Keeps no state; the two switches write the persisted settings. Main thread.
 class AppURLRouter final {
 public:
+    /// Where a request comes from. A link handed in from outside (a web page
+    /// can make the browser open any number of them) never takes the keyboard
+    /// from what the user is typing in; a command the user ran in the palette
+    /// is the user's own act.
+    enum class Origin { User, Link };
+
     /// What the router asks of the rest of the application.
     struct Actions {
-        /// Brings the settings window front.
-        std::function<void()> showSettingsWindow;
+        /// Brings the settings window front: with the keyboard for the user's
+        /// own act, without it (asking for attention) for a link.
+        std::function<void(Origin)> showSettingsWindow;
         /// Shows the command bar in tab-search mode without menu items; never
         /// hides it.
         std::function<void()> showTabSearch;
@@ -42,8 +49,9 @@ public:
     /// The application's entry for URLs handed to it from outside (the
     /// desktop's URL handler, a second instance): only the first is looked at.
     /// When it is a URL whose text, lower-cased, begins with "corvane" or "cv",
-    /// that lower-cased text and the URL go to `handleAppURL`; any other URL
-    /// opens the settings window; text that is no URL does nothing, except an
+    /// that lower-cased text and the URL are handled as `handleAppURL` handles
+    /// them, as a link's; any other URL opens the settings window, also as a
+    /// link's (without the keyboard); text that is no URL does nothing, except an
     /// install link, which is read as `lenientURL` reads it (raw non-ASCII
     /// characters, brackets of an IPv6 address in its query), so that its
     /// download tells what became of it.
@@ -51,7 +59,8 @@ public:
 
     /// Acts on `text` when it is one of the program's own URLs and gives true;
     /// false, doing nothing, for any other text and for requests whose items
-    /// cannot be used. `components` is the URL made of `text`.
+    /// cannot be used. `components` is the URL made of `text`; `origin` says
+    /// who asked (the palette's search-command runner is the user).
     ///
     /// "open" (query items "app" and "url"): the application named by "app" (a
     /// bundle identifier or a desktop-file id) opens the target URL
@@ -64,7 +73,8 @@ public:
     /// "install" (query items "type", exactly "script" or "search", and "url",
     /// an http or https address with a host): the download starts and the
     /// request is handled at once.
-    bool handleAppURL(const QString& text, const UrlComponents& components);
+    bool handleAppURL(const QString& text, const UrlComponents& components,
+                      Origin origin = Origin::User);
 
     /// The target of an "open" request. When the first "url" item is not
     /// followed by an "app" item, the target is everything after the first
@@ -82,6 +92,7 @@ public:
     static bool isOpenableTarget(const QString& address);
 
 private:
+    void showSettingsWindow(Origin origin) const;
     bool open(const UrlComponents& components);
     bool install(const UrlComponents& components);
     static void toggleBookmarksVisibility();

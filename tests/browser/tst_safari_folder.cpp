@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWidget>
 #include <memory>
 
 using namespace corvane;
@@ -126,7 +127,8 @@ private slots:
         QVERIFY(QDir().mkpath(other));
         SafariFolderBookmark& folder = current();
         choose(other);
-        folder.requestAccess();
+        QWidget settingsWindow;
+        folder.requestAccess(&settingsWindow);
         settle();
 
         QVERIFY(!folder.isFolderSelected());
@@ -138,7 +140,8 @@ private slots:
         QCOMPARE(alert.detail,
                  QStringLiteral("Try again and do not change the folder panel’s path."));
         QCOMPARE(alert.buttonTitle, QStringLiteral("OK"));
-        QCOMPARE(env->alerts->shown.first().window, nullptr);
+        // The user pressed "Allow Access": the alert is modal to that window.
+        QCOMPARE(env->alerts->shown.first().window, &settingsWindow);
     }
 
     void cancellingChangesNothing() {
@@ -214,5 +217,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(SafariFolderTest)
+QTEST_MAIN(SafariFolderTest)
 #include "tst_safari_folder.moc"

@@ -5,6 +5,8 @@
 #include "fixtures/FileSizeLimit.h"
 #include "fixtures/TestHelpers.h"
 #include "model/UUIDText.h"
+#include "platform/Services.h"
+#include "platform/linux/MessageBoxAlerts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,6 +20,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -212,6 +215,44 @@ private slots:
         restartStores();
         QCOMPARE(fixture_->searches().items().last().name, QStringLiteral("Imported"));
         QVERIFY(fixture_->searches().items().last().identifier != QStringLiteral("X"));
+    }
+
+    // An import the user started that fails ("Failed to Decode") shows its
+    // alert modal to the settings window and with the keyboard: Return closes
+    // it, and no second import starts under it. From the table's menu and
+    // from the toolbar alike.
+    void aFailedImportsAlertTakesTheKeyboard_data() {
+        QTest::addColumn<bool>("fromToolbar");
+        QTest::newRow("table menu") << false;
+        QTest::newRow("toolbar") << true;
+    }
+    void aFailedImportsAlertTakesTheKeyboard() {
+        QFETCH(bool, fromToolbar);
+        platform::Services services = platform::currentServices();
+        services.alerts = std::make_shared<platform::linux_impl::MessageBoxAlerts>();
+        const platform::ScopedServices realAlerts(services);
+        const QString file = QDir(fixture_->env.home()).filePath(QStringLiteral("broken.json"));
+        QVERIFY(corvane::testing::writeFile(file, "{\"name\": "));
+        fixture_->settingsWindow.activateWindow();
+        QTRY_VERIFY(fixture_->settingsWindow.isActiveWindow());
+
+        if (fromToolbar)
+            pane_->header->toolbar->importButton->click();
+        else
+            actionNamed(pane_->table->makeMenu(-1), QStringLiteral("Import Commands…"))->trigger();
+        QVERIFY(fixture_->env.filePanels->answerOpen(file));
+        QMessageBox* alert = nullptr;
+        QTRY_VERIFY((alert = qobject_cast<QMessageBox*>(QApplication::activeWindow())) != nullptr);
+        QCOMPARE(alert->text(), QStringLiteral("Failed to Decode"));
+        QCOMPARE(alert->windowModality(), Qt::WindowModal);
+        QCOMPARE(alert->parentWidget(), &fixture_->settingsWindow);
+        QVERIFY(QApplication::focusWidget());
+        QCOMPARE(QApplication::focusWidget()->window(), alert);
+
+        const QPointer<QMessageBox> shown(alert);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(!shown || !shown->isVisible());
+        QCOMPARE(fixture_->searches().items().size(), 2);
     }
 
     void exportingAllCommands() {

@@ -177,15 +177,16 @@ private slots:
         QVERIFY2(shown.alert.detail.contains(QStringLiteral("out.json")),
                  qPrintable(shown.alert.detail));
         QCOMPARE(shown.alert.buttonTitle, QStringLiteral("OK"));
-        QCOMPARE(shown.window, nullptr);
+        // The user's export: the alert is modal to the window it began in.
+        QCOMPARE(shown.window, shell_->window);
         QCOMPARE(fileContents(notAFolder), QByteArray("x"));
     }
 
     // --- Import ---
 
     void theOpenPanelsAskForOneKindOfFile() {
-        store_->importItems();
-        store_->importItem();
+        store_->importItems(shell_->window);
+        store_->importItem(shell_->window);
         QCOMPARE(env_->filePanels->openRequests.size(), 2);
         QCOMPARE(env_->filePanels->openRequests.at(0).options.prompt,
                  QStringLiteral("Import Commands"));
@@ -205,7 +206,7 @@ private slots:
         const int writesBefore = writeCount();
         QSignalSpy changed(store_.get(), &SyncStoreBase::itemsChanged);
 
-        store_->importItems();
+        store_->importItems(shell_->window);
         env_->filePanels->answerOpen(path);
 
         QCOMPARE(namesOf(store_->items()), (QStringList{"Google", "Local", "One", "Two", "Three"}));
@@ -223,7 +224,7 @@ private slots:
         QCOMPARE(store_->items().at(3).actionType, TemplateActionType::OpenLink); // defaults
 
         // The same file again gives independent copies.
-        store_->importItems();
+        store_->importItems(shell_->window);
         env_->filePanels->answerOpen(path);
         QCOMPARE(store_->items().size(), 8);
         QVERIFY(store_->items().at(5).identifier != store_->items().at(2).identifier);
@@ -232,7 +233,7 @@ private slots:
     void importingAnEmptyListStillSaves() {
         const QString path = write("empty.json", "[]");
         const int writesBefore = writeCount();
-        store_->importItems();
+        store_->importItems(shell_->window);
         env_->filePanels->answerOpen(path);
         QCOMPARE(store_->items().size(), 2);
         QCOMPARE(writeCount(), writesBefore + 1);
@@ -244,7 +245,7 @@ private slots:
             "one.json",
             R"({"name":"Say","script":"on CorvaneScript(i, l, t)\nend CorvaneScript",)"
             R"("availablity":"Browsers","identifier":"0F8FAD5B-D9CB-469F-A165-70867728950E"})");
-        scripts->importItem();
+        scripts->importItem(shell_->window);
         env_->filePanels->answerOpen(path);
 
         QCOMPARE(scripts->items().size(), 1);
@@ -312,7 +313,7 @@ private slots:
         const QList<SearchCommand> before = store_->items();
         const int writesBefore = writeCount();
 
-        list ? store_->importItems() : store_->importItem();
+        list ? store_->importItems(shell_->window) : store_->importItem(shell_->window);
         env_->filePanels->answerOpen(path);
         QCoreApplication::processEvents();
 
@@ -321,6 +322,9 @@ private slots:
         QCOMPARE(env_->alerts->titles(), QStringList{"Failed to Decode"});
         const QString shownDetail = env_->alerts->shown.first().alert.detail;
         QVERIFY2(shownDetail.contains(detail), qPrintable(shownDetail));
+        // The user's import: the alert is modal to the window it began in and
+        // takes the keyboard.
+        QCOMPARE(env_->alerts->shown.first().window, shell_->window);
     }
 
     void textWithAByteOrderMarkImports_data() {
@@ -335,13 +339,13 @@ private slots:
     }
     void textWithAByteOrderMarkImports() {
         QFETCH(QByteArray, bytes);
-        store_->importItems();
+        store_->importItems(shell_->window);
         env_->filePanels->answerOpen(write("text.json", bytes));
         QCOMPARE(store_->items().last().name, QStringLiteral("Café"));
     }
 
     void aMissingFileShowsFailedToDecode() {
-        store_->importItems();
+        store_->importItems(shell_->window);
         env_->filePanels->answerOpen(QDir(folder_).filePath(QStringLiteral("gone.json")));
         QCoreApplication::processEvents();
         QCOMPARE(env_->alerts->titles(), QStringList{"Failed to Decode"});
@@ -368,7 +372,7 @@ private slots:
         const QString path = QDir(folder_).filePath(QStringLiteral("special.json"));
         QVERIFY(corvane::testing::placeSpecialFile(path, kind, CommandFile::kLargestImportFile));
         const QList<SearchCommand> before = store_->items();
-        store_->importItems();
+        store_->importItems(shell_->window);
         env_->filePanels->answerOpen(path);
         QCoreApplication::processEvents();
         QCOMPARE(store_->items(), before);
@@ -378,12 +382,12 @@ private slots:
 
     void aCancelledImportOrAGoneStoreDoesNothing() {
         const QString path = write("one.json", R"([{"name":"One"}])");
-        store_->importItems();
+        store_->importItems(shell_->window);
         env_->filePanels->answerOpen(std::nullopt);
         QCOMPARE(store_->items().size(), 2);
 
         auto other = SearchCommandStore::create();
-        other->importItems();
+        other->importItems(shell_->window);
         other.reset();
         env_->filePanels->answerOpen(path); // the completion must not reach the old store
         QCoreApplication::processEvents();

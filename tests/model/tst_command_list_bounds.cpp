@@ -89,7 +89,7 @@ private slots:
         const QString path = QDir(fixture_->env.home()).filePath(QStringLiteral("import.json"));
         writeFile(path, file);
 
-        searches().importItems();
+        searches().importItems(nullptr);
         QVERIFY(fixture_->env.filePanels->answerOpen(path));
 
         if (!accepted) {

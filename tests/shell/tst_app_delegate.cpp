@@ -10,6 +10,7 @@
 #include "fixtures/SettingsHarness.h"
 #include "model/SearchCommand.h"
 #include "model/SettingsKeys.h"
+#include "model/URLHelpers.h"
 #include "platform/UserDefaults.h"
 #include "platform/testing/FakeHotKeys.h"
 #include "platform/testing/FakeLoginItem.h"
@@ -123,6 +124,15 @@ struct Shell {
     QStringList opened;
     std::unique_ptr<AppDelegate> delegate;
 };
+
+/// Gives `shell`'s desktop a program that writes mail, the default for mailto: links.
+void withAMailProgram(Shell& shell) {
+    shell.harness.env.workspace->install(QStringLiteral("mail.desktop"),
+                                         QStringLiteral("org.example.Mail"),
+                                         {QStringLiteral("mailto")});
+    shell.harness.env.workspace->setDefaultHandler(QStringLiteral("mailto"),
+                                                   QStringLiteral("mail.desktop"));
+}
 
 /// The action titled `title` in the menus of `bar`.
 QAction* menuAction(QMenuBar* bar, const QString& title) {
@@ -431,8 +441,26 @@ private slots:
         QCOMPARE(shell.notices.notices.first().message, message);
     }
 
+    // A settings link (a web page can send any number) shows the window
+    // without taking the keyboard; the same URL run from the palette is the
+    // user's own act and brings it forward with the keyboard.
+    void settingsLinkLeavesTheKeyboardWhereItIs() {
+        Shell shell;
+        shell.delegate->openURLs({QStringLiteral("cv://settings")});
+        QWidget* settings = shell.delegate->settingsWindowIfMade();
+        QVERIFY(settings && settings->isVisible());
+        QCOMPARE(shell.activation.current, ActivationPolicy::Regular);
+        QCOMPARE(shell.activation.activations, 0);
+        QVERIFY(!settings->testAttribute(Qt::WA_ShowWithoutActivating));
+
+        const QString text = QStringLiteral("cv://settings");
+        QVERIFY(shell.delegate->handleAppURL(text, *lenientURL(text)));
+        QCOMPARE(shell.activation.activations, 1);
+    }
+
     void makerPagesKeepTheirPaths() {
         Shell shell;
+        withAMailProgram(shell);
         using Page = AppDelegate::MakerPage;
         for (Page page : {Page::MoreApps, Page::URLSchemes, Page::AppleScriptCommands,
                           Page::Twitter, Page::EmailUs, Page::PrivacyPolicy, Page::TermsOfServices})
@@ -443,6 +471,22 @@ private slots:
         QVERIFY(shell.opened.at(4).startsWith(QStringLiteral("mailto:")));
         QVERIFY(shell.opened.at(5).endsWith(QStringLiteral("/privacy-policy")));
         QVERIFY(shell.opened.at(6).endsWith(QStringLiteral("/terms-of-service")));
+    }
+
+    // "Email Us" on a desktop where no program writes mail: instead of the
+    // desktop's "no method available", a notice says so and gives the address.
+    void emailUsWithoutAMailProgramGivesTheAddress() {
+        Shell shell;
+        shell.delegate->openMakerPage(AppDelegate::MakerPage::EmailUs);
+        QVERIFY(shell.opened.isEmpty());
+        QCOMPARE(shell.notices.notices.size(), 1);
+        const auto& notice = shell.notices.notices.first();
+        QCOMPARE(notice.title, QStringLiteral("No Mail Program"));
+        const QString address =
+            AppDelegate::makerPageURL(AppDelegate::MakerPage::EmailUs).mid(int(strlen("mailto:")));
+        QCOMPARE(notice.message,
+                 QStringLiteral("No mail program is set up on this computer. Write to us at %1.")
+                     .arg(address));
     }
 
     void theRealWindowsWithTheirServices() {
@@ -484,6 +528,7 @@ private slots:
 
     void theSettingsWindowCarriesTheMainMenu() {
         Shell shell;
+        withAMailProgram(shell);
         shell.delegate->showSettingsWindow();
         QMenuBar* bar = shell.delegate->settingsWindowIfMade()->menuBar();
 

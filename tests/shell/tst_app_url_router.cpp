@@ -19,7 +19,8 @@ QString installTypeText(InstallType type) {
 
 /// The router on its own: a desktop with two browsers, and actions that
 /// record what they are asked. Every effect is written as one line:
-/// "settings", "tabs", "bookmarks Never", "menu items false",
+/// "settings" (with the keyboard, the user's act), "settings from a link"
+/// (without it), "tabs", "bookmarks Never", "menu items false",
 /// "open <desktop id or default> <url>", "install <type> <url>".
 class AppURLRouterTest : public QObject {
     Q_OBJECT
@@ -37,7 +38,11 @@ private slots:
                                  {QStringLiteral("mailto")});
         effects_.clear();
         AppURLRouter::Actions actions;
-        actions.showSettingsWindow = [this] { effects_.append(QStringLiteral("settings")); };
+        actions.showSettingsWindow = [this](AppURLRouter::Origin origin) {
+            effects_.append(origin == AppURLRouter::Origin::Link
+                                ? QStringLiteral("settings from a link")
+                                : QStringLiteral("settings"));
+        };
         actions.showTabSearch = [this] { effects_.append(QStringLiteral("tabs")); };
         actions.installCommand = [this](InstallType type, const UrlComponents& url) {
             effects_.append(
@@ -203,12 +208,16 @@ private slots:
     }
 
     // The desktop's road: URLs as delivered, lower-cased for matching only.
+    // A web page can send them: the settings window they open never takes the
+    // keyboard.
     void delivered_data() {
         QTest::addColumn<QStringList>("urls");
         QTest::addColumn<QStringList>("expected");
 
         QTest::newRow("capitals open the settings")
-            << QStringList{"CORVANE://SETTINGS"} << QStringList{"settings"};
+            << QStringList{"CORVANE://SETTINGS"} << QStringList{"settings from a link"};
+        QTest::newRow("short settings link")
+            << QStringList{"cv://settings"} << QStringList{"settings from a link"};
         QTest::newRow("only the first URL")
             << QStringList{"cv://tabs", "cv://settings"} << QStringList{"tabs"};
         QTest::newRow("nothing") << QStringList{} << QStringList{};
@@ -216,7 +225,7 @@ private slots:
             << QStringList{"CV://OPEN?app=com.apple.Safari&url=https://X.example/A?B=1#F"}
             << QStringList{"open safari.desktop https://X.example/A?B=1#F"};
         QTest::newRow("other scheme opens settings")
-            << QStringList{"mailto:a@b.example"} << QStringList{"settings"};
+            << QStringList{"mailto:a@b.example"} << QStringList{"settings from a link"};
         QTest::newRow("scheme starting cv does nothing") << QStringList{"cvs://x"} << QStringList{};
         QTest::newRow("invalid escape is no URL")
             << QStringList{"cv://open?app=com.apple.Safari&url=https://x.example/100%"}

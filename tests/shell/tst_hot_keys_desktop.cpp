@@ -402,11 +402,13 @@ private slots:
     }
 
     // Started again while its settings window is open behind another
-    // program's window, the program brings that window to the front.
+    // program's window, the program brings that window to the front. Starting
+    // it is the user's own act (unlike a link): the window comes with the
+    // keyboard, the first time and again.
     void secondStartBringsTheSettingsToTheFront() {
-        const QDBusMessage open = corvane::fixtures::callRunningProgram(
-            QStringLiteral("org.freedesktop.Application"), QStringLiteral("Open"),
-            {QStringList{QStringLiteral("cv://settings")}, QVariantMap()});
+        const QDBusMessage open =
+            corvane::fixtures::callRunningProgram(QStringLiteral("org.freedesktop.Application"),
+                                                  QStringLiteral("Activate"), {QVariantMap()});
         QCOMPARE(open.type(), QDBusMessage::ReplyMessage);
         uint32_t settings = 0;
         QTRY_VERIFY_WITH_TIMEOUT(

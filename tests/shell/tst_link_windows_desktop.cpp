@@ -1,7 +1,8 @@
 // Windows that links raise, met on a real X desktop (Xvfb, openbox and a D-Bus
-// session of the test's own) while the user types in the palette of the real
-// program: an alert comes up beside the palette without taking the keys
-// typed into it, and is reached with a click.
+// session of the test's own) while the user types, in the palette of the real
+// program or in another program's window: an alert or the settings window
+// comes up without taking the keys typed, and is reached with a click or by
+// starting the program again.
 
 #include "fixtures/DesktopSession.h"
 #include "fixtures/LoopbackHttpServer.h"
@@ -10,13 +11,17 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusVariant>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
+#include <QPainter>
 #include <QProcess>
+#include <QRasterWindow>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -31,6 +36,29 @@ qint64 busNameOwner() {
         QDBusConnection::sessionBus().interface()->servicePid(DBusApplication::serviceName());
     return pid.isValid() ? qint64(pid.value()) : 0;
 }
+
+/// "IsEnabled" of the desktop's accessibility bus, or none when the bus does
+/// not answer.
+std::optional<bool> accessibilityEnabled() {
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get.setArguments({QStringLiteral("org.a11y.Status"), QStringLiteral("IsEnabled")});
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(get, QDBus::Block, 5000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return std::nullopt;
+    return reply.arguments().first().value<QDBusVariant>().variant().toBool();
+}
+
+/// Another program's editor: a window that records every key it gets.
+class KeyRecorder final : public QRasterWindow {
+public:
+    QList<int> keys;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override { keys.append(event->key()); }
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Qt::white); }
+};
 
 } // namespace
 
@@ -53,6 +81,29 @@ class LinkWindowsDesktopTest : public QObject {
     uint32_t shownWindow(const QString& title) const {
         const uint32_t window = corvane::fixtures::findWindow(corvanePid_, title);
         return window && corvane::fixtures::isViewable(window) ? window : 0;
+    }
+
+    /// The program's settings window on screen (its title names the pane
+    /// it opens on); 0: none.
+    uint32_t shownSettingsWindow() const {
+        for (const QString& title : corvane::fixtures::viewableWindowTitles(corvanePid_)) {
+            if (title.endsWith(QStringLiteral("General")))
+                return shownWindow(title);
+        }
+        return 0;
+    }
+
+    /// What the settings window's switches write: the user defaults, the
+    /// autostart folder and the desktop's accessibility switch.
+    QString writtenSettings() const {
+        const QDir autostart(home_ + QStringLiteral("/.config/autostart"));
+        const std::optional<bool> accessibility = accessibilityEnabled();
+        return QString::fromUtf8(corvane::testing::fileContents(
+                   home_ + QStringLiteral("/.config/Corvane/defaults.plist"))) +
+               QStringLiteral("\nautostart: ") +
+               autostart.entryList(QDir::Files | QDir::NoDotAndDotDot).join(u',') +
+               QStringLiteral("\naccessibility: ") +
+               (accessibility ? QString::number(int(*accessibility)) : QStringLiteral("none"));
     }
 
 private slots:
@@ -156,6 +207,52 @@ private slots:
         QVERIFY(corvane::fixtures::waitForInputFocus(alert));
         corvane::fixtures::sendKeyStroke(corvane::fixtures::keysym::kReturn);
         QTRY_VERIFY_WITH_TIMEOUT(!shownWindow(QStringLiteral("Failed to Decode")), 15000);
+    }
+
+    // The user types in another program's editor when a page opens a
+    // settings link. The settings window comes up and asks for attention,
+    // but the keys typed ("Tab space", which would walk the settings' switches
+    // and flip them) all reach the editor, which keeps the keyboard: no
+    // preference, autostart entry or accessibility switch changes. Starting
+    // the program again is the user's own act: it brings the settings window
+    // forward with the keyboard.
+    void settingsLinkLeavesTheTypingInTheEditor() {
+        KeyRecorder editor;
+        editor.setTitle(QStringLiteral("Editor"));
+        editor.resize(1200, 760);
+        editor.show();
+        editor.requestActivate();
+        const uint32_t editorWindow = uint32_t(editor.winId());
+        QVERIFY(corvane::fixtures::waitForInputFocus(editorWindow));
+        QCOMPARE(shownSettingsWindow(), 0u);
+        const QString before = writtenSettings();
+
+        const QDBusMessage open = corvane::fixtures::callRunningProgram(
+            QStringLiteral("org.freedesktop.Application"), QStringLiteral("Open"),
+            {QStringList{QStringLiteral("cv://settings")}, QVariantMap()});
+        QCOMPARE(open.type(), QDBusMessage::ReplyMessage);
+        uint32_t settings = 0;
+        QTRY_VERIFY_WITH_TIMEOUT((settings = shownSettingsWindow()) != 0, 15000);
+
+        constexpr uint32_t kTab = 0xff09;
+        constexpr int kRounds = 5;
+        for (int i = 0; i < kRounds; ++i) {
+            corvane::fixtures::sendKeyStroke(kTab);
+            corvane::fixtures::sendKeyStroke(corvane::fixtures::keysym::kSpace);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(editor.keys.size(), 2 * kRounds, 15000);
+        QVERIFY(corvane::fixtures::hasInputFocus(editorWindow));
+        QVERIFY(!corvane::fixtures::hasInputFocus(settings));
+        QTRY_VERIFY_WITH_TIMEOUT(corvane::fixtures::demandsAttention(settings), 15000);
+        QCOMPARE(writtenSettings(), before);
+
+        QProcess second;
+        second.setProcessEnvironment(corvane_.processEnvironment());
+        second.start(QStringLiteral(CORVANE_BINARY), QStringList());
+        QVERIFY(second.waitForFinished(60000));
+        QCOMPARE(second.exitCode(), 0);
+        QVERIFY(corvane::fixtures::waitForInputFocus(settings, 15000));
+        QVERIFY(corvane::fixtures::isViewable(settings));
     }
 };
 

@@ -9,9 +9,12 @@
 #include "shell/NoticePresenter.h"
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QRawFont>
 #include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
+#include <cmath>
 
 using namespace blinkpost;
 
@@ -180,6 +183,35 @@ private slots:
         // The label ends inside the panel.
         const QRect inPanel(label->mapTo(shown.controller->panel(), QPoint()), label->size());
         QVERIFY(shown.controller->panel()->rect().contains(inPanel));
+    }
+
+    // A line that mixes Chinese and Latin text is set partly in a fallback
+    // font, taller than the notice's own: each line is drawn into a box that
+    // holds the fallback's ascent and the descenders ("g" of "Running"), and
+    // the labels are as tall as their boxes. Title and message alike.
+    void mixedScriptLinesKeepTheirDescenders() {
+        const QString mixed = QStringLiteral("Running 正在运行 gjpqy");
+        Presented shown(notice(mixed, mixed + QLatin1Char('\n') + mixed, NotificationIcon::info()));
+        const auto needed = [](const QFont& font) {
+            const QRawFont latin = QRawFont::fromFont(font, QFontDatabase::Latin);
+            const QRawFont chinese = QRawFont::fromFont(font, QFontDatabase::SimplifiedChinese);
+            return int(std::ceil(std::max(latin.ascent(), chinese.ascent()) +
+                                 std::max(latin.descent(), chinese.descent())));
+        };
+
+        WrappedLinesLabel* message = shown.controller->messageLabel();
+        const int messageNeeds = needed(message->font());
+        QVERIFY2(messageNeeds > message->fontMetrics().lineSpacing(),
+                 "the desktop's fallback font for Chinese is taller than the notice's font");
+        const QList<QRect> boxes = message->lineBoxes();
+        QCOMPARE(boxes.size(), 2);
+        for (const QRect& box : boxes)
+            QVERIFY2(box.height() >= messageNeeds,
+                     qPrintable(QStringLiteral("%1 < %2").arg(box.height()).arg(messageNeeds)));
+        QVERIFY(boxes.constLast().bottom() <= message->contentsRect().bottom());
+
+        ElidedLineLabel* title = shown.controller->titleLabel();
+        QVERIFY(title->contentsRect().height() >= needed(title->font()));
     }
 
     void messagesShowUpToFourWholeLines_data() {
