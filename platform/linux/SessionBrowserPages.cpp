@@ -8,6 +8,7 @@
 #include "../Services.h"
 
 #include <QDateTime>
+#include <QThreadPool>
 #include <algorithm>
 
 namespace corvane::platform::linux_impl {
@@ -342,22 +343,45 @@ void SessionBrowserPages::activate(const QString& bundleIdentifier, std::uint32_
     activation->tabs = window.tabs;
     activation->keys = std::move(*keys);
     activation->firstKeyTab = plan.firstKeyTab;
+    activating_ = true;
+
+    // Which tabs a window title tells takes a pass over every tab, and a
+    // window may hold hundreds of thousands: a worker makes it, and the
+    // window is raised once it is in.
+    const std::weak_ptr<bool> alive = alive_;
+    userInteractiveQueue().start(
+        [this, alive, activation, history = listedHistoryLookup(bundleIdentifier)] {
+            QList<TitledTab> titled = titledTabsOf(activation->tabs, history);
+            runOnMain([this, alive, activation, titled = std::move(titled)]() mutable {
+                if (!alive.lock() || !isCurrent(*activation))
+                    return;
+                activation->titledTabs = std::move(titled);
+                raiseAndType(activation);
+            });
+        });
+}
+
+QList<SessionBrowserPages::TitledTab>
+SessionBrowserPages::titledTabsOf(const QList<SessionTab>& tabs,
+                                  const HistoryTitleLookup& history) {
     // The tabs' own titles only: a window title given to an untitled tab is
     // a guess, and a guess cannot confirm anything.
-    const HistoryTitleLookup history = listedHistoryLookup(bundleIdentifier);
     QHash<QString, qsizetype> titleCounts;
     QStringList titles;
-    titles.reserve(window.tabs.size());
-    for (const SessionTab& tab : window.tabs) {
+    titles.reserve(tabs.size());
+    for (const SessionTab& tab : tabs) {
         titles.append(sessionTabTitle(tab, history));
         ++titleCounts[titles.last()];
     }
+    QList<TitledTab> titled;
     for (qsizetype i = 0; i < titles.size(); ++i) {
         if (!titles.at(i).isEmpty() && titleCounts.value(titles.at(i)) == 1)
-            activation->titledTabs.append(TitledTab{i, titles.at(i)});
+            titled.append(TitledTab{i, titles.at(i)});
     }
-    activating_ = true;
+    return titled;
+}
 
+void SessionBrowserPages::raiseAndType(std::shared_ptr<Activation> activation) {
     const std::weak_ptr<bool> alive = alive_;
     windows_->raise(activation->desktopWindow, [this, alive, activation](bool focused) {
         if (!alive.lock() || !isCurrent(*activation))

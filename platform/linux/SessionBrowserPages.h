@@ -156,6 +156,13 @@ private:
     /// the desktop window `desktopWindow`, forward with keys.
     void activate(const QString& bundleIdentifier, std::uint32_t desktopWindow,
                   const SessionWindow& window, qsizetype target);
+    /// The tabs of `tabs` that a window title can tell: those with a title
+    /// of their own (`history` for the untitled) no other tab has. Any thread.
+    static QList<TitledTab> titledTabsOf(const QList<SessionTab>& tabs,
+                                         const HistoryTitleLookup& history);
+    /// Raises the activation's window and types its keys once it holds the
+    /// focus.
+    void raiseAndType(std::shared_ptr<Activation> activation);
     /// The key codes for `keysyms`; none when the keyboard cannot type one.
     std::optional<QList<std::uint32_t>> keyCodes(const QList<std::uint32_t>& keysyms) const;
     /// Types the activation's keys into its window and goes on to confirm.
