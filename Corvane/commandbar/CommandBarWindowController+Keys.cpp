@@ -133,6 +133,12 @@ bool CommandBarWindowController::handleSearchFieldCommand(SearchFieldCommand com
         selectRow(selected - 1);
         return true;
     case SearchFieldCommand::InsertNewline:
+        // The rows for what was typed are still being built: Return runs the
+        // row selected once they are in, not one of the list they replace.
+        if (isSearchingForTabs_ && tabRowsPending_) {
+            returnAfterTabRows_ = true;
+            return true;
+        }
         if (selected == -1 || !runRow(selected))
             return false;
         closeWindow();

@@ -199,6 +199,9 @@ void CommandBarWindowController::reloadIfTabArrived(int showCount) {
 void CommandBarWindowController::resetCommandBar() {
     platform::assertMainThread("resetCommandBar");
     isSearchingForTabs_ = false;
+    ++*listBuilds_; // tab rows still on their way are dropped
+    tabRowsPending_ = false;
+    returnAfterTabRows_ = false;
     if (view_)
         view_->ensureRowVisible(0);
     frontmostAppIcon_.reset();
@@ -267,6 +270,12 @@ void CommandBarWindowController::updateFrontmostAppInfo() {
 
 void CommandBarWindowController::reloadCommandList() {
     platform::assertMainThread("reloadCommandList");
+    ++*listBuilds_; // rows still being built for an earlier rebuild are dropped
+    tabRowsPending_ = false;
+    if (isSearchingForTabs_) {
+        reloadTabRows();
+        return;
+    }
     CommandListInput input;
     input.searchText = searchText();
     input.isSearchingForTabs = isSearchingForTabs_;
@@ -284,6 +293,38 @@ void CommandBarWindowController::reloadCommandList() {
     applyRows(std::move(output.rows), output.scrollToTop);
     if (view_)
         view_->setListMessage(listMessage());
+}
+
+void CommandBarWindowController::reloadTabRows() {
+    const std::uint64_t build = *listBuilds_;
+    tabRowsPending_ = true;
+    if (view_)
+        view_->setListMessage(listMessage());
+    deps_.scheduler.runInteractive([list = &deps_.list, scheduler = &deps_.scheduler,
+                                    builds = listBuilds_, build, tabs = currentTabCommands_,
+                                    text = searchText(), weak = std::weak_ptr(self_)] {
+        if (*builds != build)
+            return; // typed on, or reset: a newer rebuild needs other rows
+        CommandListResult rows = list->tabList(tabs, text);
+        scheduler->runOnMain([weak, build, rows = std::move(rows)]() mutable {
+            if (const auto alive = weak.lock())
+                (*alive)->tabRowsArrived(build, std::move(rows));
+        });
+    });
+}
+
+void CommandBarWindowController::tabRowsArrived(std::uint64_t build, CommandListResult rows) {
+    platform::assertMainThread("tabRowsArrived");
+    if (build != *listBuilds_ || !isSearchingForTabs_)
+        return;
+    tabRowsPending_ = false;
+    applyRows(std::move(rows.rows), rows.scrollToTop);
+    if (view_)
+        view_->setListMessage(listMessage());
+    if (returnAfterTabRows_) {
+        returnAfterTabRows_ = false;
+        handleSearchFieldCommand(SearchFieldCommand::InsertNewline);
+    }
 }
 
 void CommandBarWindowController::applyRows(QList<Command> rows, bool scrollToTop) {

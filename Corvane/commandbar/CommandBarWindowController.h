@@ -20,6 +20,7 @@
 #include <QIcon>
 #include <QItemSelectionModel>
 #include <QObject>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -119,8 +120,13 @@ public:
     void closeWindow() override;
     /// The late-page rebuild for the showing numbered `showCount`.
     void reloadIfTabArrived(int showCount);
-    /// Rebuilds the list from the current state and applies it.
+    /// Rebuilds the list from the current state and applies it. In tab-search
+    /// mode the rows are built (and the tabs searched) off the main thread, a
+    /// window may hold many thousands of tabs: they are applied when they
+    /// arrive, unless a newer rebuild or a reset came first.
     void reloadCommandList();
+    /// Whether tab rows are being built off the main thread for the list.
+    bool isBuildingTabRows() const { return tabRowsPending_; }
 
     // --- typing and keys ----------------------------------------------------
 
@@ -223,6 +229,9 @@ private:
     /// unless a newer request or a reset came first.
     void fetchTabs();
     void tabsArrived(std::uint64_t fetch, BrowserTabList tabs);
+    /// Builds the tab-search rows on the user-interactive pool.
+    void reloadTabRows();
+    void tabRowsArrived(std::uint64_t build, CommandListResult rows);
     void updateFrontmostAppInfo();
     void setSearchText(const QString& text);
     void setPlaceholder(const QString& text);
@@ -262,6 +271,14 @@ private:
     QList<TabCommand> currentTabCommands_;
     TabListState tabListState_ = TabListState::Listed;
     std::uint64_t tabFetches_ = 0; ///< tab-list requests so far; the latest counts
+    /// List rebuilds so far; tab rows built for an earlier one are dropped.
+    /// Shared with the builds, which skip their work once it has moved on.
+    std::shared_ptr<std::atomic<std::uint64_t>> listBuilds_ =
+        std::make_shared<std::atomic<std::uint64_t>>(0);
+    bool tabRowsPending_ = false; ///< tab rows for the latest rebuild are on their way
+    /// Return was pressed while they were: it runs the selected row once they
+    /// are in.
+    bool returnAfterTabRows_ = false;
     QString placeholder_;
     /// Jobs handed to other threads hold this weakly and do nothing once the
     /// controller has gone.

@@ -92,11 +92,8 @@ CommandListResult CommandListBuilder::build(const CommandListInput& input) {
     CommandListResult result;
     QSet<QString> listed;
 
-    if (input.isSearchingForTabs) {
-        appendDistinct(result.rows, listed, tabResults(input, query));
-        result.scrollToTop = true;
-        return result;
-    }
+    if (input.isSearchingForTabs)
+        return tabList(input.currentTabCommands, input.searchText);
     if (input.isAcceptingInput && input.acceptingInputCommand) {
         result.rows.append(*input.acceptingInputCommand);
         result.isUsingFallbackSearchEngine = false;
@@ -159,6 +156,17 @@ CommandListResult CommandListBuilder::build(const CommandListInput& input) {
     } else {
         result.isUsingFallbackSearchEngine = false;
     }
+    result.scrollToTop = true;
+    return result;
+}
+
+CommandListResult CommandListBuilder::tabList(const QList<TabCommand>& tabs,
+                                              const QString& searchText) {
+    CommandListInput input;
+    input.currentTabCommands = tabs;
+    CommandListResult result;
+    QSet<QString> listed;
+    appendDistinct(result.rows, listed, tabResults(input, normalizedQuery(searchText)));
     result.scrollToTop = true;
     return result;
 }

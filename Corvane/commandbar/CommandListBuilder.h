@@ -50,7 +50,8 @@ struct CommandListResult {
 /// Builds the command bar's result list from scratch: keyword hits, the
 /// recently run block, then every source in a fixed order, or the fallback
 /// search engines when nothing matches. Also builds the tab-search and input
-/// mode lists. Keeps nothing between builds; main thread only.
+/// mode lists. Keeps nothing between builds; main thread only, but for
+/// `tabList`.
 class CommandListBuilder final {
 public:
     /// The most rows in the recently run block, and the most bookmark rows.
@@ -62,6 +63,12 @@ public:
 
     /// One whole build (`reloadCommandList`).
     CommandListResult build(const CommandListInput& input);
+
+    /// The tab-search list of `tabs` for the search field's text: what `build`
+    /// gives in tab-search mode. A window may hold many thousands of tabs:
+    /// the command bar builds this list off the main thread. Any thread; it
+    /// reads nothing but the tab search (`LinkSearchSource::searchTabs`).
+    CommandListResult tabList(const QList<TabCommand>& tabs, const QString& searchText);
 
     /// The search field's text with leading and trailing spaces and tabs
     /// removed (line breaks stay), lower-cased.

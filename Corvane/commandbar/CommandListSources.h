@@ -83,7 +83,8 @@ public:
     /// The bookmarks that match `pattern` by name and url, best match first.
     virtual QList<BookmarkCommand> searchBookmarks(const QList<BookmarkCommand>& list,
                                                    const QString& pattern) = 0;
-    /// The tabs that match `pattern` by name and url, best match first.
+    /// The tabs that match `pattern` by name and url, best match first. Called
+    /// off the main thread (`CommandListBuilder::tabList`).
     virtual QList<TabCommand> searchTabs(const QList<TabCommand>& list, const QString& pattern) = 0;
     /// The identifiers of the menu-item rows whose names match `pattern`.
     virtual QStringList searchMenuItems(const QList<Command>& list, const QString& pattern) = 0;

@@ -82,7 +82,13 @@ QList<BookmarkCommand> FuzzyLinkSearchSource::searchBookmarks(const QList<Bookma
 
 QList<TabCommand> FuzzyLinkSearchSource::searchTabs(const QList<TabCommand>& list,
                                                     const QString& pattern) {
-    return search_.searchTabs(list, pattern);
+    std::lock_guard guard(tabLock_);
+    return tabSearch_.searchTabs(list, pattern);
+}
+
+int FuzzyLinkSearchSource::preparedLists() const {
+    std::lock_guard guard(tabLock_);
+    return search_.preparedLists() + tabSearch_.preparedLists();
 }
 
 QStringList FuzzyLinkSearchSource::searchMenuItems(const QList<Command>& list,

@@ -3,6 +3,8 @@
 #include "commandbar/CommandListSources.h"
 #include "search/LinkRecordSearch.h"
 
+#include <mutex>
+
 namespace corvane {
 
 class BookmarkLists;
@@ -65,7 +67,9 @@ private:
 
 /// The native fuzzy search of bookmarks, tabs and menu items
 /// (`FuzzyRecordSearch`), keeping each kind's last list prepared, and the
-/// query's words.
+/// query's words. The tab search may run on any thread (the command bar
+/// searches a window's tabs off the main thread): it keeps its own prepared
+/// list under its own lock.
 class FuzzyLinkSearchSource final : public LinkSearchSource {
 public:
     QList<BookmarkCommand> searchBookmarks(const QList<BookmarkCommand>& list,
@@ -75,10 +79,12 @@ public:
     QStringList queryWords(const QString& text) const override;
 
     /// How many lists were prepared for searching (for tests).
-    int preparedLists() const { return search_.preparedLists(); }
+    int preparedLists() const;
 
 private:
     KeptLinkRecordSearch search_;
+    mutable std::mutex tabLock_; ///< held through a tab search
+    KeptLinkRecordSearch tabSearch_;
 };
 
 } // namespace corvane

@@ -1,7 +1,10 @@
 #include "ChromiumSessionFile.h"
 
+#include "../Queues.h"
+
 #include <QDir>
 #include <QFile>
+#include <QThreadPool>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -45,7 +48,18 @@ QByteArray readAt(int fd, qint64 offset, qint64 length) {
     return bytes;
 }
 
+qint64 modifiedMsOf(const struct stat& facts) {
+    return qint64(facts.st_mtim.tv_sec) * 1000 + facts.st_mtim.tv_nsec / 1000000;
+}
+
 } // namespace
+
+SessionLogStamp SessionLogStamp::of(const QString& path) {
+    struct stat facts {};
+    if (::stat(QFile::encodeName(path).constData(), &facts) != 0)
+        return {};
+    return SessionLogStamp{path, qint64(facts.st_size), modifiedMsOf(facts)};
+}
 
 std::optional<QString> ChromiumSessionFile::newestSessionFile(const QString& profileDirectory) {
     const QDir sessions(profileDirectory + QStringLiteral("/Sessions"));
@@ -71,6 +85,7 @@ std::optional<ChromiumSession> ChromiumSessionFile::read(const QString& profileD
     if (!path) {
         lastBytesRead_ = 0;
         reset();
+        stamp_ = {};
         return std::nullopt;
     }
     return readFile(*path);
@@ -91,8 +106,10 @@ std::optional<ChromiumSession> ChromiumSessionFile::readFile(const QString& path
     struct stat facts {};
     if (fd.get() < 0 || ::fstat(fd.get(), &facts) != 0 || !S_ISREG(facts.st_mode)) {
         reset();
+        stamp_ = SessionLogStamp::of(path);
         return std::nullopt;
     }
+    stamp_ = SessionLogStamp{path, qint64(facts.st_size), modifiedMsOf(facts)};
     const Identity identity{quint64(facts.st_dev), quint64(facts.st_ino), qint64(facts.st_size),
                             qint64(facts.st_mtim.tv_sec) * 1000000000 + facts.st_mtim.tv_nsec};
     if (identity.size > sizeCap_) {
@@ -144,6 +161,32 @@ std::optional<ChromiumSession> ChromiumSessionFile::readFile(const QString& path
         session_ = replay_->session();
     }
     return session_;
+}
+
+SharedSessionLog::Snapshot SharedSessionLog::read(const QString& profileDirectory) {
+    if (isMainThread())
+        ++mainThreadReads_;
+    std::lock_guard reading(readLock_);
+    Snapshot snapshot;
+    snapshot.session = file_.read(profileDirectory);
+    snapshot.stamp = file_.stamp();
+    std::lock_guard guard(latestLock_);
+    latest_ = snapshot;
+    return snapshot;
+}
+
+std::optional<SharedSessionLog::Snapshot> SharedSessionLog::latest() const {
+    std::lock_guard guard(latestLock_);
+    return latest_;
+}
+
+void SharedSessionLog::readInBackground(const QString& profileDirectory) {
+    if (backgroundRead_.exchange(true))
+        return; // that read takes whatever was written until it starts
+    userInteractiveQueue().start([self = shared_from_this(), profileDirectory] {
+        self->backgroundRead_ = false;
+        self->read(profileDirectory);
+    });
 }
 
 } // namespace corvane::platform::linux_impl

@@ -8,7 +8,7 @@
 #include "../Services.h"
 
 #include <QDateTime>
-#include <QFileInfo>
+#include <QThreadPool>
 #include <algorithm>
 
 namespace corvane::platform::linux_impl {
@@ -32,7 +32,38 @@ SessionBrowserPages::SessionBrowserPages(std::shared_ptr<const BrowserProfileLay
     , keyEvents_(std::move(keyEvents))
     , historyTitles_(std::move(historyTitles)) {}
 
-SessionBrowserPages::FrontLookup SessionBrowserPages::lookUpFront(const QString& bundleIdentifier) {
+std::shared_ptr<SharedSessionLog> SessionBrowserPages::logOf(const QString& bundleIdentifier) {
+    std::lock_guard guard(lock_);
+    std::shared_ptr<SharedSessionLog>& log = files_[bundleIdentifier];
+    if (!log)
+        log = std::make_shared<SharedSessionLog>();
+    return log;
+}
+
+int SessionBrowserPages::logReadsOnTheMainThread() {
+    std::lock_guard guard(lock_);
+    int reads = 0;
+    for (const std::shared_ptr<SharedSessionLog>& log : std::as_const(files_))
+        reads += log->readsOnTheMainThread();
+    return reads;
+}
+
+std::optional<SharedSessionLog::Snapshot>
+SessionBrowserPages::readSnapshot(const QString& bundleIdentifier) {
+    const std::optional<QString> profile = profiles_->profileDirectory(bundleIdentifier);
+    if (!profile)
+        return std::nullopt;
+    const std::shared_ptr<SharedSessionLog> log = logOf(bundleIdentifier);
+    std::optional<SharedSessionLog::Snapshot> latest = log->latest();
+    if (latest && latest->stamp == logStamp(bundleIdentifier))
+        return latest;
+    // Not read since its last write: a worker reads it, the caller looks again.
+    log->readInBackground(*profile);
+    return std::nullopt;
+}
+
+SessionBrowserPages::FrontLookup SessionBrowserPages::lookUpFront(const QString& bundleIdentifier,
+                                                                  LogRead logRead) {
     if (!served_.contains(bundleIdentifier))
         return {std::nullopt, FrontGap::NotServed};
     const std::optional<QString> profile = profiles_->profileDirectory(bundleIdentifier);
@@ -46,20 +77,22 @@ SessionBrowserPages::FrontLookup SessionBrowserPages::lookUpFront(const QString&
     if (!desktopWindow)
         return {std::nullopt, FrontGap::NoWindow};
 
+    // On the main thread, the log as the last read left it (the caller made
+    // sure that read is of the latest write).
     std::optional<ChromiumSession> session;
-    {
-        std::lock_guard guard(lock_);
-        std::shared_ptr<ChromiumSessionFile>& file = files_[bundleIdentifier];
-        if (!file)
-            file = std::make_shared<ChromiumSessionFile>();
-        session = file->read(*profile);
+    if (logRead == LogRead::Now) {
+        session = logOf(bundleIdentifier)->read(*profile).session;
+    } else if (const std::optional<SharedSessionLog::Snapshot> latest =
+                   logOf(bundleIdentifier)->latest()) {
+        session = latest->session;
     }
     if (!session)
         return {std::nullopt, FrontGap::NoLog};
 
     const std::optional<SessionFrontWindow> choice =
         chooseFrontWindow(*session, *desktopWindow, windows_->windowsOf(bundleIdentifier),
-                          historyLookup(bundleIdentifier));
+                          logRead == LogRead::Now ? historyLookup(bundleIdentifier)
+                                                  : listedHistoryLookup(bundleIdentifier));
     if (!choice)
         return {std::nullopt, FrontGap::WindowNotKnown};
     return {Front{std::move(*session), *choice, *desktopWindow}, FrontGap::None};
@@ -95,16 +128,28 @@ FrontWindowTabs SessionBrowserPages::frontWindowTabs(const QString& bundleIdenti
     const SessionWindow& window = found->session.windows.at(found->choice.window);
     QList<TabAnswer> tabs;
     tabs.reserve(window.tabs.size());
+    // The history titles looked up here are kept: a tab chosen from this list
+    // needs them again at Return, on the main thread.
+    QHash<QString, QString> historyTitles;
+    const HistoryTitleLookup history = [this, &bundleIdentifier,
+                                        &historyTitles](const QString& url) {
+        const auto known = historyTitles.constFind(url);
+        if (known != historyTitles.cend())
+            return *known;
+        return *historyTitles.insert(url, historyTitles_ ? historyTitles_(bundleIdentifier, url)
+                                                         : QString());
+    };
     for (qsizetype i = 0; i < window.tabs.size(); ++i) {
         const SessionTab& tab = window.tabs.at(i);
-        // The current tab takes the title its desktop window shows.
-        const QString title =
-            i == found->choice.currentTab
-                ? found->choice.currentTitle
-                : sessionTabTitle(tab, [this, &bundleIdentifier](const QString& url) {
-                      return historyTitles_ ? historyTitles_(bundleIdentifier, url) : QString();
-                  });
+        // The current tab takes the title its desktop window shows (its own
+        // is kept for Return all the same).
+        const QString ownTitle = sessionTabTitle(tab, history);
+        const QString title = i == found->choice.currentTab ? found->choice.currentTitle : ownTitle;
         tabs.append(TabAnswer{i + 1, title, tab.url, window.id, tab.id});
+    }
+    {
+        std::lock_guard guard(lock_);
+        listedHistoryTitles_.insert(bundleIdentifier, std::move(historyTitles));
     }
     return {tabs};
 }
@@ -121,7 +166,7 @@ SessionBrowserPages::resolveTab(const TabIdentity& tab, const QString& bundleIde
         return refuse(QStringLiteral("the tab was listed without its identity"));
     // The log as it stands now: the tab may have moved, or gone, since the
     // list was shown.
-    FrontLookup lookup = lookUpFront(bundleIdentifier);
+    FrontLookup lookup = lookUpFront(bundleIdentifier, LogRead::Latest);
     switch (lookup.gap) {
     case FrontGap::None:
         break;
@@ -163,10 +208,7 @@ SessionBrowserPages::LogStamp SessionBrowserPages::logStamp(const QString& bundl
     const std::optional<QString> profile = profiles_->profileDirectory(bundleIdentifier);
     const std::optional<QString> path =
         profile ? ChromiumSessionFile::newestSessionFile(*profile) : std::nullopt;
-    if (!path)
-        return {};
-    const QFileInfo info(*path);
-    return LogStamp{*path, info.size(), info.lastModified().toMSecsSinceEpoch()};
+    return path ? SessionLogStamp::of(*path) : SessionLogStamp();
 }
 
 bool SessionBrowserPages::mayBeAheadOfTheLog(const ResolvedTab& resolved) {
@@ -197,7 +239,10 @@ void SessionBrowserPages::whenLogCaughtUp(const TabIdentity& tab, const QString&
                                           std::optional<LogStamp> writtenBefore) {
     if (choice != choices_)
         return; // the user chose again
-    if (!writtenBefore || logStamp(bundleIdentifier) != *writtenBefore) {
+    // The log is read off the main thread: until a read of its latest write
+    // is in, the activation looks again later.
+    const std::optional<SharedSessionLog::Snapshot> read = readSnapshot(bundleIdentifier);
+    if (read && (!writtenBefore || read->stamp != *writtenBefore)) {
         const std::optional<ResolvedTab> resolved = resolveTab(tab, bundleIdentifier);
         if (!resolved) {
             activating_ = false;
@@ -210,7 +255,7 @@ void SessionBrowserPages::whenLogCaughtUp(const TabIdentity& tab, const QString&
         // Something happened in the window that the log does not hold yet: a
         // later write holds it (the browser may log a closed tab after the
         // switch it made).
-        writtenBefore = logStamp(bundleIdentifier);
+        writtenBefore = read->stamp;
     }
     if (waited->elapsed() >= kLogCatchUpMs) {
         output().printLine(QStringLiteral("activateTab() the browser window shows another page "
@@ -298,22 +343,45 @@ void SessionBrowserPages::activate(const QString& bundleIdentifier, std::uint32_
     activation->tabs = window.tabs;
     activation->keys = std::move(*keys);
     activation->firstKeyTab = plan.firstKeyTab;
+    activating_ = true;
+
+    // Which tabs a window title tells takes a pass over every tab, and a
+    // window may hold hundreds of thousands: a worker makes it, and the
+    // window is raised once it is in.
+    const std::weak_ptr<bool> alive = alive_;
+    userInteractiveQueue().start(
+        [this, alive, activation, history = listedHistoryLookup(bundleIdentifier)] {
+            QList<TitledTab> titled = titledTabsOf(activation->tabs, history);
+            runOnMain([this, alive, activation, titled = std::move(titled)]() mutable {
+                if (!alive.lock() || !isCurrent(*activation))
+                    return;
+                activation->titledTabs = std::move(titled);
+                raiseAndType(activation);
+            });
+        });
+}
+
+QList<SessionBrowserPages::TitledTab>
+SessionBrowserPages::titledTabsOf(const QList<SessionTab>& tabs,
+                                  const HistoryTitleLookup& history) {
     // The tabs' own titles only: a window title given to an untitled tab is
     // a guess, and a guess cannot confirm anything.
-    const HistoryTitleLookup history = historyLookup(bundleIdentifier);
     QHash<QString, qsizetype> titleCounts;
     QStringList titles;
-    titles.reserve(window.tabs.size());
-    for (const SessionTab& tab : window.tabs) {
+    titles.reserve(tabs.size());
+    for (const SessionTab& tab : tabs) {
         titles.append(sessionTabTitle(tab, history));
         ++titleCounts[titles.last()];
     }
+    QList<TitledTab> titled;
     for (qsizetype i = 0; i < titles.size(); ++i) {
         if (!titles.at(i).isEmpty() && titleCounts.value(titles.at(i)) == 1)
-            activation->titledTabs.append(TitledTab{i, titles.at(i)});
+            titled.append(TitledTab{i, titles.at(i)});
     }
-    activating_ = true;
+    return titled;
+}
 
+void SessionBrowserPages::raiseAndType(std::shared_ptr<Activation> activation) {
     const std::weak_ptr<bool> alive = alive_;
     windows_->raise(activation->desktopWindow, [this, alive, activation](bool focused) {
         if (!alive.lock() || !isCurrent(*activation))
@@ -335,6 +403,21 @@ void SessionBrowserPages::activate(const QString& bundleIdentifier, std::uint32_
 
 HistoryTitleLookup SessionBrowserPages::historyLookup(const QString& bundleIdentifier) const {
     return [titles = historyTitles_, bundleIdentifier](const QString& url) {
+        return titles ? titles(bundleIdentifier, url) : QString();
+    };
+}
+
+HistoryTitleLookup SessionBrowserPages::listedHistoryLookup(const QString& bundleIdentifier) {
+    QHash<QString, QString> listed;
+    {
+        std::lock_guard guard(lock_);
+        listed = listedHistoryTitles_.value(bundleIdentifier);
+    }
+    return [listed = std::move(listed), titles = historyTitles_,
+            bundleIdentifier](const QString& url) {
+        const auto known = listed.constFind(url);
+        if (known != listed.cend())
+            return *known;
         return titles ? titles(bundleIdentifier, url) : QString();
     };
 }
@@ -568,23 +651,16 @@ SessionBrowserPages::loggedWindow(const Activation& activation) {
     const std::optional<QString> profile = profiles_->profileDirectory(activation.bundleIdentifier);
     if (!profile)
         return std::nullopt;
-    // The time is taken before the read: what is read is at least as new.
-    const std::optional<QString> path = ChromiumSessionFile::newestSessionFile(*profile);
-    if (!path)
+    // The last read, made off the main thread; a newer write is read there
+    // and looked at next time.
+    const std::shared_ptr<SharedSessionLog> log = logOf(activation.bundleIdentifier);
+    const std::optional<SharedSessionLog::Snapshot> latest = log->latest();
+    if (!latest || latest->stamp != logStamp(activation.bundleIdentifier))
+        log->readInBackground(*profile);
+    if (!latest || !latest->session)
         return std::nullopt;
-    const qint64 writtenAtMs = QFileInfo(*path).lastModified().toMSecsSinceEpoch();
-    std::optional<ChromiumSession> session;
-    {
-        std::lock_guard guard(lock_);
-        std::shared_ptr<ChromiumSessionFile>& file = files_[activation.bundleIdentifier];
-        if (!file)
-            file = std::make_shared<ChromiumSessionFile>();
-        session = file->read(*profile);
-    }
-    if (!session)
-        return std::nullopt;
-    if (const SessionWindow* window = session->window(activation.sessionWindow))
-        return LoggedWindow{*window, writtenAtMs};
+    if (const SessionWindow* window = latest->session->window(activation.sessionWindow))
+        return LoggedWindow{*window, latest->stamp.modifiedMs};
     return std::nullopt;
 }
 

@@ -109,6 +109,8 @@ public:
     /// Whether the latest activation is still under way (typing or
     /// confirming); for tests, which wait for it to end.
     bool isActivating() const { return activating_; }
+    /// How often a session log was read on the main thread (for tests).
+    int logReadsOnTheMainThread();
 
 private:
     /// A tab whose own title no other tab of the window has: the window title
@@ -154,6 +156,13 @@ private:
     /// the desktop window `desktopWindow`, forward with keys.
     void activate(const QString& bundleIdentifier, std::uint32_t desktopWindow,
                   const SessionWindow& window, qsizetype target);
+    /// The tabs of `tabs` that a window title can tell: those with a title
+    /// of their own (`history` for the untitled) no other tab has. Any thread.
+    static QList<TitledTab> titledTabsOf(const QList<SessionTab>& tabs,
+                                         const HistoryTitleLookup& history);
+    /// Raises the activation's window and types its keys once it holds the
+    /// focus.
+    void raiseAndType(std::shared_ptr<Activation> activation);
     /// The key codes for `keysyms`; none when the keyboard cannot type one.
     std::optional<QList<std::uint32_t>> keyCodes(const QList<std::uint32_t>& keysyms) const;
     /// Types the activation's keys into its window and goes on to confirm.
@@ -194,6 +203,10 @@ private:
     /// the log cannot be read or no longer holds the window.
     std::optional<LoggedWindow> loggedWindow(const Activation& activation);
     HistoryTitleLookup historyLookup(const QString& bundleIdentifier) const;
+    /// `historyLookup` that first takes the titles the last listing of the
+    /// browser's tabs looked up: at Return, on the main thread, a window of
+    /// thousands of untitled tabs needs no lookup each.
+    HistoryTitleLookup listedHistoryLookup(const QString& bundleIdentifier);
     bool isCurrent(const Activation& activation) const;
 
     struct Front {
@@ -219,21 +232,24 @@ private:
         qsizetype index = 0; ///< 0-based, in the front window
     };
 
+    /// How a lookup gets the session log: read now on the calling thread, or
+    /// as the latest read left it (the main thread, which never reads).
+    enum class LogRead { Now, Latest };
     /// The session, its front window and the browser's desktop window, or
     /// why there are none.
-    FrontLookup lookUpFront(const QString& bundleIdentifier);
+    FrontLookup lookUpFront(const QString& bundleIdentifier, LogRead logRead = LogRead::Now);
+    /// The browser's shared session log.
+    std::shared_ptr<SharedSessionLog> logOf(const QString& bundleIdentifier);
+    /// The latest read of the log when it is of the log's latest write; else
+    /// none, and a worker reads that write.
+    std::optional<SharedSessionLog::Snapshot> readSnapshot(const QString& bundleIdentifier);
     /// `lookUpFront`'s window alone.
     std::optional<Front> front(const QString& bundleIdentifier);
     /// The asked tab where it is now, or none after printing why it will not
     /// be brought forward.
     std::optional<ResolvedTab> resolveTab(const TabIdentity& tab, const QString& bundleIdentifier);
     /// What tells a write of the session log: its path, size and time.
-    struct LogStamp {
-        QString path;
-        qint64 size = -1;
-        qint64 modifiedMs = -1;
-        bool operator==(const LogStamp&) const = default;
-    };
+    using LogStamp = SessionLogStamp;
     LogStamp logStamp(const QString& bundleIdentifier) const;
     /// Whether the window may be ahead of its log: its title changed since
     /// its tabs were listed while the log holds no tab selection since, or it
@@ -261,8 +277,10 @@ private:
         QString desktopTitle;
         std::uint64_t selectionsLogged = 0;
     };
-    std::mutex lock_; ///< guards `files_` and `listings_`
-    QHash<QString, std::shared_ptr<ChromiumSessionFile>> files_;
+    std::mutex lock_; ///< guards `files_`, `listings_` and `listedHistoryTitles_`
+    QHash<QString, std::shared_ptr<SharedSessionLog>> files_;
+    /// By browser: the history titles its last tab listing looked up, by URL.
+    QHash<QString, QHash<QString, QString>> listedHistoryTitles_;
     /// By the window's id in the log.
     QHash<std::int32_t, Listing> listings_;
     /// The tab the last activation asked for (window and tab id); main thread.

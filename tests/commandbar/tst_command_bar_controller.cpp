@@ -284,8 +284,10 @@ private slots:
         QCOMPARE(b.view.appName, QStringLiteral("Editor"));
         QCOMPARE(rowNames(b.bar()), (QStringList{QStringLiteral("Docs"), QStringLiteral("Mail")}));
 
-        // Typing filters the tabs; keywords are not looked for.
+        // Typing filters the tabs (off the main thread); keywords are not
+        // looked for.
         b.search(QStringLiteral("mail"));
+        b.harness.fakeScheduler.runMain();
         QCOMPARE(rowNames(b.bar()), QStringList{QStringLiteral("Mail")});
         QVERIFY(b.bar().handleSearchFieldCommand(SearchFieldCommand::InsertNewline));
         QCOMPARE(b.harness.activations().size(), 1);
@@ -399,6 +401,110 @@ private slots:
         QVERIFY(b.bar().isSearchingForTabs());
         QCOMPARE(b.view.text, QString());
         QCOMPARE(rowNames(b.bar()), QStringList{QStringLiteral("Docs")});
+    }
+
+    /// A window may hold many thousands of tabs: their rows are built and
+    /// searched off the main thread. The list shown stays until the rows for
+    /// the latest text arrive; rows for an earlier text, or that arrive after
+    /// a reset, are dropped; Return pressed meanwhile runs the row selected
+    /// in the new list.
+    void tabRowsAreBuiltOffTheMainThread() {
+        Bar b;
+        b.overChrome();
+        b.harness.setTabs(
+            Browser::Chrome,
+            {TabCommand{1, QStringLiteral("Docs"), QStringLiteral("https://docs.example/")},
+             TabCommand{2, QStringLiteral("Mail"), QStringLiteral("https://mail.example/")},
+             TabCommand{3, QStringLiteral("Weather"), QStringLiteral("https://weather.example/")}});
+        b.bar().showTabSearch();
+        b.harness.fakeScheduler.runMain();
+        const QStringList all{QStringLiteral("Docs"), QStringLiteral("Mail"),
+                              QStringLiteral("Weather")};
+        QCOMPARE(rowNames(b.bar()), all);
+
+        b.harness.fakeScheduler.holdInteractive = true;
+        b.search(QStringLiteral("w"));
+        QVERIFY(b.bar().isBuildingTabRows());
+        QCOMPARE(rowNames(b.bar()), all);
+        b.search(QStringLiteral("weather"));
+        b.harness.fakeScheduler.releaseInteractive(); // the rows for "w" are not built
+        QCOMPARE(rowNames(b.bar()), all);
+        b.harness.fakeScheduler.runMain();
+        QCOMPARE(rowNames(b.bar()), QStringList{QStringLiteral("Weather")});
+        QVERIFY(!b.bar().isBuildingTabRows());
+
+        // Return while the rows for "mail" are on their way runs "Mail".
+        b.search(QStringLiteral("mail"));
+        QVERIFY(b.bar().handleSearchFieldCommand(SearchFieldCommand::InsertNewline));
+        QVERIFY(b.harness.activations().isEmpty());
+        QVERIFY(b.bar().isVisible());
+        b.harness.fakeScheduler.releaseInteractive();
+        b.harness.fakeScheduler.runMain();
+        QCOMPARE(b.harness.activations(),
+                 (QList<std::pair<qint64, Browser>>{{qint64(2), Browser::Chrome}}));
+        QVERIFY(!b.bar().isVisible());
+
+        // Rows that arrive after the bar was closed are dropped, and so is a
+        // Return pressed before.
+        b.bar().showTabSearch();
+        b.harness.fakeScheduler.releaseInteractive();
+        b.harness.fakeScheduler.runMain();
+        b.search(QStringLiteral("docs"));
+        QVERIFY(b.bar().handleSearchFieldCommand(SearchFieldCommand::InsertNewline));
+        b.bar().closeWindow();
+        b.bar().resetCommandBar();
+        b.harness.fakeScheduler.releaseInteractive();
+        b.harness.fakeScheduler.runMain();
+        QVERIFY(rowNames(b.bar()).isEmpty());
+        QCOMPARE(b.harness.activations().size(), 1);
+    }
+
+    /// The rows built off the main thread are the rows a build on the main
+    /// thread gives: the same tabs in the same order, with the same texts.
+    void tabRowsAreTheListBuildersRows_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("no text") << QString();
+        QTest::newRow("one word") << QStringLiteral("page");
+        QTest::newRow("spaces around, capitals") << QStringLiteral("  Mail 1\t");
+        QTest::newRow("two words") << QStringLiteral("docs 2");
+        QTest::newRow("by address") << QStringLiteral("example/1");
+        QTest::newRow("nothing matches") << QStringLiteral("zzzz");
+    }
+    void tabRowsAreTheListBuildersRows() {
+        QFETCH(QString, text);
+        QList<TabCommand> tabs;
+        const QStringList names{QStringLiteral("Mail"), QStringLiteral("Docs"),
+                                QStringLiteral("Page"), QString()};
+        for (int i = 0; i < 240; ++i)
+            tabs.append(TabCommand{i + 1, names.at(i % names.size()) + u' ' + QString::number(i),
+                                   QStringLiteral("https://example/%1").arg(i * 7), 1, 100 + i});
+        Bar b;
+        b.overChrome();
+        b.harness.setTabs(Browser::Chrome, tabs);
+        b.bar().showTabSearch();
+        b.harness.fakeScheduler.runMain();
+        b.search(text);
+        b.harness.fakeScheduler.runMain();
+
+        CommandListInput input;
+        input.searchText = text;
+        input.isSearchingForTabs = true;
+        input.currentTabCommands = tabs;
+        const QList<Command> literal = b.harness.builder->build(input).rows;
+        const QList<Command>& shown = b.bar().model().commands();
+        QCOMPARE(shown.size(), literal.size());
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            QCOMPARE(shown.at(i).name, literal.at(i).name);
+            QCOMPARE(shown.at(i).description, literal.at(i).description);
+            QCOMPARE(shown.at(i).type, literal.at(i).type);
+            QVERIFY(shown.at(i).representedAs<TabCommand>());
+            QCOMPARE(*shown.at(i).representedAs<TabCommand>(),
+                     *literal.at(i).representedAs<TabCommand>());
+        }
+        if (text == QStringLiteral("zzzz"))
+            QVERIFY(shown.isEmpty());
+        else
+            QVERIFY(!shown.isEmpty());
     }
 
     /// An empty tab list, or a front window the browser cannot tell, shows a

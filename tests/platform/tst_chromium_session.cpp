@@ -1186,7 +1186,8 @@ private slots:
         SessionBrowserPages pages(env.browserProfiles, {brave}, windows, browser, {});
 
         pages.activateTab(listedTab(25000), brave);
-        QVERIFY(!pages.isActivating());
+        // The log is read off the main thread first.
+        QTRY_VERIFY(!pages.isActivating());
         QCOMPARE(browser->typed, 0);
         QCOMPARE(windows->raised, QList<std::uint32_t>{});
         QCOMPARE(env.output->lines(),
