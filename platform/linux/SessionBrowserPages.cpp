@@ -105,7 +105,7 @@ SessionBrowserPages::front(const QString& bundleIdentifier) {
 
 std::optional<PageAnswer> SessionBrowserPages::currentPage(const QString& bundleIdentifier) {
     const std::optional<Front> found = front(bundleIdentifier);
-    if (!found)
+    if (!found || !found->choice.currentPageKnown)
         return std::nullopt;
     const SessionTab& tab =
         found->session.windows.at(found->choice.window).tabs.at(found->choice.currentTab);
@@ -199,6 +199,7 @@ void SessionBrowserPages::activateTab(const TabIdentity& tab, const QString& bun
         return;
     ++activations_; // a new choice ends any earlier activation
     activating_ = true;
+    chosenTab_ = tab;
     auto waited = std::make_shared<QElapsedTimer>();
     waited->start();
     whenLogCaughtUp(tab, bundleIdentifier, std::move(waited), ++choices_, std::nullopt);
@@ -243,12 +244,14 @@ void SessionBrowserPages::whenLogCaughtUp(const TabIdentity& tab, const QString&
     // is in, the activation looks again later.
     const std::optional<SharedSessionLog::Snapshot> read = readSnapshot(bundleIdentifier);
     if (read && (!writtenBefore || read->stamp != *writtenBefore)) {
+        const LogStamp stamp = read->stamp;
         const std::optional<ResolvedTab> resolved = resolveTab(tab, bundleIdentifier);
         if (!resolved) {
             activating_ = false;
             return;
         }
         if (!mayBeAheadOfTheLog(*resolved)) {
+            plannedOn_ = stamp;
             startActivation(*resolved, bundleIdentifier);
             return;
         }
@@ -258,9 +261,15 @@ void SessionBrowserPages::whenLogCaughtUp(const TabIdentity& tab, const QString&
         writtenBefore = read->stamp;
     }
     if (waited->elapsed() >= kLogCatchUpMs) {
-        output().printLine(QStringLiteral("activateTab() the browser window shows another page "
-                                          "than its session log; tab %1 was not brought forward")
-                               .arg(tab.position));
+        output().printLine(
+            replannedChoice_ == choice
+                ? QStringLiteral("activateTab() another tab than tab %1 came forward and the "
+                                 "session log did not catch up with the browser; nothing more "
+                                 "was typed")
+                      .arg(tab.position)
+                : QStringLiteral("activateTab() the browser window shows another page than its "
+                                 "session log; tab %1 was not brought forward")
+                      .arg(tab.position));
         activating_ = false;
         return;
     }
@@ -343,6 +352,7 @@ void SessionBrowserPages::activate(const QString& bundleIdentifier, std::uint32_
     activation->tabs = window.tabs;
     activation->keys = std::move(*keys);
     activation->firstKeyTab = plan.firstKeyTab;
+    activation->stops = plan.stops;
     activating_ = true;
 
     // Which tabs a window title tells takes a pass over every tab, and a
@@ -426,78 +436,140 @@ void SessionBrowserPages::typeKeys(std::shared_ptr<Activation> activation) {
     ++activation->typings;
     const std::optional<BrowserWindowSystem::Window> before =
         windows_->frontWindowOf(activation->bundleIdentifier);
-    const QString titleBefore = before ? before->title : QString();
-    typeInto(activation, 0, 1,
-             [this, activation, titleBefore] { afterFirstKey(activation, titleBefore); });
+    activation->shownAtTyping = before ? shownTab(before->title, *activation) : std::nullopt;
+    typeKey(std::move(activation), 0);
 }
 
-void SessionBrowserPages::afterFirstKey(std::shared_ptr<Activation> activation,
-                                        const QString& titleBefore) {
-    if (activation->keys.size() == 1) {
-        keysTyped(activation);
-        return;
-    }
-    // The browser drops a key typed right after Ctrl+digit, before it has
-    // switched: the Page keys follow once the switch shows, or at once when
-    // that tab was in front already.
-    if (showsTab(titleBefore, *activation, activation->firstKeyTab)) {
-        typePageKeys(activation, 1);
-        return;
-    }
-    auto waited = std::make_shared<QElapsedTimer>();
-    waited->start();
-    whenSwitchShows(activation, titleBefore, std::move(waited));
-}
-
-void SessionBrowserPages::whenSwitchShows(std::shared_ptr<Activation> activation,
-                                          const QString& titleBefore,
-                                          std::shared_ptr<QElapsedTimer> waited) {
+void SessionBrowserPages::typeKey(std::shared_ptr<Activation> activation, qsizetype index) {
     if (!isCurrent(*activation))
         return;
-    watchUserKeys(*activation);
-    const std::optional<BrowserWindowSystem::Window> window =
-        windows_->frontWindowOf(activation->bundleIdentifier);
-    if ((window && window->title != titleBefore) || waited->elapsed() >= kSwitchWaitMs) {
-        typePageKeys(activation, 1);
-        return;
+    if (index > 0) {
+        if (activation->sinceChoice.elapsed() >= kActivationBoundMs) {
+            output().printLine(QStringLiteral("activateTab() the time for tab %1 ran out; %2 of "
+                                              "the %3 keys were typed")
+                                   .arg(activation->target + 1)
+                                   .arg(index)
+                                   .arg(activation->keys.size()));
+            finish(*activation);
+            return;
+        }
+        // A key of the user's own goes to whatever tab is in front: the
+        // keys stop, so the two never mix.
+        watchUserKeys(*activation);
+        if (activation->userTyped) {
+            output().printLine(QStringLiteral("activateTab() the user typed; %1 of the %2 keys "
+                                              "for tab %3 were typed")
+                                   .arg(index)
+                                   .arg(activation->keys.size())
+                                   .arg(activation->target + 1));
+            finish(*activation);
+            return;
+        }
     }
-    const std::weak_ptr<bool> alive = alive_;
-    runOnMainAfter(kSwitchIntervalMs / 1000.0, [this, alive, activation, titleBefore, waited] {
-        if (alive.lock())
-            whenSwitchShows(activation, titleBefore, waited);
+    const std::optional<BrowserWindowSystem::Window> before =
+        windows_->frontWindowOf(activation->bundleIdentifier);
+    const QString titleBefore = before ? before->title : QString();
+    // One key at a time: the browser switches tabs between them, and a focus
+    // move or a newer activation stops the rest.
+    typeInto(activation, index, index + 1, [this, activation, index, titleBefore] {
+        auto waited = std::make_shared<QElapsedTimer>();
+        waited->start();
+        afterKey(activation, index, titleBefore, std::move(waited));
     });
 }
 
-void SessionBrowserPages::typePageKeys(std::shared_ptr<Activation> activation, qsizetype index) {
+bool SessionBrowserPages::mayShowOnTheWay(const Activation& activation, qsizetype index,
+                                          qsizetype shown) {
+    if (activation.shownAtTyping && *activation.shownAtTyping == shown)
+        return true;
+    const qsizetype upTo = std::min<qsizetype>(index + 1, activation.stops.size());
+    return std::find(activation.stops.cbegin(), activation.stops.cbegin() + upTo, shown) !=
+           activation.stops.cbegin() + upTo;
+}
+
+bool SessionBrowserPages::isTitled(const Activation& activation, qsizetype index) {
+    return std::any_of(activation.titledTabs.cbegin(), activation.titledTabs.cend(),
+                       [index](const TitledTab& tab) { return tab.index == index; });
+}
+
+void SessionBrowserPages::afterKey(std::shared_ptr<Activation> activation, qsizetype index,
+                                   const QString& titleBefore,
+                                   std::shared_ptr<QElapsedTimer> waited) {
     if (!isCurrent(*activation))
         return;
-    if (index >= activation->keys.size()) {
-        keysTyped(activation);
-        return;
-    }
-    if (activation->sinceChoice.elapsed() >= kActivationBoundMs) {
-        output().printLine(QStringLiteral("activateTab() the time for tab %1 ran out; %2 of the "
-                                          "%3 keys were typed")
-                               .arg(activation->target + 1)
-                               .arg(index)
-                               .arg(activation->keys.size()));
-        finish(*activation);
-        return;
-    }
     watchUserKeys(*activation);
-    // One key at a time: the browser switches tabs between them, and a focus
-    // move or a newer activation stops the rest.
-    typeInto(activation, index, index + 1, [this, activation, index] {
-        if (index + 1 >= activation->keys.size()) {
+    const bool last = index + 1 >= activation->keys.size();
+    const std::optional<BrowserWindowSystem::Window> window =
+        windows_->frontWindowOf(activation->bundleIdentifier);
+    const QString title = window ? window->title : QString();
+    const qsizetype expected = activation->stops.at(index);
+    const std::optional<qsizetype> shown = shownTab(title, *activation);
+    // The next key goes once this one shows: the browser drops a key typed
+    // before it has switched, and what each key brings tells whether the
+    // log's positions still hold.
+    bool goOn = shown && *shown == expected;
+    if (!goOn && shown && !activation->puttingBack &&
+        !mayShowOnTheWay(*activation, index, *shown)) {
+        // A tab the keys cannot pass came forward: the tabs changed since
+        // the log they were planned on (a tab closed, opened or moved in the
+        // background), and the next keys would bring another tab.
+        whenLogIsStale(activation);
+        return;
+    }
+    if (!goOn) {
+        if (isTitled(*activation, expected)) {
+            goOn = waited->elapsed() >= kSwitchWaitMs; // the key may have been lost
+            if (goOn && index == 0) {
+                // The digit key did not take: Page keys typed now would start
+                // from another tab. The keys end here, to be typed again.
+                keysTyped(activation);
+                return;
+            }
+        } else if (index == 0 && !last)
+            goOn = title != titleBefore || waited->elapsed() >= kSwitchWaitMs;
+        else
+            goOn = true; // nothing will tell: the keys follow at their pace
+    }
+    const std::weak_ptr<bool> alive = alive_;
+    if (goOn) {
+        if (last) {
             keysTyped(activation);
             return;
         }
-        const std::weak_ptr<bool> alive = alive_;
-        runOnMainAfter(kPageKeyIntervalMs / 1000.0, [this, alive, activation, index] {
-            if (alive.lock())
-                typePageKeys(activation, index + 1);
-        });
-    });
+        const bool told = shown && *shown == expected;
+        runOnMainAfter((told || index == 0 ? 0 : kPageKeyIntervalMs) / 1000.0,
+                       [this, alive, activation, index] {
+                           if (alive.lock())
+                               typeKey(activation, index + 1);
+                       });
+        return;
+    }
+    runOnMainAfter(kSwitchIntervalMs / 1000.0,
+                   [this, alive, activation, index, titleBefore, waited = std::move(waited)] {
+                       if (alive.lock())
+                           afterKey(activation, index, titleBefore, waited);
+                   });
+}
+
+void SessionBrowserPages::whenLogIsStale(std::shared_ptr<Activation> activation) {
+    const std::uint64_t choice = choices_;
+    if (replannedChoice_ == choice || !chosenTab_) {
+        output().printLine(QStringLiteral("activateTab() another tab than the keys for tab %1 "
+                                          "pass came forward: the session log is behind the "
+                                          "browser; nothing more was typed")
+                               .arg(activation->asked + 1));
+        finish(*activation);
+        return;
+    }
+    // Once the log holds what the window shows, the keys are planned anew
+    // from it, once.
+    replannedChoice_ = choice;
+    ++activations_; // this activation types nothing more
+    activating_ = true;
+    auto waited = std::make_shared<QElapsedTimer>();
+    waited->start();
+    whenLogCaughtUp(*chosenTab_, activation->bundleIdentifier, std::move(waited), choice,
+                    plannedOn_);
 }
 
 void SessionBrowserPages::typeInto(std::shared_ptr<Activation> activation, qsizetype from,
@@ -544,6 +616,7 @@ void SessionBrowserPages::putBackWhenFocused(std::shared_ptr<Activation> activat
         activation->target = *activation->tabBefore;
         activation->keys = std::move(*keys);
         activation->firstKeyTab = plan.firstKeyTab;
+        activation->stops = plan.stops;
         activation->typings = kRepairs + 1; // putting back is never repeated
     }
     if (!isCurrent(*activation))
@@ -567,7 +640,9 @@ void SessionBrowserPages::putBackWhenFocused(std::shared_ptr<Activation> activat
             if (!alive.lock() || !isCurrent(*activation))
                 return;
             if (typed == 1) {
-                afterFirstKey(activation, titleBefore);
+                auto waited = std::make_shared<QElapsedTimer>();
+                waited->start();
+                afterKey(activation, 0, titleBefore, std::move(waited));
                 return;
             }
             runOnMainAfter(kConfirmIntervalMs / 1000.0, [this, alive, activation] {
@@ -612,8 +687,15 @@ SessionBrowserPages::Outcome SessionBrowserPages::outcome(const Activation& acti
     // A title tells only when one tab of the window alone has it.
     if (const std::optional<BrowserWindowSystem::Window> window =
             windows_->frontWindowOf(activation.bundleIdentifier)) {
-        if (const std::optional<qsizetype> shown = shownTab(window->title, activation))
-            return *shown == activation.target ? Outcome::Forward : another;
+        if (const std::optional<qsizetype> shown = shownTab(window->title, activation)) {
+            if (*shown == activation.target)
+                return Outcome::Forward;
+            // A tab no key passes: the log the keys were planned on is behind.
+            if (!activation.puttingBack &&
+                !mayShowOnTheWay(activation, activation.stops.size() - 1, *shown))
+                return Outcome::Stale;
+            return another;
+        }
     }
     // Else the session log, once it records a selection after the keys, in a
     // write made when the browser had surely taken them all: the browser
@@ -701,6 +783,9 @@ void SessionBrowserPages::confirm(std::shared_ptr<Activation> activation) {
                     : QStringLiteral("activateTab() tab %1 did not come forward")
                           .arg(activation->target + 1));
         finish(*activation);
+        return;
+    case Outcome::Stale:
+        whenLogIsStale(activation);
         return;
     case Outcome::Unknown:
         break;

@@ -34,18 +34,26 @@ namespace corvane::platform::linux_impl {
 ///
 /// The keys are typed once the raised window holds the input focus, each only
 /// while the window still holds it (`KeyEvents::typeKeysInto`): no key ever
-/// reaches another window. The Page keys follow once the window shows the
-/// switch of the digit key (the browser drops a key typed before it), one
-/// every `kPageKeyIntervalMs`, so they stay within the activation's time.
-/// Then the activation looks whether the asked tab came forward: the window
-/// title shows it, or when titles cannot tell, a selection the session log
-/// records after the keys, in a write made once the browser had taken them
-/// (it writes its log seconds late, and a write that came between the keys
-/// holds a selection made on the way). Once the asked tab is seen in front
-/// the activation ends. The keys are typed again only on such fresh evidence
-/// that another tab is in front, and never after the user pressed a key of
-/// their own (`KeyEvents::keysHeldDown`, looked at while the activation
-/// lasts).
+/// reaches another window. Each key follows once the window shows the tab
+/// the key before brought (the browser drops a key typed before it has
+/// switched), up to `kSwitchWaitMs`; where titles cannot tell, the first
+/// key's switch shows as any change of the window title and the Page keys
+/// follow one every `kPageKeyIntervalMs`. A tab in front that none of the
+/// keys passes means the tabs changed since the log was written (a tab
+/// closed, opened or moved in the background): nothing more is typed on
+/// that plan; once the log holds what the window shows, the keys are planned
+/// anew, once, or a printed line says why nothing more was typed. A key the
+/// user presses while the keys are typed (`KeyEvents::keysHeldDown`) stops
+/// the keys left, with a printed line.
+///
+/// After the last key the activation looks whether the asked tab came
+/// forward: the window title shows it, or when titles cannot tell, a
+/// selection the session log records after the keys, in a write made once
+/// the browser had taken them (it writes its log seconds late, and a write
+/// that came between the keys holds a selection made on the way). Once the
+/// asked tab is seen in front the activation ends. The keys are typed again
+/// only on such fresh evidence that another tab is in front, and never after
+/// the user pressed a key of their own.
 ///
 /// When the user moves the focus elsewhere the typing stops with one printed
 /// line, and the window is not raised again. When that happens after the
@@ -129,8 +137,11 @@ private:
         /// The tab the keys now bring forward (0-based): the asked one, or
         /// when putting the browser back, the one from before.
         qsizetype target = 0;
-        QList<std::uint32_t> keys;             ///< typed with Ctrl held
-        qsizetype firstKeyTab = 0;             ///< the tab (0-based) the first key picks
+        QList<std::uint32_t> keys; ///< typed with Ctrl held
+        qsizetype firstKeyTab = 0; ///< the tab (0-based) the first key picks
+        QList<qsizetype> stops;    ///< the tab in front after each key
+        /// The tab the window showed when the keys were typed, when told.
+        std::optional<qsizetype> shownAtTyping;
         QList<TitledTab> titledTabs;           ///< the tabs a window title can tell
         std::optional<qsizetype> tabBefore;    ///< in front before the keys, when told
         std::uint64_t selectionsAfterKeys = 0; ///< the log's selections at the last key
@@ -144,7 +155,10 @@ private:
         QElapsedTimer sinceKeys;
         std::uint64_t generation = 0; ///< only the latest activation goes on
     };
-    enum class Outcome { Forward, Elsewhere, Unknown };
+    /// Whether the target tab is in front, another tab the keys pass (or the
+    /// one from before), a tab no key passes (the log is behind), or none
+    /// can tell yet.
+    enum class Outcome { Forward, Elsewhere, Stale, Unknown };
     /// The activation's window as the log holds it, and when the log was
     /// last written (wall clock, ms).
     struct LoggedWindow {
@@ -167,14 +181,23 @@ private:
     std::optional<QList<std::uint32_t>> keyCodes(const QList<std::uint32_t>& keysyms) const;
     /// Types the activation's keys into its window and goes on to confirm.
     void typeKeys(std::shared_ptr<Activation> activation);
-    /// After the first key: the Page keys, once the switch shows.
-    void afterFirstKey(std::shared_ptr<Activation> activation, const QString& titleBefore);
-    /// Types the Page keys once the window shows that the first key switched
-    /// tabs, or once `kSwitchWaitMs` has passed.
-    void whenSwitchShows(std::shared_ptr<Activation> activation, const QString& titleBefore,
-                         std::shared_ptr<QElapsedTimer> waited);
-    /// Types key `index` and, one by one, the keys after it.
-    void typePageKeys(std::shared_ptr<Activation> activation, qsizetype index);
+    /// Types key `index`, unless the time is up or the user typed.
+    void typeKey(std::shared_ptr<Activation> activation, qsizetype index);
+    /// After key `index`: the next key once the window shows the tab that
+    /// key brings (or, where titles cannot tell, at the keys' pace); the log
+    /// caught again when a tab no key passes shows.
+    void afterKey(std::shared_ptr<Activation> activation, qsizetype index,
+                  const QString& titleBefore, std::shared_ptr<QElapsedTimer> waited);
+    /// Whether tab `shown` may be in front after key `index` of a log that
+    /// still holds: the tab shown before the keys, or one the keys pass up to
+    /// that key.
+    static bool mayShowOnTheWay(const Activation& activation, qsizetype index, qsizetype shown);
+    /// Whether the window title tells when tab `index` is in front.
+    static bool isTitled(const Activation& activation, qsizetype index);
+    /// A tab the keys cannot bring came forward: types nothing more, waits
+    /// for the log to hold what the window shows and plans the keys anew
+    /// (once per choice), or prints why nothing more is typed.
+    void whenLogIsStale(std::shared_ptr<Activation> activation);
     /// Types keys `from` .. `to` (exclusive) into the activation's window, then
     /// calls `then`; when the focus left the window it prints so and ends, or
     /// waits to put the browser back.
@@ -188,7 +211,6 @@ private:
     static std::optional<qsizetype> shownTab(const QString& windowTitle,
                                              const Activation& activation);
     void confirm(std::shared_ptr<Activation> activation);
-    /// Whether the target tab is in front, another tab is, or neither can tell yet.
     Outcome outcome(const Activation& activation);
     /// Notes a key of the user's own held down since the choice.
     void watchUserKeys(Activation& activation);
@@ -283,6 +305,11 @@ private:
     QHash<QString, QHash<QString, QString>> listedHistoryTitles_;
     /// By the window's id in the log.
     QHash<std::int32_t, Listing> listings_;
+    /// The latest choice, the log write its keys were planned on, and the
+    /// choice whose keys were planned anew after a stale log; main thread.
+    std::optional<TabIdentity> chosenTab_;
+    LogStamp plannedOn_;
+    std::uint64_t replannedChoice_ = 0;
     /// The tab the last activation asked for (window and tab id); main thread.
     std::pair<std::int32_t, std::int32_t> lastAsked_{0, 0};
     /// Pending activations hold it weakly: none acts after the service is gone.

@@ -16,17 +16,16 @@ constexpr int kLastTabDigit = 9;
 qsizetype TabKeys::digitSelects(int digit, const QList<SessionTab>& tabs) {
     if (digit < 1 || digit > kLastTabDigit || tabs.isEmpty())
         return -1;
-    const qsizetype picked = digit == kLastTabDigit ? tabs.size() - 1 : digit - 1;
-    if (picked >= tabs.size())
-        return -1;
-    // A tab of a collapsed group is not selected: the nearest tab outside one
-    // after it is, else the nearest before it.
-    for (qsizetype i = picked; i < tabs.size(); ++i) {
-        if (!tabs.at(i).inCollapsedGroup)
-            return i;
+    if (digit == kLastTabDigit) {
+        // The last tab; when it is in a collapsed group what the browser does
+        // is not relied on: the key is not used.
+        return tabs.last().inCollapsedGroup ? -1 : tabs.size() - 1;
     }
-    for (qsizetype i = picked - 1; i >= 0; --i) {
-        if (!tabs.at(i).inCollapsedGroup)
+    // The digit counts the tabs the tab strip shows: those of collapsed
+    // groups are passed over.
+    int shown = 0;
+    for (qsizetype i = 0; i < tabs.size(); ++i) {
+        if (!tabs.at(i).inCollapsedGroup && ++shown == digit)
             return i;
     }
     return -1;
@@ -72,6 +71,14 @@ TabKeys TabKeys::plan(qsizetype target, const QList<SessionTab>& tabs, qsizetype
     keys.keysyms.append(kDigitOne + std::uint32_t(bestDigit - 1));
     keys.keysyms.append(
         QList<std::uint32_t>(keys.pageKeys, bestDistance > 0 ? kPageDown : kPageUp));
+    keys.stops.reserve(1 + keys.pageKeys);
+    keys.stops.append(bestLanding);
+    for (qsizetype at = bestLanding, step = bestDistance > 0 ? 1 : -1; at != target;) {
+        do
+            at += step;
+        while (tabs.at(at).inCollapsedGroup);
+        keys.stops.append(at);
+    }
     return keys;
 }
 

@@ -10,10 +10,10 @@ namespace corvane::platform::linux_impl {
 /// The keys, each typed with Ctrl held, that bring one tab of a Chromium-like
 /// browser window forward, as the browser's tab strip takes them:
 ///
-/// - Ctrl+1 ... Ctrl+8 select the tab at that position, Ctrl+9 the last tab;
-///   on a tab of a collapsed group they select the next tab outside one (the
-///   nearest after it, else the nearest before it); a digit beyond the last
-///   tab does nothing.
+/// - Ctrl+1 ... Ctrl+8 select the tab at that place among the tabs the tab
+///   strip shows: the tabs of collapsed groups are not counted; a digit
+///   beyond the last tab shown does nothing. Ctrl+9 selects the last tab; it
+///   is not used when that tab is in a collapsed group.
 /// - Ctrl+Page Down and Ctrl+Page Up select the next and the previous tab,
 ///   passing over the tabs of collapsed groups.
 ///
@@ -32,6 +32,9 @@ struct TabKeys {
     QList<std::uint32_t> keysyms; ///< the digit key first, then the Page keys
     qsizetype firstKeyTab = 0;    ///< the tab (0-based) the digit key selects
     qsizetype pageKeys = 0;       ///< how many Page keys the tab needs
+    /// The tab (0-based) in front after each key: the digit key's tab first,
+    /// the target last.
+    QList<qsizetype> stops;
 
     /// The keys for the tab at 0-based `target` among `tabs` (in tab-strip
     /// order), with at most `mostPageKeys` Page keys.

@@ -128,8 +128,9 @@ TabIdentity listedTab(qint64 position) {
 }
 
 /// A browser window that follows the tab keys typed into it as Chromium does
-/// (Ctrl+1..8 pick a tab, Ctrl+9 the last, Ctrl+Page Down the next one,
-/// Ctrl+Page Up the one before, all passing over the tabs of collapsed groups)
+/// (Ctrl+1..8 pick a tab by its place among the tabs shown, Ctrl+9 the last,
+/// Ctrl+Page Down the next one, Ctrl+Page Up the one before, all passing over
+/// the tabs of collapsed groups)
 /// and shows its front tab's title in the window title; it can lose keys on
 /// the way, as a browser busy switching tabs may. Keys reach it only while its
 /// window holds the focus; the user may take the focus elsewhere after some
@@ -183,6 +184,15 @@ public:
         show();
     }
 
+    /// Closes tab `index` without showing it, as a middle click in the tab
+    /// strip does: the window title stays, and the log learns it later.
+    void closeInBackground(qsizetype index) {
+        titles_.removeAt(index);
+        if (front > index)
+            --front;
+        show();
+    }
+
     qsizetype front = 0;
     QList<int> lostStrokes; ///< which strokes (counted from 0) never arrive
     int typed = 0;
@@ -208,15 +218,11 @@ private:
     bool isCollapsed(qsizetype index) const {
         return index < collapsed.size() && collapsed.at(index);
     }
-    /// The tab a digit selects: the picked one, else the next outside a
-    /// collapsed group, else the one before.
-    qsizetype expandedFrom(qsizetype picked) const {
-        for (qsizetype i = picked; i < titles_.size(); ++i) {
-            if (!isCollapsed(i))
-                return i;
-        }
-        for (qsizetype i = picked - 1; i >= 0; --i) {
-            if (!isCollapsed(i))
+    /// The tab Ctrl+1 ... Ctrl+8 select: the one at that place among the
+    /// tabs shown (those of collapsed groups are not counted); none beyond.
+    qsizetype shownAt(qsizetype place) const {
+        for (qsizetype i = 0, shown = 0; i < titles_.size(); ++i) {
+            if (!isCollapsed(i) && shown++ == place)
                 return i;
         }
         return front;
@@ -236,10 +242,9 @@ private:
         if (lostStrokes.contains(stroke)) {
             // lost on the way
         } else if (flags == kCtrl && keyCode >= 10 && keyCode <= 17) {
-            if (keyCode - 10 < count)
-                front = expandedFrom(keyCode - 10);
+            front = shownAt(keyCode - 10);
         } else if (flags == kCtrl && keyCode == 18) {
-            front = expandedFrom(count - 1);
+            front = count - 1;
         } else if (flags == kCtrl && keyCode == 117) {
             front = step(1);
         } else if (flags == kCtrl && keyCode == 112) {
@@ -891,16 +896,18 @@ private slots:
         const QStringList none;
         QTest::newRow("tenth, every key arrives")
             << qint64(10) << true << QList<int>{} << qsizetype(9) << 2 << none;
-        QTest::newRow("tenth, Ctrl+9 lost: the Page Up wrapped round, typed once more")
-            << qint64(10) << true << QList<int>{0} << qsizetype(9) << 4 << none;
+        // A lost digit key shows as the window keeping its tab: the Page keys
+        // are not typed after it (they would start from another tab).
+        QTest::newRow("tenth, Ctrl+9 lost: typed once more")
+            << qint64(10) << true << QList<int>{0} << qsizetype(9) << 3 << none;
         QTest::newRow("ninth, the Page Down lost: the eighth in front, typed once more")
             << qint64(9) << true << QList<int>{1} << qsizetype(8) << 4 << none;
         QTest::newRow("third, lost: typed once more")
             << qint64(3) << true << QList<int>{0} << qsizetype(2) << 2 << none;
         QTest::newRow("lost in two typings: a third brings it")
-            << qint64(9) << true << QList<int>{0, 1, 2} << qsizetype(8) << 6 << none;
+            << qint64(9) << true << QList<int>{0, 1} << qsizetype(8) << 4 << none;
         QTest::newRow("lost every time: no fourth typing")
-            << qint64(9) << true << QList<int>{0, 1, 2, 3, 4, 5} << qsizetype(0) << 6
+            << qint64(9) << true << QList<int>{0, 1, 2} << qsizetype(0) << 3
             << QStringList{"activateTab() tab 9 did not come forward"};
         QTest::newRow("no focus: no key typed, not raised again")
             << qint64(10) << false << QList<int>{} << qsizetype(0) << 0
@@ -1029,8 +1036,8 @@ private slots:
     }
 
     /// The keys count only the tabs they can reach: Page keys pass over
-    /// collapsed groups, a digit on a collapsed tab selects the next tab
-    /// outside one; a collapsed tab, or one too far away, gets no keys.
+    /// collapsed groups, a digit counts the tabs shown; a collapsed tab, or
+    /// one too far away, gets no keys.
     void tabKeysOverCollapsedGroups_data() {
         QTest::addColumn<int>("tabs");
         QTest::addColumn<QList<int>>("collapsed");
@@ -1044,10 +1051,14 @@ private slots:
             << 20 << QList<int>{8, 9, 10} << 12 << keys << "8DD";
         QTest::newRow("from the last, over a collapsed group")
             << 20 << QList<int>{15, 16, 17} << 13 << keys << "9UUU";
-        QTest::newRow("a digit on a collapsed tab selects the next one")
+        QTest::newRow("a digit counts the tabs shown: Ctrl+3 past a group of two")
             << 10 << QList<int>{2, 3} << 4 << keys << "3";
-        QTest::newRow("Ctrl+9 on a collapsed last tab selects the one before the group")
-            << 12 << QList<int>{10, 11} << 9 << keys << "9";
+        QTest::newRow("a digit counts the tabs shown: Ctrl+3 past a group of three")
+            << 20 << QList<int>{1, 2, 3} << 5 << keys << "3";
+        QTest::newRow("a digit counts the tabs shown: Ctrl+8 past a group")
+            << 20 << QList<int>{1, 2, 3} << 10 << keys << "8";
+        QTest::newRow("a collapsed last tab: Ctrl+9 is not used")
+            << 12 << QList<int>{10, 11} << 9 << keys << "8DD";
         QTest::newRow("tab in a collapsed group")
             << 12 << QList<int>{8, 9} << 9 << int(TabKeys::Verdict::InCollapsedGroup) << "";
         QTest::newRow("the most Page keys")
@@ -1107,16 +1118,17 @@ private slots:
                         while (collapsedAt(front));
                     } else {
                         QCOMPARE(front, -1); // one digit, first
-                        const qsizetype picked = keysym == '9' ? count - 1 : keysym - '1';
-                        QVERIFY(picked < count);
-                        front = picked;
-                        while (front < count && collapsedAt(front))
-                            ++front;
-                        if (front == count) {
-                            front = picked;
-                            while (collapsedAt(front))
-                                --front;
+                        if (keysym == '9') {
+                            front = count - 1;
+                        } else {
+                            // The digit's place among the tabs shown.
+                            for (qsizetype i = 0, shown = 0; i < count && front < 0; ++i) {
+                                if (!collapsedAt(i) && ++shown == qsizetype(keysym - '0'))
+                                    front = i;
+                            }
                         }
+                        QVERIFY(front >= 0);
+                        QVERIFY(!collapsedAt(front));
                         QCOMPARE(front, plan.firstKeyTab);
                     }
                 }
@@ -1265,6 +1277,89 @@ private slots:
         QCOMPARE(browser->typed, typed);
         QCOMPARE(browser->typedAfterTheUser, 0);
         QCOMPARE(env.output->lines(), printed);
+    }
+
+    /// A tab closed in the background after the list and before Return (the
+    /// window title unchanged, the log seconds behind): the log's positions
+    /// bring the asked tab's neighbour. Once a tab no key passes shows, the
+    /// keys stop; they are planned anew when the log catches up, else a line
+    /// says why nothing more was typed.
+    void aTabClosedInTheBackgroundIsNotReplacedByItsNeighbour_data() {
+        QTest::addColumn<bool>("logCatchesUp");
+        QTest::addColumn<QString>("inFront");
+        QTest::addColumn<QStringList>("printed");
+        QTest::newRow("the log catches up: the keys are planned anew")
+            << true << "Page 13" << QStringList{};
+        QTest::newRow("the log stays behind: nothing more is typed")
+            << false << "Page 9"
+            << QStringList{"activateTab() another tab than tab 13 came forward and the session "
+                           "log did not catch up with the browser; nothing more was typed"};
+    }
+    void aTabClosedInTheBackgroundIsNotReplacedByItsNeighbour() {
+        QFETCH(bool, logCatchesUp);
+        QFETCH(QString, inFront);
+        QFETCH(QStringList, printed);
+        TestEnvironment env;
+        const QString brave = QStringLiteral("com.brave.Browser");
+        const QString path =
+            SessionFileWriter::sessionPath(*env.browserProfiles->profileDirectory(brave), 1);
+        QStringList titles;
+        for (int i = 0; i < 30; ++i)
+            titles << QStringLiteral("Page %1").arg(i + 1);
+        QVERIFY(writeSessionOf(titles, *env.browserProfiles->profileDirectory(brave)));
+        auto windows = std::make_shared<FakeWindowSystem>();
+        auto browser = std::make_shared<TypedBrowser>(*windows, titles);
+        browser->logPath = path; // each switch is logged at once, the close is not
+        SessionBrowserPages pages(env.browserProfiles, {brave}, windows, browser, {});
+        QCOMPARE(pages.frontWindowTabs(brave).tabs.size(), 30);
+
+        browser->closeInBackground(1); // "Page 2"
+        pages.activateTab(listedTab(13), brave);
+        if (logCatchesUp) {
+            // The browser's next write holds the close.
+            QTRY_VERIFY(browser->typed > 0);
+            SessionFileWriter close;
+            close.closeTab(101);
+            for (int i = 2; i < 30; ++i)
+                close.setTabIndex(100 + i, i - 1);
+            QVERIFY(close.selectTab(1, std::int32_t(browser->front)).appendTo(path));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !pages.isActivating(),
+            int(SessionBrowserPages::kActivationBoundMs + SessionBrowserPages::kLogCatchUpMs) * 2);
+        QCOMPARE(windows->front->title, inFront + " - Brave");
+        QCOMPARE(env.output->lines(), printed);
+        QCOMPARE(browser->untargeted, 0);
+    }
+
+    /// A key the user presses while the keys are typed stops the keys left:
+    /// the two never mix in the browser.
+    void theUsersOwnKeyStopsTheKeys() {
+        TestEnvironment env;
+        const QString brave = QStringLiteral("com.brave.Browser");
+        // Untitled tabs: the Page keys go at their own pace.
+        SessionFileWriter log;
+        QStringList titles;
+        for (int i = 0; i < 60; ++i) {
+            titles << QStringLiteral("Tab %1").arg(i + 1);
+            log.openTab(1, 100 + i, i, QStringLiteral("https://t%1/").arg(i), QString());
+        }
+        QVERIFY(placed(log).writeTo(
+            SessionFileWriter::sessionPath(*env.browserProfiles->profileDirectory(brave), 1)));
+        auto windows = std::make_shared<FakeWindowSystem>();
+        auto browser = std::make_shared<TypedBrowser>(*windows, titles);
+        browser->userTypesAfterMs = 150;
+        SessionBrowserPages pages(env.browserProfiles, {brave}, windows, browser, {});
+
+        pages.activateTab(listedTab(30), brave); // Ctrl+8 and 22 Page Downs
+        QTRY_VERIFY_WITH_TIMEOUT(!pages.isActivating(),
+                                 int(SessionBrowserPages::kActivationBoundMs) * 3);
+        QVERIFY2(browser->typed < 23, qPrintable(QString::number(browser->typed)));
+        QCOMPARE(browser->typedAfterTheUser, 0);
+        QCOMPARE(env.output->lines(),
+                 QStringList{QStringLiteral("activateTab() the user typed; %1 of the 23 keys for "
+                                            "tab 30 were typed")
+                                 .arg(browser->typed)});
     }
 
     /// When the focus leaves after the first key, the browser shows the tab

@@ -197,6 +197,59 @@ private slots:
             << QList{loggedWindow(1, mail, placement(kLeft))}
             << desktop(kLeftWindow, "Inbox (3) - Brave", kLeft) << QList<DesktopWindow>{}
             << Front(SessionFrontWindow{0, 0, "Mail", false});
+        // Windows of the same size trade places when the window manager
+        // moves them, and the browser logs no move: the place alone does not
+        // tell, the title must show one of the window's tabs.
+        const QList<SessionTab> news{{51, "https://news/", "News"},
+                                     {52, "https://weather/", "Weather"}};
+        const QRect besideLeft = kLeft.translated(kLeft.width() + 20, 0);
+        QTest::newRow("two same-size windows swapped by the window manager")
+            << QList{loggedWindow(1, mail, placement(kLeft)),
+                     loggedWindow(2, news, placement(besideLeft))}
+            << desktop(kLeftWindow, "Mail - Brave", besideLeft)
+            << QList{desktop(kRightWindow, "News - Brave", kLeft)} << Front();
+        QTest::newRow("two same-size windows, each where the log has it")
+            << QList{loggedWindow(1, mail, placement(kLeft)),
+                     loggedWindow(2, news, placement(besideLeft))}
+            << desktop(kLeftWindow, "Mail - Brave", kLeft)
+            << QList{desktop(kRightWindow, "News - Brave", besideLeft)}
+            << Front(SessionFrontWindow{0, 0, "Mail", true});
+        // The private window shows a page one of the normal window's tabs has
+        // too, while the normal window shows a page its log has no title for:
+        // either of the two may be the logged one.
+        QTest::newRow("a maximized private window over a maximized normal one")
+            << QList{loggedWindow(1, mail, placement(kLeft, max))}
+            << desktop(kRightWindow, "Docs - Brave", kLeft, ShowState::Maximized)
+            << QList{desktop(kLeftWindow, "Unlogged page - Brave", kLeft, ShowState::Maximized)}
+            << Front();
+        QTest::newRow("a maximized normal window over a maximized private one")
+            << QList{loggedWindow(1, mail, placement(kLeft, max))}
+            << desktop(kLeftWindow, "Mail - Brave", kLeft, ShowState::Maximized)
+            << QList{desktop(kRightWindow, "Secret - Brave", kLeft, ShowState::Maximized)}
+            << Front(SessionFrontWindow{0, 0, "Mail", true});
+        QTest::newRow("bounds at the far end of int")
+            << QList{loggedWindow(1, mail,
+                                  WindowPlacement{2147483600, 2147483600, 2147483647, 2147483647,
+                                                  WindowShowState::Normal})}
+            << desktop(kLeftWindow, "Mail - Brave", kLeft) << QList<DesktopWindow>{} << Front();
+        // Tabs of the same title: the window title does not say which one is
+        // in front, never the first of them.
+        const QList<SessionTab> cats{{61, "https://x/cats.html", "Page about cats"},
+                                     {62, "https://x/cats.html?p=2", "Page about cats"},
+                                     {63, "https://x/dogs.html", "Dogs"},
+                                     {64, "https://x/cats.html?q=kittens", ""}};
+        QTest::newRow("same-titled tabs, the selected one untitled: the selected one")
+            << QList{loggedWindow(1, cats, placement(kLeft), 3)}
+            << desktop(kLeftWindow, "Page about cats - Brave", kLeft) << QList<DesktopWindow>{}
+            << Front(SessionFrontWindow{0, 3, "Page about cats", false});
+        QTest::newRow("same-titled tabs, the selected one titled otherwise: not known")
+            << QList{loggedWindow(1, cats, placement(kLeft), 2)}
+            << desktop(kLeftWindow, "Page about cats - Brave", kLeft) << QList<DesktopWindow>{}
+            << Front(SessionFrontWindow{0, 2, "Dogs", false, false});
+        QTest::newRow("same-titled tabs, the selected one among them")
+            << QList{loggedWindow(1, cats, placement(kLeft), 1)}
+            << desktop(kLeftWindow, "Page about cats - Brave", kLeft) << QList<DesktopWindow>{}
+            << Front(SessionFrontWindow{0, 1, "Page about cats", true});
         QTest::newRow("an untitled tab takes the window's title")
             << QList{loggedWindow(1, {{11, "https://x/", ""}}, placement(kLeft))}
             << desktop(kLeftWindow, "Error response - Brave", kLeft) << QList<DesktopWindow>{}
@@ -218,6 +271,7 @@ private slots:
             QCOMPARE(chosen->currentTab, expected->currentTab);
             QCOMPARE(chosen->currentTitle, expected->currentTitle);
             QCOMPARE(chosen->logCaughtUp, expected->logCaughtUp);
+            QCOMPARE(chosen->currentPageKnown, expected->currentPageKnown);
         }
     }
 
@@ -392,6 +446,30 @@ private slots:
         QCOMPARE(f.env.output->lines(),
                  QStringList{"activateTab() the browser window shows another page than its "
                              "session log; tab 5 was not brought forward"});
+    }
+
+    /// The page the copy actions and placeholders use: among tabs of the
+    /// window's title, the selected one when it may be that page, else none.
+    void theCurrentPageAmongSameTitledTabs() {
+        PagesFixture f;
+        SessionFileWriter log;
+        for (int i = 0; i < 4; ++i)
+            log.openTab(1, 101 + i, i, QStringLiteral("https://x/cats.html?p=%1").arg(i),
+                        "Page about cats");
+        log.openTab(1, 105, 4, "https://x/cats.html?q=kittens")
+            .openTab(1, 106, 5, "https://d/", "Dogs");
+        log.selectTab(1, 4).windowBounds(1, kLeft.x(), kLeft.y(), kLeft.width(), kLeft.height());
+        QVERIFY(log.writeTo(f.path));
+        f.windows->front = desktop(kLeftWindow, "Page about cats - Brave", kLeft);
+        QCOMPARE(f.pages->currentPage(kBrave),
+                 std::optional(PageAnswer{"Page about cats", "https://x/cats.html?q=kittens"}));
+        QCOMPARE(f.pages->frontWindowTabs(kBrave).tabs.at(4).title, "Page about cats");
+
+        // The log has the Dogs tab selected: which cats tab is in front
+        // cannot be told. The tabs are listed all the same.
+        QVERIFY(SessionFileWriter().selectTab(1, 5).appendTo(f.path));
+        QCOMPARE(f.pages->currentPage(kBrave), std::nullopt);
+        QCOMPARE(f.pages->frontWindowTabs(kBrave).tabs.size(), 6);
     }
 
     void aBrowserThatQuitBeforeReturnIsNamed() {
