@@ -662,12 +662,6 @@ void SessionBrowserPages::keysTyped(std::shared_ptr<Activation> activation) {
     confirm(activation);
 }
 
-bool SessionBrowserPages::showsTab(const QString& windowTitle, const Activation& activation,
-                                   qsizetype index) {
-    const std::optional<qsizetype> shown = shownTab(windowTitle, activation);
-    return shown && *shown == index;
-}
-
 std::optional<qsizetype> SessionBrowserPages::shownTab(const QString& windowTitle,
                                                        const Activation& activation) {
     for (const TitledTab& tab : activation.titledTabs) {

@@ -204,8 +204,6 @@ private:
     void typeInto(std::shared_ptr<Activation> activation, qsizetype from, qsizetype to,
                   std::function<void()> then);
     void keysTyped(std::shared_ptr<Activation> activation);
-    /// Whether `windowTitle` shows the tab at `index`, known by its own title.
-    static bool showsTab(const QString& windowTitle, const Activation& activation, qsizetype index);
     /// The tab the window title shows, known by its own title; none when it
     /// cannot tell.
     static std::optional<qsizetype> shownTab(const QString& windowTitle,

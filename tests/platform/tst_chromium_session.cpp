@@ -1340,7 +1340,7 @@ private slots:
         // Untitled tabs: the Page keys go at their own pace.
         SessionFileWriter log;
         QStringList titles;
-        for (int i = 0; i < 60; ++i) {
+        for (int i = 0; i < 200; ++i) {
             titles << QStringLiteral("Tab %1").arg(i + 1);
             log.openTab(1, 100 + i, i, QStringLiteral("https://t%1/").arg(i), QString());
         }
@@ -1348,17 +1348,17 @@ private slots:
             SessionFileWriter::sessionPath(*env.browserProfiles->profileDirectory(brave), 1)));
         auto windows = std::make_shared<FakeWindowSystem>();
         auto browser = std::make_shared<TypedBrowser>(*windows, titles);
-        browser->userTypesAfterMs = 150;
+        browser->userTypesAfterMs = 400; // well within the keys' 1.4 s
         SessionBrowserPages pages(env.browserProfiles, {brave}, windows, browser, {});
 
-        pages.activateTab(listedTab(30), brave); // Ctrl+8 and 22 Page Downs
+        pages.activateTab(listedTab(100), brave); // Ctrl+8 and 92 Page Downs
         QTRY_VERIFY_WITH_TIMEOUT(!pages.isActivating(),
                                  int(SessionBrowserPages::kActivationBoundMs) * 3);
-        QVERIFY2(browser->typed < 23, qPrintable(QString::number(browser->typed)));
+        QVERIFY2(browser->typed < 93, qPrintable(QString::number(browser->typed)));
         QCOMPARE(browser->typedAfterTheUser, 0);
         QCOMPARE(env.output->lines(),
-                 QStringList{QStringLiteral("activateTab() the user typed; %1 of the 23 keys for "
-                                            "tab 30 were typed")
+                 QStringList{QStringLiteral("activateTab() the user typed; %1 of the 93 keys for "
+                                            "tab 100 were typed")
                                  .arg(browser->typed)});
     }
 
