@@ -63,7 +63,7 @@ int lineHeight(const QString& line, const QFont& font) {
     option.setWrapMode(QTextOption::NoWrap);
     layout.setTextOption(option);
     layout.beginLayout();
-    const QTextLine laid = layout.createLine();
+    QTextLine laid = layout.createLine();
     qreal height = 0;
     if (laid.isValid()) {
         laid.setNumColumns(int(line.size()));

@@ -57,7 +57,9 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override { keys.append(event->key()); }
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Qt::white); }
+    void paintEvent(QPaintEvent*) override {
+        QPainter(this).fillRect(QRect(QPoint(), size()), Qt::white);
+    }
 };
 
 } // namespace
