@@ -1191,6 +1191,43 @@
         <source>These commands could not be saved: %@. They are kept and saved at the next start.</source>
         <translation>这些命令未能保存：%@。它们已被保留，将在下次启动时保存。</translation>
     </message>
+    <message>
+        <source>%@ bytes</source>
+        <translation>%@ 字节</translation>
+    </message>
+    <message>
+        <source>1 day</source>
+        <translation>1 天</translation>
+    </message>
+    <message>
+        <source>%@ days</source>
+        <translation>%@ 天</translation>
+    </message>
+    <message>
+        <source>%@ hr</source>
+        <translation>%@ 小时</translation>
+    </message>
+    <message>
+        <source>%@ min</source>
+        <translation>%@ 分钟</translation>
+    </message>
+    <message>
+        <source>, </source>
+        <comment>between the units of a duration: 1 hr, 30 min</comment>
+        <translation>，</translation>
+    </message>
+    <message>
+        <source>Memory:</source>
+        <translation>内存：</translation>
+    </message>
+    <message>
+        <source>Uptime:</source>
+        <translation>运行时间：</translation>
+    </message>
+    <message>
+        <source>Version:</source>
+        <translation>版本：</translation>
+    </message>
 </context>
 <context>
     <name>glyphwell::Symbol</name>
