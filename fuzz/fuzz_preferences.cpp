@@ -1,6 +1,6 @@
 // The preferences file: loaded at start-up (an unreadable one, or one that
 // stands for far more than its size, is moved aside; an entry that cannot be
-// written back is kept in a copy), read through the typed
+// read or written back is kept in a copy), read through the typed
 // settings keys, and saved again. What a save writes reads back whole, and the
 // last-run times hold only finite numbers, which the recent-first order needs.
 
@@ -74,14 +74,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Settings::lastStartupTime().read();
 
     // Every entry of a readable file is kept: loaded, or (when it cannot be
-    // written back) in a copy beside the file.
-    if (const auto stored = platform::PropertyList::parseDictionary(fuzz::bytesOf(data, size))) {
-        const QVariantMap loaded = defaults.persistentDomain();
-        const bool copied = !QDir(QFileInfo(path).absolutePath())
-                                 .entryList({QStringLiteral("defaults.unkept-*.plist")})
-                                 .isEmpty();
+    // written back) in a copy beside the file. A file with entries that do not
+    // read is copied, and its other entries are kept so too.
+    const QByteArray bytes = fuzz::bytesOf(data, size);
+    const bool copied = !QDir(QFileInfo(path).absolutePath())
+                             .entryList({QStringLiteral("defaults.unkept-*.plist")})
+                             .isEmpty();
+    const QVariantMap loaded = defaults.persistentDomain();
+    if (const auto stored = platform::PropertyList::parseDictionary(bytes)) {
         for (auto it = stored->cbegin(); it != stored->cend(); ++it)
             fuzz::expect(loaded.contains(it.key()) || copied);
+    } else if (const auto entries = platform::PropertyList::parseDictionaryEntries(bytes)) {
+        fuzz::expect(copied);
+        for (auto it = entries->read.cbegin(); it != entries->read.cend(); ++it)
+            fuzz::expect(loaded.contains(it.key()) ||
+                         !platform::PropertyList::normalized(QVariantMap{{it.key(), it.value()}}));
     }
 
     // A change saves the whole domain; what was saved loads again whole.

@@ -618,6 +618,14 @@ std::optional<QVariantMap> PropertyList::parseDictionary(const QByteArray& bytes
     return value->toMap();
 }
 
+std::optional<PropertyList::DictionaryEntries>
+PropertyList::parseDictionaryEntries(const QByteArray& bytes) {
+    if (bytes.isEmpty() || bytes.size() > std::numeric_limits<uint32_t>::max() ||
+        bytes.startsWith(QByteArray::fromRawData(binaryMagic, binaryHeaderSize)))
+        return std::nullopt;
+    return propertyListXml::readDictionaryEntries(bytes, valueLimit(bytes.size()));
+}
+
 std::optional<QByteArray> PropertyList::toXml(const QVariant& value) {
     const std::optional<QVariant> normal = normalize(value, 0);
     if (!normal)

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QList>
+#include <QString>
 #include <QVariant>
 #include <QVariantMap>
 #include <optional>
@@ -77,6 +79,38 @@ public:
 
     /// As `parse`, but none also when the root is not a dictionary.
     static std::optional<QVariantMap> parseDictionary(const QByteArray& bytes);
+
+    /// An entry of the root dictionary that `parseDictionaryEntries` could not read.
+    struct UnreadEntry {
+        /// The key as read; when the key itself does not read, its text as
+        /// the file holds it (references unresolved); empty for a value
+        /// without its key.
+        QString key;
+        bool keyRead = false;
+        /// The line of the file (from 1) where the entry starts.
+        qint64 line = 0;
+        /// The name of the value's element ("date", "integer"), or empty when
+        /// the key has no value.
+        QString element;
+    };
+
+    /// The entries of a root dictionary, each read on its own.
+    struct DictionaryEntries {
+        QVariantMap read;
+        QList<UnreadEntry> unread; ///< in the order of the file
+    };
+
+    /// The entries of an XML property list whose root is a dictionary, each
+    /// top-level entry read on its own: one that `parse` refuses (a date that
+    /// is no day of the calendar, an integer beyond 64 bits, a reference to a
+    /// surrogate, a NUL, a value without its key) is listed in `unread` and
+    /// the others are read as `parse` reads them. None when the bytes are no
+    /// XML the reader can follow (an unknown encoding, elements that do not
+    /// close, text between the entries, a reference to an entity other than
+    /// XML's own five, which only a doctype of the file could declare), the
+    /// root is no dictionary, the file is binary, or the document holds more
+    /// values than `valueLimit` allows. Takes time in proportion to the file.
+    static std::optional<DictionaryEntries> parseDictionaryEntries(const QByteArray& bytes);
 
     /// The XML form of `value` (UTF-8, with the standard header and doctype), or
     /// none when some part of it has no property-list form (see `normalized`)

@@ -260,6 +260,35 @@ public:
         return value;
     }
 
+    /// The entries of a root dictionary, each read on its own: an entry that
+    /// does not read is skipped to its end and listed. None where `document`
+    /// fails for another reason than an entry's contents.
+    std::optional<PropertyList::DictionaryEntries> dictionaryEntries() {
+        PropertyList::DictionaryEntries entries;
+        if (!skipMarkup())
+            return std::nullopt;
+        Tag tag;
+        if (!openTag(tag))
+            return std::nullopt;
+        if (tag.name == "plist" && !tag.empty) {
+            if (!skipMarkup())
+                return std::nullopt;
+            if (!closeTag("plist")) {
+                if (!openTag(tag) || tag.name != "dict" || !entriesOf(tag, entries) ||
+                    !skipMarkup() || !closeTag("plist"))
+                    return std::nullopt;
+            }
+        } else if (tag.name == "dict") {
+            if (!entriesOf(tag, entries))
+                return std::nullopt;
+        } else if (tag.name != "plist") {
+            return std::nullopt; // no dictionary at the root
+        }
+        if (!skipMarkup() || at_ != end_ || fatal_)
+            return std::nullopt;
+        return entries;
+    }
+
 private:
     struct Tag {
         std::string_view name;
@@ -426,6 +455,9 @@ private:
                 return false;
             out += QString::fromUcs4(&code, 1).toUtf8();
         } else {
+            // Only a doctype could declare another entity, and this reader
+            // expands none: such a document is not read, not even in part.
+            fatal_ = true;
             return false;
         }
         return true;
@@ -633,8 +665,17 @@ private:
     /// True for "<true/>" and "<true></true>" (white space or comments inside).
     bool emptyElement(const Tag& tag) { return tag.empty || (skipMarkup() && closeTag(tag.name)); }
 
+    /// Counts one value against the limit; false (for the whole document)
+    /// once it is spent.
+    bool spend() {
+        if (--budget_ >= 0)
+            return true;
+        fatal_ = true;
+        return false;
+    }
+
     std::optional<QVariant> element(const Tag& tag, int depth) {
-        if (--budget_ < 0)
+        if (!spend())
             return std::nullopt;
         const std::string_view name = tag.name;
         if (name == "dict" || name == "array") {
@@ -694,7 +735,7 @@ private:
             if (closeTag("dict"))
                 return map;
             Tag keyTag;
-            if (!openTag(keyTag) || keyTag.name != "key" || --budget_ < 0)
+            if (!openTag(keyTag) || keyTag.name != "key" || !spend())
                 return std::nullopt;
             std::optional<QString> key = textOf(keyTag);
             Tag valueTag;
@@ -709,9 +750,161 @@ private:
         }
     }
 
+    /// Reads the entries of the dictionary `tag` opened into `entries`;
+    /// false when the document cannot be followed past one of them.
+    bool entriesOf(const Tag& tag, PropertyList::DictionaryEntries& entries) {
+        if (!spend())
+            return false;
+        if (tag.empty)
+            return true;
+        while (true) {
+            if (!skipMarkup())
+                return false;
+            if (closeTag("dict"))
+                return true;
+            const char* entryStart = at_;
+            Tag keyTag;
+            if (!openTag(keyTag))
+                return false;
+            PropertyList::UnreadEntry unread;
+            if (keyTag.name != "key") {
+                // A value without its key.
+                at_ = entryStart;
+                if (!skipElement())
+                    return false;
+                unread.line = lineOf(entryStart);
+                unread.element = QString::fromUtf8(keyTag.name);
+                entries.unread.append(std::move(unread));
+                continue;
+            }
+            if (!spend())
+                return false;
+            const char* keyTextStart = at_;
+            std::optional<QString> key = textOf(keyTag);
+            if (fatal_)
+                return false;
+            if (!key) {
+                at_ = entryStart;
+                if (!skipElement())
+                    return false;
+                // The text between the tags, as the file holds it.
+                const std::string_view element(keyTextStart, std::size_t(at_ - keyTextStart));
+                unread.key = QString::fromUtf8(element.substr(0, element.rfind("</")));
+            } else {
+                unread.key = *key;
+                unread.keyRead = true;
+            }
+            if (!skipMarkup())
+                return false;
+            const char* valueStart = at_;
+            Tag valueTag;
+            if (startsWith("</") || !openTag(valueTag) || valueTag.name == "key") {
+                // A key without its value: what follows is read as the next entry.
+                at_ = valueStart;
+                unread.line = lineOf(entryStart);
+                entries.unread.append(std::move(unread));
+                continue;
+            }
+            std::optional<QVariant> value;
+            if (key)
+                value = element(valueTag, 1);
+            if (fatal_)
+                return false;
+            if (value) {
+                entries.read.insert(entries.read.constEnd(), *key, std::move(*value));
+                continue;
+            }
+            at_ = valueStart;
+            if (!skipElement())
+                return false;
+            unread.line = lineOf(entryStart);
+            unread.element = QString::fromUtf8(valueTag.name);
+            entries.unread.append(std::move(unread));
+        }
+    }
+
+    /// Moves past the element that starts at `at_`, whatever its contents, as
+    /// long as its tags nest and it closes with its own name. It keeps a
+    /// count of open elements, not a stack: any depth takes no more memory.
+    bool skipElement() {
+        Tag outer;
+        if (!openTag(outer))
+            return false;
+        if (outer.empty)
+            return true;
+        qint64 open = 1;
+        while (at_ < end_) {
+            if (*at_ != '<') {
+                const void* next = std::memchr(at_, '<', std::size_t(end_ - at_));
+                if (!next || !onlyKnownEntities(static_cast<const char*>(next)))
+                    return false;
+                at_ = static_cast<const char*>(next);
+            } else if (startsWith("<!--")) {
+                at_ += 4;
+                if (!skipPast("-->"))
+                    return false;
+            } else if (startsWith("<![CDATA[")) {
+                at_ += 9;
+                if (!skipPast("]]>"))
+                    return false;
+            } else if (startsWith("<?")) {
+                at_ += 2;
+                if (!skipPast("?>"))
+                    return false;
+            } else if (startsWith("</")) {
+                if (open == 1)
+                    return closeTag(outer.name);
+                if (!skipPast(">"))
+                    return false;
+                --open;
+            } else {
+                Tag inner;
+                if (!openTag(inner))
+                    return false;
+                if (!inner.empty)
+                    ++open;
+            }
+        }
+        return false;
+    }
+
+    /// False, for the whole document, when the text from `at_` to `stop`
+    /// refers to an entity other than XML's own five: a skipped entry is
+    /// held to the rule its reading would be.
+    bool onlyKnownEntities(const char* stop) {
+        const std::string_view text(at_, std::size_t(stop - at_));
+        for (std::size_t amp = text.find('&'); amp != std::string_view::npos;
+             amp = text.find('&', amp + 1)) {
+            // As `entity` reads it: the name ends at the first of these.
+            const std::size_t end = text.find_first_of("; \t\r\n&", amp + 1);
+            if (end == std::string_view::npos || text[end] != ';')
+                continue; // no reference at all
+            const std::string_view name = text.substr(amp + 1, end - amp - 1);
+            if (name.empty() || name[0] == '#')
+                continue; // a character reference
+            if (name != "amp" && name != "lt" && name != "gt" && name != "quot" && name != "apos") {
+                fatal_ = true;
+                return false;
+            }
+        }
+        return true;
+    }
+
+    /// The line (from 1) of `position`, which is never before the one
+    /// asked for last: the newlines between are counted once.
+    qint64 lineOf(const char* position) {
+        line_ += std::count(lineCountedTo_, position, '\n');
+        lineCountedTo_ = position;
+        return line_;
+    }
+
     const char* at_;
     const char* end_;
     qint64 budget_;
+    /// Set when the document is refused whatever entry the reading is in.
+    bool fatal_ = false;
+    const char* lineCountedTo_ = at_;
+    qint64 line_ = 1;
 };
 
 /// The encoding an XML declaration at the start of `bytes` names, or empty.
@@ -762,6 +955,14 @@ std::optional<QVariant> read(const QByteArray& bytes, qint64 valueLimit) {
     if (!utf8)
         return std::nullopt;
     return Reader(*utf8, valueLimit).document();
+}
+
+std::optional<PropertyList::DictionaryEntries> readDictionaryEntries(const QByteArray& bytes,
+                                                                     qint64 valueLimit) {
+    const std::optional<QByteArray> utf8 = asUtf8(bytes);
+    if (!utf8)
+        return std::nullopt;
+    return Reader(*utf8, valueLimit).dictionaryEntries();
 }
 
 QByteArray write(const QVariant& value, qint64* valueCount) {

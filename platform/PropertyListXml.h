@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PropertyList.h"
+
 #include <QByteArray>
 #include <QVariant>
 #include <optional>
@@ -33,6 +35,13 @@ namespace propertyListXml {
 /// `PropertyList::maxDepth`, more than `valueLimit` values (keys included),
 /// or a key or string holding U+0000.
 std::optional<QVariant> read(const QByteArray& bytes, qint64 valueLimit);
+
+/// The entries of a document whose root is a dictionary, each top-level entry
+/// read as `read` reads it and, when it does not read, skipped to its end and
+/// listed (see `PropertyList::parseDictionaryEntries`). None for a document
+/// `read` refuses for any other reason than the contents of an entry.
+std::optional<PropertyList::DictionaryEntries> readDictionaryEntries(const QByteArray& bytes,
+                                                                     qint64 valueLimit);
 
 /// The XML form of `value`, which must be in normal form
 /// (`PropertyList::normalized`), with the standard header and doctype; dates

@@ -124,7 +124,8 @@ int main(int argc, char** argv) {
         ok &= save(tips, folder, QStringLiteral("tips") + suffix);
         AcknowledgmentsWindowController acknowledgments(acknowledgedRepositories(), {});
         ok &= save(acknowledgments, folder, QStringLiteral("acknowledgments") + suffix);
-        PerformanceWindowController diagnostics(*environment.userDefaults, services.versionText);
+        PerformanceWindowController diagnostics(*environment.userDefaults,
+                                                AppVersion{"0.1.0", "1"});
         diagnostics.adjustSize();
         ok &= save(diagnostics, folder, QStringLiteral("diagnostics") + suffix);
 

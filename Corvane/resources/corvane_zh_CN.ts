@@ -1188,12 +1188,41 @@
         <translation>这台电脑上没有设置邮件程序。请写信至 %@ 联系我们。</translation>
     </message>
     <message>
-        <source>Safari history and bookmarks</source>
-        <translation type="unfinished"></translation>
+        <source>%@ bytes</source>
+        <translation>%@ 字节</translation>
     </message>
     <message>
-        <source>For Corvane to search Safari history and bookmarks, you need to allow access to the related folder of Safari.</source>
-        <translation type="unfinished"></translation>
+        <source>1 day</source>
+        <translation>1 天</translation>
+    </message>
+    <message>
+        <source>%@ days</source>
+        <translation>%@ 天</translation>
+    </message>
+    <message>
+        <source>%@ hr</source>
+        <translation>%@ 小时</translation>
+    </message>
+    <message>
+        <source>%@ min</source>
+        <translation>%@ 分钟</translation>
+    </message>
+    <message>
+        <source>, </source>
+        <comment>between the units of a duration: 1 hr, 30 min</comment>
+        <translation>，</translation>
+    </message>
+    <message>
+        <source>Memory:</source>
+        <translation>内存：</translation>
+    </message>
+    <message>
+        <source>Uptime:</source>
+        <translation>运行时间：</translation>
+    </message>
+    <message>
+        <source>Version:</source>
+        <translation>版本：</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,7 @@
 #include "settings/PerformanceWindowController.h"
 
 #include "base/BackgroundWindowMover.h"
+#include "base/Localization.h"
 #include "platform/UserDefaults.h"
 
 #include <QFile>
@@ -36,7 +37,7 @@ QColor PerformanceWindowController::memoryColor(qint64 bytes) {
 
 QString PerformanceWindowController::formatBytes(qint64 bytes) {
     if (bytes < 1000)
-        return QStringLiteral("%1 bytes").arg(bytes);
+        return fillFormat(Corvane::tr("%@ bytes"), {QString::number(bytes)});
     if (bytes < 1'000'000)
         return QStringLiteral("%1 KB").arg(qRound(bytes / 1e3));
     if (bytes < 1'000'000'000)
@@ -50,16 +51,22 @@ QString PerformanceWindowController::formatUptime(qint64 seconds) {
                  minutes = seconds % 3600 / 60;
     QStringList parts;
     if (days > 0)
-        parts << (days == 1 ? QStringLiteral("1 day") : QStringLiteral("%1 days").arg(days));
+        parts << (days == 1 ? Corvane::tr("1 day")
+                            : fillFormat(Corvane::tr("%@ days"), {QString::number(days)}));
     if (hours > 0)
-        parts << QStringLiteral("%1 hr").arg(hours);
+        parts << fillFormat(Corvane::tr("%@ hr"), {QString::number(hours)});
     if (minutes > 0 || parts.isEmpty())
-        parts << QStringLiteral("%1 min").arg(minutes);
-    return parts.join(QStringLiteral(", "));
+        parts << fillFormat(Corvane::tr("%@ min"), {QString::number(minutes)});
+    return parts.join(Corvane::tr(", ", "between the units of a duration: 1 hr, 30 min"));
+}
+
+QString PerformanceWindowController::versionValue(const AppVersion& version) {
+    return shownVersionField(version.version) + QStringLiteral(" (") +
+           shownVersionField(version.buildNumber) + u')';
 }
 
 PerformanceWindowController::PerformanceWindowController(platform::UserDefaults& defaults,
-                                                         QString versionText,
+                                                         const AppVersion& version,
                                                          MemoryReader readMemory, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
     , defaults_(defaults)
@@ -75,9 +82,9 @@ PerformanceWindowController::PerformanceWindowController(platform::UserDefaults&
     grid->setContentsMargins(10, 10, 10, 10);
     grid->setHorizontalSpacing(10);
     grid->setColumnMinimumWidth(0, 70);
-    memoryLabel_ = addLine(QStringLiteral("Memory"));
-    uptimeLabel_ = addLine(QStringLiteral("Uptime"));
-    versionLabel_ = addLine(QStringLiteral("Version"));
+    memoryLabel_ = addLine(QStringLiteral("memory"), Corvane::tr("Memory:"));
+    uptimeLabel_ = addLine(QStringLiteral("uptime"), Corvane::tr("Uptime:"));
+    versionLabel_ = addLine(QStringLiteral("version"), Corvane::tr("Version:"));
     auto* close = new QToolButton(this);
     close->setObjectName(QStringLiteral("closeWindow"));
     close->setText(QStringLiteral("×"));
@@ -85,7 +92,7 @@ PerformanceWindowController::PerformanceWindowController(platform::UserDefaults&
     close->setFocusPolicy(Qt::NoFocus);
     connect(close, &QToolButton::clicked, this, &QWidget::close);
     grid->addWidget(close, 0, 2, Qt::AlignTop | Qt::AlignRight);
-    setValue(versionLabel_, versionText, palette().color(QPalette::WindowText));
+    setValue(versionLabel_, versionValue(version), palette().color(QPalette::WindowText));
 
     // The timers run for the life of the panel, shown or not.
     auto* memoryTimer = new QTimer(this);
@@ -100,10 +107,11 @@ PerformanceWindowController::PerformanceWindowController(platform::UserDefaults&
     updateUptimeLabel();
 }
 
-QLabel* PerformanceWindowController::addLine(const QString& title) {
+QLabel* PerformanceWindowController::addLine(const QString& name, const QString& title) {
     auto* grid = static_cast<QGridLayout*>(layout());
     const int row = grid->rowCount() == 1 && !grid->itemAtPosition(0, 0) ? 0 : grid->rowCount();
-    auto* titleLabel = new QLabel(title + u':', this);
+    auto* titleLabel = new QLabel(title, this);
+    titleLabel->setObjectName(name + QStringLiteral("Title"));
     QFont font = titleLabel->font();
     font.setPointSizeF(14 * font.pointSizeF() / 13);
     titleLabel->setFont(font);
@@ -115,7 +123,7 @@ QLabel* PerformanceWindowController::addLine(const QString& title) {
     secondary.setColor(QPalette::Text, colour);
     titleLabel->setPalette(secondary);
     auto* value = new QLabel(this);
-    value->setObjectName(title.toLower());
+    value->setObjectName(name);
     font.setWeight(QFont::DemiBold);
     font.setStyleHint(QFont::Monospace); // steady digits while the figure changes
     font.setFamily(QStringLiteral("monospace"));

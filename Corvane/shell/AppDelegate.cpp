@@ -244,7 +244,7 @@ AcknowledgmentsWindowController& AppDelegate::acknowledgmentsWindowController() 
 PerformanceWindowController& AppDelegate::performanceWindowController() {
     if (!performanceWindow_)
         performanceWindow_ = std::make_unique<PerformanceWindowController>(
-            *deps_.settings.defaults, deps_.settings.versionText);
+            *deps_.settings.defaults, AppVersion::ofApplication());
     return *performanceWindow_;
 }
 

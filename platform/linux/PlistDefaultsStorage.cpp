@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace corvane::platform::linux_impl {
 
@@ -36,10 +37,16 @@ QVariantMap PlistDefaultsStorage::load() {
     if (file.outcome == Outcome::Missing)
         return {}; // a new user: nothing stored yet
 
+    unsavable_.clear();
     QString problem = file.problem;
     if (file.isRead()) {
         if (auto domain = PropertyList::parseDictionary(file.bytes))
-            return keepableEntries(*domain);
+            return keepableEntries(*domain, {});
+        // One entry the reader refuses costs only itself: the entries are
+        // read again one by one, and the file is kept for the ones that fail.
+        if (auto entries = PropertyList::parseDictionaryEntries(file.bytes);
+            entries && !entries->unread.isEmpty())
+            return keepableEntries(entries->read, entries->unread);
         problem = QStringLiteral("not a property-list dictionary");
     }
 
@@ -51,13 +58,42 @@ QVariantMap PlistDefaultsStorage::load() {
     return {};
 }
 
-QVariantMap PlistDefaultsStorage::keepableEntries(QVariantMap domain) const {
+namespace {
+
+/// How the report line names an entry that does not read: by its key and the
+/// line it starts on. A key that does not read itself is shown as the file
+/// holds it, its control characters written out and a long one cut short.
+QString unreadEntryName(const PropertyList::UnreadEntry& entry) {
+    const QString line = QStringLiteral("line %1").arg(entry.line);
+    if (!entry.keyRead && entry.key.isEmpty())
+        return QStringLiteral("<%1> without a key (%2)").arg(entry.element, line);
+    constexpr qsizetype longest = 80;
+    QString key;
+    for (const QChar c : QStringView(entry.key).first(std::min(entry.key.size(), longest))) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            key += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QChar(u'0'));
+        else
+            key += c;
+    }
+    if (entry.key.size() > longest)
+        key += QStringLiteral("...");
+    if (!entry.keyRead)
+        return QStringLiteral("the key \"%1\" (%2)").arg(key, line);
+    if (entry.element.isEmpty())
+        return QStringLiteral("\"%1\" (no value, %2)").arg(key, line);
+    return QStringLiteral("\"%1\" (<%2> at %3)").arg(key, entry.element, line);
+}
+
+} // namespace
+
+QVariantMap PlistDefaultsStorage::keepableEntries(QVariantMap domain,
+                                                  const QList<PropertyList::UnreadEntry>& unread) {
     QStringList unkept;
     for (auto [key, value] : domain.asKeyValueRange()) {
         if (!PropertyList::normalized(QVariantMap{{key, value}})) // the key counts too
             unkept.append(key);
     }
-    if (unkept.isEmpty())
+    if (unkept.isEmpty() && unread.isEmpty())
         return domain;
     // The file stays as it is until the next save; a copy keeps these entries
     // past it. Without a copy the whole file is moved aside instead, and
@@ -68,24 +104,40 @@ QVariantMap PlistDefaultsStorage::keepableEntries(QVariantMap domain) const {
         QStringLiteral("plist"));
     if (copy.isEmpty() || !PrivateFile::copy(filePath_, copy))
         copy = PrivateFile::moveAside(filePath_, QStringLiteral("plist"));
-    const QString keys = QStringLiteral("\"%1\"").arg(unkept.join(QStringLiteral("\", \"")));
+    QStringList losses;
+    if (!unkept.isEmpty())
+        losses.append(QStringLiteral("\"%1\" hold a value that cannot be written back (a date "
+                                     "beyond the calendar, or text XML cannot carry)")
+                          .arg(unkept.join(QStringLiteral("\", \""))));
+    if (!unread.isEmpty()) {
+        QStringList names;
+        for (const PropertyList::UnreadEntry& entry : unread)
+            names.append(unreadEntryName(entry));
+        losses.append(QStringLiteral("these entries cannot be read: %1")
+                          .arg(names.join(QStringLiteral(", "))));
+    }
     if (copy.isEmpty()) {
-        report(QStringLiteral("loadUserDefaults() %1: %2 hold a value that cannot be written back "
-                              "(a date beyond the calendar, or text XML cannot carry) and no "
-                              "copy could be made; preferences will not be saved")
-                   .arg(filePath_, keys));
+        // The entries that do not read exist only in the file: no save may
+        // replace it.
+        if (!unread.isEmpty())
+            unsavable_ = QStringLiteral("the file holds entries that cannot be read, and no copy "
+                                        "of it could be made");
+        report(QStringLiteral("loadUserDefaults() %1: %2; no copy could be made; preferences "
+                              "will not be saved")
+                   .arg(filePath_, losses.join(QStringLiteral("; "))));
         return domain;
     }
     for (const QString& key : unkept)
         domain.remove(key);
-    report(QStringLiteral("loadUserDefaults() %1: %2 hold a value that cannot be written back "
-                          "(a date beyond the calendar, or text XML cannot carry); the file "
-                          "is kept at %3; continuing without them")
-               .arg(filePath_, keys, copy));
+    report(QStringLiteral("loadUserDefaults() %1: %2; the file is kept at %3; continuing without "
+                          "them")
+               .arg(filePath_, losses.join(QStringLiteral("; ")), copy));
     return domain;
 }
 
 bool PlistDefaultsStorage::save(const QVariantMap& domain, QString& problem) {
+    if (!unsavable_.isEmpty())
+        return failSave(unsavable_, problem);
     const QString folder = QFileInfo(filePath_).absolutePath();
     if (!Paths::ensurePrivateDirectory(folder))
         return failSave(QStringLiteral("the folder %1 cannot be made private").arg(folder),

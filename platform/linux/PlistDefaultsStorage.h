@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../PropertyList.h"
 #include "../UserDefaults.h"
 
 #include <QString>
@@ -25,11 +26,15 @@ namespace corvane::platform::linux_impl {
 ///
 /// An entry whose value reads but cannot be written back (a date beyond
 /// QDateTime's range or NaN, text an XML 1.0 file cannot carry; see
-/// `PropertyList::normalized`) is never dropped silently: the file is first
-/// copied to "defaults.unkept-20250101T120000Z.plist" beside it (or, when no
-/// copy can be made, moved aside as above), one line names the entries and
-/// the copy, and the other entries load. When neither can be made the
-/// entries load as read, so every save fails rather than delete them.
+/// `PropertyList::normalized`), or that does not read at all while the file
+/// is XML the reader can follow (a date that is no day of the calendar, an
+/// integer beyond 64 bits, a NUL; see `PropertyList::parseDictionaryEntries`),
+/// is never dropped silently: the file is first copied to
+/// "defaults.unkept-20250101T120000Z.plist" beside it (or, when no copy can be
+/// made, moved aside as above), one line names the entries (an unread one by
+/// its key and line) and the copy, and the other entries load. When neither
+/// can be made the entries load as read and every save fails rather than
+/// delete them.
 ///
 /// A save never writes a file that the load would refuse: a domain whose file
 /// would be over the limit is not written, and that save fails. Every failed
@@ -54,8 +59,9 @@ public:
 
 private:
     /// `domain` without the entries that cannot be written back, once the
-    /// file holding them is kept elsewhere and the loss is reported.
-    QVariantMap keepableEntries(QVariantMap domain) const;
+    /// file holding them and the `unread` entries is kept elsewhere and the
+    /// loss is reported.
+    QVariantMap keepableEntries(QVariantMap domain, const QList<PropertyList::UnreadEntry>& unread);
     void report(const QString& line) const;
     /// Prints why a save failed and hands the reason on; false.
     bool failSave(QString why, QString& problem) const;
@@ -63,6 +69,8 @@ private:
     QString filePath_;
     std::shared_ptr<OutputSink> output_;
     qint64 largestFile_;
+    /// Why no save may replace the file; empty when saves may.
+    QString unsavable_;
 };
 
 } // namespace corvane::platform::linux_impl

@@ -93,6 +93,20 @@ QByteArray binaryPreferencesWith(const QByteArray& key, const QByteArray& value)
     return bytes + trailer;
 }
 
+/// An XML preferences file: {"before": "kept", "after": 7} with `entry`
+/// between them on line 5.
+QByteArray xmlPreferencesAround(const QByteArray& entry) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<plist version=\"1.0\">\n"
+           "<dict>\n"
+           "\t<key>before</key><string>kept</string>\n\t" +
+           entry +
+           "\n"
+           "\t<key>after</key><integer>7</integer>\n"
+           "</dict>\n"
+           "</plist>\n";
+}
+
 /// The files in `folder` other than the ones named.
 QStringList otherFiles(const QString& folder, const QStringList& known) {
     QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
@@ -407,12 +421,32 @@ private slots:
         QTest::newRow("array root") << *PropertyList::toXml(QVariantList{1, 2});
         QTest::newRow("truncated binary")
             << PropertyList::toBinary(QVariantMap{{"showMenuItems", false}})->chopped(5);
-        // Freeing so deep a tree overflowed the stack on every launch.
-        QTest::newRow("xml nested 400,000 levels")
-            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist "
-               "version=\"1.0\">\n<dict><key>k</key>" +
-                   QByteArray("<array>").repeated(400000) +
-                   QByteArray("</array>").repeated(400000) + "</dict>\n</plist>\n";
+        // Files that are no XML the reader can follow are set aside whole,
+        // even when their first entries read.
+        QTest::newRow("unknown encoding")
+            << QByteArray("<?xml version=\"1.0\" encoding=\"x-no-such\"?>\n<plist><dict>"
+                          "<key>a</key><true/></dict></plist>\n");
+        QTest::newRow("dictionary that does not close")
+            << QByteArray("<?xml version=\"1.0\"?>\n<plist><dict><key>a</key><true/>"
+                          "<key>b</key><false/>");
+        QTest::newRow("an element that does not close")
+            << xmlPreferencesAround("<key>k</key><array><string>x</string>");
+        QTest::newRow("text between the entries")
+            << xmlPreferencesAround("stray text<key>k</key><true/>");
+        // Entities a doctype declares are expanded by no reader of ours: the
+        // file is refused whole, also when the entry holding the reference
+        // fails first for another reason.
+        const auto withEntities = [](const QByteArray& entry) {
+            QByteArray document = xmlPreferencesAround(entry);
+            document.insert(document.indexOf('\n') + 1,
+                            "<!DOCTYPE plist [<!ENTITY a \"aaaaaaaaaa\">"
+                            "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">]>\n");
+            return document;
+        };
+        QTest::newRow("entity declared in the doctype")
+            << withEntities("<key>k</key><string>&b;</string>");
+        QTest::newRow("entity in an entry that fails for another reason")
+            << withEntities("<key>k</key><array><integer>x</integer><string>&b;</string></array>");
         // A dictionary whose one key is "a\0" (UTF-16): libplist aborted on it.
         // A few hundred bytes that stand for 131,072 strings.
         QTest::newRow("binary of shared references") << sharedReferenceBomb(17);
@@ -493,6 +527,92 @@ private slots:
         UserDefaults reloaded(storage());
         QCOMPARE(reloaded.persistentDomain(),
                  (QVariantMap{{"kept", true}, {"isFirstLaunch", false}}));
+        QCOMPARE(output_->lines().size(), 1);
+    }
+
+    // An entry the reader refuses costs only itself: the other entries load,
+    // the file is copied first and one line names the entry by key and line.
+    // A file holding several such entries makes one copy and one line.
+    void entriesThatCannotBeReadAreKeptInACopy_data() {
+        QTest::addColumn<QByteArray>("entry");
+        QTest::addColumn<QStringList>("named");
+        const QByteArray deepArray =
+            QByteArray("<array>").repeated(400000) + QByteArray("</array>").repeated(400000);
+        const QList<std::tuple<const char*, QByteArray, QStringList>> rows{
+            {"30 February",
+             "<key>when</key><date>2024-02-30T10:00:00Z</date>",
+             {"\"when\" (<date> at line 5)"}},
+            {"hour 24",
+             "<key>when</key><date>2024-02-10T24:00:00Z</date>",
+             {"\"when\" (<date> at line 5)"}},
+            {"leap second",
+             "<key>when</key><date>2016-12-31T23:59:60Z</date>",
+             {"\"when\" (<date> at line 5)"}},
+            {"integer past 64 bits",
+             "<key>big</key><integer>18446744073709551616</integer>",
+             {"\"big\" (<integer> at line 5)"}},
+            {"NUL in a string",
+             QByteArray("<key>nul</key><string>a\0b</string>", 34),
+             {"\"nul\" (<string> at line 5)"}},
+            {"NUL in a key",
+             QByteArray("<key>a\0b</key><true/>", 21),
+             {"the key \"a\\x00b\" (line 5)"}},
+            {"reference to a surrogate",
+             "<key>half</key><string>&#xD800;</string>",
+             {"\"half\" (<string> at line 5)"}},
+            {"surrogate in a key",
+             "<key>x&#xD800;</key><true/>",
+             {"the key \"x&#xD800;\" (line 5)"}},
+            {"odd value deep in a list",
+             "<key>list</key><array><integer>1</integer><dict><key>d</key>"
+             "<date>2024-02-30T10:00:00Z</date></dict></array>",
+             {"\"list\" (<array> at line 5)"}},
+            // Freeing so deep a tree overflowed the stack on every launch.
+            {"nested 400,000 levels",
+             "<key>deep</key>" + deepArray,
+             {"\"deep\" (<array> at line 5)"}},
+            {"value without its key", "<integer>5</integer>", {"<integer> without a key (line 5)"}},
+            {"key without its value", "<key>lonely</key>", {"\"lonely\" (no value, line 5)"}},
+            {"several, one that reads but cannot be written back",
+             "<key>when</key><date>2024-02-30T10:00:00Z</date>\n"
+             "<key>far</key><date>300000000-01-01T00:00:00Z</date>\n"
+             "<key>big</key><integer>-9223372036854775809</integer>",
+             {"\"far\" hold a value that cannot be written back",
+              "these entries cannot be read: \"when\" (<date> at line 5), \"big\" (<integer> at "
+              "line 7)"}},
+        };
+        for (const auto& [name, entry, named] : rows)
+            QTest::newRow(name) << entry << named;
+    }
+    void entriesThatCannotBeReadAreKeptInACopy() {
+        QFETCH(QByteArray, entry);
+        QFETCH(QStringList, named);
+        const QByteArray contents = xmlPreferencesAround(entry);
+        QVERIFY(writeFile(file_, contents));
+        const QVariantMap others{{"before", QStringLiteral("kept")}, {"after", qint64(7)}};
+        {
+            UserDefaults defaults(storage());
+            QCOMPARE(defaults.persistentDomain(), others);
+            QCOMPARE(output_->lines().size(), 1);
+            const QString line = output_->lines().first();
+            const QStringList copies = otherFiles(folder_, {"defaults.plist"});
+            QCOMPARE(copies.size(), 1);
+            QVERIFY2(copies.first().startsWith("defaults.unkept-"), qPrintable(copies.first()));
+            QVERIFY2(line.startsWith("loadUserDefaults() " + file_) &&
+                         line.contains(copies.first()),
+                     qPrintable(line));
+            for (const QString& name : named)
+                QVERIFY2(line.contains(name), qPrintable(line));
+            QCOMPARE(readAll(QDir(folder_).filePath(copies.first())), contents);
+
+            // The next save writes the entries that read and leaves the copy whole.
+            QVERIFY(defaults.setValue("isFirstLaunch", false));
+            QVERIFY(defaults.lastSaveProblem().isEmpty());
+            QCOMPARE(readAll(QDir(folder_).filePath(copies.first())), contents);
+        }
+        QVariantMap saved = others;
+        saved.insert("isFirstLaunch", false);
+        QCOMPARE(UserDefaults(storage()).persistentDomain(), saved);
         QCOMPARE(output_->lines().size(), 1);
     }
 

@@ -1,6 +1,7 @@
 // The quick-start, tips, acknowledgments and diagnostics windows: fixed page
 // sizes, Return closing a tutorial window, the acknowledged projects, and the
 // diagnostics panel's real memory figure and thresholds.
+#include "base/Localization.h"
 #include "base/WindowPlacement.h"
 #include "fixtures/MouseDrag.h"
 #include "fixtures/SettingsHarness.h"
@@ -31,6 +32,11 @@ class SmallWindowsTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void cleanup() {
+        installTranslations(*QCoreApplication::instance(),
+                            QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+
     void tutorialPagesHaveFixedSizesAndReturnCloses_data() {
         QTest::addColumn<int>("type");
         QTest::addColumn<QSize>("size");
@@ -135,7 +141,7 @@ private slots:
                                                                       [](const QUrl&) {});
         else
             shown = std::make_unique<PerformanceWindowController>(*harness.environment.userDefaults,
-                                                                  "Version 1.2.0 (120)");
+                                                                  AppVersion{"1.2.0", "120"});
         shown->move(50, 40);
         shown->show();
         QVERIFY(QTest::qWaitForWindowExposed(shown.get()));
@@ -324,10 +330,12 @@ private slots:
         QVERIFY(qAbs(*bytes - resident * sysconf(_SC_PAGESIZE)) < 8'000'000);
 
         SettingsHarness harness;
-        PerformanceWindowController panel(*harness.environment.userDefaults, "Version 1.2.0 (120)");
+        PerformanceWindowController panel(*harness.environment.userDefaults,
+                                          AppVersion{"1.2.0", "120"});
         QCOMPARE(panel.memoryLabel()->text().isEmpty(), false);
         QVERIFY(panel.memoryLabel()->text().endsWith(" MB"));
-        QCOMPARE(panel.versionLabel()->text(), "Version 1.2.0 (120)");
+        // The title says "Version": the value holds the numbers alone.
+        QCOMPARE(panel.versionLabel()->text(), "1.2.0 (120)");
         QVERIFY(panel.uptimeLabel()->text().isEmpty()); // no launch time recorded
         QVERIFY(panel.testAttribute(Qt::WA_ShowWithoutActivating));
 
@@ -340,7 +348,7 @@ private slots:
     void failedMemoryReadKeepsTheLastFigure() {
         SettingsHarness harness;
         std::optional<qint64> next = 150'000'000;
-        PerformanceWindowController panel(*harness.environment.userDefaults, "v",
+        PerformanceWindowController panel(*harness.environment.userDefaults, AppVersion{},
                                           [&next] { return next; });
         QCOMPARE(panel.memoryLabel()->text(), "150.0 MB");
         panel.show();
@@ -348,6 +356,30 @@ private slots:
         next.reset();
         panel.updateMemoryLabel();
         QCOMPARE(panel.memoryLabel()->text(), "150.0 MB");
+    }
+
+    // Every text of the panel is in the user's language, and the word
+    // "version" shows once: in the title, not again in the value.
+    void diagnosticsSpeakTheUsersLanguage() {
+        SettingsHarness harness;
+        harness.environment.userDefaults->setValue(
+            "lastStartupTime", QDateTime::currentDateTimeUtc().addSecs(-(3600 + 1800 + 20)));
+        const auto lines = [&harness] {
+            PerformanceWindowController panel(*harness.environment.userDefaults,
+                                              AppVersion{"0.1.0", "1"}, [] { return qint64(999); });
+            QStringList shown;
+            for (const QString name : {"memory", "uptime", "version"})
+                shown << panel.findChild<QLabel*>(name + QStringLiteral("Title"))->text() + " " +
+                             panel.findChild<QLabel*>(name)->text();
+            return shown;
+        };
+        QCOMPARE(lines(),
+                 (QStringList{"Memory: 999 bytes", "Uptime: 1 hr, 30 min", "Version: 0.1.0 (1)"}));
+        QVERIFY(installTranslations(*QCoreApplication::instance(),
+                                    QLocale(QLocale::Chinese, QLocale::China)));
+        QCOMPARE(lines(), (QStringList{QString::fromUtf8("内存： 999 字节"),
+                                       QString::fromUtf8("运行时间： 1 小时，30 分钟"),
+                                       QString::fromUtf8("版本： 0.1.0 (1)")}));
     }
 
     void memoryThresholds_data() {
