@@ -431,9 +431,10 @@ private slots:
     }
 
     // A second start that finds the name owned by a program that does not
-    // answer (stopped here) ends with one printed line instead of running as
-    // a second full program; its request is withdrawn: once the running
-    // program resumes, it does not carry it out after all.
+    // answer (stopped here) ends instead of running as a second full program,
+    // with one printed line when it starts to wait in vain and one when it
+    // gives up; its request is withdrawn: once the running program resumes,
+    // it does not carry it out after all.
     void secondStartEndsWhenTheRunningOneDoesNotAnswer() {
         QVERIFY(!paletteShown());
         QCOMPARE(::kill(pid_t(corvanePid_), SIGSTOP), 0);
@@ -449,10 +450,12 @@ private slots:
         QCOMPARE(second.exitCode(), 1);
         const QStringList lines = QString::fromUtf8(second.readAllStandardError())
                                       .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        QCOMPARE(lines.size(), 1);
-        QVERIFY2(lines.first().contains(QStringLiteral("did not answer within 25 s")) &&
-                     lines.first().contains(QStringLiteral("will not be carried out")),
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines.first().contains(QStringLiteral("has not answered for 3 s")),
                  qPrintable(lines.first()));
+        QVERIFY2(lines.last().contains(QStringLiteral("did not answer within 25 s")) &&
+                     lines.last().contains(QStringLiteral("will not be carried out")),
+                 qPrintable(lines.last()));
 
         // The program takes its calls in order: once it has answered this
         // one, it has had the withdrawn request, and no tab search opened.
