@@ -252,7 +252,10 @@ struct BigLogPalette {
             SessionBrowserPages::HistoryTitles());
         forward.target = pages.get();
         harness.controller->setView(&view);
+        // Laid out as the palette's table lays out its rows.
         list.setUniformItemSizes(true);
+        list.setLayoutMode(QListView::Batched);
+        list.setBatchSize(10000);
         list.setModel(&harness.controller->model());
         list.resize(600, 500);
         list.show();

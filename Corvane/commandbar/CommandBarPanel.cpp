@@ -90,6 +90,10 @@ CommandBarPanel::CommandBarPanel(CommandBarWindowController& controller,
     tableView_->setObjectName(QStringLiteral("tableView"));
     tableView_->setFrameShape(QFrame::NoFrame);
     tableView_->setUniformItemSizes(true);
+    // A window's tabs may make hundreds of thousands of rows: they are laid
+    // out a batch per turn of the event loop, never all at once.
+    tableView_->setLayoutMode(QListView::Batched);
+    tableView_->setBatchSize(10000);
     tableView_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     tableView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* cells = new CommandCellDelegate(

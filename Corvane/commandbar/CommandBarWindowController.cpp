@@ -330,7 +330,12 @@ void CommandBarWindowController::tabRowsArrived(std::uint64_t build, CommandList
 void CommandBarWindowController::applyRows(QList<Command> rows, bool scrollToTop) {
     if (scrollToTop && view_)
         view_->ensureRowVisible(0);
-    model_.setCommands(std::move(rows));
+    // A list of many thousands of rows (a window's tabs) takes long to free:
+    // a worker frees the rows replaced.
+    QList<Command> replaced = model_.replaceCommands(std::move(rows));
+    if (!replaced.isEmpty())
+        deps_.scheduler.runInteractive(
+            [replaced = std::move(replaced)]() mutable { replaced = {}; });
     // The table keeps a selection whenever it has rows, so Return always has
     // a row to run.
     if (model_.rowCount() > 0)

@@ -2,6 +2,8 @@
 
 #include "base/AppFacts.h"
 
+#include <utility>
+
 namespace corvane {
 
 int CommandListModel::rowCount(const QModelIndex& parent) const {
@@ -35,6 +37,13 @@ void CommandListModel::setCommands(QList<Command> commands) {
     beginResetModel();
     commands_ = std::move(commands);
     endResetModel();
+}
+
+QList<Command> CommandListModel::replaceCommands(QList<Command> commands) {
+    beginResetModel();
+    QList<Command> replaced = std::exchange(commands_, std::move(commands));
+    endResetModel();
+    return replaced;
 }
 
 const Command* CommandListModel::commandAt(int row) const {

@@ -29,6 +29,8 @@ public:
 
     /// Replaces every row (one reset, no animation).
     void setCommands(QList<Command> commands);
+    /// `setCommands`, giving the rows replaced instead of freeing them.
+    QList<Command> replaceCommands(QList<Command> commands);
     const QList<Command>& commands() const { return commands_; }
     /// The row at `row`; null outside the list.
     const Command* commandAt(int row) const;
