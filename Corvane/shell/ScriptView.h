@@ -16,8 +16,8 @@ namespace corvane {
 /// line longer than that is held as several pieces that continue it (drawn
 /// without a number of their own), and short lines share a piece, up to
 /// `kMostLinesPerPiece` of them, each after a line separator (U+2028). So a
-/// text of a million characters is at most a few thousand pieces, whether it
-/// is one line or half a million.
+/// text of a million characters is never more than about ten thousand
+/// pieces, whether it is one line or half a million.
 ///
 /// The text is given in its shown form (`revealingHiddenCharacters`), in
 /// which line and paragraph separators and carriage returns are written out;
