@@ -1,8 +1,8 @@
 // The install dialog for offers as large as a download may be (1 MB): a search
 // command whose name or template is one unbroken run of characters, a script
-// command whose script is, and a script command whose every field holds
-// 200,000 characters. Timed from the request to the dialog shown and painted
-// (offscreen), through the confirmation the install links use.
+// command whose script is, a script command whose every field holds 200,000
+// characters, and a script command of 500,000 short lines. Timed from the request to the dialog
+// shown and painted (offscreen), through the confirmation the install links use.
 //
 //   cmake --preset release && cmake --build --preset release --target bench_install_dialog
 //   build/release/bench/bench_install_dialog
@@ -25,7 +25,13 @@ namespace {
 
 constexpr qsizetype kMegabyte = 1024 * 1024;
 
-enum class Offer { UnbrokenName, UnbrokenTemplate, UnbrokenScript, ScriptOf200KFields };
+enum class Offer {
+    UnbrokenName,
+    UnbrokenTemplate,
+    UnbrokenScript,
+    ScriptOf200KFields,
+    ScriptOf500KLines
+};
 
 InstallOffer offer(Offer kind) {
     InstallOffer made{QString(), std::nullopt, std::nullopt, QStringLiteral("cdn.example")};
@@ -56,6 +62,19 @@ InstallOffer offer(Offer kind) {
         command.keyword = QString(200000, u'k');
         command.requiredAppIdentifier = QString(200000, u'a');
         command.script = QString(200000, u's');
+        made.script = command;
+        break;
+    }
+    case Offer::ScriptOf500KLines: {
+        // Mostly empty lines, every thousandth naming its number.
+        AppleScriptCommand command = hostileScriptCommand();
+        command.script.clear();
+        for (int line = 1; line <= 500000; ++line) {
+            if (line > 1)
+                command.script += QLatin1Char('\n');
+            if (line % 1000 == 1)
+                command.script += QStringLiteral("-- line %1").arg(line);
+        }
         made.script = command;
         break;
     }
@@ -95,8 +114,9 @@ void BM_LargeOfferToDialogShown(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LargeOfferToDialogShown)
-    ->ArgName("offer") // 0 name, 1 template, 2 script, 3 script of 200K fields
-    ->DenseRange(0, 3)
+    // 0 name, 1 template, 2 script, 3 script of 200K fields, 4 script of 500K lines
+    ->ArgName("offer")
+    ->DenseRange(0, 4)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 

@@ -391,14 +391,26 @@ void DialogInstallConfirmation::confirmSearch(const SearchCommand& command,
              std::move(decided)});
 }
 
+int DialogInstallConfirmation::room() const {
+    return (open_ ? 0 : 1) + kMostWaiting - waiting();
+}
+
+void DialogInstallConfirmation::declinedUnseen() {
+    tellTooMany();
+}
+
+void DialogInstallConfirmation::tellTooMany() {
+    // The user hears of it once per crowd.
+    if (!toldTooMany_ && tooManyWaiting_) {
+        toldTooMany_ = true;
+        tooManyWaiting_();
+    }
+}
+
 void DialogInstallConfirmation::enqueue(Request request) {
     if (open_ && waiting() >= kMostWaiting) {
-        // Declined unseen; the user hears of it once per crowd.
         request.decided(false);
-        if (!toldTooMany_ && tooManyWaiting_) {
-            toldTooMany_ = true;
-            tooManyWaiting_();
-        }
+        tellTooMany();
         return;
     }
     waiting_.push_back(std::move(request));

@@ -87,8 +87,9 @@ private:
 /// without a nested event loop and blocking no other window, deleted once
 /// answered. Requests that arrive while one is open wait their turn; past
 /// `kMostWaiting` waiting, a request is declined at once and
-/// `tooManyWaiting` runs (once until the queue has room again), so a page
-/// that sends many links cannot bury the desktop in dialogs.
+/// `tooManyWaiting` runs (once until the next dialog shows), so a page
+/// that sends many links cannot bury the desktop in dialogs. The same
+/// notice tells of links declined before they were fetched (`declinedUnseen`).
 class DialogInstallConfirmation final : public InstallConfirmation {
 public:
     /// How many requests may wait behind the open dialog.
@@ -106,6 +107,10 @@ public:
     /// How many requests wait behind the open dialog.
     int waiting() const { return int(waiting_.size()); }
 
+    /// Places left: the open dialog's, when none is open, and those to wait in.
+    int room() const override;
+    void declinedUnseen() override;
+
 private:
     struct Request {
         std::function<QDialog*()> makeDialog;
@@ -113,6 +118,7 @@ private:
     };
     void enqueue(Request request);
     void showNext();
+    void tellTooMany();
 
     std::function<void()> tooManyWaiting_;
     std::deque<Request> waiting_;

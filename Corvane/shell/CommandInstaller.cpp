@@ -50,7 +50,30 @@ QString installedMessage(const SearchCommand& command) {
     return command.name;
 }
 
+/// The command of kind `Item` that a downloaded `text` holds; none when it
+/// holds none, with the reason in `*problem` (left empty for a text that has
+/// no UTF-8 form, which no download gives). Safe on any thread.
+template <typename Item>
+std::optional<Item> decodeCommand(const QString& text, std::optional<QString>* problem) {
+    const std::optional<QByteArray> data = syncstore::utf8Data(text);
+    if (!data)
+        return std::nullopt;
+    QString error;
+    std::optional<Item> command = decodeItem<Item>(*data, &error);
+    if (!command)
+        *problem = error;
+    return command;
+}
+
 } // namespace
+
+/// A downloaded command as the worker decoded it: the command of the kind the
+/// link names, or why the text holds none.
+struct CommandInstaller::Decoded {
+    std::optional<AppleScriptCommand> script;
+    std::optional<SearchCommand> search;
+    std::optional<QString> problem;
+};
 
 CommandInstaller::CommandInstaller(QNetworkAccessManager& network,
                                    SearchCommandStore& searchCommands,
@@ -66,17 +89,35 @@ CommandInstaller::CommandInstaller(QNetworkAccessManager& network,
 
 void CommandInstaller::install(InstallType type, const UrlComponents& url) {
     platform::assertMainThread("CommandInstaller::install");
+    // Every download under way may become an offer: past what the
+    // confirmation can still take, a link would only be fetched and parsed to
+    // be declined, so it is declined now.
+    if (downloading_ >= confirmation_.room()) {
+        confirmation_.declinedUnseen();
+        return;
+    }
+    ++downloading_;
     QPointer<CommandInstaller> self(this);
-    download_.downloadJSON(url, [self, type](const std::optional<QString>& text,
-                                             const std::optional<QString>& error,
-                                             const QString& sourceHost) {
-        if (!self)
-            return;
-        if (type == InstallType::Script)
-            self->installScriptCommand(text, error, sourceHost);
-        else
-            self->installSearchCommand(text, error, sourceHost);
-    });
+    auto decoded = std::make_shared<Decoded>();
+    download_.downloadJSON(
+        url,
+        [self, decoded](const std::optional<QString>& text, const std::optional<QString>& error,
+                        const QString& sourceHost) {
+            if (!self)
+                return;
+            --self->downloading_;
+            if (text)
+                self->installDownloaded(*decoded, sourceHost);
+            else if (error)
+                self->showInstallError(*error);
+        },
+        // On the worker, before the completion runs on the main thread.
+        [type, decoded](const QString& text) {
+            if (type == InstallType::Script)
+                decoded->script = decodeCommand<AppleScriptCommand>(text, &decoded->problem);
+            else
+                decoded->search = decodeCommand<SearchCommand>(text, &decoded->problem);
+        });
 }
 
 void CommandInstaller::installScriptCommand(const std::optional<QString>& text,
@@ -103,17 +144,17 @@ void CommandInstaller::installCommand(Store& store, const std::optional<QString>
             showInstallError(*error);
         return;
     }
-    const std::optional<QByteArray> data = syncstore::utf8Data(*text);
-    if (!data)
-        return;
-    QString problem;
-    const std::optional<Item> command = decodeItem<Item>(*data, &problem);
-    if (!command) {
-        CommandFile::reportFailure(CommandFile::failedToDecode(), problem);
-        return;
-    }
+    std::optional<QString> problem;
+    if (const std::optional<Item> command = decodeCommand<Item>(*text, &problem))
+        offerCommand(store, *command, sourceHost);
+    else if (problem)
+        CommandFile::reportFailure(CommandFile::failedToDecode(), *problem);
+}
+
+template <typename Store, typename Item>
+void CommandInstaller::offerCommand(Store& store, const Item& command, const QString& sourceHost) {
     QPointer<CommandInstaller> self(this);
-    confirm(confirmation_, *command, sourceHost, [self, &store, command = *command](bool accepted) {
+    confirm(confirmation_, command, sourceHost, [self, &store, command](bool accepted) {
         if (!self || !accepted)
             return;
         Item installed = command;
@@ -152,6 +193,16 @@ void CommandInstaller::installCommand(Store& store, const std::optional<QString>
                 self->showNotSaved(installed.name, store.saveFailure());
             });
     });
+}
+
+void CommandInstaller::installDownloaded(const Decoded& decoded, const QString& sourceHost) {
+    platform::assertMainThread("CommandInstaller::installDownloaded");
+    if (decoded.script)
+        offerCommand(scriptCommands_, *decoded.script, sourceHost);
+    else if (decoded.search)
+        offerCommand(searchCommands_, *decoded.search, sourceHost);
+    else if (decoded.problem)
+        CommandFile::reportFailure(CommandFile::failedToDecode(), *decoded.problem);
 }
 
 void CommandInstaller::showNotSaved(const QString& name,

@@ -29,6 +29,11 @@ enum class InstallType { Script, Search };
 /// read and accepted the command (`InstallConfirmation`), which names the host
 /// the file finally came from.
 ///
+/// No more downloads run than the confirmation has room for (`room`); a link
+/// past that is declined before anything is fetched, and the confirmation
+/// tells the user (`declinedUnseen`). The command is decoded on the worker
+/// that reads the download, so the main thread gets it ready to show.
+///
 /// Failures: a download that fails shows the "Installed Error" notice with
 /// its reason; a file that is JSON but no command of the kind shows the
 /// store's "Failed to Decode" alert. Either way the stores are unchanged. An
@@ -49,8 +54,12 @@ public:
                      QObject* parent = nullptr);
 
     /// Starts downloading `url` and returns at once; the command is installed
-    /// (or the failure shown) when the download completes.
+    /// (or the failure shown) when the download completes. Declined at once,
+    /// unfetched, while the downloads under way fill the confirmation's room.
     void install(InstallType type, const UrlComponents& url);
+
+    /// How many downloads are under way.
+    int downloading() const { return downloading_; }
 
     /// What a finished download of a script command gives: with `text`, decodes
     /// it and asks for confirmation, then appends it and shows "Apple Script
@@ -69,10 +78,20 @@ public:
     void showInstallError(const QString& description);
 
 private:
-    /// The steps both kinds share, for the store of the kind.
+    struct Decoded;
+
+    /// The steps both kinds share, for the store of the kind: decodes `text`
+    /// here and offers the command.
     template <typename Store>
     void installCommand(Store& store, const std::optional<QString>& text,
                         const std::optional<QString>& error, const QString& sourceHost);
+    /// Asks for confirmation of a decoded command, then appends it to `store`
+    /// and tells the user how that went.
+    template <typename Store, typename Item>
+    void offerCommand(Store& store, const Item& command, const QString& sourceHost);
+    /// What a download's text held, decoded on the worker: the command offered,
+    /// or the "Failed to Decode" alert.
+    void installDownloaded(const Decoded& decoded, const QString& sourceHost);
     void showNotSaved(const QString& name,
                       const std::optional<SyncStoreBase::SaveFailure>& failure);
     void notify(const QString& title, const QString& message,
@@ -83,6 +102,7 @@ private:
     ScriptCommandStore& scriptCommands_;
     InstallConfirmation& confirmation_;
     blinkpost::Presenter notices_;
+    int downloading_ = 0;
 };
 
 } // namespace corvane

@@ -51,6 +51,7 @@ void resolve(const QString& host, QObject* context,
 struct Download::Transfer {
     QNetworkReply* reply = nullptr;
     Completion completion;
+    Reader read;
     /// The link as asked for; redirects are judged against its host.
     QUrl origin;
     std::optional<QString> stoppedBecause;
@@ -127,7 +128,7 @@ bool Download::isJSON(const QString& text) {
     return json && (json->is_object() || json->is_array());
 }
 
-void Download::downloadJSON(const UrlComponents& url, Completion completion) {
+void Download::downloadJSON(const UrlComponents& url, Completion completion, Reader read) {
     platform::assertMainThread("Download::downloadJSON");
     const QUrl address = QUrl::fromEncoded(url.absoluteString().toUtf8(), QUrl::StrictMode);
     const QString host = url.host().value_or(QString());
@@ -155,6 +156,7 @@ void Download::downloadJSON(const UrlComponents& url, Completion completion) {
     auto transfer = std::make_shared<Transfer>();
     transfer->reply = reply;
     transfer->completion = std::move(completion);
+    transfer->read = std::move(read);
     transfer->origin = address;
 
     connect(reply, &QNetworkReply::redirected, this,
@@ -234,7 +236,8 @@ void Download::finish(Transfer* transfer) {
         declaredCharset(reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
 
     QPointer<Download> self(this);
-    workers_->start([self, body, charset, sourceHost, completion = transfer->completion] {
+    workers_->start([self, body, charset, sourceHost, completion = transfer->completion,
+                     read = transfer->read] {
         std::optional<QString> text = decodeBody(body, charset);
         std::optional<QString> error;
         if (!text)
@@ -243,6 +246,8 @@ void Download::finish(Transfer* transfer) {
             error = description(DownloadError::InvalidJSON);
         if (error)
             text.reset();
+        else if (read)
+            read(*text);
         platform::runOnMain([self, completion, text, error, sourceHost] {
             if (self)
                 completion(text, error, sourceHost);

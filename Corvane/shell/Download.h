@@ -21,9 +21,10 @@ namespace corvane {
 /// Fetches a shared command file from the web: one GET per call, the answer
 /// read as text and accepted when it holds a JSON object or array.
 ///
-/// The transfer runs inside the network access manager; decoding the body and
-/// testing it as JSON run on a worker thread, so a large answer never holds up
-/// the main thread. Each completion runs exactly once, on the main thread,
+/// The transfer runs inside the network access manager; decoding the body,
+/// testing it as JSON and what the caller reads from it (`Reader`) run on a
+/// worker thread, so a large answer never holds up the main thread. Each
+/// completion runs exactly once, on the main thread,
 /// unless the `Download` is destroyed first (then pending transfers are
 /// aborted and their completions dropped). Main thread only.
 class Download final : public QObject {
@@ -35,6 +36,12 @@ public:
     using Completion =
         std::function<void(const std::optional<QString>& text, const std::optional<QString>& error,
                            const QString& sourceHost)>;
+
+    /// Reads an accepted answer's text on the worker that tested it, before
+    /// the completion gets the same text on the main thread; what it keeps
+    /// for the completion is the caller's (the completion runs after it has
+    /// returned).
+    using Reader = std::function<void(const QString& text)>;
 
     /// The largest answer taken; a longer one fails with `FileTooLarge`.
     static constexpr qint64 kMaximumBytes = 1024 * 1024;
@@ -63,7 +70,10 @@ public:
     ///   one from https to http or to another kind of link;
     /// - the network's description when no answer came (refused connection,
     ///   unknown host, TLS failure) and "The request timed out." past the timeout.
-    void downloadJSON(const UrlComponents& url, Completion completion);
+    ///
+    /// `read`, when given, runs on the worker with the text the completion
+    /// will get, and only then.
+    void downloadJSON(const UrlComponents& url, Completion completion, Reader read = {});
 
     /// The text of a downloaded body: UTF-16/UTF-32 when the body starts with
     /// that encoding's byte-order mark; else in `charset`, the encoding the

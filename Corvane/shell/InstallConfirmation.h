@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <functional>
+#include <limits>
 
 namespace corvane {
 
@@ -27,6 +28,15 @@ public:
     /// it becomes a fallback search engine.
     virtual void confirmSearch(const SearchCommand& command, const QString& sourceHost,
                                std::function<void(bool accepted)> decided) = 0;
+
+    /// How many more commands it would take now before declining them unseen.
+    /// The installer keeps no more downloads going than that, so what a page
+    /// floods it with is declined before anything is fetched.
+    virtual int room() const { return std::numeric_limits<int>::max(); }
+
+    /// Tells the user that a command was declined before it was fetched, for
+    /// want of `room`, as one declined unseen here is told of.
+    virtual void declinedUnseen() {}
 };
 
 } // namespace corvane

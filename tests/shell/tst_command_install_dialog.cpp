@@ -15,6 +15,8 @@
 #include <QSemaphore>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QUrl>
 #include <atomic>
 #include <chrono>
@@ -121,6 +123,20 @@ InstallOffer largeOffer(const QString& kind) {
         offer.script = command;
     }
     return offer;
+}
+
+/// A script of `lines` lines, as a generated script would be: mostly empty
+/// lines, and every thousandth one naming its number.
+QString scriptOfShortLines(int lines) {
+    QString script;
+    script.reserve(2 * lines);
+    for (int line = 1; line <= lines; ++line) {
+        if (line > 1)
+            script += QLatin1Char('\n');
+        if (line % 1000 == 1)
+            script += QStringLiteral("-- line %1").arg(line);
+    }
+    return script;
 }
 
 QString describe(const QRect& r) {
@@ -420,6 +436,93 @@ private slots:
         QVERIFY(wholeView);
         QVERIFY(QTest::qWaitForWindowExposed(wholeView->window()));
         QCOMPARE(wholeView->script(), revealingHiddenCharacters(whole, LineBreaks::Reveal));
+    }
+
+    // A script of half a million short lines (under a megabyte as a
+    // download) is held in a bounded number of pieces, of which only those in
+    // sight are laid out, and is shown whole.
+    void manyShortLinesAreHeldInBoundedPieces() {
+        const int lines = 500000;
+        AppleScriptCommand command = hostileScriptCommand();
+        command.script = scriptOfShortLines(lines);
+        DialogInstallConfirmation confirmation;
+        confirmation.confirmScript(command, QStringLiteral("cdn.example"), [](bool) {});
+        CommandInstallDialog* dialog = openDialog();
+        QVERIFY(dialog);
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        auto* view = dialog->findChild<ScriptView*>(QStringLiteral("script"));
+        QVERIFY(view);
+        const QTextDocument* document = view->document();
+        const qsizetype most = lines / ScriptView::kMostLinesPerPiece +
+                               2 * command.script.size() / ScriptView::kPieceLength + 2;
+        QVERIFY2(document->blockCount() <= most,
+                 qPrintable(QString::number(document->blockCount())));
+        int laidOut = 0; // rows of text laid out
+        for (QTextBlock block = document->firstBlock(); block.isValid(); block = block.next())
+            laidOut += block.layout() ? block.layout()->lineCount() : 0;
+        QVERIFY2(laidOut <= 8 * ScriptView::kMostLinesPerPiece,
+                 qPrintable(QString::number(laidOut)));
+        QCOMPARE(view->script(), command.script);
+        QCOMPARE(document->toPlainText(), command.script);
+        QCOMPARE(view->lineNumberAt(0), 1);
+        // Scrolled to the end, the last lines are laid out and numbered.
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+        const QTextBlock last = document->lastBlock();
+        QVERIFY(last.layout()->lineCount() > 0);
+        const int lastLineStart = document->characterCount() - 1;
+        QCOMPARE(view->lineNumberAt(lastLineStart), lines);
+        dialog->reject();
+    }
+
+    // The pieces read back as the script, and a row is numbered exactly when
+    // a line of the script starts there, with that line's number: short
+    // lines sharing a piece, empty lines, lines of exactly a piece's length
+    // and long lines cut into several pieces.
+    void scriptPiecesKeepEveryLineAndItsNumber() {
+        const qsizetype piece = ScriptView::kPieceLength;
+        const QList<qsizetype> lengths{
+            0, 1, 7, 80, piece - 1, piece, piece + 1, 2 * piece, 2 * piece + 500, 40, 0, 0, 3};
+        QStringList lines;
+        for (int line = 0; line < 3000; ++line) {
+            const qsizetype length = lengths.at((line * 7 + line / 13) % lengths.size());
+            lines.append(QString(length, QChar(u'a' + line % 26)));
+        }
+        const QString script = lines.join(QLatin1Char('\n'));
+        // The literal rows: each line, cut after every piece's length.
+        QStringList rows;
+        QList<int> numbers;
+        for (int line = 0; line < lines.size(); ++line) {
+            const QString& text = lines.at(line);
+            qsizetype at = 0;
+            do {
+                rows.append(text.mid(at, piece));
+                numbers.append(at == 0 ? line + 1 : 0);
+                at += piece;
+            } while (at < text.size());
+        }
+
+        ScriptView view(script);
+        QCOMPARE(view.script(), script);
+        QCOMPARE(view.document()->toPlainText().split(QLatin1Char('\n')), rows);
+        int position = 0;
+        for (qsizetype row = 0; row < rows.size(); ++row) {
+            QCOMPARE(view.lineNumberAt(position), numbers.at(row));
+            if (rows.at(row).size() > 1)
+                QCOMPARE(view.lineNumberAt(position + 1), 0);
+            position += int(rows.at(row).size()) + 1;
+        }
+        // A piece ends when it is full, or when the next line would not fit:
+        // two pieces in a row hold more than a piece's length.
+        QVERIFY(view.document()->blockCount() <=
+                lines.size() / ScriptView::kMostLinesPerPiece + 2 * script.size() / piece + 2);
+        for (QTextBlock block = view.document()->firstBlock(); block.isValid();
+             block = block.next())
+            QVERIFY(block.length() <= piece + 1);
+        // Drawn, the gutter numbers what is in sight.
+        view.resize(400, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(!view.grab().isNull());
     }
 
     // While the largest offers come up, the main thread keeps answering: a

@@ -1,20 +1,25 @@
 #include "fixtures/FileSizeLimit.h"
 #include "fixtures/LoopbackHttpServer.h"
+#include "fixtures/TricklingHttpServer.h"
 #include "model/ScriptCommandStore.h"
 #include "model/SearchCommandStore.h"
 #include "model/URLHelpers.h"
 #include "platform/linux/JsonFileKeyValueStore.h"
 #include "platform/testing/TestEnvironment.h"
+#include "shell/CommandInstallDialog.h"
 #include "shell/CommandInstaller.h"
 #include "shell/Download.h"
 #include "shell/InstallConfirmation.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QTest>
+#include <QThread>
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -22,6 +27,7 @@ using namespace corvane;
 using corvane::platform::testing::TestEnvironment;
 using corvane::testing::FileSizeLimit;
 using corvane::testing::LoopbackHttpServer;
+using corvane::testing::TricklingHttpServer;
 using namespace std::chrono_literals;
 
 Q_DECLARE_METATYPE(corvane::testing::LoopbackHttpServer::Response)
@@ -85,6 +91,16 @@ LoopbackHttpServer::Response redirect(const QString& location) {
     response.contentType = "text/plain";
     response.headers = {{"Location", location.toUtf8()}};
     return response;
+}
+
+/// The install dialog on screen, if one is.
+CommandInstallDialog* openDialog() {
+    const auto widgets = QApplication::topLevelWidgets();
+    for (QWidget* widget : widgets)
+        if (auto* dialog = qobject_cast<CommandInstallDialog*>(widget);
+            dialog && dialog->isVisible())
+            return dialog;
+    return nullptr;
 }
 
 /// `data` in the gzip format, its deflate stream made by zlib through qCompress.
@@ -526,6 +542,117 @@ private slots:
         verifyStoresKeptAndAdded({"Wiki", "Wiki"}, {});
         const QList<SearchCommand> items = searchCommands_->items();
         QVERIFY(items.at(items.size() - 1).identifier != items.at(items.size() - 2).identifier);
+    }
+
+    // A page that opens a thousand install links to slow servers: no more
+    // files are fetched at once than the dialogs can take (one shown, three
+    // waiting), the other links are declined before anything is fetched and
+    // the user is told once; an answer makes room for the next link.
+    void aFloodOfLinksFetchesOnlyWhatTheDialogsTake() {
+        // Servers on several ports, so that no per-host limit of the network
+        // stack hides how many downloads run.
+        std::vector<std::unique_ptr<TricklingHttpServer>> servers;
+        for (int i = 0; i < 10; ++i) {
+            servers.push_back(std::make_unique<TricklingHttpServer>(kScriptJSON, 32, 5ms));
+            QVERIFY(servers.back()->isListening());
+        }
+        const auto connections = [&servers] {
+            int taken = 0;
+            for (const auto& server : servers)
+                taken += server->connections();
+            return taken;
+        };
+        int told = 0;
+        DialogInstallConfirmation dialogs([&told] { ++told; });
+        CommandInstaller installer(
+            network_, *searchCommands_, *scriptCommands_, dialogs,
+            [this](const blinkpost::NotificationConfiguration& notice) { notices_.append(notice); },
+            10s);
+        const auto installFrom = [&installer, &servers](int link) {
+            installer.install(InstallType::Script,
+                              *lenientURL(servers.at(std::size_t(link) % servers.size())
+                                              ->url(QStringLiteral("/c%1.json").arg(link))));
+        };
+
+        const int places = 1 + DialogInstallConfirmation::kMostWaiting;
+        for (int link = 0; link < 1000; ++link)
+            installFrom(link);
+        QCOMPARE(installer.downloading(), places);
+        QCOMPARE(told, 1);
+
+        // The four arrive: one dialog shows, three wait, and nothing else was fetched.
+        QTRY_COMPARE_WITH_TIMEOUT(dialogs.waiting(), DialogInstallConfirmation::kMostWaiting,
+                                  10000);
+        QVERIFY(openDialog());
+        QCOMPARE(installer.downloading(), 0);
+        QCOMPARE(connections(), places);
+        int mostOpen = 0; // at least the most open at once across all servers
+        for (const auto& server : servers)
+            mostOpen += server->mostOpen();
+        QVERIFY2(mostOpen <= places, qPrintable(QString::number(mostOpen)));
+        QCOMPARE(told, 1);
+        QVERIFY(notices_.isEmpty()); // the notice is the confirmation's
+
+        // While all places are taken, a link is declined unfetched; a dialog
+        // has come up since the crowd was told of, so the user is told again.
+        installFrom(1000);
+        QCOMPARE(installer.downloading(), 0);
+        QCOMPARE(told, 2);
+        // An answer brings up the next offer; its place takes one more link.
+        openDialog()->reject();
+        QCOMPARE(dialogs.waiting(), DialogInstallConfirmation::kMostWaiting - 1);
+        installFrom(1001);
+        installFrom(1002);
+        QCOMPARE(installer.downloading(), 1);
+        QCOMPARE(told, 3);
+        QTRY_COMPARE_WITH_TIMEOUT(dialogs.waiting(), DialogInstallConfirmation::kMostWaiting,
+                                  10000);
+        QCOMPARE(connections(), places + 1);
+        verifyStoresKeptAndAdded({}, {});
+    }
+
+    // What the caller reads from an accepted answer is read on a worker
+    // thread, before the completion gets the text on the main thread; an
+    // answer that is refused is not read.
+    void downloadReadsAcceptedAnswersOnAWorker_data() {
+        QTest::addColumn<LoopbackHttpServer::Response>("response");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("command") << json(kScriptJSON) << true;
+        QTest::newRow("html page") << page("<html></html>") << false;
+        QTest::newRow("bad utf-8") << json("{\"name\":\"\xff\"}") << false;
+    }
+    void downloadReadsAcceptedAnswersOnAWorker() {
+        QFETCH(LoopbackHttpServer::Response, response);
+        QFETCH(bool, accepted);
+        server_->serve(QStringLiteral("/c.json"), response);
+        Download download(network_, 10s);
+        std::atomic<QThread*> readOn = nullptr;
+        std::atomic<int> reads = 0;
+        QString read;
+        std::optional<QString> delivered;
+        int completions = 0;
+        bool readBeforeCompletion = false;
+        download.downloadJSON(
+            *lenientURL(server_->url(QStringLiteral("/c.json"))),
+            [&](const std::optional<QString>& text, const std::optional<QString>&, const QString&) {
+                ++completions;
+                delivered = text;
+                readBeforeCompletion = reads == (accepted ? 1 : 0);
+            },
+            [&](const QString& text) {
+                readOn = QThread::currentThread();
+                read = text;
+                ++reads;
+            });
+        QTRY_COMPARE_WITH_TIMEOUT(completions, 1, 10000);
+        QVERIFY(readBeforeCompletion);
+        QCOMPARE(reads.load(), accepted ? 1 : 0);
+        QCOMPARE(delivered.has_value(), accepted);
+        if (accepted) {
+            QVERIFY(readOn.load() != QThread::currentThread());
+            QCOMPARE(read, QString::fromUtf8(kScriptJSON));
+            QCOMPARE(*delivered, read);
+        }
     }
 
     void refusedConnection() {
