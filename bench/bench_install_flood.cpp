@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
+#include <QPointer>
 #include <QSemaphore>
 #include <QStringList>
 #include <QThread>
@@ -174,18 +175,27 @@ void BM_InstallLinkFlood(benchmark::State& state) {
                     &receiver, [&deliver, link] { deliver(link + 1); }, Qt::QueuedConnection);
             };
             deliver(0);
-            // Each offer is shown, painted and answered, bringing up the next.
+            // Each offer is shown and painted, then answered (a user's click,
+            // an event of its own), which brings up the next.
             const auto deadline = std::chrono::steady_clock::now() + 120s;
+            QPointer<CommandInstallDialog> painted;
             while (shown < 1 + DialogInstallConfirmation::kMostWaiting &&
                    std::chrono::steady_clock::now() < deadline) {
                 QApplication::processEvents(QEventLoop::AllEvents, 5);
+                if (painted) {
+                    painted->reject();
+                    painted = nullptr;
+                    continue;
+                }
                 CommandInstallDialog* dialog = openDialog();
                 if (!dialog || !dialog->windowHandle() || !dialog->windowHandle()->isExposed())
                     continue;
                 dialog->repaint();
                 ++shown;
-                dialog->reject();
+                painted = dialog;
             }
+            if (painted)
+                painted->reject();
             QApplication::processEvents();
             longest = watch.longest();
         }
