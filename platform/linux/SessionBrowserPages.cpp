@@ -356,19 +356,27 @@ void SessionBrowserPages::activate(const QString& bundleIdentifier, std::uint32_
     activating_ = true;
 
     // Which tabs a window title tells takes a pass over every tab, and a
-    // window may hold hundreds of thousands: a worker makes it, and the
-    // window is raised once it is in.
+    // window may hold hundreds of thousands: a worker makes it while the
+    // window is raised, and the keys wait for both.
+    auto ready = std::make_shared<Ready>();
     const std::weak_ptr<bool> alive = alive_;
     userInteractiveQueue().start(
-        [this, alive, activation, history = listedHistoryLookup(bundleIdentifier)] {
+        [this, alive, activation, ready, history = listedHistoryLookup(bundleIdentifier)] {
             QList<TitledTab> titled = titledTabsOf(activation->tabs, history);
-            runOnMain([this, alive, activation, titled = std::move(titled)]() mutable {
+            runOnMain([this, alive, activation, ready, titled = std::move(titled)]() mutable {
                 if (!alive.lock() || !isCurrent(*activation))
                     return;
                 activation->titledTabs = std::move(titled);
-                raiseAndType(activation);
+                ready->titled = true;
+                typeWhenReady(activation, *ready);
             });
         });
+    windows_->raise(activation->desktopWindow, [this, alive, activation, ready](bool focused) {
+        if (!alive.lock() || !isCurrent(*activation))
+            return;
+        ready->focused = focused;
+        typeWhenReady(activation, *ready);
+    });
 }
 
 QList<SessionBrowserPages::TitledTab>
@@ -391,24 +399,22 @@ SessionBrowserPages::titledTabsOf(const QList<SessionTab>& tabs,
     return titled;
 }
 
-void SessionBrowserPages::raiseAndType(std::shared_ptr<Activation> activation) {
-    const std::weak_ptr<bool> alive = alive_;
-    windows_->raise(activation->desktopWindow, [this, alive, activation](bool focused) {
-        if (!alive.lock() || !isCurrent(*activation))
-            return;
-        if (!focused) {
-            // Keys typed now would reach another window.
-            output().printLine(QStringLiteral("activateTab() the browser window did not take the "
-                                              "keyboard focus; tab %1 was not brought forward")
-                                   .arg(activation->asked + 1));
-            finish(*activation);
-            return;
-        }
-        if (const std::optional<BrowserWindowSystem::Window> shown =
-                windows_->frontWindowOf(activation->bundleIdentifier))
-            activation->tabBefore = shownTab(shown->title, *activation);
-        typeKeys(activation);
-    });
+void SessionBrowserPages::typeWhenReady(std::shared_ptr<Activation> activation,
+                                        const Ready& ready) {
+    if (!ready.focused || !ready.titled)
+        return;
+    if (!*ready.focused) {
+        // Keys typed now would reach another window.
+        output().printLine(QStringLiteral("activateTab() the browser window did not take the "
+                                          "keyboard focus; tab %1 was not brought forward")
+                               .arg(activation->asked + 1));
+        finish(*activation);
+        return;
+    }
+    if (const std::optional<BrowserWindowSystem::Window> shown =
+            windows_->frontWindowOf(activation->bundleIdentifier))
+        activation->tabBefore = shownTab(shown->title, *activation);
+    typeKeys(activation);
 }
 
 HistoryTitleLookup SessionBrowserPages::historyLookup(const QString& bundleIdentifier) const {

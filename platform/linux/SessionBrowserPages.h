@@ -174,9 +174,15 @@ private:
     /// of their own (`history` for the untitled) no other tab has. Any thread.
     static QList<TitledTab> titledTabsOf(const QList<SessionTab>& tabs,
                                          const HistoryTitleLookup& history);
-    /// Raises the activation's window and types its keys once it holds the
+    /// What the keys of an activation wait for: the raised window's focus
+    /// and the tabs a window title tells.
+    struct Ready {
+        std::optional<bool> focused; ///< the raise's answer, once given
+        bool titled = false;
+    };
+    /// Types the activation's keys once both are in and the window holds the
     /// focus.
-    void raiseAndType(std::shared_ptr<Activation> activation);
+    void typeWhenReady(std::shared_ptr<Activation> activation, const Ready& ready);
     /// The key codes for `keysyms`; none when the keyboard cannot type one.
     std::optional<QList<std::uint32_t>> keyCodes(const QList<std::uint32_t>& keysyms) const;
     /// Types the activation's keys into its window and goes on to confirm.
