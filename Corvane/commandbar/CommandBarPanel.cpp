@@ -194,6 +194,7 @@ void CommandBarPanel::ensureRowVisible(int row) {
 }
 
 void CommandBarPanel::showAndMakeKey() {
+    ++showing_;
     placeOnScreen();
     show();
     raise();
@@ -278,8 +279,20 @@ void CommandBarPanel::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     switch (event->type()) {
     case QEvent::ActivationChange:
-        if (!isActiveWindow())
-            controller_.windowDidResignKey();
+        // Checked on a later turn: the toolkit may hand down a stale
+        // deactivation (the delayed focus-out of the palette's previous
+        // hiding) right before the activation of this showing, both from one
+        // batch of window-system events. Only a palette still inactive once
+        // that batch is through has lost the keyboard.
+        if (!isActiveWindow()) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, showing = showing_] {
+                    if (showing == showing_ && !isActiveWindow())
+                        controller_.windowDidResignKey();
+                },
+                Qt::QueuedConnection);
+        }
         break;
     case QEvent::PaletteChange:
     case QEvent::ThemeChange:

@@ -91,6 +91,9 @@ private:
     bool translucent_;
     bool isDark_ = false;
     bool bottomBarVisible_ = true;
+    /// Counts the showings, so that a loss of activation checked on a later
+    /// turn is never taken for a loss of a newer showing.
+    quint64 showing_ = 0;
     QLabel* searchImageView_ = nullptr;
     CommandBarSearchField* searchField_ = nullptr;
     CommandBarTableView* tableView_ = nullptr;

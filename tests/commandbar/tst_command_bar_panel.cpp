@@ -338,6 +338,22 @@ private slots:
         QCOMPARE(p.harness.bookmarkReloads, 1);
     }
 
+    /// A deactivation handed down together with the activation that follows
+    /// it (the late focus-out of an earlier hiding, then this showing's
+    /// focus-in, in one batch of window-system events) does not close the bar.
+    void deactivationUndoneInTheSameTurnKeepsTheBarOpen() {
+        Palette p;
+        p.show();
+        QTRY_COMPARE(QApplication::activeWindow(), &p.panel);
+        QApplication::setActiveWindow(nullptr);
+        QApplication::setActiveWindow(&p.panel);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QVERIFY(p.panel.isVisible());
+        QVERIFY(p.bar().isVisible());
+        QCOMPARE(p.harness.bookmarkReloads, 0);
+    }
+
     // Dragging the palette's background moves it; it stays open and the field
     // keeps the keyboard.
     void draggingTheBackgroundMovesThePalette_data() {
