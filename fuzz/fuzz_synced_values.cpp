@@ -34,12 +34,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const QString& key :
          {QStringLiteral("searchCommands"), QStringLiteral("scriptCommands"), QStringLiteral("")})
         fuzz::expect(again.valueAsJson(key) == store.valueAsJson(key));
-    // Every key the input held, not only the program's own.
+    // Every key the input held, not only the program's own; the stamps
+    // beside the values are none.
     QFile written(path);
     fuzz::expect(written.open(QIODevice::ReadOnly));
     const QJsonObject values = QJsonDocument::fromJson(written.readAll()).object();
     for (auto it = values.begin(); it != values.end(); ++it)
-        fuzz::expect(again.valueAsJson(it.key()) == store.valueAsJson(it.key()) &&
-                     store.valueAsJson(it.key()).has_value());
+        if (it.key() != platform::linux_impl::ValueStamp::kMember)
+            fuzz::expect(again.valueAsJson(it.key()) == store.valueAsJson(it.key()) &&
+                         store.valueAsJson(it.key()).has_value());
     return 0;
 }

@@ -219,7 +219,8 @@ std::optional<AtomicFile::Replacement> AtomicFile::Replacement::prepare(const QS
     return Replacement(std::make_unique<Parts>(Parts{target, std::move(*file)}));
 }
 
-AtomicFile::Replacement::Swap AtomicFile::Replacement::swapIn(bool fileExists, QString* error) {
+AtomicFile::Replacement::Swap AtomicFile::Replacement::swapIn(bool fileExists, QString* error,
+                                                              Overwrite overwrite) {
     const QByteArray from = parts_->file.path();
     const QByteArray to = QFile::encodeName(parts_->target);
     // Swapping the two files, rather than renaming over the old one, keeps
@@ -250,6 +251,8 @@ AtomicFile::Replacement::Swap AtomicFile::Replacement::swapIn(bool fileExists, Q
             *error = systemError(code);
         return Swap::Failed;
     }
+    if (overwrite == Overwrite::Never && fileExists)
+        return Swap::Raced;
     // The file system swaps nothing: an ordinary rename, which writes over
     // whatever is there. The new version was synced when it was prepared, so
     // nothing waits between the caller's last check and this.

@@ -59,12 +59,17 @@ public:
             /// Nothing was changed; the reason is in `*error`.
             Failed,
         };
+        /// Whether a swap may write over the file where it cannot exchange.
+        enum class Overwrite { WhereNoExchange, Never };
         /// Puts the new version in place in one step: in exchange for the file
         /// when `fileExists`, else only while there is still none. Where the
         /// file system cannot exchange two files, an ordinary rename writes
         /// over the file (nothing runs between the caller's last check and
-        /// it). The file it took the place of stays at `displacedPath()`.
-        Swap swapIn(bool fileExists, QString* error);
+        /// it), unless `Overwrite::Never`: then nothing is changed and the
+        /// swap counts as raced. The file it took the place of stays at
+        /// `displacedPath()`.
+        Swap swapIn(bool fileExists, QString* error,
+                    Overwrite overwrite = Overwrite::WhereNoExchange);
         /// Makes the swap last (the folder is synced). False, with the
         /// reason, when the new version could not be closed cleanly.
         bool keep(QString* error);

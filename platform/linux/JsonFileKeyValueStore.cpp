@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QRandomGenerator>
 #include <QSet>
 #include <QStringList>
 #include <QThread>
@@ -23,26 +24,6 @@
 
 namespace corvane::platform::linux_impl {
 namespace {
-
-QStringList changedKeys(const QJsonObject& before, const QJsonObject& after) {
-    QSet<QString> keys;
-    for (auto it = before.begin(); it != before.end(); ++it)
-        if (after.value(it.key()) != it.value())
-            keys.insert(it.key());
-    for (auto it = after.begin(); it != after.end(); ++it)
-        if (!before.contains(it.key()))
-            keys.insert(it.key());
-    QStringList sorted(keys.begin(), keys.end());
-    sorted.sort();
-    return sorted;
-}
-
-/// `value` holding nothing but itself. A text read out of an object shares
-/// that object's whole storage (the entire file's values), which a value kept
-/// for long must not hold on to; objects, arrays and scalars never do.
-QJsonValue standalone(const QJsonValue& value) {
-    return value.isString() ? QJsonValue(value.toString()) : value;
-}
 
 QStringList sortedUnion(QStringList a, const QStringList& b) {
     for (const QString& key : b)
@@ -56,6 +37,12 @@ QStringList sortedUnion(QStringList a, const QStringList& b) {
 /// it under its hands before it gives up for now: the changes stay pending
 /// and are tried again shortly. All of it runs on the worker.
 constexpr int kWriteAttempts = 24;
+
+/// After this many tries that found the file changed between the read and
+/// the swap, a save swaps by exchange without that check: what the other
+/// writer put there is displaced, not lost, and merged into the next write.
+/// A save then gets through however often the other writer writes.
+constexpr int kChecksBeforeExchange = 3;
 
 /// Pauses (on the worker) before each new read of a file that may be
 /// half-written: about a second in all, most of it for a writer that is slow
@@ -79,6 +66,16 @@ constexpr int kLastRetryMs = 2000;
 
 QString megabytes(qint64 bytes) {
     return QString::number(std::ceil(double(bytes) / (1024 * 1024)), 'f', 0);
+}
+
+qint64 nowSeconds() {
+    return QDateTime::currentSecsSinceEpoch();
+}
+
+/// A writer id that no other store is likely to have.
+QString newWriterId() {
+    const quint64 id = QRandomGenerator::system()->generate64() & 0xffffffffffffULL;
+    return QString::number(id, 16).rightJustified(12, u'0');
 }
 
 std::optional<QString> textOf(const QJsonValue& value) {
@@ -106,17 +103,20 @@ JsonFileKeyValueStore::JsonFileKeyValueStore(QString filePath, std::shared_ptr<O
     , limits_(limits) {
     worker_.setMaxThreadCount(1);
     worker_.setExpiryTimeout(-1);
+    clock_.writer = newWriterId();
 
     // One read at once, so the commands can be shown; a file that does not
     // read whole is waited for on the worker, never here.
     const Snapshot found = readOnce(filePath_);
     if (found.state == Snapshot::State::Read) {
-        file_ = found.values;
+        StampedMerge merge = mergeStamped({}, found.table, clock_, nowSeconds());
+        known_ = std::move(merge.merged);
+        knownBytes_ = found.bytes;
         fileKnown_ = true;
+        publishStored(merge.changed);
     } else if (found.state == Snapshot::State::Missing) {
         fileKnown_ = true;
     }
-    publishStored({});
 
     retry_.setSingleShot(true);
     connect(&retry_, &QTimer::timeout, this, [this] { requestSave(); });
@@ -279,7 +279,7 @@ QStringList JsonFileKeyValueStore::finishWrites(QString* error, QString* notKept
 
 bool JsonFileKeyValueStore::anythingUnwritten() const {
     QMutexLocker guard(&lock_);
-    return !pending_.isEmpty() || carrying_;
+    return !pending_.isEmpty() || fileBehind_;
 }
 
 void JsonFileKeyValueStore::requestSave() {
@@ -314,35 +314,6 @@ void JsonFileKeyValueStore::onMain(std::function<void()> work) {
 
 // --- Merging ----------------------------------------------------------------
 
-QJsonObject JsonFileKeyValueStore::storedValues(const QJsonObject& file,
-                                                const QHash<QString, Carried>& carried) {
-    QJsonObject stored = file;
-    for (auto it = carried.begin(); it != carried.end(); ++it) {
-        if (file.value(it.key()) != it->ours)
-            continue; // changed again since: the newer value stands
-        if (it->theirs.isUndefined())
-            stored.remove(it.key());
-        else
-            stored.insert(it.key(), it->theirs);
-    }
-    return stored;
-}
-
-QJsonObject JsonFileKeyValueStore::mergedForWrite(const QJsonObject& stored,
-                                                  const QHash<QString, Pending>& pending,
-                                                  QStringList* conflicted) {
-    QJsonObject merged = stored;
-    for (auto it = pending.begin(); it != pending.end(); ++it) {
-        if (!it->expected.any && it->expected.text != textOf(stored.value(it.key()))) {
-            conflicted->append(it.key());
-            continue;
-        }
-        merged.insert(it.key(), it->json());
-    }
-    conflicted->sort();
-    return merged;
-}
-
 JsonFileKeyValueStore::Pending JsonFileKeyValueStore::pendingOf(const QJsonValue& value,
                                                                 const Expected& expected,
                                                                 quint64 serial) {
@@ -352,26 +323,35 @@ JsonFileKeyValueStore::Pending JsonFileKeyValueStore::pendingOf(const QJsonValue
     return Pending{QString(), value, expected, serial};
 }
 
-QStringList JsonFileKeyValueStore::publishStored(const QJsonObject& before) {
-    // The worker alone writes the stored values, so it reads them without
-    // the lock; only the hand-over below holds it.
-    const QJsonObject stored = storedValues(file_, carried_);
-    const QStringList republished = changedKeys(stored_, stored);
-    const QStringList changed = &before == &stored_ ? republished : changedKeys(before, stored);
-    QHash<QString, QString> texts = storedTexts_;
-    for (const QString& key : republished) {
-        const QJsonValue value = stored.value(key);
-        if (value.isString())
-            texts.insert(key, value.toString());
-        else
-            texts.remove(key);
+StampedValues JsonFileKeyValueStore::mergedForWrite(const QHash<QString, Pending>& pending,
+                                                    QStringList* conflicted) {
+    StampedValues merged = known_;
+    for (auto it = pending.constBegin(); it != pending.constEnd(); ++it) {
+        const QJsonValue now = known_.values.value(it.key());
+        if (!it->expected.any && it->expected.text != textOf(now)) {
+            conflicted->append(it.key());
+            continue;
+        }
+        const QJsonValue value = it->json();
+        if (value == now)
+            continue; // the file holds it already
+        merged.values.insert(it.key(), value);
+        merged.stamps.insert(it.key(), clock_.next(value).text());
     }
+    conflicted->sort();
+    return merged;
+}
+
+QStringList JsonFileKeyValueStore::publishStored(const QStringList& changed) {
     QStringList keys;
     QMutexLocker guard(&lock_);
-    stored_ = stored;
-    storedTexts_ = std::move(texts);
-    carrying_ = !carried_.isEmpty();
+    stored_ = known_.values;
     for (const QString& key : changed) {
+        const auto value = stored_.constFind(key);
+        if (value != stored_.constEnd() && value->isString())
+            storedTexts_.insert(key, value->toString());
+        else
+            storedTexts_.remove(key);
         const auto pending = pending_.constFind(key);
         if (pending == pending_.constEnd() || !pending->expected.any)
             keys.append(key);
@@ -379,33 +359,29 @@ QStringList JsonFileKeyValueStore::publishStored(const QJsonObject& before) {
     return keys;
 }
 
-void JsonFileKeyValueStore::takeIn(const QJsonObject& file) {
-    // A value of ours that the file lost from a read older than our write is
-    // pending once more, and written again at once.
-    const QStringList undone = undoneByOlderRead(file);
-    bool rewrite = false;
-    file_ = file;
-    for (auto it = carried_.begin(); it != carried_.end();) {
-        if (file_.value(it.key()) != it->ours)
-            it = carried_.erase(it);
-        else
-            ++it;
+void JsonFileKeyValueStore::takeIn(const Snapshot& found) {
+    // Merging the same file again changes nothing: our own write, seen by
+    // the watcher, is not merged again.
+    if (found.bytes == knownBytes_ && !knownBytes_.isEmpty()) {
+        QMutexLocker guard(&lock_);
+        fileKnown_ = true;
+        return;
     }
+    StampedMerge merge = mergeStamped(known_, found.table, clock_, nowSeconds());
+    known_ = std::move(merge.merged);
+    knownBytes_ = found.bytes;
+    // A value of ours that a rewrite from an older read undid is written
+    // again at once, not left for the next change to carry.
     {
         QMutexLocker guard(&lock_);
-        for (const QString& key : undone)
-            if (!pending_.contains(key)) {
-                pending_.insert(
-                    key, pendingOf(recentWrites_.value(key).ours, Expected::anything(), ++serial_));
-                rewrite = true;
-            }
         fileKnown_ = true;
+        fileBehind_ = merge.fileBehind;
     }
-    const QStringList keys = publishStored(stored_);
+    const QStringList keys = publishStored(merge.changed);
     if (!keys.isEmpty())
         onMain([this, keys] { emit didChangeExternally(keys); });
-    if (rewrite)
-        requestSave(); // not left for the next change to carry
+    if (merge.fileBehind)
+        requestSave();
     if (!leftoversMerged_)
         mergeLeftovers();
 }
@@ -421,9 +397,9 @@ void JsonFileKeyValueStore::startUpOnWorker() {
     if (!known) {
         const Snapshot found = readSettled(filePath_);
         if (found.state == Snapshot::State::Read) {
-            takeIn(found.values);
+            takeIn(found);
         } else if (found.state == Snapshot::State::Missing) {
-            takeIn({});
+            takeIn(Snapshot());
         } else if (found.stillChanging) {
             output_->printLine(QStringLiteral("loadSyncedValues() %1: %2; the file is still being "
                                               "written; its values are taken in once it is whole")
@@ -432,7 +408,7 @@ void JsonFileKeyValueStore::startUpOnWorker() {
             return;
         } else if (keepAside(found, QStringLiteral("loadSyncedValues()"),
                              QStringLiteral("starting with no synced values"))) {
-            takeIn({});
+            takeIn(Snapshot());
         }
     }
     if (!leftoversMerged_ && known)
@@ -451,9 +427,9 @@ void JsonFileKeyValueStore::readOnWorker() {
         known = fileKnown_;
     }
     if (found.state == Snapshot::State::Read)
-        takeIn(found.values);
+        takeIn(found);
     else if (found.state == Snapshot::State::Missing && !known)
-        takeIn({});
+        takeIn(Snapshot());
     else if (found.state == Snapshot::State::Unreadable && !known)
         retryRead();
     // A file missing for a moment is a replace under way; an unreadable one
@@ -481,9 +457,10 @@ void JsonFileKeyValueStore::mergeLeftovers() {
             const QJsonObject& stored = stored_; // the worker's own: read without the lock
             QMutexLocker guard(&lock_);
             if (found.state == Snapshot::State::Read && path == recovery) {
-                const QJsonObject values = found.values.value(QStringLiteral("values")).toObject();
+                const QJsonObject values =
+                    found.table.values.value(QStringLiteral("values")).toObject();
                 const QJsonObject expected =
-                    found.values.value(QStringLiteral("expected")).toObject();
+                    found.table.values.value(QStringLiteral("expected")).toObject();
                 for (auto it = values.begin(); it != values.end(); ++it) {
                     if (pending_.contains(it.key()))
                         continue;
@@ -496,7 +473,8 @@ void JsonFileKeyValueStore::mergeLeftovers() {
                         keys = sortedUnion(keys, {it.key()});
                 }
             } else if (found.state == Snapshot::State::Read) {
-                for (auto it = found.values.begin(); it != found.values.end(); ++it) {
+                const QJsonObject& leftover = found.table.values;
+                for (auto it = leftover.begin(); it != leftover.end(); ++it) {
                     if (pending_.contains(it.key()))
                         continue;
                     if (!stored.contains(it.key())) {
@@ -565,7 +543,7 @@ void JsonFileKeyValueStore::removeMergedLeftovers() {
 void JsonFileKeyValueStore::saveOnWorker() {
     {
         QMutexLocker guard(&lock_);
-        if (pending_.isEmpty() && carried_.isEmpty())
+        if (pending_.isEmpty() && !fileBehind_)
             return;
     }
     QString error;
@@ -602,6 +580,7 @@ bool JsonFileKeyValueStore::save(QString* error, QStringList* writtenKeys, bool*
     retryable_ = false;
     if (!Paths::ensurePrivateDirectory(QFileInfo(filePath_).absolutePath(), error))
         return false;
+    int changedUnderUs = 0;
     for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
         Plan plan;
         switch (readAndMerge(&plan, error)) {
@@ -616,18 +595,20 @@ bool JsonFileKeyValueStore::save(QString* error, QStringList* writtenKeys, bool*
         case PlanState::Ready:
             break;
         }
-        switch (swapAndReconcile(plan, error)) {
+        switch (swapAndReconcile(plan, error, changedUnderUs >= kChecksBeforeExchange)) {
         case SwapState::Kept:
             noteKept(plan, writtenKeys);
             return true;
         case SwapState::FileChanged:
+            ++changedUnderUs;
+            continue;
         case SwapState::Displaced:
             continue;
         case SwapState::Failed:
             return false;
         }
     }
-    // What displaced files changed stays carried (and on disk in them) and
+    // What displaced files changed stays known (and on disk in them) and
     // the pending changes stay pending: all are written by the next try.
     retryable_ = true;
     *error = QStringLiteral("the file kept changing while it was written; the values are kept in "
@@ -636,6 +617,7 @@ bool JsonFileKeyValueStore::save(QString* error, QStringList* writtenKeys, bool*
 }
 
 void JsonFileKeyValueStore::noteKept(const Plan& plan, QStringList* writtenKeys) {
+    QStringList changed;
     {
         QMutexLocker guard(&lock_);
         for (auto it = plan.serials.begin(); it != plan.serials.end(); ++it) {
@@ -645,66 +627,21 @@ void JsonFileKeyValueStore::noteKept(const Plan& plan, QStringList* writtenKeys)
             pending_.erase(pending);
             writtenKeys->append(it.key());
         }
+        fileBehind_ = false;
     }
     if (plan.wrote) {
-        rememberWritten(plan);
-        file_ = plan.values;
-        carried_.clear();
+        for (auto it = plan.serials.begin(); it != plan.serials.end(); ++it)
+            if (plan.table.values.value(it.key()) != known_.values.value(it.key()))
+                changed.append(it.key());
+        known_ = plan.table;
+        knownBytes_ = plan.bytes;
     }
-    publishStored(stored_); // ours: nothing to tell
+    publishStored(changed); // ours: nothing to tell
     writtenKeys->sort();
     for (AtomicFile::Replacement& held : heldDisplaced_)
         held.removeDisplaced();
     heldDisplaced_.clear();
     removeMergedLeftovers();
-}
-
-void JsonFileKeyValueStore::rememberWritten(const Plan& plan) {
-    // What this write changed in the file: its pending changes, and the
-    // changes of displaced files it carried (the other side's values, which a
-    // rewrite from an older read undoes just the same). A value the file held
-    // already is no write of this plan: the record of the write that put it
-    // there stays. A removal is not kept: undone, it loses nothing.
-    ++writeGeneration_;
-    const auto remember = [&](const QString& key) {
-        const QJsonValue before = plan.found.values.value(key);
-        const QJsonValue ours = plan.values.value(key);
-        if (before != ours && !ours.isUndefined())
-            recentWrites_.insert(
-                key, RecentWrite{standalone(before), standalone(ours), writeGeneration_});
-    };
-    for (auto it = plan.serials.begin(); it != plan.serials.end(); ++it)
-        remember(it.key());
-    for (auto it = carried_.begin(); it != carried_.end(); ++it)
-        remember(it.key());
-}
-
-QStringList JsonFileKeyValueStore::undoneByOlderRead(const QJsonObject& file) {
-    // A value of ours that the file lost, back to exactly what it held before
-    // our write, was undone by a writer that rewrote the file from a read
-    // made before that write (a rewrite in place cannot check what it
-    // overwrites, and such a writer may stall for any time between its read
-    // and its write). The loss is the other writer's own doing only when its
-    // file shows that it read our write: it holds a value of ours written at
-    // the same time or later. A value that is neither ours nor the one before
-    // is the other side's change in any case.
-    quint64 seen = 0;
-    for (auto it = recentWrites_.begin(); it != recentWrites_.end(); ++it)
-        if (file.value(it.key()) == it->ours)
-            seen = std::max(seen, it->generation);
-    QStringList undone;
-    for (auto it = recentWrites_.begin(); it != recentWrites_.end();) {
-        const QJsonValue now = file.value(it.key());
-        if (now == it->ours) {
-            ++it;
-        } else if (now == it->before && it->generation > seen) {
-            undone.append(it.key());
-            ++it;
-        } else {
-            it = recentWrites_.erase(it); // changed on purpose: the change stands
-        }
-    }
-    return undone;
 }
 
 JsonFileKeyValueStore::PlanState JsonFileKeyValueStore::readAndMerge(Plan* plan, QString* error) {
@@ -725,11 +662,16 @@ JsonFileKeyValueStore::PlanState JsonFileKeyValueStore::readAndMerge(Plan* plan,
         }
         found = readSettled(filePath_);
     }
-    // Another device may have written since we last looked: what the file
-    // holds now is what this write keeps. A file that went missing is a
-    // replace under way or a removal; the values known are written back.
+    // Another device may have written since we last looked: its newer
+    // values are merged in. A file that went missing is a replace under way
+    // or a removal; the values known are written back.
     if (found.state == Snapshot::State::Read)
-        takeIn(found.values);
+        takeIn(found);
+    const qint64 now = nowSeconds();
+    if (now - lastSweep_ >= 60 * 60) {
+        known_.stamps = withoutExpiredRemovals(known_.stamps, now);
+        lastSweep_ = now;
+    }
     QStringList conflicted;
     QStringList newConflicts;
     QHash<QString, Pending> pending;
@@ -737,26 +679,25 @@ JsonFileKeyValueStore::PlanState JsonFileKeyValueStore::readAndMerge(Plan* plan,
         QMutexLocker guard(&lock_);
         pending = pending_;
     }
-    {
-        const QJsonObject base = found.state == Snapshot::State::Read ? found.values : file_;
-        const QJsonObject stored = storedValues(base, carried_);
-        plan->values = mergedForWrite(stored, pending, &conflicted);
-        for (auto it = pending.begin(); it != pending.end(); ++it) {
-            if (conflicted.contains(it.key())) {
-                if (reportedConflicts_.value(it.key()) != it->serial)
-                    newConflicts.append(it.key());
-                reportedConflicts_.insert(it.key(), it->serial);
-            } else {
-                plan->serials.insert(it.key(), it->serial);
-            }
+    plan->table = mergedForWrite(pending, &conflicted);
+    for (auto it = pending.constBegin(); it != pending.constEnd(); ++it) {
+        if (conflicted.contains(it.key())) {
+            if (reportedConflicts_.value(it.key()) != it->serial)
+                newConflicts.append(it.key());
+            reportedConflicts_.insert(it.key(), it->serial);
+        } else {
+            plan->serials.insert(it.key(), it->serial);
         }
     }
     if (!newConflicts.isEmpty())
         onMain([this, newConflicts] { emit didChangeExternally(newConflicts); });
     plan->found = std::move(found);
-    if (plan->found.state == Snapshot::State::Read && plan->values == plan->found.values)
-        return PlanState::NothingToWrite; // already on disk
-    plan->bytes = QJsonDocument(plan->values).toJson(QJsonDocument::Indented);
+    // Stamps alone that the file lacks (of changes it holds already) wait
+    // for the next write of a value.
+    if (plan->found.state == Snapshot::State::Read &&
+        plan->table.values == plan->found.table.values)
+        return PlanState::NothingToWrite;
+    plan->bytes = QJsonDocument(plan->table.toFile()).toJson(QJsonDocument::Indented);
     if (plan->bytes.size() > limits_.largestFile) {
         *error = QStringLiteral("the synced values would take %1 MB, more than the %2 MB this "
                                 "program reads back")
@@ -767,18 +708,21 @@ JsonFileKeyValueStore::PlanState JsonFileKeyValueStore::readAndMerge(Plan* plan,
     return PlanState::Ready;
 }
 
-JsonFileKeyValueStore::SwapState JsonFileKeyValueStore::swapAndReconcile(const Plan& plan,
-                                                                         QString* error) {
+JsonFileKeyValueStore::SwapState
+JsonFileKeyValueStore::swapAndReconcile(const Plan& plan, QString* error, bool noCheck) {
     std::optional<AtomicFile::Replacement> replacement =
         AtomicFile::Replacement::prepare(filePath_, plan.bytes, AtomicFile::Access::Private, error);
     if (!replacement)
         return SwapState::Failed;
     // The new version is on disk already: nothing waits between this last
-    // check and the swap.
-    if (!stillHolds(plan.found))
+    // check and the swap. Without the check, only an exchange will do: it
+    // keeps the file it takes out of place.
+    if (!noCheck && !stillHolds(plan.found))
         return SwapState::FileChanged;
     const bool fileExists = plan.found.state != Snapshot::State::Missing;
-    switch (replacement->swapIn(fileExists, error)) {
+    const auto overwrite = noCheck ? AtomicFile::Replacement::Overwrite::Never
+                                   : AtomicFile::Replacement::Overwrite::WhereNoExchange;
+    switch (replacement->swapIn(fileExists, error, overwrite)) {
     case AtomicFile::Replacement::Swap::Failed:
         return SwapState::Failed;
     case AtomicFile::Replacement::Swap::Raced:
@@ -793,7 +737,7 @@ JsonFileKeyValueStore::SwapState JsonFileKeyValueStore::swapAndReconcile(const P
         return SwapState::Kept;
     // Another writer may have replaced or rewritten the file between the
     // check and the swap: its file is the one swapped out, and what it
-    // changed from the file we read is carried into the next write.
+    // changed is merged into the next write.
     const Snapshot displaced = readSettled(displacedPath);
     if (displaced.sameFileAs(plan.found)) {
         replacement->removeDisplaced();
@@ -816,30 +760,35 @@ JsonFileKeyValueStore::SwapState JsonFileKeyValueStore::swapAndReconcile(const P
             replacement->removeDisplaced();
         return SwapState::Kept;
     }
-    // Judged before this plan's own values count as written: the displaced
-    // file was in place before them.
-    const QStringList undone = undoneByOlderRead(displaced.values);
-    rememberWritten(plan); // on disk now, though the save goes on
-    const QJsonObject storedBefore = storedValues(plan.values, carried_);
-    const QStringList changed = changedKeys(plan.found.values, displaced.values);
+    // The file holds this plan now. The displaced file was made without our
+    // write: a change of ours in this plan that it holds otherwise came
+    // later, unless it was bound to the value it replaced.
+    known_ = plan.table;
+    knownBytes_ = plan.bytes;
+    StampedValues theirs = displaced.table;
     {
         QMutexLocker guard(&lock_);
-        for (const QString& key : changed) {
-            const auto pending = pending_.constFind(key);
-            if (pending != pending_.constEnd() && pending->expected.any &&
-                plan.serials.value(key) == pending->serial)
-                continue; // ours came later
-            if (undone.contains(key))
-                continue; // ours, undone from an older read: it stays as written
-            carried_.insert(key, Carried{plan.values.value(key), displaced.values.value(key)});
+        for (auto it = plan.serials.begin(); it != plan.serials.end(); ++it) {
+            const auto pending = pending_.constFind(it.key());
+            if (pending == pending_.constEnd() || !pending->expected.any ||
+                pending->serial != it.value())
+                continue;
+            theirs.values.insert(it.key(), plan.table.values.value(it.key()));
+            theirs.stamps.insert(it.key(), plan.table.stamps.value(it.key()));
         }
     }
-    file_ = plan.values;
-    const QStringList keys = publishStored(storedBefore);
+    StampedMerge merge = mergeStamped(known_, theirs, clock_, nowSeconds());
+    known_ = std::move(merge.merged);
+    const bool behind = known_.values != plan.table.values;
+    {
+        QMutexLocker guard(&lock_);
+        fileBehind_ = behind;
+    }
+    const QStringList keys = publishStored(merge.changed);
     heldDisplaced_.push_back(std::move(*replacement));
     if (!keys.isEmpty())
         onMain([this, keys] { emit didChangeExternally(keys); });
-    return SwapState::Displaced;
+    return behind ? SwapState::Displaced : SwapState::Kept;
 }
 
 bool JsonFileKeyValueStore::keepAside(const Snapshot& broken, const QString& when,
@@ -884,7 +833,7 @@ JsonFileKeyValueStore::Snapshot JsonFileKeyValueStore::readOnce(const QString& p
     }
     found.bytes = std::move(file.bytes);
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(found.bytes, &parseError);
+    QJsonDocument document = QJsonDocument::fromJson(found.bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
         found.state = Snapshot::State::Unreadable;
         found.problem = parseError.errorString();
@@ -894,7 +843,11 @@ JsonFileKeyValueStore::Snapshot JsonFileKeyValueStore::readOnce(const QString& p
         found.problem = QStringLiteral("the file holds no JSON object");
     } else {
         found.state = Snapshot::State::Read;
-        found.values = document.object();
+        // The document let go first, so that taking the stamps out of the
+        // object copies nothing.
+        QJsonObject object = document.object();
+        document = QJsonDocument();
+        found.table = StampedValues::fromFile(std::move(object));
     }
     return found;
 }

@@ -2,6 +2,7 @@
 
 #include "../AtomicFile.h"
 #include "../SyncedKeyValueStore.h"
+#include "SyncedValueStamps.h"
 
 #include <QFileSystemWatcher>
 #include <QHash>
@@ -31,16 +32,22 @@ namespace corvane::platform::linux_impl {
 /// pending change does not replace it). All file work runs on a worker of its
 /// own, one job at a time; the main thread only hands changes over.
 ///
-/// A save reads the file (waiting on the worker while another writer is
-/// half-way through it), merges its keys with the pending changes, writes
-/// the result beside it (synced) and swaps it in in one step while the file
-/// is still the one read. The file a swap took out of place is read: when
-/// another writer put it there after our read, what it changed is carried
-/// into the next write, and it stays on disk until that write is kept, so a
-/// kill never loses it: the next start merges such leftovers (and a recovery
-/// file written at quit) before it removes anything. A change posted with an
-/// expected value is written only while the file still holds that value;
-/// otherwise `didChangeExternally` names the key so its owner can merge.
+/// Every value in the file carries a stamp (see `ValueStamp`), and every
+/// read merges the file into what the store knows key by key, the later
+/// stamp winning: a rewrite from an older read loses, a change made after
+/// reading ours stands, and two stores on one file agree after one write
+/// each. A save reads the file (waiting on the worker while another writer is
+/// half-way through it), merges it, stamps the pending changes, writes the
+/// result beside it (synced) and swaps it in in one step while the file is
+/// still the one read; after a few tries that found the file changed, it
+/// swaps by exchange without that check. The file a swap took out of place
+/// is read and merged: when another writer put it there after our read, what
+/// it changed goes into the next write, and it stays on disk until that
+/// write is kept, so a kill never loses it: the next start merges such
+/// leftovers (and a recovery file written at quit) before it removes
+/// anything. A change posted with an expected value is written only while
+/// the file still holds that value; otherwise `didChangeExternally` names
+/// the key so its owner can merge.
 ///
 /// A file that stays unreadable is moved aside to a timestamped copy next to
 /// it (one printed line) before anything is written over it; while no copy of
@@ -101,27 +108,18 @@ private:
         QJsonValue json() const { return value.isUndefined() ? QJsonValue(text) : value; }
         std::optional<QString> string() const;
     };
-    struct Carried {
-        QJsonValue ours;   // what our write put there
-        QJsonValue theirs; // what the displaced file held instead
-    };
-    /// The values a write puts in the file: `file` (what it holds now), with
-    /// the changes of displaced files not yet on disk (`carried`: the value
-    /// they had in place of ours) and the pending changes on top. A pending
-    /// change whose expected value is no longer what the file (with carried
-    /// changes) holds is left out and its key put in `*conflicted`.
     static Pending pendingOf(const QJsonValue& value, const Expected& expected, quint64 serial);
-    static QJsonObject storedValues(const QJsonObject& file,
-                                    const QHash<QString, Carried>& carried);
-    static QJsonObject mergedForWrite(const QJsonObject& stored,
-                                      const QHash<QString, Pending>& pending,
-                                      QStringList* conflicted);
+    /// What a write puts in the file: the values known, with the pending
+    /// changes on top, each stamped anew. A pending change whose expected
+    /// value is no longer the one known is left out and its key put in
+    /// `*conflicted`.
+    StampedValues mergedForWrite(const QHash<QString, Pending>& pending, QStringList* conflicted);
 
     /// What a file held when it was read.
     struct Snapshot {
         enum class State { Read, Missing, Unreadable } state = State::Missing;
         QByteArray bytes; // as read (when it could be)
-        QJsonObject values;
+        StampedValues table;
         QString problem; // why it is unreadable
         bool mayBeHalfWritten = false;
         bool stillChanging = false;
@@ -130,19 +128,11 @@ private:
     /// What the reading-and-merging half of a save gives the swapping half.
     struct Plan {
         Snapshot found;
-        QJsonObject values;
+        StampedValues table;
         QByteArray bytes;
         QHash<QString, quint64> serials; // the pending changes it writes
         bool wrote = false;              // false: the file held it all already
     };
-    /// A value of ours written, what the file held before it, and which of
-    /// our writes put it there (they count up).
-    struct RecentWrite {
-        QJsonValue before;
-        QJsonValue ours;
-        quint64 generation = 0;
-    };
-
     enum class PlanState { Ready, NothingToWrite, Busy, Failed };
     enum class SwapState { Kept, FileChanged, Displaced, Failed };
 
@@ -157,23 +147,19 @@ private:
     bool save(QString* error, QStringList* writtenKeys, bool* busy);
     /// Reads the file, takes in what changed outside, and merges.
     PlanState readAndMerge(Plan* plan, QString* error);
-    /// Writes the plan, swaps it in and reconciles with what it displaced.
-    SwapState swapAndReconcile(const Plan& plan, QString* error);
-    /// Takes in the file's values: posts the keys whose values changed.
-    void takeIn(const QJsonObject& file);
-    /// Makes what the file holds now (`file_` with `carried_`) what the main
-    /// thread reads. The keys whose stored value differs from `before` and
-    /// that a reader should look at again: those without a pending change,
-    /// and those whose pending change is bound to the stored value.
-    QStringList publishStored(const QJsonObject& before);
+    /// Writes the plan, swaps it in and merges what it displaced. `noCheck`:
+    /// swap by exchange whatever the file holds now (never by writing over).
+    SwapState swapAndReconcile(const Plan& plan, QString* error, bool noCheck);
+    /// Merges a file read into what the store knows, and tells the main
+    /// thread of the keys whose values changed.
+    void takeIn(const Snapshot& found);
+    /// Makes the known values what the main thread reads (`changed`: the
+    /// keys whose values changed). The keys a reader should look at again:
+    /// those without a pending change, and those whose pending change is
+    /// bound to the stored value.
+    QStringList publishStored(const QStringList& changed);
     bool keepAside(const Snapshot& broken, const QString& when, const QString& outcome);
     void noteKept(const Plan& plan, QStringList* writtenKeys);
-    /// Keeps what the plan's swap put in the file, so that a rewrite from an
-    /// older read that undoes it is told from a change made on purpose.
-    void rememberWritten(const Plan& plan);
-    /// The keys of values of ours that `file` undid by a rewrite from a read
-    /// made before our write; our writes it changed on purpose are forgotten.
-    QStringList undoneByOlderRead(const QJsonObject& file);
     void mergeLeftovers();
     void removeMergedLeftovers();
     void retryRead();
@@ -198,17 +184,21 @@ private:
     // Under lock_ (the worker alone writes the stored values, and reads them
     // without it): what the main thread reads. Nothing under it takes longer
     // than a copy of a few small tables.
-    QJsonObject stored_;                  // the file's values with carried changes
+    QJsonObject stored_;                  // the values known (known_.values)
     QHash<QString, QString> storedTexts_; // the text values of stored_, as read
-    bool carrying_ = false;               // carried_ is not empty
+    bool fileBehind_ = false;             // known_ holds values the file lacks
     bool fileKnown_ = false;
     QHash<QString, Pending> pending_;
     quint64 serial_ = 0;
     QString lastFailure_;
 
     // Worker only (and the constructor, before the worker starts):
-    QJsonObject file_; // what the file held when last read or written
-    QHash<QString, Carried> carried_;
+    // What the file holds, merged with what displaced files and stale
+    // rewrites would have lost; the bytes last merged or written.
+    StampedValues known_;
+    QByteArray knownBytes_;
+    StampClock clock_;
+    qint64 lastSweep_ = 0;
     std::optional<Snapshot> unkeptBrokenFile_;
     // Displaced files whose changes are carried, and leftovers of earlier
     // runs (and the recovery file) whose values are pending: removed once a
@@ -216,8 +206,6 @@ private:
     std::vector<AtomicFile::Replacement> heldDisplaced_;
     QHash<QString, QStringList> heldLeftovers_; // path -> keys taken from it
     QHash<QString, quint64> reportedConflicts_;
-    QHash<QString, RecentWrite> recentWrites_;
-    quint64 writeGeneration_ = 0;
     bool leftoversMerged_ = false;
     bool retryable_ = false;
 };

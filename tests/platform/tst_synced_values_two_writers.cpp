@@ -34,6 +34,7 @@ using corvane::fixtures::objectOf;
 using corvane::fixtures::runOutsideWriter;
 using corvane::platform::AtomicFile;
 using corvane::platform::linux_impl::JsonFileKeyValueStore;
+using corvane::platform::linux_impl::ValueStamp;
 using corvane::platform::testing::CapturedOutput;
 
 namespace {
@@ -158,9 +159,11 @@ private slots:
         // by a later one: only what is missing from the file counts.
         QVERIFY2(theirsLost * 1000 <= theirs * lossPerMille, qPrintable(counts));
         QVERIFY2(oursLost == 0, qPrintable(counts));
-        // What the store holds is what the file holds.
+        // What the store holds is what the file holds (the stamps beside
+        // the values are no value).
         for (const QString& key : final.keys())
-            QCOMPARE(store.string(key), final.value(key).toString());
+            if (key != ValueStamp::kMember)
+                QCOMPARE(store.string(key), final.value(key).toString());
     }
 
     void aWriterStalledBetweenItsReadAndItsWriteUndoesNothingOfOurs_data() {
