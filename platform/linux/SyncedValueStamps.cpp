@@ -54,7 +54,12 @@ KeyOutcome mergeKey(const QJsonValue& kv, const QString& ks, const QJsonValue& f
             return KeyOutcome{fv, fs};
         return KeyOutcome{kv, ks, true}; // from an older read: ours stands
     }
-    // A key the file never had keeps ours.
+    // A key the file lacks, stamp and all, keeps a stamped value: the file
+    // was written from a read older than it, or by a writer that drops
+    // stamps, and neither tells a removal. Where neither side has a stamp
+    // (files of an earlier version, hand edits), the file says.
+    if (!fileStamp && !ours)
+        return KeyOutcome{fv, QString()};
     if (!fileHasValue && !fileStamp)
         return KeyOutcome{kv, ks, true};
     // A change made without stamps (a value it put there, or a removal of a

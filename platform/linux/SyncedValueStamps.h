@@ -74,9 +74,10 @@ struct StampedMerge {
 
 /// Merges `file` into `known`, key by key: the value with the later stamp
 /// wins. A value in the file that its stamp does not record (no stamp, or
-/// one made for another value) is a change made without stamps and stands;
-/// so does a removal whose stamp stays. A key missing from the file with no
-/// stamp keeps ours. The merge is the same whichever way round two stamped
+/// one made for another value) is a change made without stamps and stands
+/// unless ours is later than the stamp it replaced; so does a removal whose
+/// stamp stays. A key missing from the file with no stamp keeps a value a
+/// writer that stamps put there. The merge is the same whichever way round two stamped
 /// files are merged, and merging a file again changes nothing.
 ///
 /// `Shortcuts` skips keys whose value and stamp agree and the passes that

@@ -21,6 +21,7 @@
 using corvane::platform::AtomicFile;
 using corvane::platform::SyncedKeyValueStore;
 using corvane::platform::linux_impl::JsonFileKeyValueStore;
+using corvane::platform::linux_impl::ValueStamp;
 using corvane::platform::testing::CapturedOutput;
 
 namespace {
@@ -56,11 +57,14 @@ void writeFromOutside(const QString& path, const QJsonObject& values, Writer wri
     }
 }
 
+/// The values the file holds (without the stamps beside them).
 QJsonObject readFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    return QJsonDocument::fromJson(file.readAll()).object();
+    QJsonObject values = QJsonDocument::fromJson(file.readAll()).object();
+    values.remove(QString(ValueStamp::kMember));
+    return values;
 }
 
 std::optional<QString> textOf(const QJsonObject& values, const QString& key) {
@@ -176,15 +180,15 @@ private slots:
     void anUndoFromAnOlderReadIsWrittenAgainAndAChangeOnPurposeStands_data() {
         QTest::addColumn<QJsonObject>("outside");
         QTest::addColumn<QJsonObject>("kept");
-        // The store wrote "a", then "b". A file that still holds a later
-        // value of ours was written from a read that saw the earlier one, so
-        // what it changed of ours it changed on purpose.
-        QTest::newRow("the earlier one removed by a writer that read the later")
-            << QJsonObject{{"b", "1"}} << QJsonObject{{"b", "1"}};
+        // The store wrote "a", then "b"; the outside writer carries no
+        // stamps. A value of ours it changed, it changed on purpose.
         QTest::newRow("one of ours changed to another value")
             << QJsonObject{{"a", "2"}, {"b", "1"}} << QJsonObject{{"a", "2"}, {"b", "1"}};
-        // A file back to what it held before a write of ours, holding no
-        // later one, was written from a read older than that write.
+        // A key of ours it lacks, stamp and all, tells no removal: it may
+        // have been written from a read older than ours.
+        QTest::newRow("the earlier one missing from a file that holds the later")
+            << QJsonObject{{"b", "1"}, {"theirs", "1"}}
+            << QJsonObject{{"a", "1"}, {"b", "1"}, {"theirs", "1"}};
         QTest::newRow("both undone from a read older than both")
             << QJsonObject{{"theirs", "1"}} << QJsonObject{{"a", "1"}, {"b", "1"}, {"theirs", "1"}};
         QTest::newRow("the later undone from a read between the two")

@@ -83,6 +83,15 @@ StampedValues randomStep(const StampedValues& from, const StampedValues& older, 
     return next;
 }
 
+/// `table` with a stamp of `clock`'s for every value that has none.
+StampedValues stampEverything(StampedValues table, StampClock& clock) {
+    const QJsonObject values = table.values;
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+        if (!table.stamps.contains(it.key()))
+            table.stamps.insert(it.key(), clock.next(it.value()).text());
+    return table;
+}
+
 } // namespace
 
 class SyncedValueStampsTest : public QObject {
@@ -166,8 +175,11 @@ private slots:
             << v0 << stampOf(5, a, v0) << none << removalOf(4, b) << v0 << true;
         QTest::newRow("a key missing without a stamp keeps ours")
             << v0 << stampOf(5, a, v0) << none << QString() << v0 << true;
-        QTest::newRow("a key of an earlier version missing keeps ours")
-            << v0 << QString() << none << QString() << v0 << true;
+        QTest::newRow("a key a stamped peer wrote, missing, keeps its value")
+            << v0 << stampOf(5, b, v0) << none << QString() << v0 << true;
+        // Files of an earlier version, or hand edits: as the file says.
+        QTest::newRow("a key without any stamp, gone, is gone")
+            << v0 << QString() << none << QString() << none << false;
         QTest::newRow("a value back over a removal, without a stamp, stands")
             << none << removalOf(5, a) << v1 << removalOf(5, a) << v1 << false;
         QTest::newRow("a damaged stamp counts as none")
@@ -195,8 +207,9 @@ private slots:
                 QCOMPARE(stamp->digest, ValueStamp::digestOf(kept));
             if (stamp && kept.isUndefined())
                 QVERIFY(stamp->isRemoval());
-            if (!ourStamp.isEmpty() || !fileStamp.isEmpty() || !kept.isUndefined())
-                QVERIFY(stamp || (ourStamp.isEmpty() && kept == ours));
+            // Only a key no side ever stamped stays without a stamp.
+            if (!kept.isUndefined() && !stamp)
+                QVERIFY(ourStamp.isEmpty() && ValueStamp::parse(fileStamp) == std::nullopt);
         }
     }
 
@@ -215,8 +228,8 @@ private slots:
                 theirs = randomStep(theirs, base, b, random);
             }
             // Only stamped files: every value its stamp records.
-            ours = mergeStamped({}, ours, a, kNow).merged;
-            theirs = mergeStamped({}, theirs, b, kNow).merged;
+            ours = stampEverything(mergeStamped({}, ours, a, kNow).merged, a);
+            theirs = stampEverything(mergeStamped({}, theirs, b, kNow).merged, b);
             StampClock a2 = a, b2 = b;
             const StampedMerge atA = mergeStamped(ours, theirs, a2, kNow);
             const StampedMerge atB = mergeStamped(theirs, ours, b2, kNow);
