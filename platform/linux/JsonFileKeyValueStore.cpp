@@ -617,7 +617,6 @@ bool JsonFileKeyValueStore::save(QString* error, QStringList* writtenKeys, bool*
 }
 
 void JsonFileKeyValueStore::noteKept(const Plan& plan, QStringList* writtenKeys) {
-    QStringList changed;
     {
         QMutexLocker guard(&lock_);
         for (auto it = plan.serials.begin(); it != plan.serials.end(); ++it) {
@@ -630,13 +629,10 @@ void JsonFileKeyValueStore::noteKept(const Plan& plan, QStringList* writtenKeys)
         fileBehind_ = false;
     }
     if (plan.wrote) {
-        for (auto it = plan.serials.begin(); it != plan.serials.end(); ++it)
-            if (plan.table.values.value(it.key()) != known_.values.value(it.key()))
-                changed.append(it.key());
         known_ = plan.table;
         knownBytes_ = plan.bytes;
     }
-    publishStored(changed); // ours: nothing to tell
+    publishStored(plan.serials.keys()); // ours: nothing to tell
     writtenKeys->sort();
     for (AtomicFile::Replacement& held : heldDisplaced_)
         held.removeDisplaced();
@@ -777,8 +773,16 @@ JsonFileKeyValueStore::swapAndReconcile(const Plan& plan, QString* error, bool n
             theirs.stamps.insert(it.key(), plan.table.stamps.value(it.key()));
         }
     }
+    publishStored(plan.serials.keys()); // ours: nothing to tell
     StampedMerge merge = mergeStamped(known_, theirs, clock_, nowSeconds());
     known_ = std::move(merge.merged);
+    // What the displaced file adds, this store writes: stamped, so that a
+    // later file without it (and without stamps) does not drop it.
+    for (const QString& key : std::as_const(merge.changed)) {
+        const auto value = known_.values.constFind(key);
+        if (value != known_.values.constEnd() && !known_.stamps.contains(key))
+            known_.stamps.insert(key, clock_.next(value.value()).text());
+    }
     const bool behind = known_.values != plan.table.values;
     {
         QMutexLocker guard(&lock_);
