@@ -6,7 +6,7 @@
 //   build/release/tools/synced_values_contention [rounds]
 //
 // Prints, per kind of other writer, the keys of each side missing from the
-// file at the end.
+// file at the end, the saves not made at once and the longest one.
 
 #include "fixtures/OutsideWriter.h"
 #include "platform/AtomicFile.h"
@@ -14,10 +14,12 @@
 #include "platform/linux/JsonFileKeyValueStore.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <iostream>
@@ -61,9 +63,13 @@ void measure(const QString& self, const QString& mode, bool swaps, int rounds) {
     if (!writer.waitForStarted() || readLineFrom(writer) != "started")
         qFatal("the other writer did not start");
     int failed = 0;
+    qint64 longestSave = 0;
+    QElapsedTimer save;
     for (int round = 1; round <= rounds; ++round) {
         const QString key = QStringLiteral("mine.%1").arg(round);
+        save.start();
         failed += !store.setString(key, key);
+        longestSave = std::max(longestSave, save.elapsed());
         QCoreApplication::processEvents();
     }
     writer.write("stop\n");
@@ -79,9 +85,9 @@ void measure(const QString& self, const QString& mode, bool swaps, int rounds) {
     for (int n = 1; n <= rounds; ++n)
         oursLost += !final.contains(QStringLiteral("mine.%1").arg(n));
     std::printf("%-9s %-7s own keys lost %4d of %4d   other keys lost %4d of %5d (%.2f %%)   "
-                "saves not made at once %d\n",
+                "saves not made at once %d   longest save %lld ms\n",
                 qPrintable(mode), swaps ? "swap" : "no swap", oursLost, rounds, theirsLost, theirs,
-                theirs ? 100.0 * theirsLost / theirs : 0.0, failed);
+                theirs ? 100.0 * theirsLost / theirs : 0.0, failed, qlonglong(longestSave));
     std::fflush(stdout);
     AtomicFile::setExchangeRefused(false);
 }

@@ -242,7 +242,7 @@ QStringList JsonFileKeyValueStore::finishWrites(QString* error, QString* notKept
     QStringList keys;
     {
         QMutexLocker guard(&lock_);
-        for (auto it = pending_.begin(); it != pending_.end(); ++it) {
+        for (auto it = pending_.constBegin(); it != pending_.constEnd(); ++it) {
             keys.append(it.key());
             values.insert(it.key(), it->json());
             if (!it->expected.any)
@@ -461,7 +461,7 @@ void JsonFileKeyValueStore::mergeLeftovers() {
                     found.table.values.value(QStringLiteral("values")).toObject();
                 const QJsonObject expected =
                     found.table.values.value(QStringLiteral("expected")).toObject();
-                for (auto it = values.begin(); it != values.end(); ++it) {
+                for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
                     if (pending_.contains(it.key()))
                         continue;
                     const Expected bound = expected.contains(it.key())
@@ -474,7 +474,7 @@ void JsonFileKeyValueStore::mergeLeftovers() {
                 }
             } else if (found.state == Snapshot::State::Read) {
                 const QJsonObject& leftover = found.table.values;
-                for (auto it = leftover.begin(); it != leftover.end(); ++it) {
+                for (auto it = leftover.constBegin(); it != leftover.constEnd(); ++it) {
                     if (pending_.contains(it.key()))
                         continue;
                     if (!stored.contains(it.key())) {
@@ -555,7 +555,7 @@ void JsonFileKeyValueStore::saveOnWorker() {
         QMutexLocker guard(&lock_);
         lastFailure_ = saved ? QString() : error;
         if (!saved)
-            for (auto it = pending_.begin(); it != pending_.end(); ++it)
+            for (auto it = pending_.constBegin(); it != pending_.constEnd(); ++it)
                 unwritten.append(it.key());
     }
     unwritten.sort();
@@ -619,7 +619,7 @@ bool JsonFileKeyValueStore::save(QString* error, QStringList* writtenKeys, bool*
 void JsonFileKeyValueStore::noteKept(const Plan& plan, QStringList* writtenKeys) {
     {
         QMutexLocker guard(&lock_);
-        for (auto it = plan.serials.begin(); it != plan.serials.end(); ++it) {
+        for (auto it = plan.serials.constBegin(); it != plan.serials.constEnd(); ++it) {
             const auto pending = pending_.constFind(it.key());
             if (pending == pending_.constEnd() || pending->serial != it.value())
                 continue;
@@ -764,7 +764,7 @@ JsonFileKeyValueStore::swapAndReconcile(const Plan& plan, QString* error, bool n
     StampedValues theirs = displaced.table;
     {
         QMutexLocker guard(&lock_);
-        for (auto it = plan.serials.begin(); it != plan.serials.end(); ++it) {
+        for (auto it = plan.serials.constBegin(); it != plan.serials.constEnd(); ++it) {
             const auto pending = pending_.constFind(it.key());
             if (pending == pending_.constEnd() || !pending->expected.any ||
                 pending->serial != it.value())
