@@ -758,7 +758,8 @@ JsonFileKeyValueStore::swapAndReconcile(const Plan& plan, QString* error, bool n
     }
     // The file holds this plan now. The displaced file was made without our
     // write: a change of ours in this plan that it holds otherwise came
-    // later, unless it was bound to the value it replaced.
+    // later, unless it was bound to the value it replaced. Such a change
+    // meets theirs as the stored value, and its owner merges the two.
     known_ = plan.table;
     knownBytes_ = plan.bytes;
     StampedValues theirs = displaced.table;
@@ -766,11 +767,23 @@ JsonFileKeyValueStore::swapAndReconcile(const Plan& plan, QString* error, bool n
         QMutexLocker guard(&lock_);
         for (auto it = plan.serials.constBegin(); it != plan.serials.constEnd(); ++it) {
             const auto pending = pending_.constFind(it.key());
-            if (pending == pending_.constEnd() || !pending->expected.any ||
-                pending->serial != it.value())
+            if (pending == pending_.constEnd() || pending->serial != it.value())
                 continue;
-            theirs.values.insert(it.key(), plan.table.values.value(it.key()));
-            theirs.stamps.insert(it.key(), plan.table.stamps.value(it.key()));
+            const QString& key = it.key();
+            if (pending->expected.any) {
+                theirs.values.insert(key, plan.table.values.value(key));
+                theirs.stamps.insert(key, plan.table.stamps.value(key));
+                continue;
+            }
+            const QJsonValue value = displaced.table.values.value(key);
+            if (value == plan.found.table.values.value(key))
+                continue; // they left it as we read it
+            const ValueStamp later =
+                value.isUndefined()
+                    ? ValueStamp{clock_.counter + 1, clock_.writer, {}, nowSeconds()}
+                    : clock_.next(value);
+            clock_.see(later.counter);
+            theirs.stamps.insert(key, later.text());
         }
     }
     publishStored(plan.serials.keys()); // ours: nothing to tell
