@@ -672,8 +672,12 @@ JsonFileKeyValueStore::PlanState JsonFileKeyValueStore::readAndMerge(Plan* plan,
     QStringList newConflicts;
     QHash<QString, Pending> pending;
     {
+        // A copy of its own, made while the main thread cannot change the
+        // table: read outside the lock, a shared one would be read while
+        // the main thread writes it.
         QMutexLocker guard(&lock_);
         pending = pending_;
+        pending.detach();
     }
     plan->table = mergedForWrite(pending, &conflicted);
     for (auto it = pending.constBegin(); it != pending.constEnd(); ++it) {
