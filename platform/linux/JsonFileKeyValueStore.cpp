@@ -106,16 +106,19 @@ JsonFileKeyValueStore::JsonFileKeyValueStore(QString filePath, std::shared_ptr<O
     clock_.writer = newWriterId();
 
     // One read at once, so the commands can be shown; a file that does not
-    // read whole is waited for on the worker, never here.
-    const Snapshot found = readOnce(filePath_);
-    if (found.state == Snapshot::State::Read) {
-        StampedMerge merge = mergeStamped({}, found.table, clock_, nowSeconds());
-        known_ = std::move(merge.merged);
-        knownBytes_ = found.bytes;
-        fileKnown_ = true;
-        publishStored(merge.changed);
-    } else if (found.state == Snapshot::State::Missing) {
-        fileKnown_ = true;
+    // read whole is waited for on the worker, never here. What it read is
+    // let go before the worker starts.
+    {
+        Snapshot found = readOnce(filePath_);
+        if (found.state == Snapshot::State::Read) {
+            StampedMerge merge = mergeStamped({}, found.table, clock_, nowSeconds());
+            known_ = std::move(merge.merged);
+            knownBytes_ = std::move(found.bytes);
+            fileKnown_ = true;
+            publishStored(merge.changed);
+        } else if (found.state == Snapshot::State::Missing) {
+            fileKnown_ = true;
+        }
     }
 
     retry_.setSingleShot(true);
