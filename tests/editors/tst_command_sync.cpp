@@ -6,12 +6,14 @@
 #include "editors/SearchCommandFormModel.h"
 #include "fixtures/EditorFixture.h"
 #include "fixtures/FileSizeLimit.h"
+#include "fixtures/FileWrites.h"
 #include "fixtures/TestHelpers.h"
 #include "model/ScriptCommandStore.h"
 #include "platform/linux/JsonFileKeyValueStore.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
@@ -24,7 +26,9 @@
 using namespace corvane;
 using corvane::testing::EditorFixture;
 using corvane::testing::FileSizeLimit;
+using corvane::testing::FileWrites;
 using corvane::testing::namesOf;
+using corvane::testing::roundsToSettle;
 using corvane::testing::scriptCommand;
 using corvane::testing::searchCommand;
 
@@ -65,6 +69,21 @@ bool replaceFromAnotherProcess(const QString& path, const QByteArray& bytes) {
     }
     int status = 0;
     return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+/// The names in the search-command list the file at `path` holds.
+QStringList namesInFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QString list = QJsonDocument::fromJson(file.readAll())
+                             .object()
+                             .value(SearchCommandStore::storeKey())
+                             .toString();
+    QStringList names;
+    for (const QJsonValue& command : QJsonDocument::fromJson(list.toUtf8()).array())
+        names.append(command.toObject().value(QStringLiteral("name")).toString());
+    return names;
 }
 
 } // namespace
@@ -386,6 +405,79 @@ private slots:
         for (const QFileInfo& entry : data.entryInfoList(QDir::Files | QDir::System))
             copies += !entry.isSymLink() && entry.fileName().contains(QStringLiteral("unreadable"));
         QCOMPARE(copies, 1);
+    }
+
+    // One device changes the list and the other, having taken that in,
+    // undoes it on purpose: deletes the command just added, or gives a
+    // renamed command its old name back. The list is then what it was before
+    // the first change, and that last change stands: both copies settle
+    // within a few writes of the file and show the same list.
+    void aChangeUndoneOnTheOtherDeviceStands_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("firstOnLaptop"); // the laptop makes the first change
+        QTest::newRow("added here, deleted on the laptop") << "add" << false;
+        QTest::newRow("added on the laptop, deleted here") << "add" << true;
+        QTest::newRow("renamed on the laptop, renamed back here") << "rename" << true;
+        QTest::newRow("renamed here, renamed back on the laptop") << "rename" << false;
+    }
+    void aChangeUndoneOnTheOtherDeviceStands() {
+        QFETCH(QString, change);
+        QFETCH(bool, firstOnLaptop);
+        const SearchCommand web = searchCommand("Web", "W");
+        searches().setItems({web});
+        searches().saveItems();
+        fixture_->settle();
+        EditorFixture::OtherDevice laptop = fixture_->otherDevice();
+        laptop.fileStore->waitForWorker();
+        const QString path = fixture_->storeFile();
+        const QList<platform::linux_impl::JsonFileKeyValueStore*> stores{fixture_->fileStore.get(),
+                                                                         laptop.fileStore.get()};
+        const auto busy = [&] {
+            return searches().isWritingList() || laptop.searches->isWritingList() ||
+                   std::any_of(stores.begin(), stores.end(), [](auto* store) {
+                       return store->hasUnwrittenChange(SearchCommandStore::storeKey());
+                   });
+        };
+        QCOMPARE(namesOf(laptop.searches->items()), QStringList{"Web"});
+
+        SearchCommandStore& first = firstOnLaptop ? *laptop.searches : searches();
+        SearchCommandStore& second = firstOnLaptop ? searches() : *laptop.searches;
+        platform::linux_impl::JsonFileKeyValueStore& secondStore =
+            firstOnLaptop ? *fixture_->fileStore : *laptop.fileStore;
+        const SearchCommand added = searchCommand("Added");
+        SearchCommand renamed = web;
+        renamed.name = QStringLiteral("Web (renamed)");
+        if (change == "add")
+            QVERIFY(first.appendItem(added));
+        else
+            first.replaceItem(web.identifier, renamed);
+        QVERIFY(roundsToSettle(path, stores, busy));
+        const QStringList changed =
+            change == "add" ? QStringList{"Web", "Added"} : QStringList{"Web (renamed)"};
+        QCOMPARE(namesOf(second.items()), changed);
+
+        if (change == "add")
+            QVERIFY(second.removeItem(added.identifier));
+        else
+            second.replaceItem(web.identifier, web);
+        secondStore.waitForWorker(); // the change on purpose is written
+        FileWrites writes(path);
+        QVERIFY(writes.isWatching());
+        const std::optional<int> rounds = roundsToSettle(path, stores, busy);
+        const QString counts =
+            QStringLiteral("%1 writes after the change, %2; here: %3; on the laptop: %4; the "
+                           "file: %5")
+                .arg(writes.count())
+                .arg(rounds ? QStringLiteral("settled in %1 rounds").arg(*rounds)
+                            : QStringLiteral("never settled"))
+                .arg(namesOf(searches().items()).join(u','),
+                     namesOf(laptop.searches->items()).join(u','), namesInFile(path).join(u','));
+        qInfo("%s", qPrintable(counts));
+        QVERIFY2(rounds, qPrintable(counts));
+        QVERIFY2(writes.count() <= 3, qPrintable(counts));
+        QCOMPARE(namesOf(searches().items()), QStringList{"Web"});
+        QCOMPARE(namesOf(laptop.searches->items()), QStringList{"Web"});
+        QCOMPARE(namesInFile(path), QStringList{"Web"});
     }
 
 private:
