@@ -68,6 +68,25 @@ QString megabytes(qint64 bytes) {
     return QString::number(std::ceil(double(bytes) / (1024 * 1024)), 'f', 0);
 }
 
+/// Whether `later` holds a change of `key` made since `earlier` was read:
+/// a value other than the one read, that a merge of the two keeps.
+bool changedSince(const StampedValues& earlier, const StampedValues& later, const QString& key) {
+    const QJsonValue value = later.values.value(key);
+    if (value == earlier.values.value(key))
+        return false;
+    const auto oneKey = [&key](const StampedValues& table) {
+        StampedValues one;
+        if (const auto found = table.values.constFind(key); found != table.values.constEnd())
+            one.values.insert(key, found.value());
+        if (const auto found = table.stamps.constFind(key); found != table.stamps.constEnd())
+            one.stamps.insert(key, found.value());
+        return one;
+    };
+    StampClock scratch;
+    return mergeStamped(oneKey(earlier), oneKey(later), scratch, 0).merged.values.value(key) ==
+           value;
+}
+
 qint64 nowSeconds() {
     return QDateTime::currentSecsSinceEpoch();
 }
@@ -331,13 +350,21 @@ StampedValues JsonFileKeyValueStore::mergedForWrite(const QHash<QString, Pending
     StampedValues merged = known_;
     for (auto it = pending.constBegin(); it != pending.constEnd(); ++it) {
         const QJsonValue now = known_.values.value(it.key());
-        if (!it->expected.any && it->expected.text != textOf(now)) {
-            conflicted->append(it.key());
-            continue;
-        }
         const QJsonValue value = it->json();
         if (value == now)
             continue; // the file holds it already
+        if (!it->expected.any && it->expected.text != textOf(now)) {
+            // An owner that changes its list again before it hears that its
+            // last change was written binds the new change to the value it
+            // bound that one to: what that write put there counts as read.
+            const auto own = ownWrites_.constFind(it.key());
+            const bool onOwnWrite = own != ownWrites_.constEnd() &&
+                                    own->boundTo == it->expected.text && own->wrote == textOf(now);
+            if (!onOwnWrite) {
+                conflicted->append(it.key());
+                continue;
+            }
+        }
         merged.values.insert(it.key(), value);
         merged.stamps.insert(it.key(), clock_.next(value).text());
     }
@@ -635,6 +662,9 @@ void JsonFileKeyValueStore::noteKept(const Plan& plan, QStringList* writtenKeys)
         known_ = plan.table;
         knownBytes_ = plan.bytes;
     }
+    for (auto it = plan.boundTo.constBegin(); it != plan.boundTo.constEnd(); ++it)
+        ownWrites_.insert(it.key(),
+                          OwnWrite{it.value(), textOf(plan.table.values.value(it.key()))});
     publishStored(plan.serials.keys()); // ours: nothing to tell
     writtenKeys->sort();
     for (AtomicFile::Replacement& held : heldDisplaced_)
@@ -690,6 +720,8 @@ JsonFileKeyValueStore::PlanState JsonFileKeyValueStore::readAndMerge(Plan* plan,
             reportedConflicts_.insert(it.key(), it->serial);
         } else {
             plan->serials.insert(it.key(), it->serial);
+            if (!it->expected.any)
+                plan->boundTo.insert(it.key(), it->expected.text);
         }
     }
     if (!newConflicts.isEmpty())
@@ -783,8 +815,12 @@ JsonFileKeyValueStore::swapAndReconcile(const Plan& plan, QString* error, bool n
                 continue;
             }
             const QJsonValue value = displaced.table.values.value(key);
-            if (value == plan.found.table.values.value(key))
-                continue; // they left it as we read it
+            if (!changedSince(plan.found.table, displaced.table, key)) {
+                // Left as we read it, or put back from an older read.
+                theirs.values.insert(key, plan.table.values.value(key));
+                theirs.stamps.insert(key, plan.table.stamps.value(key));
+                continue;
+            }
             const ValueStamp later =
                 value.isUndefined()
                     ? ValueStamp{clock_.counter + 1, clock_.writer, {}, nowSeconds()}

@@ -131,7 +131,9 @@ private:
         StampedValues table;
         QByteArray bytes;
         QHash<QString, quint64> serials; // the pending changes it writes
-        bool wrote = false;              // false: the file held it all already
+        /// Of those, the ones bound to a stored value: that value.
+        QHash<QString, std::optional<QString>> boundTo;
+        bool wrote = false; // false: the file held it all already
     };
     enum class PlanState { Ready, NothingToWrite, Busy, Failed };
     enum class SwapState { Kept, FileChanged, Displaced, Failed };
@@ -206,6 +208,13 @@ private:
     std::vector<AtomicFile::Replacement> heldDisplaced_;
     QHash<QString, QStringList> heldLeftovers_; // path -> keys taken from it
     QHash<QString, quint64> reportedConflicts_;
+    /// The last bound change of each key this store wrote: the stored value
+    /// it was bound to, and what it wrote.
+    struct OwnWrite {
+        std::optional<QString> boundTo;
+        std::optional<QString> wrote;
+    };
+    QHash<QString, OwnWrite> ownWrites_;
     bool leftoversMerged_ = false;
     bool retryable_ = false;
 };
