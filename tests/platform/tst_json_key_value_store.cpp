@@ -215,6 +215,36 @@ private slots:
             QCOMPARE(store.string(key), textOf(kept, key));
     }
 
+    // An owner that changes its list again before it hears that its last
+    // change was written binds the new change to the value it bound that one
+    // to. That is no conflict while the file holds what our write put there;
+    // another writer's change since is one.
+    void aChangeBoundToWhatOurLastWriteReplaced_data() {
+        QTest::addColumn<bool>("changedBetween");
+        QTest::newRow("our write is still there") << false;
+        QTest::newRow("another writer changed it since") << true;
+    }
+    void aChangeBoundToWhatOurLastWriteReplaced() {
+        QFETCH(bool, changedBetween);
+        JsonFileKeyValueStore store(path_, output_);
+        QVERIFY(store.setString(QStringLiteral("k"), QStringLiteral("v0")));
+        const auto boundToV0 = SyncedKeyValueStore::Expected::stored(QStringLiteral("v0"));
+        store.post(QStringLiteral("k"), QStringLiteral("v1"), boundToV0);
+        store.waitForWorker();
+        QCOMPARE(readFile(path_).value(QStringLiteral("k")), QStringLiteral("v1"));
+        if (changedBetween) {
+            writeFromOutside(path_, {{"k", "theirs"}}, Writer::AtomicReplace);
+            store.refresh();
+        }
+        QSignalSpy spy(&store, &SyncedKeyValueStore::didChangeExternally);
+        store.post(QStringLiteral("k"), QStringLiteral("v2"), boundToV0);
+        store.waitForWorker();
+        const QString expected = changedBetween ? QStringLiteral("theirs") : QStringLiteral("v2");
+        QCOMPARE(readFile(path_).value(QStringLiteral("k")).toString(), expected);
+        QCOMPARE(spy.size(), changedBetween ? 1 : 0);
+        QCOMPARE(store.hasUnwrittenChange(QStringLiteral("k")), changedBetween);
+    }
+
     void aHalfWrittenFileIsIgnoredUntilItIsWhole() {
         JsonFileKeyValueStore store(path_, output_);
         QVERIFY(store.setString(QStringLiteral("k"), QStringLiteral("1")));
