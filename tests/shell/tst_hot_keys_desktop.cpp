@@ -238,8 +238,15 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(QDBusConnection::sessionBus().interface()->isServiceRegistered(
                                      DBusApplication::serviceName()),
                                  30000);
-        // Its grabs are made at launch: ours of the same chords are refused then.
-        QTRY_VERIFY_WITH_TIMEOUT(grabbedElsewhere('k') && grabbedElsewhere('t'), 30000);
+        // Its grabs are made at launch, before it writes its start time: only
+        // then are ours of the same chords tried. A probe made earlier would
+        // hold the chord itself at the moment the program grabs it, and the
+        // program would find it taken.
+        QTRY_VERIFY_WITH_TIMEOUT(corvane::testing::fileContents(
+                                     home_ + QStringLiteral("/.config/Corvane/defaults.plist"))
+                                     .contains("lastStartupTime"),
+                                 30000);
+        QVERIFY(grabbedElsewhere('k') && grabbedElsewhere('t'));
     }
 
     void cleanupTestCase() {
