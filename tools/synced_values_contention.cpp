@@ -28,7 +28,9 @@
 
 using corvane::fixtures::bytesAt;
 using corvane::fixtures::objectOf;
+using corvane::fixtures::readLineFrom;
 using corvane::fixtures::runOutsideWriter;
+using corvane::fixtures::stopOutsideWriter;
 using corvane::platform::AtomicFile;
 using corvane::platform::linux_impl::JsonFileKeyValueStore;
 
@@ -43,13 +45,6 @@ public:
     }
     void printErrorLine(const QString& line) override { printLine(line); }
 };
-
-QByteArray readLineFrom(QProcess& child) {
-    while (!child.canReadLine())
-        if (!child.waitForReadyRead(60000))
-            return {};
-    return child.readLine().trimmed();
-}
 
 void measure(const QString& self, const QString& mode, bool swaps, int rounds) {
     AtomicFile::setExchangeRefused(!swaps);
@@ -72,10 +67,7 @@ void measure(const QString& self, const QString& mode, bool swaps, int rounds) {
         longestSave = std::max(longestSave, save.elapsed());
         QCoreApplication::processEvents();
     }
-    writer.write("stop\n");
-    const QByteArray said = readLineFrom(writer);
-    const int theirs = said.mid(8).toInt();
-    writer.waitForFinished(60000);
+    const int theirs = std::max(stopOutsideWriter(writer), 0);
     (void)store.setString(QStringLiteral("last"), QStringLiteral("last"));
     const QJsonObject final = objectOf(bytesAt(path));
     int theirsLost = 0;

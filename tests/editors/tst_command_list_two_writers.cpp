@@ -24,7 +24,9 @@
 using namespace corvane;
 using corvane::fixtures::bytesAt;
 using corvane::fixtures::objectOf;
+using corvane::fixtures::readLineFrom;
 using corvane::fixtures::runOutsideWriter;
+using corvane::fixtures::stopOutsideWriter;
 using corvane::testing::EditorFixture;
 using corvane::testing::namesOf;
 using corvane::testing::searchCommand;
@@ -35,13 +37,6 @@ namespace {
 constexpr int kCommands = 1000;
 /// How many commands at most it adds between two keys of the other side.
 constexpr int kCommandsPerOutsideWrite = 8;
-
-QByteArray readLineFrom(QProcess& child) {
-    while (!child.canReadLine())
-        if (!child.waitForReadyRead(60000))
-            return {};
-    return child.readLine().trimmed();
-}
 
 /// The names in the command list a stored value holds (a JSON array of
 /// commands, kept as one text).
@@ -116,11 +111,7 @@ private slots:
             while (!seeTheirs() && turn.elapsed() < 1000)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         }
-        writer.write("stop\n");
-        const QByteArray said = readLineFrom(writer);
-        QVERIFY2(said.startsWith("written "), said);
-        const int theirs = said.mid(8).toInt();
-        QVERIFY(writer.waitForFinished(60000));
+        const int theirs = stopOutsideWriter(writer);
         QVERIFY(theirs > 0);
 
         // Everything either side changed is on disk and taken in.

@@ -31,7 +31,9 @@
 
 using corvane::fixtures::bytesAt;
 using corvane::fixtures::objectOf;
+using corvane::fixtures::readLineFrom;
 using corvane::fixtures::runOutsideWriter;
+using corvane::fixtures::stopOutsideWriter;
 using corvane::platform::AtomicFile;
 using corvane::platform::linux_impl::JsonFileKeyValueStore;
 using corvane::platform::linux_impl::ValueStamp;
@@ -53,13 +55,6 @@ int runStoreWriter(const QString& path, int first) {
         (void)store.setString(key, key);
         QCoreApplication::processEvents();
     }
-}
-
-QByteArray readLineFrom(QProcess& child) {
-    while (!child.canReadLine())
-        if (!child.waitForReadyRead(60000))
-            return {};
-    return child.readLine().trimmed();
 }
 
 /// Starts this program again in a child mode (`arguments`); whether it
@@ -124,11 +119,7 @@ private slots:
             failedSaves += !store.setString(key, key);
             QCoreApplication::processEvents(); // the watcher takes in the other side's keys
         }
-        writer.write("stop\n");
-        const QByteArray said = readLineFrom(writer);
-        QVERIFY2(said.startsWith("written "), said);
-        const int theirs = said.mid(8).toInt();
-        QVERIFY(writer.waitForFinished(60000));
+        const int theirs = stopOutsideWriter(writer);
         QVERIFY(theirs > 0);
 
         // A save that failed is written by the next one.
@@ -240,11 +231,8 @@ private slots:
             ::kill(pid_t(program.processId()), SIGKILL);
             QVERIFY(program.waitForFinished(60000));
         }
-        outside.write("stop\n");
-        const QByteArray said = readLineFrom(outside);
-        QVERIFY2(said.startsWith("written "), said);
-        const int theirs = said.mid(8).toInt();
-        QVERIFY(outside.waitForFinished(60000));
+        const int theirs = stopOutsideWriter(outside);
+        QVERIFY(theirs >= 0);
 
         // The next start.
         auto output = std::make_shared<CapturedOutput>();
