@@ -33,6 +33,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/CommandInstallDialog.h"
 #include "shell/CommandInstaller.h"
+#include "shell/HandOverNotices.h"
 #include "shell/LiveCommandBar.h"
 #include "shell/NoticePresenter.h"
 
@@ -253,73 +254,6 @@ holdInstanceLock(std::optional<corvane::platform::linux_impl::InstanceLock>& loc
     return 1;
 }
 
-/// What a start that hands its request over shows on screen while the
-/// running instance keeps it waiting: first that it does not answer, then,
-/// should it never answer, that the request was withdrawn. Made without the
-/// program's context, which a handing-over start never builds.
-class HandOverNotices final {
-public:
-    /// The running instance has not answered for `quietMs` of `waitMs`.
-    void notAnswering(int quietMs, int waitMs) {
-        std::fprintf(stderr,
-                     "corvane: Corvane is already running but has not answered for %d s; "
-                     "waiting up to %d s for it\n",
-                     quietMs / 1000, waitMs / 1000);
-        blinkpost::NotificationConfiguration notice;
-        notice.title = corvane::Corvane::tr("Corvane Is Not Responding");
-        notice.message = corvane::fillFormat(
-            corvane::Corvane::tr("The running Corvane has not answered for %@ seconds. It is "
-                                 "given %@ seconds more; if it stays frozen, end it and start "
-                                 "Corvane again."),
-            {QString::number(quietMs / 1000), QString::number((waitMs - quietMs) / 1000)});
-        notice.icon = blinkpost::NotificationIcon::warning();
-        // Up until the request is carried out or withdrawn.
-        notice.timeout = (waitMs - quietMs) / 1000.0 + 1;
-        blinkpost::showNotification(presenter(), notice);
-    }
-
-    /// The request was withdrawn after `waitMs`: says so and stays up its
-    /// time before the start ends.
-    void withdrawn(int waitMs) {
-        closeAll();
-        blinkpost::NotificationConfiguration notice;
-        notice.title = corvane::Corvane::tr("Corvane Did Not Answer");
-        notice.message = corvane::fillFormat(
-            corvane::Corvane::tr("The running Corvane did not answer within %@ seconds: your "
-                                 "request was withdrawn and will not be carried out. End the "
-                                 "frozen Corvane and start it again."),
-            {QString::number(waitMs / 1000)});
-        notice.icon = blinkpost::NotificationIcon::error();
-        blinkpost::showNotification(presenter(), notice);
-        QEventLoop shown;
-        QTimer::singleShot(int(notice.timeout * 1000), &shown, &QEventLoop::quit);
-        shown.exec();
-    }
-
-    /// Takes down what is up (the running instance answered, or ended).
-    void closeAll() {
-        if (!stack_)
-            return;
-        const auto live = stack_->live();
-        for (const auto& notice : live)
-            stack_->remove(notice.get());
-    }
-
-private:
-    const blinkpost::Presenter& presenter() {
-        if (!presenter_) {
-            symbols_ = std::make_unique<corvane::SymbolImages>();
-            stack_ = std::make_shared<blinkpost::NoticeStack>();
-            presenter_ = corvane::makeNoticePresenter(*symbols_, {}, {}, stack_);
-        }
-        return presenter_;
-    }
-
-    std::unique_ptr<corvane::SymbolImages> symbols_;
-    std::shared_ptr<blinkpost::NoticeStack> stack_;
-    blinkpost::Presenter presenter_;
-};
-
 /// Makes this process the one instance of the session, or hands `urls` to the
 /// instance that is: nothing when this process goes on, else its exit code.
 /// The bus name finds the running instance and carries requests to it; the
@@ -335,7 +269,7 @@ takeSingleInstance(corvane::platform::linux_impl::DBusApplication& bus,
                    const QStringList& urls) {
     using corvane::platform::linux_impl::DBusApplication;
     QString error;
-    HandOverNotices notices;
+    corvane::HandOverNotices notices;
     // The owner may end between our look and our call: then take the name.
     for (int attempt = 0; attempt < 3; ++attempt) {
         quitSignals.setCaught(true);
