@@ -9,6 +9,7 @@
 //
 // Targets: show under 25 ms, rebuild under 16 ms, memory under 120 MB.
 
+#include "OffscreenBenchmarks.h"
 #include "base/SymbolImages.h"
 #include "browser/BrowserCatalogue.h"
 #include "commandbar/CommandBarPanel.h"
@@ -167,16 +168,5 @@ BENCHMARK(BM_HundredShowsAndSearchesMemory)
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The offscreen platform says at every show that it cannot raise a window.
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
-        if (type != QtWarningMsg || !message.contains(QLatin1String("does not support")))
-            std::fprintf(stderr, "%s\n", qPrintable(message));
-    });
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    gDemo.reset();
-    return 0;
+    return corvane::bench::runOffscreenBenchmarks(argc, argv, [] { gDemo.reset(); });
 }

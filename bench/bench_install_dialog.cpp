@@ -9,7 +9,9 @@
 //
 // Target: each under 1 s (the main thread is busy for all of it).
 
+#include "OffscreenBenchmarks.h"
 #include "fixtures/HostileCommands.h"
+#include "fixtures/OpenInstallDialog.h"
 #include "shell/CommandInstallDialog.h"
 
 #include <QApplication>
@@ -21,6 +23,7 @@
 using namespace corvane;
 using namespace corvane::testing;
 
+using corvane::fixtures::openInstallDialog;
 namespace {
 
 constexpr qsizetype kMegabyte = 1024 * 1024;
@@ -82,15 +85,6 @@ InstallOffer offer(Offer kind) {
     return made;
 }
 
-CommandInstallDialog* openDialog() {
-    const auto widgets = QApplication::topLevelWidgets();
-    for (QWidget* widget : widgets)
-        if (auto* dialog = qobject_cast<CommandInstallDialog*>(widget);
-            dialog && dialog->isVisible())
-            return dialog;
-    return nullptr;
-}
-
 void BM_LargeOfferToDialogShown(benchmark::State& state) {
     const InstallOffer request = offer(Offer(state.range(0)));
     for (auto _ : state) {
@@ -99,7 +93,7 @@ void BM_LargeOfferToDialogShown(benchmark::State& state) {
             confirmation.confirmScript(*request.script, request.host, [](bool) {});
         else
             confirmation.confirmSearch(*request.search, request.host, [](bool) {});
-        CommandInstallDialog* dialog = openDialog();
+        CommandInstallDialog* dialog = openInstallDialog();
         if (!dialog) {
             state.SkipWithError("no dialog came up");
             return;
@@ -123,15 +117,5 @@ BENCHMARK(BM_LargeOfferToDialogShown)
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The offscreen platform says at every show that it cannot raise a window.
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
-        if (type != QtWarningMsg || !message.contains(QLatin1String("does not support")))
-            std::fprintf(stderr, "%s\n", qPrintable(message));
-    });
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return corvane::bench::runOffscreenBenchmarks(argc, argv);
 }

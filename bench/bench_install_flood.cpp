@@ -14,6 +14,8 @@
 // Target: the main thread answers within 100 ms, and memory stays near where
 // it started (tens of megabytes, not one file per link).
 
+#include "OffscreenBenchmarks.h"
+#include "fixtures/OpenInstallDialog.h"
 #include "fixtures/TricklingHttpServer.h"
 #include "model/ScriptCommandStore.h"
 #include "model/SearchCommandStore.h"
@@ -44,6 +46,7 @@ using namespace corvane;
 using namespace std::chrono_literals;
 using corvane::testing::TricklingHttpServer;
 
+using corvane::fixtures::openInstallDialog;
 namespace {
 
 constexpr int kLinks = 1000;
@@ -77,15 +80,6 @@ QByteArray largeScriptFile() {
     for (qsizetype i = 0; i + 2 <= room; i += 2)
         lines += "\\n";
     return head + lines + tail;
-}
-
-CommandInstallDialog* openDialog() {
-    const auto widgets = QApplication::topLevelWidgets();
-    for (QWidget* widget : widgets)
-        if (auto* dialog = qobject_cast<CommandInstallDialog*>(widget);
-            dialog && dialog->isVisible())
-            return dialog;
-    return nullptr;
 }
 
 /// Calls the main thread every few milliseconds from another thread and keeps
@@ -187,7 +181,7 @@ void BM_InstallLinkFlood(benchmark::State& state) {
                     painted = nullptr;
                     continue;
                 }
-                CommandInstallDialog* dialog = openDialog();
+                CommandInstallDialog* dialog = openInstallDialog();
                 if (!dialog || !dialog->windowHandle() || !dialog->windowHandle()->isExposed())
                     continue;
                 dialog->repaint();
@@ -222,15 +216,5 @@ BENCHMARK(BM_InstallLinkFlood)->Unit(benchmark::kMillisecond)->Iterations(1);
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The offscreen platform says at every show that it cannot raise a window.
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
-        if (type != QtWarningMsg || !message.contains(QLatin1String("does not support")))
-            std::fprintf(stderr, "%s\n", qPrintable(message));
-    });
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return corvane::bench::runOffscreenBenchmarks(argc, argv);
 }

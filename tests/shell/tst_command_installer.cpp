@@ -1,5 +1,6 @@
 #include "fixtures/FileSizeLimit.h"
 #include "fixtures/LoopbackHttpServer.h"
+#include "fixtures/OpenInstallDialog.h"
 #include "fixtures/TricklingHttpServer.h"
 #include "model/ScriptCommandStore.h"
 #include "model/SearchCommandStore.h"
@@ -32,6 +33,7 @@ using namespace std::chrono_literals;
 
 Q_DECLARE_METATYPE(corvane::testing::LoopbackHttpServer::Response)
 
+using corvane::fixtures::openInstallDialog;
 namespace {
 
 /// Answers every request with `answer` and records what was shown.
@@ -91,16 +93,6 @@ LoopbackHttpServer::Response redirect(const QString& location) {
     response.contentType = "text/plain";
     response.headers = {{"Location", location.toUtf8()}};
     return response;
-}
-
-/// The install dialog on screen, if one is.
-CommandInstallDialog* openDialog() {
-    const auto widgets = QApplication::topLevelWidgets();
-    for (QWidget* widget : widgets)
-        if (auto* dialog = qobject_cast<CommandInstallDialog*>(widget);
-            dialog && dialog->isVisible())
-            return dialog;
-    return nullptr;
 }
 
 /// `data` in the gzip format, its deflate stream made by zlib through qCompress.
@@ -583,7 +575,7 @@ private slots:
         // The four arrive: one dialog shows, three wait, and nothing else was fetched.
         QTRY_COMPARE_WITH_TIMEOUT(dialogs.waiting(), DialogInstallConfirmation::kMostWaiting,
                                   10000);
-        QVERIFY(openDialog());
+        QVERIFY(openInstallDialog());
         QCOMPARE(installer.downloading(), 0);
         QCOMPARE(connections(), places);
         int mostOpen = 0; // at least the most open at once across all servers
@@ -599,7 +591,7 @@ private slots:
         QCOMPARE(installer.downloading(), 0);
         QCOMPARE(told, 2);
         // An answer brings up the next offer; its place takes one more link.
-        openDialog()->reject();
+        openInstallDialog()->reject();
         QCOMPARE(dialogs.waiting(), DialogInstallConfirmation::kMostWaiting - 1);
         installFrom(1001);
         installFrom(1002);

@@ -1,0 +1,33 @@
+#pragma once
+
+// The main of a benchmark that shows windows: Qt's offscreen platform, with
+// the line it prints at every show (it cannot raise a window) kept out of
+// the figures.
+
+#include <QApplication>
+#include <QMessageLogContext>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <functional>
+
+namespace corvane::bench {
+
+/// Runs the benchmarks given on the command line; `afterRun` lets go of what
+/// they share before the application ends.
+inline int runOffscreenBenchmarks(int argc, char** argv,
+                                  const std::function<void()>& afterRun = {}) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type != QtWarningMsg || !message.contains(QLatin1String("does not support")))
+            std::fprintf(stderr, "%s\n", qPrintable(message));
+    });
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (afterRun)
+        afterRun();
+    return 0;
+}
+
+} // namespace corvane::bench
