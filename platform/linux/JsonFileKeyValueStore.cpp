@@ -130,11 +130,15 @@ JsonFileKeyValueStore::JsonFileKeyValueStore(QString filePath, std::shared_ptr<O
     {
         Snapshot found = readOnce(filePath_);
         if (found.state == Snapshot::State::Read) {
-            StampedMerge merge = mergeStamped({}, found.table, clock_, nowSeconds());
-            known_ = std::move(merge.merged);
+            // Taken as it is: the values are what the file holds, and only
+            // the counters are read (no value is hashed on the main thread).
+            known_ = std::move(found.table);
+            for (auto it = known_.stamps.constBegin(); it != known_.stamps.constEnd(); ++it)
+                if (const std::optional<ValueStamp> stamp = ValueStamp::parse(it->toString()))
+                    clock_.see(stamp->counter);
             knownBytes_ = std::move(found.bytes);
             fileKnown_ = true;
-            publishStored(merge.changed);
+            publishStored(known_.values.keys());
         } else if (found.state == Snapshot::State::Missing) {
             fileKnown_ = true;
         }
