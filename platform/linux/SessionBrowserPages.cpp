@@ -89,13 +89,38 @@ SessionBrowserPages::FrontLookup SessionBrowserPages::lookUpFront(const QString&
     if (!session)
         return {std::nullopt, FrontGap::NoLog};
 
+    const QList<BrowserWindowSystem::Window> browserWindows = windows_->windowsOf(bundleIdentifier);
     const std::optional<SessionFrontWindow> choice =
-        chooseFrontWindow(*session, *desktopWindow, windows_->windowsOf(bundleIdentifier),
+        chooseFrontWindow(*session, *desktopWindow, browserWindows,
                           logRead == LogRead::Now ? historyLookup(bundleIdentifier)
-                                                  : listedHistoryLookup(bundleIdentifier));
+                                                  : listedHistoryLookup(bundleIdentifier),
+                          tieOf(bundleIdentifier, desktopWindow->id));
     if (!choice)
         return {std::nullopt, FrontGap::WindowNotKnown};
+    if (const std::optional<WindowTie> tie = linux_impl::tieOf(*session, *choice, *desktopWindow))
+        rememberTie(bundleIdentifier, *tie, browserWindows);
     return {Front{std::move(*session), *choice, *desktopWindow}, FrontGap::None};
+}
+
+std::optional<WindowTie> SessionBrowserPages::tieOf(const QString& bundleIdentifier,
+                                                    std::uint32_t desktopWindow) {
+    std::lock_guard guard(lock_);
+    const QHash<std::uint32_t, WindowTie> ties = ties_.value(bundleIdentifier);
+    const auto tie = ties.constFind(desktopWindow);
+    return tie == ties.cend() ? std::nullopt : std::optional(*tie);
+}
+
+void SessionBrowserPages::rememberTie(const QString& bundleIdentifier, const WindowTie& tie,
+                                      const QList<BrowserWindowSystem::Window>& browserWindows) {
+    std::lock_guard guard(lock_);
+    QHash<std::uint32_t, WindowTie>& ties = ties_[bundleIdentifier];
+    // Ties of windows closed since go: the desktop may give their ids to others.
+    ties.removeIf([&browserWindows](const QHash<std::uint32_t, WindowTie>::iterator& it) {
+        return std::none_of(
+            browserWindows.cbegin(), browserWindows.cend(),
+            [&it](const BrowserWindowSystem::Window& w) { return w.id == it.key(); });
+    });
+    ties.insert(tie.desktopWindow, tie);
 }
 
 std::optional<SessionBrowserPages::Front>

@@ -269,6 +269,12 @@ private:
     /// The latest read of the log when it is of the log's latest write; else
     /// none, and a worker reads that write.
     std::optional<SharedSessionLog::Snapshot> readSnapshot(const QString& bundleIdentifier);
+    /// The tie last seen for the browser's desktop window `desktopWindow`.
+    std::optional<WindowTie> tieOf(const QString& bundleIdentifier, std::uint32_t desktopWindow);
+    /// Keeps `tie` for the next lookups, and drops the ties of the browser's
+    /// windows that are gone.
+    void rememberTie(const QString& bundleIdentifier, const WindowTie& tie,
+                     const QList<BrowserWindowSystem::Window>& browserWindows);
     /// `lookUpFront`'s window alone.
     std::optional<Front> front(const QString& bundleIdentifier);
     /// The asked tab where it is now, or none after printing why it will not
@@ -303,12 +309,15 @@ private:
         QString desktopTitle;
         std::uint64_t selectionsLogged = 0;
     };
-    std::mutex lock_; ///< guards `files_`, `listings_` and `listedHistoryTitles_`
+    std::mutex lock_; ///< guards `files_`, `listings_`, `listedHistoryTitles_` and `ties_`
     QHash<QString, std::shared_ptr<SharedSessionLog>> files_;
     /// By browser: the history titles its last tab listing looked up, by URL.
     QHash<QString, QHash<QString, QString>> listedHistoryTitles_;
     /// By the window's id in the log.
     QHash<std::int32_t, Listing> listings_;
+    /// By browser, then by desktop window: where each was last seen tied to
+    /// its logged window, which keeps it known after a move the log misses.
+    QHash<QString, QHash<std::uint32_t, WindowTie>> ties_;
     /// The latest choice, the log write its keys were planned on, and the
     /// choice whose keys were planned anew after a stale log; main thread.
     std::optional<TabIdentity> chosenTab_;

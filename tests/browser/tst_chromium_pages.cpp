@@ -11,6 +11,7 @@
 #include "browser/BrowserTabs.h"
 #include "browser/HistoryPageTitles.h"
 #include "fixtures/BrowserObjects.h"
+#include "fixtures/BrowserWindowPlace.h"
 #include "fixtures/DesktopSession.h"
 #include "platform/CurrentEvent.h"
 #include "platform/linux/ChromiumSessionFile.h"
@@ -194,19 +195,38 @@ class ChromiumPagesTest : public QObject {
         activateTab(tabs.at(position - 1), Browser::ChromeChromium, *pages_);
     }
 
-    /// Asks the window manager to give `window` another place and size (the
-    /// browser logs its bounds when its size changes; a move alone may go
-    /// unlogged).
-    static void placeWindow(std::uint32_t window, QRect place) {
-        xcb_connection_t* connection = X11Windows::connection();
-        const std::uint32_t values[] = {std::uint32_t(place.x()), std::uint32_t(place.y()),
-                                        std::uint32_t(place.width()),
-                                        std::uint32_t(place.height())};
-        xcb_configure_window(connection, window,
-                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
-                                 XCB_CONFIG_WINDOW_HEIGHT,
-                             values);
-        xcb_flush(connection);
+    /// The browser's desktop windows and the windows its session log holds:
+    /// what a list was made from, for a failure's message.
+    QString describeWindows() const {
+        QStringList lines;
+        const auto front = windows_->frontWindowOf(kChromium);
+        lines << QStringLiteral("front window %1").arg(front ? front->id : 0);
+        for (const BrowserWindowSystem::Window& w : windows_->windowsOf(kChromium))
+            lines << QStringLiteral("desktop %1 %2,%3 %4x%5 state %6 \"%7\"")
+                         .arg(w.id)
+                         .arg(w.bounds.x())
+                         .arg(w.bounds.y())
+                         .arg(w.bounds.width())
+                         .arg(w.bounds.height())
+                         .arg(int(w.state))
+                         .arg(w.title);
+        ChromiumSessionFile file;
+        const auto session = file.read(*env_->browserProfiles->profileDirectory(kChromium));
+        if (!session)
+            lines << QStringLiteral("no session log read");
+        for (const SessionWindow& w : session ? session->windows : QList<SessionWindow>{})
+            lines << QStringLiteral("logged %1 tabs %2 at %3,%4 %5x%6 state %7")
+                         .arg(w.id)
+                         .arg(w.tabs.size())
+                         .arg(w.placement ? w.placement->x : -1)
+                         .arg(w.placement ? w.placement->y : -1)
+                         .arg(w.placement ? w.placement->width : -1)
+                         .arg(w.placement ? w.placement->height : -1)
+                         .arg(w.placement ? int(w.placement->state) : -1);
+        for (const SessionWindow& w : session ? session->windows : QList<SessionWindow>{})
+            for (const SessionTab& tab : w.tabs)
+                lines << QStringLiteral("  tab %1 \"%2\" %3").arg(tab.id).arg(tab.title, tab.url);
+        return lines.join('\n');
     }
 
     void pressKey(std::uint32_t keysym, std::uint64_t flags = 0) {
@@ -329,13 +349,19 @@ private slots:
         QVERIFY(window);
         QVERIFY2(fixtures::waitForInputFocus(window->id, 20000),
                  "the browser window did not get the keyboard");
+        // A move the log misses is a test of its own below.
+        QVERIFY2(fixtures::settleNewWindow(*windows_, kChromium, window->id),
+                 qPrintable(describeWindows()));
         qInfo("browser window after %lld ms", clock_.elapsed());
     }
 
     void tabsOfTheFrontWindow() {
         // The session file reaches the disk a few seconds after the pages open.
         QList<TabCommand> tabs;
-        QTRY_VERIFY_WITH_TIMEOUT((tabs = listed()).size() == 3, 60000);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            (tabs = listed()).size() == 3,
+            qPrintable(QStringLiteral("%1 tabs listed\n").arg(tabs.size()) + describeWindows()),
+            60000);
         qInfo("session file read after %lld ms", clock_.elapsed());
         const char* names[] = {"a", "b", "c"};
         for (int i = 0; i < 3; ++i) {
@@ -349,11 +375,45 @@ private slots:
         QCOMPARE(current(), std::optional(BrowserTab{"Alpha page", server_.url("a")}));
     }
 
+    /// The user drags the window elsewhere: the browser logs no move, and
+    /// its only window still lists its tabs and brings them forward.
+    void theOnlyWindowMovedKeepsItsTabs() {
+        // Listed once where the log has it.
+        QTRY_COMPARE_WITH_TIMEOUT(listed().size(), 3, 30000);
+        const auto window = windows_->frontWindowOf(kChromium);
+        QVERIFY(window);
+        const QRect before = window->bounds;
+        const QRect moved(before.topLeft() + QPoint(90, 60), before.size());
+        fixtures::placeWindow(window->id, moved);
+        QVERIFY2(fixtures::waitForPlace(*windows_, kChromium, window->id, moved),
+                 qPrintable(describeWindows()));
+
+        QList<TabCommand> tabs;
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            (tabs = listed()).size() == 3,
+            qPrintable(QStringLiteral("%1 tabs listed\n").arg(tabs.size()) + describeWindows()),
+            10000);
+        QCOMPARE(current(), std::optional(BrowserTab{"Alpha page", server_.url("a")}));
+        activate(2);
+        QTRY_COMPARE_WITH_TIMEOUT(windowTitle(), QStringLiteral("Bravo page - Chromium"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!pages_->isActivating(), kActivationWaitMs);
+        activate(1);
+        QTRY_COMPARE_WITH_TIMEOUT(windowTitle(), QStringLiteral("Alpha page - Chromium"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!pages_->isActivating(), kActivationWaitMs);
+
+        // Back where the log has it: the tests after this one open a second
+        // window, beside which a moved one cannot be told.
+        fixtures::placeWindow(window->id, before);
+        QVERIFY2(fixtures::waitForPlace(*windows_, kChromium, window->id, before),
+                 qPrintable(describeWindows()));
+    }
+
     void currentPageFollowsANavigation() {
         pressKey('n');
         QTRY_COMPARE_WITH_TIMEOUT(windowTitle(), QStringLiteral("Delta page - Chromium"), 60000);
-        QTRY_COMPARE_WITH_TIMEOUT(current(),
-                                  std::optional(BrowserTab{"Delta page", server_.url("d")}), 60000);
+        QTRY_VERIFY2_WITH_TIMEOUT(current() ==
+                                      std::optional(BrowserTab{"Delta page", server_.url("d")}),
+                                  qPrintable(describeWindows()), 60000);
         qInfo("navigation read after %lld ms", clock_.elapsed());
     }
 
@@ -489,30 +549,6 @@ private slots:
             wrongLists << urls.join(' ');
             return false;
         };
-        const auto describeWindows = [&] {
-            QStringList lines;
-            for (const BrowserWindowSystem::Window& w : windows_->windowsOf(kChromium))
-                lines << QStringLiteral("desktop %1 %2,%3 %4x%5 state %6 \"%7\"")
-                             .arg(w.id)
-                             .arg(w.bounds.x())
-                             .arg(w.bounds.y())
-                             .arg(w.bounds.width())
-                             .arg(w.bounds.height())
-                             .arg(int(w.state))
-                             .arg(w.title);
-            ChromiumSessionFile file;
-            if (const auto session = file.read(*env_->browserProfiles->profileDirectory(kChromium)))
-                for (const SessionWindow& w : session->windows)
-                    lines << QStringLiteral("logged %1 tabs %2 at %3,%4 %5x%6 state %7")
-                                 .arg(w.id)
-                                 .arg(w.tabs.size())
-                                 .arg(w.placement ? w.placement->x : -1)
-                                 .arg(w.placement ? w.placement->y : -1)
-                                 .arg(w.placement ? w.placement->width : -1)
-                                 .arg(w.placement ? w.placement->height : -1)
-                                 .arg(w.placement ? int(w.placement->state) : -1);
-            return lines.join('\n');
-        };
         if (!QTest::qWaitFor(listsTheSecondWindow, 4000))
             qInfo("the second window is not known yet where the first one is");
         // Apart from the first window, in a size of its own, the log soon
@@ -522,8 +558,8 @@ private slots:
         // others that do not know the window until the log catches up. So
         // the list counts once the window has its new size, and the test
         // keeps that list, however long a loaded machine takes to get there.
-        placeWindow(second->id, QRect(first->frame.topLeft() + QPoint(160, 120),
-                                      first->bounds.size() - QSize(100, 80)));
+        fixtures::placeWindow(second->id, QRect(first->frame.topLeft() + QPoint(160, 120),
+                                                first->bounds.size() - QSize(100, 80)));
         const auto resized = [&] {
             for (const BrowserWindowSystem::Window& w : windows_->windowsOf(kChromium)) {
                 if (w.id == second->id)

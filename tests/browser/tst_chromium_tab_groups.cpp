@@ -11,6 +11,7 @@
 #include "browser/BrowserTabs.h"
 #include "browser/HistoryPageTitles.h"
 #include "fixtures/BrowserObjects.h"
+#include "fixtures/BrowserWindowPlace.h"
 #include "fixtures/DesktopSession.h"
 #include "platform/CurrentEvent.h"
 #include "platform/linux/ChromiumSessionFile.h"
@@ -191,6 +192,8 @@ class ChromiumTabGroupsTest : public QObject {
         QVERIFY(window);
         QVERIFY2(fixtures::waitForInputFocus(window->id, 20000),
                  "the browser window did not get the keyboard");
+        QVERIFY2(fixtures::settleNewWindow(*windows_, kChromium, window->id),
+                 "the window manager did not place the browser window");
     }
 
 public:

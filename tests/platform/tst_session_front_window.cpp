@@ -23,6 +23,7 @@ using ShowState = BrowserWindowSystem::ShowState;
 Q_DECLARE_METATYPE(DesktopWindow)
 Q_DECLARE_METATYPE(corvane::platform::linux_impl::SessionWindow)
 Q_DECLARE_METATYPE(std::optional<SessionFrontWindow>)
+Q_DECLARE_METATYPE(std::optional<WindowTie>)
 
 namespace {
 
@@ -137,6 +138,8 @@ private slots:
         const QList<SessionTab> newTab{{31, "chrome://newtab/", "New Tab"}};
         const QList<SessionTab> newTabToo{{41, "chrome://newtab/", "New Tab"}};
         const auto max = WindowShowState::Maximized;
+        const QList<SessionTab> news{{51, "https://news/", "News"},
+                                     {52, "https://weather/", "Weather"}};
 
         QTest::newRow("same titles, the front one's place tells")
             << QList{loggedWindow(1, mail, placement(kLeft)),
@@ -178,10 +181,35 @@ private slots:
             << QList{loggedWindow(1, mail, placement(kLeft))}
             << desktop(kRightWindow, "Secret - Brave", kLeft)
             << QList{desktop(kLeftWindow, "Mail - Brave", kLeft)} << Front();
-        QTest::newRow("a window just moved: the log has not caught up")
+        // The browser logs no move: a window the window manager or the user
+        // moved keeps its old place in the log. The browser's only window is
+        // the one logged window of its size when its title shows one of its
+        // tabs; anything else could be meant otherwise.
+        const QRect moved = kLeft.translated(30, 45);
+        QTest::newRow("the only window, moved")
             << QList{loggedWindow(1, mail, placement(kLeft))}
-            << desktop(kLeftWindow, "Mail - Brave", kLeft.translated(30, 0))
+            << desktop(kLeftWindow, "Docs - Brave", moved) << QList<DesktopWindow>{}
+            << Front(SessionFrontWindow{0, 1, "Docs", false});
+        QTest::newRow("the only window, moved, among logged windows of other sizes")
+            << QList{loggedWindow(1, mail, placement(kLeft)),
+                     loggedWindow(2, news, placement(kRight))}
+            << desktop(kLeftWindow, "Mail - Brave", moved) << QList<DesktopWindow>{}
+            << Front(SessionFrontWindow{0, 0, "Mail", true});
+        QTest::newRow("the only window, moved, on a page none of its tabs has")
+            << QList{loggedWindow(1, mail, placement(kLeft))}
+            << desktop(kLeftWindow, "Secret - Brave", moved) << QList<DesktopWindow>{} << Front();
+        QTest::newRow("the only window, moved, two logged windows of its size")
+            << QList{loggedWindow(1, mail, placement(kLeft)),
+                     loggedWindow(2, news, placement(kLeft.translated(0, 200)))}
+            << desktop(kLeftWindow, "Mail - Brave", moved) << QList<DesktopWindow>{} << Front();
+        QTest::newRow("the only window, moved and of another size")
+            << QList{loggedWindow(1, mail, placement(kLeft))}
+            << desktop(kLeftWindow, "Mail - Brave", moved.adjusted(0, 0, 10, 0))
             << QList<DesktopWindow>{} << Front();
+        QTest::newRow("a moved window beside another of the browser's windows")
+            << QList{loggedWindow(1, mail, placement(kLeft))}
+            << desktop(kLeftWindow, "Mail - Brave", moved)
+            << QList{desktop(kRightWindow, "Secret - Brave", kRight)} << Front();
         QTest::newRow("a window the log never placed")
             << QList{loggedWindow(1, mail, std::nullopt)}
             << desktop(kLeftWindow, "Mail - Brave", kLeft) << QList<DesktopWindow>{} << Front();
@@ -200,8 +228,6 @@ private slots:
         // Windows of the same size trade places when the window manager
         // moves them, and the browser logs no move: the place alone does not
         // tell, the title must show one of the window's tabs.
-        const QList<SessionTab> news{{51, "https://news/", "News"},
-                                     {52, "https://weather/", "Weather"}};
         const QRect besideLeft = kLeft.translated(kLeft.width() + 20, 0);
         QTest::newRow("two same-size windows swapped by the window manager")
             << QList{loggedWindow(1, mail, placement(kLeft)),
@@ -275,6 +301,70 @@ private slots:
         }
     }
 
+    /// A desktop window seen where the log placed a window stays that
+    /// window after a move the log misses, while the log keeps the place and
+    /// the window its size; the tie never stands for another window.
+    void aMovedWindowStaysTied_data() {
+        QTest::addColumn<QList<SessionWindow>>("logged");
+        QTest::addColumn<DesktopWindow>("front");
+        QTest::addColumn<QList<DesktopWindow>>("others");
+        QTest::addColumn<std::optional<WindowTie>>("tie");
+        QTest::addColumn<std::optional<SessionFrontWindow>>("expected");
+        using Front = std::optional<SessionFrontWindow>;
+        using Tie = std::optional<WindowTie>;
+        const QList<SessionTab> mail{{11, "https://mail/", "Mail"}, {12, "https://docs/", "Docs"}};
+        const QList<SessionTab> untitled{{13, "https://x/", ""}};
+        const QRect moved = kLeft.translated(30, 45);
+        const Tie tie = WindowTie{kLeftWindow, 1, placement(kLeft)};
+        const QList<DesktopWindow> privateWindow{desktop(kRightWindow, "Secret - Brave", kRight)};
+
+        QTest::newRow("beside a private window")
+            << QList{loggedWindow(1, mail, placement(kLeft))}
+            << desktop(kLeftWindow, "Docs - Brave", moved) << privateWindow << tie
+            << Front(SessionFrontWindow{0, 1, "Docs", false});
+        QTest::newRow("on a page the log has no title for")
+            << QList{loggedWindow(1, untitled, placement(kLeft))}
+            << desktop(kLeftWindow, "Error response - Brave", moved) << privateWindow << tie
+            << Front(SessionFrontWindow{0, 0, "Error response", true});
+        QTest::newRow("another window now in the logged place")
+            << QList{loggedWindow(1, mail, placement(kLeft))}
+            << desktop(kLeftWindow, "Mail - Brave", moved)
+            << QList{desktop(kRightWindow, "Mail - Brave", kLeft)} << tie
+            << Front(SessionFrontWindow{0, 0, "Mail", true});
+        QTest::newRow("without a tie")
+            << QList{loggedWindow(1, mail, placement(kLeft))}
+            << desktop(kLeftWindow, "Mail - Brave", moved) << privateWindow << Tie() << Front();
+        QTest::newRow("the tie is another desktop window's")
+            << QList{loggedWindow(1, mail, placement(kLeft))}
+            << desktop(kLeftWindow, "Mail - Brave", moved) << privateWindow
+            << Tie(WindowTie{kRightWindow, 1, placement(kLeft)}) << Front();
+        QTest::newRow("the log placed the window anew since")
+            << QList{loggedWindow(1, mail, placement(kLeft.translated(0, 10)))}
+            << desktop(kLeftWindow, "Mail - Brave", moved) << privateWindow << tie << Front();
+        QTest::newRow("resized since")
+            << QList{loggedWindow(1, mail, placement(kLeft))}
+            << desktop(kLeftWindow, "Mail - Brave", moved.adjusted(0, 0, -10, 0)) << privateWindow
+            << tie << Front();
+        QTest::newRow("maximized since")
+            << QList{loggedWindow(1, mail, placement(kLeft))}
+            << desktop(kLeftWindow, "Mail - Brave", kLeft, ShowState::Maximized) << privateWindow
+            << tie << Front();
+        QTest::newRow("the logged window is gone")
+            << QList{loggedWindow(2, mail, placement(kRight))}
+            << desktop(kLeftWindow, "Mail - Brave", moved) << privateWindow << tie << Front();
+    }
+    void aMovedWindowStaysTied() {
+        QFETCH(QList<SessionWindow>, logged);
+        QFETCH(DesktopWindow, front);
+        QFETCH(QList<DesktopWindow>, others);
+        QFETCH(std::optional<WindowTie>, tie);
+        QFETCH(std::optional<SessionFrontWindow>, expected);
+        const ChromiumSession session{logged, logged.last().id};
+        QList<DesktopWindow> all = others;
+        all.prepend(front);
+        QCOMPARE(chooseFrontWindow(session, front, all, {}, tie), expected);
+    }
+
     void boundsAndShowStateAreReplayed() {
         const ChromiumSession session =
             replayChromiumSession(SessionFileWriter()
@@ -319,6 +409,28 @@ private slots:
         f.windows->front.reset();
         f.windows->others.clear();
         QCOMPARE(f.pages->frontWindowTabs(kBrave), FrontWindowTabs{});
+    }
+
+    /// The list follows a window the window manager or the user moved after
+    /// it was listed once where the log placed it; a service that never saw
+    /// it there cannot tell it from the other window.
+    void theListFollowsAMovedWindow() {
+        PagesFixture f;
+        QVERIFY(twoLookalikeWindows().writeTo(f.path));
+        f.windows->front = desktop(kLeftWindow, "Tab 1 - Brave", kLeft);
+        f.windows->others = {desktop(kRightWindow, "Tab 1 - Brave", kRight)};
+        QCOMPARE(f.pages->frontWindowTabs(kBrave).tabs.size(), 10);
+
+        f.windows->front->bounds = f.windows->front->frame = kLeft.translated(30, 45);
+        const FrontWindowTabs moved = f.pages->frontWindowTabs(kBrave);
+        QCOMPARE(moved.gap, FrontWindowTabs::Gap::None);
+        QCOMPARE(moved.tabs.size(), 10);
+        QCOMPARE(moved.tabs.at(4), (TabAnswer{5, "Tab 5", "https://left/4", 1, 105}));
+
+        SessionBrowserPages unseen(f.env.browserProfiles, QSet<QString>{kBrave}, f.windows,
+                                   f.env.keyEvents, SessionBrowserPages::HistoryTitles());
+        QCOMPARE(unseen.frontWindowTabs(kBrave),
+                 (FrontWindowTabs{{}, FrontWindowTabs::Gap::WindowNotKnown}));
     }
 
     /// The tab chosen from the list is found by its ids in the log as it is
