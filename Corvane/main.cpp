@@ -484,10 +484,10 @@ int main(int argc, char* argv[]) {
                 return std::make_unique<LiveCommandBar>(context, shell, focus, translucent);
             },
         .settings = std::move(settings),
-        .currentBrowserTab =
-            [&context] {
-                return currentBrowserTab(*context.services().workspace,
-                                         *context.services().browserPages);
+        .fetchCurrentBrowserTab =
+            [&context](std::function<void(std::optional<BrowserTab>)> done) {
+                fetchCurrentBrowserTab(*context.services().workspace,
+                                       context.services().browserPages, std::move(done));
             },
         .openURL = openURL,
         .installCommand = [&installer](InstallType type,

@@ -3,7 +3,10 @@
 #include "browser/App.h"
 #include "browser/BrowserScripts.h"
 #include "model/URLHelpers.h"
+#include "platform/Queues.h"
 #include "platform/Workspace.h"
+
+#include <QThreadPool>
 
 namespace corvane {
 namespace {
@@ -114,14 +117,31 @@ std::optional<BrowserTab> frontmostBrowserTab(const platform::Workspace& workspa
     return currentTab(*browser, pages);
 }
 
-std::optional<BrowserTab> currentBrowserTab(const platform::Workspace& workspace,
-                                            platform::BrowserPages& pages) {
-    if (std::optional<BrowserTab> page = frontmostBrowserTab(workspace, pages))
-        return page;
-    const std::optional<Browser> browser = browserOf(App::runningDefaultBrowser());
-    if (!browser)
-        return std::nullopt;
-    return currentTab(*browser, pages);
+QList<Browser> currentPageBrowsers(const platform::Workspace& workspace) {
+    platform::assertMainThread("currentPageBrowsers");
+    QList<Browser> browsers;
+    for (const std::optional<platform::RunningApplication>& application :
+         {workspace.frontmostApplication(), App::runningDefaultBrowser()}) {
+        const std::optional<Browser> browser = browserOf(application);
+        if (browser && !browsers.contains(*browser))
+            browsers.append(*browser);
+    }
+    return browsers;
+}
+
+void fetchCurrentBrowserTab(const platform::Workspace& workspace,
+                            std::shared_ptr<platform::BrowserPages> pages,
+                            std::function<void(std::optional<BrowserTab>)> done) {
+    platform::userInteractiveQueue().start([browsers = currentPageBrowsers(workspace),
+                                            pages = std::move(pages),
+                                            done = std::move(done)]() mutable {
+        std::optional<BrowserTab> page;
+        for (const Browser browser : browsers) {
+            if ((page = currentTab(browser, *pages)))
+                break;
+        }
+        platform::runOnMain([done = std::move(done), page] { done(page); });
+    });
 }
 
 } // namespace corvane

@@ -7,6 +7,8 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace corvane::platform {
@@ -73,9 +75,17 @@ void activateTab(const TabCommand& tab, Browser browser, platform::BrowserPages&
 std::optional<BrowserTab> frontmostBrowserTab(const platform::Workspace& workspace,
                                               platform::BrowserPages& pages);
 
-/// `frontmostBrowserTab`, else the current page of the running default browser
-/// when that is a known browser.
-std::optional<BrowserTab> currentBrowserTab(const platform::Workspace& workspace,
-                                            platform::BrowserPages& pages);
+/// The browsers whose current page the copy commands take, in order: the
+/// frontmost application when it is a known browser, then the running default
+/// browser when that is one. Main thread.
+QList<Browser> currentPageBrowsers(const platform::Workspace& workspace);
+
+/// The current page of the first of `currentPageBrowsers` that gives one,
+/// read on the user-interactive pool (a browser's session log may be
+/// megabytes): `done` gets it on a later turn of the main thread. Main
+/// thread.
+void fetchCurrentBrowserTab(const platform::Workspace& workspace,
+                            std::shared_ptr<platform::BrowserPages> pages,
+                            std::function<void(std::optional<BrowserTab>)> done);
 
 } // namespace corvane

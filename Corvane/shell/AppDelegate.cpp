@@ -386,8 +386,18 @@ void AppDelegate::copyPageAsMarkdown() {
 }
 
 void AppDelegate::copyPage(bool asMarkdown) {
-    const std::optional<BrowserTab> page =
-        deps_.currentBrowserTab ? deps_.currentBrowserTab() : std::nullopt;
+    if (!deps_.fetchCurrentBrowserTab) {
+        copyFetchedPage(std::nullopt, asMarkdown);
+        return;
+    }
+    deps_.fetchCurrentBrowserTab(
+        [self = QPointer<AppDelegate>(this), asMarkdown](std::optional<BrowserTab> page) {
+            if (self)
+                self->copyFetchedPage(page, asMarkdown);
+        });
+}
+
+void AppDelegate::copyFetchedPage(const std::optional<BrowserTab>& page, bool asMarkdown) {
     if (!page) {
         showCopyFailedNotification();
         return;

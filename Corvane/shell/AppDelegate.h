@@ -59,8 +59,10 @@ public:
         /// What the settings and tutorial windows are built from; the
         /// delegate fills in `showQuickStart` and `showTips` itself.
         SettingsServices settings;
-        /// The current page of the front or default browser (`currentBrowserTab`).
-        std::function<std::optional<BrowserTab>()> currentBrowserTab;
+        /// Looks up the current page of the front or default browser
+        /// (`fetchCurrentBrowserTab`) and hands it to the function it is
+        /// given, on the main thread.
+        std::function<void(std::function<void(std::optional<BrowserTab>)>)> fetchCurrentBrowserTab;
         /// Opens a maker page: a web URL in the default browser, another one
         /// (mailto:) with the application registered for it.
         std::function<void(const QString& url)> openURL;
@@ -186,7 +188,9 @@ private:
     static void showWindow(QWidget* window);
     static void showWithoutKeyboard(QWidget* window);
     void noteSettingsWindowClosing(QWidget& settings);
+    /// Copies the current page once it is looked up (off the main thread).
     void copyPage(bool asMarkdown);
+    void copyFetchedPage(const std::optional<BrowserTab>& page, bool asMarkdown);
     const blinkpost::Presenter& notices() const;
 
     Dependencies deps_;

@@ -3,9 +3,11 @@
 #include "browser/ScriptBrowserPages.h"
 #include "model/SettingsKeys.h"
 #include "model/TabCommand.h"
+#include "platform/Queues.h"
 #include "platform/testing/TestEnvironment.h"
 
 #include <QTest>
+#include <atomic>
 
 using namespace corvane;
 using corvane::platform::AppleScriptOutcome;
@@ -32,6 +34,45 @@ RunningApplication application(const QString& bundleIdentifier, qint64 pid) {
     app.bundleIdentifier = bundleIdentifier;
     app.localizedName = bundleIdentifier;
     return app;
+}
+
+/// Pages that count where their current pages are read.
+class PagesReadOffTheMainThread final : public platform::BrowserPages {
+public:
+    explicit PagesReadOffTheMainThread(std::unique_ptr<platform::BrowserPages> pages)
+        : pages_(std::move(pages)) {}
+    std::atomic<int> reads = 0;
+    std::atomic<int> readsOnTheMainThread = 0;
+
+    std::optional<platform::PageAnswer> currentPage(const QString& bundleIdentifier) override {
+        ++reads;
+        if (platform::isMainThread())
+            ++readsOnTheMainThread;
+        return pages_->currentPage(bundleIdentifier);
+    }
+    platform::FrontWindowTabs frontWindowTabs(const QString& bundleIdentifier) override {
+        return pages_->frontWindowTabs(bundleIdentifier);
+    }
+    void activateTab(const platform::TabIdentity& tab, const QString& bundleIdentifier) override {
+        pages_->activateTab(tab, bundleIdentifier);
+    }
+
+private:
+    std::unique_ptr<platform::BrowserPages> pages_;
+};
+
+/// The page `fetchCurrentBrowserTab` hands over on the main thread.
+std::optional<BrowserTab> fetched(const platform::Workspace& workspace,
+                                  std::shared_ptr<platform::BrowserPages> pages) {
+    std::optional<std::optional<BrowserTab>> handed;
+    bool onMain = false;
+    fetchCurrentBrowserTab(workspace, std::move(pages), [&](std::optional<BrowserTab> page) {
+        onMain = platform::isMainThread();
+        handed = page;
+    });
+    if (!QTest::qWaitFor([&] { return handed.has_value(); }, 10000) || !onMain)
+        return BrowserTab{"not handed over on the main thread", ""};
+    return *handed;
 }
 
 } // namespace
@@ -304,7 +345,8 @@ private slots:
 
     void currentBrowserTabFallsBackToTheDefaultBrowser() {
         TestEnvironment env;
-        ScriptBrowserPages pages(env.appleScript, env.output);
+        const auto pages = std::make_shared<PagesReadOffTheMainThread>(
+            std::make_unique<ScriptBrowserPages>(env.appleScript, env.output));
         env.workspace->install("google-chrome.desktop", "com.google.Chrome");
         env.workspace->install("org.gnome.TextEditor.desktop", "org.gnome.TextEditor");
         env.workspace->setDefaultHandler("https", "google-chrome.desktop");
@@ -314,20 +356,23 @@ private slots:
         env.appleScript->setTextAnswer(*currentTabScript(Browser::Chrome),
                                        "Chrome page--CV--https://chrome.example/");
 
-        QCOMPARE(frontmostBrowserTab(*env.workspace, pages), std::nullopt);
-        QCOMPARE(currentBrowserTab(*env.workspace, pages),
+        QCOMPARE(frontmostBrowserTab(*env.workspace, *pages), std::nullopt);
+        QCOMPARE(fetched(*env.workspace, pages),
                  std::optional(BrowserTab{"Chrome page", "https://chrome.example/"}));
 
         // The default browser is not running: no page.
         env.workspace->running = {application("org.gnome.TextEditor", 10)};
-        QCOMPARE(currentBrowserTab(*env.workspace, pages), std::nullopt);
+        QCOMPARE(fetched(*env.workspace, pages), std::nullopt);
 
         // A browser in front wins.
         env.workspace->frontmost = application("com.apple.Safari", 30);
         env.appleScript->setTextAnswer(*currentTabScript(Browser::Safari),
                                        "Safari page--CV--https://safari.example/");
-        QCOMPARE(currentBrowserTab(*env.workspace, pages),
+        QCOMPARE(fetched(*env.workspace, pages),
                  std::optional(BrowserTab{"Safari page", "https://safari.example/"}));
+        // Every page was read off the main thread.
+        QCOMPARE(pages->readsOnTheMainThread, 0);
+        QVERIFY(pages->reads > 0);
     }
 
     // ---- The tab record ----------------------------------------------------

@@ -100,7 +100,8 @@ struct Shell {
             .makeCommandBar =
                 [this](AppShell&) { return std::make_unique<LentCommandBar>(*harness.controller); },
             .settings = std::move(settings),
-            .currentBrowserTab = [this] { return page; },
+            .fetchCurrentBrowserTab =
+                [this](std::function<void(std::optional<BrowserTab>)> done) { done(page); },
             .openURL = [this](const QString& url) { opened.append(url); },
             .installCommand = {},
         };
