@@ -9,25 +9,19 @@
 
 #include "browser/BrowserFiles.h"
 #include "browser/BrowserTabs.h"
-#include "browser/HistoryPageTitles.h"
-#include "fixtures/BrowserObjects.h"
 #include "fixtures/BrowserWindowPlace.h"
+#include "fixtures/ChromiumUnderTest.h"
 #include "fixtures/DesktopSession.h"
+#include "fixtures/LoopbackHttpServer.h"
 #include "platform/CurrentEvent.h"
 #include "platform/linux/ChromiumSessionFile.h"
-#include "platform/linux/LinuxWorkspace.h"
 #include "platform/linux/SessionBrowserPages.h"
 #include "platform/linux/X11BrowserWindows.h"
 #include "platform/linux/X11Windows.h"
-#include "platform/linux/XTestKeyEvents.h"
-#include "platform/testing/TestEnvironment.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPointer>
-#include <QStandardPaths>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
 #include <algorithm>
 #include <cstdlib>
@@ -38,28 +32,28 @@ using namespace corvane;
 using namespace corvane::platform;
 using namespace corvane::platform::linux_impl;
 using corvane::fixtures::DesktopSession;
-using corvane::platform::testing::TestEnvironment;
 
 namespace {
 
-const QString kChromium = QStringLiteral("org.chromium.Chromium");
+const QString kChromium = fixtures::ChromiumUnderTest::kBundle;
 
 /// Serves small pages on 127.0.0.1; page "a" goes to page "d" when the
 /// key "n" is pressed in it. Pages "u4" to "u11" have no title.
-class PageServer final : public QObject {
+class PageServer final {
 public:
-    bool listen() {
-        connect(&server_, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = server_.nextPendingConnection()) {
-                connect(socket, &QTcpSocket::readyRead, socket, [socket] { answer(socket); });
-                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            }
-        });
-        return server_.listen(QHostAddress::LocalHost);
+    PageServer() {
+        for (const char* page : {"a", "b", "c", "d"})
+            serve(page, titledPage(title(page)));
+        for (int n = 4; n <= 11; ++n) {
+            const QByteArray titled = "t" + QByteArray::number(n);
+            serve(titled.constData(), titledPage(title(titled.constData())));
+            const QByteArray untitled = "u" + QByteArray::number(n);
+            serve(untitled.constData(),
+                  "<!doctype html><html><body><p>" + untitled + "</p></body></html>");
+        }
     }
-    QString url(const char* page) const {
-        return QStringLiteral("http://127.0.0.1:%1/%2").arg(server_.serverPort()).arg(page);
-    }
+    bool isListening() const { return http_.isListening(); }
+    QString url(const char* page) const { return http_.url("/" + QString::fromLatin1(page)); }
     /// "a" to "d", and "t4" to "t11" ("Tab 4 page" ...) for a window of eleven tabs.
     static QString title(const char* page) {
         static const QHash<QByteArray, QString> titles = [] {
@@ -75,38 +69,20 @@ public:
     }
 
 private:
-    static bool isUntitled(const QByteArray& path) {
-        bool number = false;
-        const int n = path.mid(1).toInt(&number);
-        return path.startsWith('u') && number && n >= 4 && n <= 11;
+    static QByteArray titledPage(const QString& title) {
+        return "<!doctype html><html><head><meta charset=\"utf-8\"><title>" + title.toUtf8() +
+               "</title></head><body><h1>" + title.toUtf8() +
+               "</h1><script>document.addEventListener('keydown', e => {"
+               " if (e.key === 'n') location.href = '/d'; });</script></body></html>";
     }
-    static void answer(QTcpSocket* socket) {
-        const QByteArray request = socket->peek(8192);
-        if (!request.contains("\r\n\r\n"))
-            return;
-        socket->readAll();
-        const QByteArray path = request.split(' ').value(1).mid(1);
-        const QString pageTitle = title(path.constData());
-        QByteArray status = "200 OK";
-        QByteArray body;
-        if (isUntitled(path)) {
-            body = "<!doctype html><html><body><p>" + path + "</p></body></html>";
-        } else if (pageTitle.isEmpty()) {
-            status = "404 Not Found";
-        } else {
-            body = "<!doctype html><html><head><meta charset=\"utf-8\"><title>" +
-                   pageTitle.toUtf8() + "</title></head><body><h1>" + pageTitle.toUtf8() +
-                   "</h1><script>document.addEventListener('keydown', e => {"
-                   " if (e.key === 'n') location.href = '/d'; });</script></body></html>";
-        }
-        socket->write("HTTP/1.1 " + status +
-                      "\r\nContent-Type: text/html; charset=utf-8\r\nConnection: close\r\n"
-                      "Content-Length: " +
-                      QByteArray::number(body.size()) + "\r\n\r\n" + body);
-        socket->disconnectFromHost();
+    void serve(const char* name, const QByteArray& body) {
+        corvane::testing::LoopbackHttpServer::Response page;
+        page.contentType = "text/html; charset=utf-8";
+        page.body = body;
+        http_.serve("/" + QString::fromLatin1(name), page);
     }
 
-    QTcpServer server_;
+    corvane::testing::LoopbackHttpServer http_;
 };
 
 /// Another program's window: a client of its own on the X server, which
@@ -168,40 +144,35 @@ class ChromiumPagesTest : public QObject {
     Q_OBJECT
 
     DesktopSession* desktop_ = nullptr;
-    std::unique_ptr<TestEnvironment> env_;
-    std::unique_ptr<fixtures::BrowserObjects> browsers_;
     PageServer server_;
-    std::shared_ptr<X11BrowserWindows> windows_;
-    std::shared_ptr<XTestKeyEvents> keys_;
-    std::unique_ptr<SessionBrowserPages> pages_;
+    std::unique_ptr<fixtures::ChromiumUnderTest> chromium_;
     QElapsedTimer clock_;
-    QString chromium_;
-    QStringList chromiumArguments_;
 
-    QString windowTitle() const {
-        const auto window = windows_->frontWindowOf(kChromium);
-        return window ? window->title : QString();
+    QString windowTitle() const { return chromium_->windowTitle(); }
+
+    std::optional<BrowserTab> current() {
+        return currentTab(Browser::ChromeChromium, *chromium_->pages);
     }
 
-    std::optional<BrowserTab> current() { return currentTab(Browser::ChromeChromium, *pages_); }
-
     /// The front window's tabs as the palette lists them.
-    QList<TabCommand> listed() { return fetchBrowserTabs(Browser::ChromeChromium, *pages_).tabs; }
+    QList<TabCommand> listed() {
+        return fetchBrowserTabs(Browser::ChromeChromium, *chromium_->pages).tabs;
+    }
 
     /// Chooses the tab at `position` of the list, as Return on its row does.
     void activate(int position) {
         const QList<TabCommand> tabs = listed();
         QVERIFY2(position <= tabs.size(), qPrintable(QStringLiteral("%1 tabs").arg(tabs.size())));
-        activateTab(tabs.at(position - 1), Browser::ChromeChromium, *pages_);
+        activateTab(tabs.at(position - 1), Browser::ChromeChromium, *chromium_->pages);
     }
 
     /// The browser's desktop windows and the windows its session log holds:
     /// what a list was made from, for a failure's message.
     QString describeWindows() const {
         QStringList lines;
-        const auto front = windows_->frontWindowOf(kChromium);
+        const auto front = chromium_->windows->frontWindowOf(kChromium);
         lines << QStringLiteral("front window %1").arg(front ? front->id : 0);
-        for (const BrowserWindowSystem::Window& w : windows_->windowsOf(kChromium))
+        for (const BrowserWindowSystem::Window& w : chromium_->windows->windowsOf(kChromium))
             lines << QStringLiteral("desktop %1 %2,%3 %4x%5 state %6 \"%7\"")
                          .arg(w.id)
                          .arg(w.bounds.x())
@@ -211,7 +182,8 @@ class ChromiumPagesTest : public QObject {
                          .arg(int(w.state))
                          .arg(w.title);
         ChromiumSessionFile file;
-        const auto session = file.read(*env_->browserProfiles->profileDirectory(kChromium));
+        const auto session =
+            file.read(*chromium_->env->browserProfiles->profileDirectory(kChromium));
         if (!session)
             lines << QStringLiteral("no session log read");
         for (const SessionWindow& w : session ? session->windows : QList<SessionWindow>{})
@@ -230,7 +202,7 @@ class ChromiumPagesTest : public QObject {
     }
 
     void pressKey(std::uint32_t keysym, std::uint64_t flags = 0) {
-        keys_->postKeyEvent(windows_->keyCodeFor(keysym), flags);
+        chromium_->keys->postKeyEvent(chromium_->windows->keyCodeFor(keysym), flags);
     }
 
     /// How long a user may wait from choosing a tab until it is in front.
@@ -294,7 +266,7 @@ class ChromiumPagesTest : public QObject {
                                                  .arg(windowTitle())));
                 times.append(took);
                 // It stays in front: nothing typed later moves it away.
-                QTRY_VERIFY_WITH_TIMEOUT(!pages_->isActivating(), kActivationWaitMs);
+                QTRY_VERIFY_WITH_TIMEOUT(!chromium_->pages->isActivating(), kActivationWaitMs);
                 QCOMPARE(windowTitle(), shown(target));
             }
             std::sort(times.begin(), times.end());
@@ -310,47 +282,22 @@ public:
 private slots:
     void initTestCase() {
         clock_.start();
-        const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
-        QVERIFY2(!chromium.isEmpty(), "chromium is not installed (scripts/setup installs it)");
-        QVERIFY(server_.listen());
-
-        env_ = std::make_unique<TestEnvironment>();
-        browsers_ = std::make_unique<fixtures::BrowserObjects>();
-        const QString profile = *env_->browserProfiles->profileDirectory(kChromium);
-        const QString userData = QFileInfo(profile).path(); // the profile is its "Default"
-        windows_ = std::make_shared<X11BrowserWindows>(
-            std::make_shared<LinuxWorkspace>(QStringList{}, QStringList{}, QStringList{}));
-        keys_ = std::make_shared<XTestKeyEvents>();
-        pages_ = std::make_unique<SessionBrowserPages>(
-            env_->browserProfiles, QSet<QString>{kChromium}, windows_, keys_,
-            [titles = HistoryPageTitles(browsers_->connections)](const QString& bundle,
-                                                                 const QString& url) {
-                const auto browser = fromRawValue<Browser>(bundle);
-                return browser ? titles.titleFor(*browser, url) : QString();
-            });
-
-        chromium_ = chromium;
-        chromiumArguments_ = {"--no-sandbox",
-                              "--no-first-run",
-                              "--no-default-browser-check",
-                              "--disable-background-networking",
-                              "--disable-component-update",
-                              "--disable-sync",
-                              "--disable-gpu",
-                              "--disable-quic",
-                              "--password-store=basic",
-                              "--user-data-dir=" + userData};
-        QVERIFY(desktop_->startProgram(
-            chromium, chromiumArguments_ +
-                          QStringList{server_.url("a"), server_.url("b"), server_.url("c")}));
+        QVERIFY(server_.isListening());
+        chromium_ = std::make_unique<fixtures::ChromiumUnderTest>();
+        QVERIFY2(!chromium_->program.isEmpty(),
+                 "chromium is not installed (scripts/setup installs it)");
+        QVERIFY(desktop_->startProgram(chromium_->program,
+                                       chromium_->arguments + QStringList{server_.url("a"),
+                                                                          server_.url("b"),
+                                                                          server_.url("c")}));
         QTRY_COMPARE_WITH_TIMEOUT(windowTitle(), QStringLiteral("Alpha page - Chromium"), 60000);
         // Keys are typed into the page below: they go where the input focus is.
-        const auto window = windows_->frontWindowOf(kChromium);
+        const auto window = chromium_->windows->frontWindowOf(kChromium);
         QVERIFY(window);
         QVERIFY2(fixtures::waitForInputFocus(window->id, 20000),
                  "the browser window did not get the keyboard");
         // A move the log misses is a test of its own below.
-        QVERIFY2(fixtures::settleNewWindow(*windows_, kChromium, window->id),
+        QVERIFY2(fixtures::settleNewWindow(*chromium_->windows, kChromium, window->id),
                  qPrintable(describeWindows()));
         qInfo("browser window after %lld ms", clock_.elapsed());
     }
@@ -380,12 +327,12 @@ private slots:
     void theOnlyWindowMovedKeepsItsTabs() {
         // Listed once where the log has it.
         QTRY_COMPARE_WITH_TIMEOUT(listed().size(), 3, 30000);
-        const auto window = windows_->frontWindowOf(kChromium);
+        const auto window = chromium_->windows->frontWindowOf(kChromium);
         QVERIFY(window);
         const QRect before = window->bounds;
         const QRect moved(before.topLeft() + QPoint(90, 60), before.size());
         fixtures::placeWindow(window->id, moved);
-        QVERIFY2(fixtures::waitForPlace(*windows_, kChromium, window->id, moved),
+        QVERIFY2(fixtures::waitForPlace(*chromium_->windows, kChromium, window->id, moved),
                  qPrintable(describeWindows()));
 
         QList<TabCommand> tabs;
@@ -396,15 +343,15 @@ private slots:
         QCOMPARE(current(), std::optional(BrowserTab{"Alpha page", server_.url("a")}));
         activate(2);
         QTRY_COMPARE_WITH_TIMEOUT(windowTitle(), QStringLiteral("Bravo page - Chromium"), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!pages_->isActivating(), kActivationWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!chromium_->pages->isActivating(), kActivationWaitMs);
         activate(1);
         QTRY_COMPARE_WITH_TIMEOUT(windowTitle(), QStringLiteral("Alpha page - Chromium"), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!pages_->isActivating(), kActivationWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!chromium_->pages->isActivating(), kActivationWaitMs);
 
         // Back where the log has it: the tests after this one open a second
         // window, beside which a moved one cannot be told.
         fixtures::placeWindow(window->id, before);
-        QVERIFY2(fixtures::waitForPlace(*windows_, kChromium, window->id, before),
+        QVERIFY2(fixtures::waitForPlace(*chromium_->windows, kChromium, window->id, before),
                  qPrintable(describeWindows()));
     }
 
@@ -441,7 +388,7 @@ private slots:
         QStringList added;
         for (int n = 4; n <= 11; ++n)
             added << server_.url(QStringLiteral("t%1").arg(n).toLatin1().constData());
-        QVERIFY(desktop_->startProgram(chromium_, chromiumArguments_ + added));
+        QVERIFY(desktop_->startProgram(chromium_->program, chromium_->arguments + added));
         QList<TabCommand> tabs;
         QTRY_VERIFY_WITH_TIMEOUT((tabs = listed()).size() == 11, 30000);
         QCOMPARE(tabs.at(3).url, added.first());
@@ -466,7 +413,7 @@ private slots:
         QStringList added;
         for (int n = 4; n <= 11; ++n)
             added << server_.url(QStringLiteral("u%1").arg(n).toLatin1().constData());
-        QVERIFY(desktop_->startProgram(chromium_, chromiumArguments_ + added));
+        QVERIFY(desktop_->startProgram(chromium_->program, chromium_->arguments + added));
         QList<TabCommand> tabs;
         QTRY_VERIFY_WITH_TIMEOUT((tabs = listed()).size() == 11 && tabs.at(10).url == added.last(),
                                  30000);
@@ -488,14 +435,14 @@ private slots:
         for (const int target : {9, 10, 11}) {
             activate(1);
             QTRY_COMPARE_WITH_TIMEOUT(windowTitle(), titledWindowTitle(1), 10000);
-            QTRY_VERIFY_WITH_TIMEOUT(!pages_->isActivating(), kActivationWaitMs);
+            QTRY_VERIFY_WITH_TIMEOUT(!chromium_->pages->isActivating(), kActivationWaitMs);
             recorder.keys(); // none so far
 
             activate(target);
             X11Windows::requestActivation(recorder.window());
             QVERIFY2(fixtures::waitForInputFocus(recorder.window(), 10000),
                      "the other window did not get the keyboard");
-            QTRY_VERIFY_WITH_TIMEOUT(!pages_->isActivating(), kActivationWaitMs);
+            QTRY_VERIFY_WITH_TIMEOUT(!chromium_->pages->isActivating(), kActivationWaitMs);
             const int received = recorder.keys();
             QVERIFY2(
                 received == 0,
@@ -513,16 +460,17 @@ private slots:
     void twoWindowsWithTheSameTitles() {
         activate(2);
         QTRY_COMPARE_WITH_TIMEOUT(windowTitle(), QStringLiteral("Bravo page - Chromium"), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!pages_->isActivating(), kActivationWaitMs);
-        const std::optional<BrowserWindowSystem::Window> first = windows_->frontWindowOf(kChromium);
+        QTRY_VERIFY_WITH_TIMEOUT(!chromium_->pages->isActivating(), kActivationWaitMs);
+        const std::optional<BrowserWindowSystem::Window> first =
+            chromium_->windows->frontWindowOf(kChromium);
         QVERIFY(first);
 
         const QStringList pages{server_.url("b"), server_.url("c"), server_.url("d"),
                                 server_.url("t4"), server_.url("t5")};
-        QVERIFY(desktop_->startProgram(chromium_,
-                                       chromiumArguments_ + QStringList{"--new-window"} + pages));
+        QVERIFY(desktop_->startProgram(chromium_->program,
+                                       chromium_->arguments + QStringList{"--new-window"} + pages));
         std::optional<BrowserWindowSystem::Window> second;
-        QTRY_VERIFY_WITH_TIMEOUT((second = windows_->frontWindowOf(kChromium)) &&
+        QTRY_VERIFY_WITH_TIMEOUT((second = chromium_->windows->frontWindowOf(kChromium)) &&
                                      second->id != first->id &&
                                      second->title == QStringLiteral("Bravo page - Chromium"),
                                  30000);
@@ -534,7 +482,8 @@ private slots:
         int unknown = 0;
         QList<TabCommand> tabs; // the second window's, once listed
         const auto listsTheSecondWindow = [&] {
-            const BrowserTabList list = fetchBrowserTabs(Browser::ChromeChromium, *pages_);
+            const BrowserTabList list =
+                fetchBrowserTabs(Browser::ChromeChromium, *chromium_->pages);
             QStringList urls;
             for (const TabCommand& tab : list.tabs)
                 urls << tab.url;
@@ -561,7 +510,7 @@ private slots:
         fixtures::placeWindow(second->id, QRect(first->frame.topLeft() + QPoint(160, 120),
                                                 first->bounds.size() - QSize(100, 80)));
         const auto resized = [&] {
-            for (const BrowserWindowSystem::Window& w : windows_->windowsOf(kChromium)) {
+            for (const BrowserWindowSystem::Window& w : chromium_->windows->windowsOf(kChromium)) {
                 if (w.id == second->id)
                     return w.bounds.size() != first->bounds.size();
             }
@@ -585,24 +534,26 @@ private slots:
         // Return on the fourth row: tab 4 comes forward, never tab 5 after it.
         // A browser too slow to log the closed tab within the wait (a loaded
         // machine) gets nothing typed, and a line says why.
-        env_->output->clear();
-        activateTab(tabs.at(3), Browser::ChromeChromium, *pages_);
-        QTRY_VERIFY_WITH_TIMEOUT(!pages_->isActivating(), kActivationWaitMs);
+        chromium_->env->output->clear();
+        activateTab(tabs.at(3), Browser::ChromeChromium, *chromium_->pages);
+        QTRY_VERIFY_WITH_TIMEOUT(!chromium_->pages->isActivating(), kActivationWaitMs);
         const QString shown = windowTitle();
         if (shown == QStringLiteral("Tab 4 page - Chromium")) {
-            QCOMPARE(env_->output->lines(), QStringList());
+            QCOMPARE(chromium_->env->output->lines(), QStringList());
         } else {
             QCOMPARE(shown, QStringLiteral("Delta page - Chromium"));
-            QVERIFY2(!env_->output->lines().isEmpty(), "nothing came forward and nothing said why");
-            qInfo("tab 4 was not brought forward: %s", qPrintable(env_->output->lines().join(' ')));
-            env_->output->clear();
+            QVERIFY2(!chromium_->env->output->lines().isEmpty(),
+                     "nothing came forward and nothing said why");
+            qInfo("tab 4 was not brought forward: %s",
+                  qPrintable(chromium_->env->output->lines().join(' ')));
+            chromium_->env->output->clear();
         }
 
         // Return on the closed tab's row: nothing comes forward, a line says why.
-        activateTab(tabs.at(1), Browser::ChromeChromium, *pages_);
-        QTRY_VERIFY_WITH_TIMEOUT(!pages_->isActivating(), kActivationWaitMs);
+        activateTab(tabs.at(1), Browser::ChromeChromium, *chromium_->pages);
+        QTRY_VERIFY_WITH_TIMEOUT(!chromium_->pages->isActivating(), kActivationWaitMs);
         QCOMPARE(windowTitle(), shown);
-        const QStringList lines = env_->output->lines();
+        const QStringList lines = chromium_->env->output->lines();
         QCOMPARE(lines.size(), 1);
         if (shown == QStringLiteral("Tab 4 page - Chromium"))
             QCOMPARE(lines.first(),
@@ -613,11 +564,7 @@ private slots:
                      qPrintable(lines.first()));
     }
 
-    void cleanupTestCase() {
-        pages_.reset();
-        browsers_.reset();
-        env_.reset();
-    }
+    void cleanupTestCase() { chromium_.reset(); }
 };
 
 int main(int argc, char* argv[]) {

@@ -9,25 +9,19 @@
 
 #include "browser/BrowserFiles.h"
 #include "browser/BrowserTabs.h"
-#include "browser/HistoryPageTitles.h"
-#include "fixtures/BrowserObjects.h"
 #include "fixtures/BrowserWindowPlace.h"
+#include "fixtures/ChromiumUnderTest.h"
 #include "fixtures/DesktopSession.h"
+#include "fixtures/LoopbackHttpServer.h"
 #include "platform/CurrentEvent.h"
 #include "platform/linux/ChromiumSessionFile.h"
-#include "platform/linux/LinuxWorkspace.h"
 #include "platform/linux/SessionBrowserPages.h"
 #include "platform/linux/X11BrowserWindows.h"
-#include "platform/linux/XTestKeyEvents.h"
-#include "platform/testing/TestEnvironment.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
-#include <QStandardPaths>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -35,55 +29,30 @@ using namespace corvane;
 using namespace corvane::platform;
 using namespace corvane::platform::linux_impl;
 using corvane::fixtures::DesktopSession;
-using corvane::platform::testing::TestEnvironment;
 
 namespace {
 
-const QString kChromium = QStringLiteral("org.chromium.Chromium");
+const QString kChromium = fixtures::ChromiumUnderTest::kBundle;
 constexpr int kTabs = 12;
 
-/// Serves "/p<n>" on 127.0.0.1 as a page titled "Page <n>".
-class PageServer final : public QObject {
+/// Serves "/p1" to "/p<kTabs>" on 127.0.0.1, each a page titled "Page <n>".
+class PageServer final {
 public:
-    bool listen() {
-        connect(&server_, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = server_.nextPendingConnection()) {
-                connect(socket, &QTcpSocket::readyRead, socket, [socket] { answer(socket); });
-                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            }
-        });
-        return server_.listen(QHostAddress::LocalHost);
+    PageServer() {
+        for (int n = 1; n <= kTabs; ++n) {
+            corvane::testing::LoopbackHttpServer::Response page;
+            page.contentType = "text/html; charset=utf-8";
+            page.body = "<!doctype html><html><head><title>Page " + QByteArray::number(n) +
+                        "</title></head><body><h1>Page " + QByteArray::number(n) +
+                        "</h1></body></html>";
+            http_.serve(QStringLiteral("/p%1").arg(n), page);
+        }
     }
-    QString url(int page) const {
-        return QStringLiteral("http://127.0.0.1:%1/p%2").arg(server_.serverPort()).arg(page);
-    }
+    bool isListening() const { return http_.isListening(); }
+    QString url(int page) const { return http_.url(QStringLiteral("/p%1").arg(page)); }
 
 private:
-    static void answer(QTcpSocket* socket) {
-        const QByteArray request = socket->peek(8192);
-        if (!request.contains("\r\n\r\n"))
-            return;
-        socket->readAll();
-        const QByteArray path = request.split(' ').value(1);
-        bool number = false;
-        const int page = path.mid(2).toInt(&number);
-        QByteArray status = "200 OK";
-        QByteArray body;
-        if (path.startsWith("/p") && number) {
-            body = "<!doctype html><html><head><title>Page " + QByteArray::number(page) +
-                   "</title></head><body><h1>Page " + QByteArray::number(page) +
-                   "</h1></body></html>";
-        } else {
-            status = "404 Not Found";
-        }
-        socket->write("HTTP/1.1 " + status +
-                      "\r\nContent-Type: text/html; charset=utf-8\r\nConnection: close\r\n"
-                      "Content-Length: " +
-                      QByteArray::number(body.size()) + "\r\n\r\n" + body);
-        socket->disconnectFromHost();
-    }
-
-    QTcpServer server_;
+    corvane::testing::LoopbackHttpServer http_;
 };
 
 /// An extension that, once the window holds all the test's tabs, puts tabs 2
@@ -118,29 +87,20 @@ class ChromiumTabGroupsTest : public QObject {
     Q_OBJECT
 
     DesktopSession* desktop_ = nullptr;
-    std::unique_ptr<TestEnvironment> env_;
-    std::unique_ptr<fixtures::BrowserObjects> browsers_;
     PageServer server_;
     QTemporaryDir extension_;
-    std::shared_ptr<X11BrowserWindows> windows_;
-    std::shared_ptr<XTestKeyEvents> keys_;
-    std::unique_ptr<SessionBrowserPages> pages_;
+    std::unique_ptr<fixtures::ChromiumUnderTest> chromium_;
     QElapsedTimer clock_;
-    QString chromium_;
-    QStringList chromiumArguments_;
     QProcess* browser_ = nullptr; ///< the browser's first run
 
-    QString windowTitle() const {
-        const auto window = windows_->frontWindowOf(kChromium);
-        return window ? window->title : QString();
-    }
+    QString windowTitle() const { return chromium_->windowTitle(); }
     static QString shown(int page) { return QStringLiteral("Page %1 - Chromium").arg(page); }
 
     /// The tabs of the browser's log as it stands, with the collapsed ones
     /// marked; empty when it cannot be read.
     QList<SessionTab> loggedTabs() const {
         ChromiumSessionFile file;
-        const auto session = file.read(*env_->browserProfiles->profileDirectory(kChromium));
+        const auto session = file.read(chromium_->profile());
         if (!session || session->windows.size() != 1)
             return {};
         return session->windows.first().tabs;
@@ -161,12 +121,12 @@ class ChromiumTabGroupsTest : public QObject {
     /// The tab the log has selected (0-based); -1 when it cannot be read.
     qsizetype loggedSelection() const {
         ChromiumSessionFile file;
-        const auto session = file.read(*env_->browserProfiles->profileDirectory(kChromium));
+        const auto session = file.read(chromium_->profile());
         return session && session->windows.size() == 1 ? session->windows.first().selectedTab : -1;
     }
 
     void pressCtrl(std::uint32_t keysym) {
-        keys_->postKeyEvent(windows_->keyCodeFor(keysym), EventFlags::Command);
+        chromium_->keys->postKeyEvent(chromium_->windows->keyCodeFor(keysym), EventFlags::Command);
     }
 
     /// Chooses the tab at `position` of the list, as Return on its row does,
@@ -174,25 +134,26 @@ class ChromiumTabGroupsTest : public QObject {
     void activate(int position) {
         QList<TabCommand> tabs;
         QTRY_VERIFY_WITH_TIMEOUT(
-            (tabs = fetchBrowserTabs(Browser::ChromeChromium, *pages_).tabs).size() == kTabs,
+            (tabs = fetchBrowserTabs(Browser::ChromeChromium, *chromium_->pages).tabs).size() ==
+                kTabs,
             30000);
-        activateTab(tabs.at(position - 1), Browser::ChromeChromium, *pages_);
+        activateTab(tabs.at(position - 1), Browser::ChromeChromium, *chromium_->pages);
         QTRY_VERIFY_WITH_TIMEOUT(
-            !pages_->isActivating(),
+            !chromium_->pages->isActivating(),
             int(SessionBrowserPages::kActivationBoundMs + SessionBrowserPages::kLogCatchUpMs) * 3);
     }
 
     /// Starts the browser and waits for its window to show `page` and hold the
     /// keyboard.
     void startBrowser(const QStringList& arguments, int page) {
-        browser_ = desktop_->startProgram(chromium_, chromiumArguments_ + arguments);
+        browser_ = desktop_->startProgram(chromium_->program, chromium_->arguments + arguments);
         QVERIFY(browser_);
         QTRY_COMPARE_WITH_TIMEOUT(windowTitle(), shown(page), 60000);
-        const auto window = windows_->frontWindowOf(kChromium);
+        const auto window = chromium_->windows->frontWindowOf(kChromium);
         QVERIFY(window);
         QVERIFY2(fixtures::waitForInputFocus(window->id, 20000),
                  "the browser window did not get the keyboard");
-        QVERIFY2(fixtures::settleNewWindow(*windows_, kChromium, window->id),
+        QVERIFY2(fixtures::settleNewWindow(*chromium_->windows, kChromium, window->id),
                  "the window manager did not place the browser window");
     }
 
@@ -203,9 +164,7 @@ public:
 private slots:
     void initTestCase() {
         clock_.start();
-        chromium_ = QStandardPaths::findExecutable(QStringLiteral("chromium"));
-        QVERIFY2(!chromium_.isEmpty(), "chromium is not installed (scripts/setup installs it)");
-        QVERIFY(server_.listen());
+        QVERIFY(server_.isListening());
         QVERIFY(extension_.isValid());
         QFile manifest(extension_.filePath("manifest.json"));
         QVERIFY(manifest.open(QIODevice::WriteOnly) && manifest.write(kManifest) > 0);
@@ -215,31 +174,10 @@ private slots:
                 worker.write(QString::fromLatin1(kWorker).arg(kTabs).toUtf8()) > 0);
         worker.close();
 
-        env_ = std::make_unique<TestEnvironment>();
-        const QString profile = *env_->browserProfiles->profileDirectory(kChromium);
-        windows_ = std::make_shared<X11BrowserWindows>(
-            std::make_shared<LinuxWorkspace>(QStringList{}, QStringList{}, QStringList{}));
-        keys_ = std::make_shared<XTestKeyEvents>();
-        // The log holds no page titles: they come from the history, as in
-        // the program.
-        browsers_ = std::make_unique<fixtures::BrowserObjects>();
-        pages_ = std::make_unique<SessionBrowserPages>(
-            env_->browserProfiles, QSet<QString>{kChromium}, windows_, keys_,
-            [titles = HistoryPageTitles(browsers_->connections)](const QString& bundle,
-                                                                 const QString& url) {
-                const auto browser = fromRawValue<Browser>(bundle);
-                return browser ? titles.titleFor(*browser, url) : QString();
-            });
-        chromiumArguments_ = {"--no-sandbox",
-                              "--no-first-run",
-                              "--no-default-browser-check",
-                              "--disable-background-networking",
-                              "--disable-component-update",
-                              "--disable-sync",
-                              "--disable-gpu",
-                              "--disable-quic",
-                              "--password-store=basic",
-                              "--user-data-dir=" + QFileInfo(profile).path()};
+        chromium_ = std::make_unique<fixtures::ChromiumUnderTest>();
+        QVERIFY2(!chromium_->program.isEmpty(),
+                 "chromium is not installed (scripts/setup installs it)");
+        const QString profile = chromium_->profile();
 
         // The first run makes the group; the log records it collapsed.
         QStringList pages;
@@ -259,7 +197,7 @@ private slots:
         QVERIFY(firstLog);
         browser_->terminate();
         QVERIFY2(browser_->waitForFinished(60000), "the browser did not quit");
-        QTRY_VERIFY_WITH_TIMEOUT(!windows_->frontWindowOf(kChromium), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!chromium_->windows->frontWindowOf(kChromium), 30000);
         startBrowser({"--restore-last-session"}, 1);
         QVERIFY2(QTest::qWaitFor(
                      [&] {
@@ -289,25 +227,21 @@ private slots:
     /// none, and a line says why.
     void tabsAfterACollapsedGroupComeForward() {
         for (const int page : {6, 11, 5, 9, 1, 12, 7}) {
-            env_->output->clear();
+            chromium_->env->output->clear();
             activate(page);
             QCOMPARE(windowTitle(), shown(page));
-            QCOMPARE(env_->output->lines(), QStringList());
+            QCOMPARE(chromium_->env->output->lines(), QStringList());
         }
-        env_->output->clear();
+        chromium_->env->output->clear();
         activate(3);
         QCOMPARE(windowTitle(), shown(7));
-        QCOMPARE(env_->output->lines(),
+        QCOMPARE(chromium_->env->output->lines(),
                  QStringList{"activateTab() tab 3 is in a collapsed tab group; keys cannot "
                              "bring it forward"});
         qInfo("whole test %lld ms", clock_.elapsed());
     }
 
-    void cleanupTestCase() {
-        pages_.reset();
-        browsers_.reset();
-        env_.reset();
-    }
+    void cleanupTestCase() { chromium_.reset(); }
 };
 
 int main(int argc, char* argv[]) {
