@@ -19,6 +19,7 @@
 //
 // Target: longest_ms within 100 ms everywhere.
 
+#include "OffscreenBenchmarks.h"
 #include "browser/BrowserFiles.h"
 #include "browser/HistoryConnections.h"
 #include "browser/HistoryPageTitles.h"
@@ -356,12 +357,5 @@ BENCHMARK(BM_TypingOver32MiBLog)->Unit(benchmark::kMillisecond)->Iterations(3);
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    TimedApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return corvane::bench::runOffscreenBenchmarks<TimedApplication>(argc, argv);
 }

@@ -13,6 +13,7 @@
 //
 // Target: every show within the 50 ms deadline (plus the list build).
 
+#include "OffscreenBenchmarks.h"
 #include "fixtures/CommandBarHarness.h"
 #include "fixtures/SessionFileWriter.h"
 #include "platform/linux/SessionBrowserPages.h"
@@ -183,12 +184,5 @@ BENCHMARK(BM_TabSearchLaterShow)
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return corvane::bench::runOffscreenBenchmarks(argc, argv);
 }
