@@ -109,14 +109,6 @@ void activateTab(const TabCommand& tab, Browser browser, platform::BrowserPages&
                       rawValue(browser));
 }
 
-std::optional<BrowserTab> frontmostBrowserTab(const platform::Workspace& workspace,
-                                              platform::BrowserPages& pages) {
-    const std::optional<Browser> browser = browserOf(workspace.frontmostApplication());
-    if (!browser)
-        return std::nullopt;
-    return currentTab(*browser, pages);
-}
-
 QList<Browser> currentPageBrowsers(const platform::Workspace& workspace) {
     platform::assertMainThread("currentPageBrowsers");
     QList<Browser> browsers;

@@ -71,10 +71,6 @@ BrowserTabList fetchBrowserTabs(Browser browser, platform::BrowserPages& pages);
 /// position); failures are ignored. Main thread.
 void activateTab(const TabCommand& tab, Browser browser, platform::BrowserPages& pages);
 
-/// The current page of the frontmost application when it is a known browser.
-std::optional<BrowserTab> frontmostBrowserTab(const platform::Workspace& workspace,
-                                              platform::BrowserPages& pages);
-
 /// The browsers whose current page the copy commands take, in order: the
 /// frontmost application when it is a known browser, then the running default
 /// browser when that is one. Main thread.

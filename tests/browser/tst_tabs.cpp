@@ -356,7 +356,8 @@ private slots:
         env.appleScript->setTextAnswer(*currentTabScript(Browser::Chrome),
                                        "Chrome page--CV--https://chrome.example/");
 
-        QCOMPARE(frontmostBrowserTab(*env.workspace, *pages), std::nullopt);
+        // The program in front is no browser: only the default one is asked.
+        QCOMPARE(currentPageBrowsers(*env.workspace), QList{Browser::Chrome});
         QCOMPARE(fetched(*env.workspace, pages),
                  std::optional(BrowserTab{"Chrome page", "https://chrome.example/"}));
 
@@ -368,6 +369,7 @@ private slots:
         env.workspace->frontmost = application("com.apple.Safari", 30);
         env.appleScript->setTextAnswer(*currentTabScript(Browser::Safari),
                                        "Safari page--CV--https://safari.example/");
+        QCOMPARE(currentPageBrowsers(*env.workspace), QList{Browser::Safari});
         QCOMPARE(fetched(*env.workspace, pages),
                  std::optional(BrowserTab{"Safari page", "https://safari.example/"}));
         // Every page was read off the main thread.
