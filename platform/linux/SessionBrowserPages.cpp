@@ -94,16 +94,16 @@ SessionBrowserPages::FrontLookup SessionBrowserPages::lookUpFront(const QString&
         chooseFrontWindow(*session, *desktopWindow, browserWindows,
                           logRead == LogRead::Now ? historyLookup(bundleIdentifier)
                                                   : listedHistoryLookup(bundleIdentifier),
-                          tieOf(bundleIdentifier, desktopWindow->id));
+                          rememberedTie(bundleIdentifier, desktopWindow->id));
     if (!choice)
         return {std::nullopt, FrontGap::WindowNotKnown};
-    if (const std::optional<WindowTie> tie = linux_impl::tieOf(*session, *choice, *desktopWindow))
+    if (const std::optional<WindowTie> tie = tieOf(*session, *choice, *desktopWindow))
         rememberTie(bundleIdentifier, *tie, browserWindows);
     return {Front{std::move(*session), *choice, *desktopWindow}, FrontGap::None};
 }
 
-std::optional<WindowTie> SessionBrowserPages::tieOf(const QString& bundleIdentifier,
-                                                    std::uint32_t desktopWindow) {
+std::optional<WindowTie> SessionBrowserPages::rememberedTie(const QString& bundleIdentifier,
+                                                            std::uint32_t desktopWindow) {
     std::lock_guard guard(lock_);
     const QHash<std::uint32_t, WindowTie> ties = ties_.value(bundleIdentifier);
     const auto tie = ties.constFind(desktopWindow);

@@ -270,7 +270,8 @@ private:
     /// none, and a worker reads that write.
     std::optional<SharedSessionLog::Snapshot> readSnapshot(const QString& bundleIdentifier);
     /// The tie last seen for the browser's desktop window `desktopWindow`.
-    std::optional<WindowTie> tieOf(const QString& bundleIdentifier, std::uint32_t desktopWindow);
+    std::optional<WindowTie> rememberedTie(const QString& bundleIdentifier,
+                                           std::uint32_t desktopWindow);
     /// Keeps `tie` for the next lookups, and drops the ties of the browser's
     /// windows that are gone.
     void rememberTie(const QString& bundleIdentifier, const WindowTie& tie,
