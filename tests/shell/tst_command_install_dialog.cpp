@@ -1,5 +1,6 @@
 #include "base/Localization.h"
 #include "fixtures/HostileCommands.h"
+#include "fixtures/OpenInstallDialog.h"
 #include "shell/CommandInstallDialog.h"
 #include "shell/RevealedText.h"
 #include "shell/ScriptView.h"
@@ -25,20 +26,12 @@
 #include <thread>
 
 using namespace corvane;
+using corvane::fixtures::openInstallDialog;
 using corvane::testing::hostileScriptCommand;
 using corvane::testing::hostileSearchCommand;
 using corvane::testing::InstallOffer;
 
 namespace {
-
-CommandInstallDialog* openDialog() {
-    const auto dialogs = QApplication::topLevelWidgets();
-    for (QWidget* widget : dialogs)
-        if (auto* dialog = qobject_cast<CommandInstallDialog*>(widget);
-            dialog && dialog->isVisible())
-            return dialog;
-    return nullptr;
-}
 
 int openDialogCount() {
     int count = 0;
@@ -447,7 +440,7 @@ private slots:
         command.script = scriptOfShortLines(lines);
         DialogInstallConfirmation confirmation;
         confirmation.confirmScript(command, QStringLiteral("cdn.example"), [](bool) {});
-        CommandInstallDialog* dialog = openDialog();
+        CommandInstallDialog* dialog = openInstallDialog();
         QVERIFY(dialog);
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
         auto* view = dialog->findChild<ScriptView*>(QStringLiteral("script"));
@@ -559,7 +552,7 @@ private slots:
             confirmation.confirmScript(*offer.script, offer.host, decided);
         else
             confirmation.confirmSearch(*offer.search, offer.host, decided);
-        CommandInstallDialog* dialog = openDialog();
+        CommandInstallDialog* dialog = openInstallDialog();
         QVERIFY(dialog);
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
         const int before = answered;
@@ -596,7 +589,7 @@ private slots:
         std::optional<bool> answer;
         confirmation.confirmSearch(hostileSearchCommand(), QStringLiteral("cdn.example"),
                                    [&answer](bool accepted) { answer = accepted; });
-        CommandInstallDialog* dialog = openDialog();
+        CommandInstallDialog* dialog = openInstallDialog();
         QVERIFY(dialog);
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
         // It is shown without taking the focus (the real desktop's test sees
@@ -712,7 +705,7 @@ private slots:
             confirmation.confirmSearch(hostileSearchCommand(), QStringLiteral("files.example"),
                                        decided);
         QVERIFY(!answer); // the call returns before the user answers
-        CommandInstallDialog* dialog = openDialog();
+        CommandInstallDialog* dialog = openInstallDialog();
         QVERIFY(dialog);
         // It blocks no other window: the palette and the settings stay usable.
         QCOMPARE(dialog->windowModality(), Qt::NonModal);
@@ -753,7 +746,7 @@ private slots:
 
         // Each answer brings up the next offer, in the order the links came.
         for (int i = 0; i < shownOrWaiting; ++i) {
-            CommandInstallDialog* dialog = openDialog();
+            CommandInstallDialog* dialog = openInstallDialog();
             QVERIFY(dialog);
             QCOMPARE(openDialogCount(), 1);
             QCOMPARE(fieldText(*dialog, "name"), QStringLiteral("Offer %1").arg(i));
