@@ -182,11 +182,10 @@ class ChromiumPagesTest : public QObject {
                          .arg(int(w.state))
                          .arg(w.title);
         ChromiumSessionFile file;
-        const auto session =
-            file.read(*chromium_->env->browserProfiles->profileDirectory(kChromium));
+        const auto session = file.read(chromium_->profile());
         if (!session)
             lines << QStringLiteral("no session log read");
-        for (const SessionWindow& w : session ? session->windows : QList<SessionWindow>{})
+        for (const SessionWindow& w : session ? session->windows : QList<SessionWindow>{}) {
             lines << QStringLiteral("logged %1 tabs %2 at %3,%4 %5x%6 state %7")
                          .arg(w.id)
                          .arg(w.tabs.size())
@@ -195,9 +194,9 @@ class ChromiumPagesTest : public QObject {
                          .arg(w.placement ? w.placement->width : -1)
                          .arg(w.placement ? w.placement->height : -1)
                          .arg(w.placement ? int(w.placement->state) : -1);
-        for (const SessionWindow& w : session ? session->windows : QList<SessionWindow>{})
             for (const SessionTab& tab : w.tabs)
                 lines << QStringLiteral("  tab %1 \"%2\" %3").arg(tab.id).arg(tab.title, tab.url);
+        }
         return lines.join('\n');
     }
 
