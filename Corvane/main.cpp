@@ -485,7 +485,7 @@ int main(int argc, char* argv[]) {
             },
         .settings = std::move(settings),
         .fetchCurrentBrowserTab =
-            [&context](std::function<void(std::optional<BrowserTab>)> done) {
+            [&context](std::function<void(CurrentBrowserPage)> done) {
                 fetchCurrentBrowserTab(*context.services().workspace,
                                        context.services().browserPages, std::move(done));
             },

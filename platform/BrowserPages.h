@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace corvane::platform {
@@ -47,6 +49,28 @@ struct FrontWindowTabs {
     bool operator==(const FrontWindowTabs&) const = default;
 };
 
+/// The page a browser's front window shows, or why it cannot be told.
+struct FrontPage {
+    enum class Gap {
+        None,
+        /// The browser has a window in front, but which page it shows cannot
+        /// be told (which of its windows is in front, or which of its tabs
+        /// with the same title, is not known for sure; or its record of its
+        /// pages cannot be read).
+        PageNotKnown,
+    };
+    std::optional<PageAnswer> page;
+    Gap gap = Gap::None;
+
+    bool operator==(const FrontPage&) const = default;
+};
+
+/// A watch on a browser's record of its pages; it ends when destroyed.
+class PagesWatch {
+public:
+    virtual ~PagesWatch() = default;
+};
+
 /// The tab to bring forward, as the list the user chose from named it.
 struct TabIdentity {
     qint64 position = 0;       ///< its 1-based position in that list
@@ -74,6 +98,22 @@ public:
     /// The page the browser's front window shows; none when the browser gives
     /// no page (not running, no window, no way to ask it, any failure).
     virtual std::optional<PageAnswer> currentPage(const QString& bundleIdentifier) = 0;
+
+    /// `currentPage`, with the gap when the browser is in front but its page
+    /// cannot be told. Where nothing tells more, the gap is none. Any thread.
+    virtual FrontPage frontPage(const QString& bundleIdentifier) {
+        return {currentPage(bundleIdentifier)};
+    }
+
+    /// Calls `changed` on the main thread each time the browser writes down
+    /// its pages anew (its tabs may be told now where they could not be),
+    /// until the watch is destroyed; none where nothing tells of such writes
+    /// (a script's answers). `changed` never runs after the watch is gone.
+    /// Main thread.
+    virtual std::unique_ptr<PagesWatch> watchPages(const QString& /*bundleIdentifier*/,
+                                                   std::function<void()> /*changed*/) {
+        return nullptr;
+    }
 
     /// The tabs of the browser's front window in tab order; no tabs on any
     /// failure, with the gap when the front window cannot be told. Any thread.

@@ -1,10 +1,11 @@
-// Renders every transient notice the program shows (copy failed, page URL and
-// Markdown link copied, script and search command installed, installation
-// failed, script not run, commands exported, browser quit at once), one with
-// a long title, one with a four-line message, one whose message runs past four
-// lines, one that came 300 times, one with an unbreakable URL and one mixing
-// Chinese and Latin text (taller lines from the fallback font), to PNG files
-// in light and dark appearance, through the program's own notice presenter.
+// Renders every transient notice the program shows (copy failed for want of a
+// browser or of a page that can be told, page URL and Markdown link copied,
+// script and search command installed, installation failed, script not run,
+// commands exported, browser quit at once), one with a long title, one with a
+// four-line message, one whose message runs past four lines, one that came 300
+// times, one with an unbreakable URL and one mixing Chinese and Latin text
+// (taller lines from the fallback font), to PNG files in light and dark
+// appearance, through the program's own notice presenter.
 // Usage: notice_snapshots [output folder]   (QT_QPA_PLATFORM=offscreen)
 #include "Blinkpost/NotificationWindowController.h"
 #include "base/Localization.h"
@@ -35,6 +36,10 @@ QList<Sample> samples() {
     return {
         {"copy_failed", Corvane::tr("Failed to Copy"),
          Corvane::tr("No supported browser is running."), NotificationIcon::error()},
+        {"copy_failed_page_not_known", Corvane::tr("Failed to Copy"),
+         fillFormat(Corvane::tr("Can't tell which page is in front in %@."),
+                    {QStringLiteral("Chromium")}),
+         NotificationIcon::error()},
         {"page_url_copied", Corvane::tr("Copied Page URL"),
          QStringLiteral("https://www.example.com/articles/2026/12/13/notices-with-whole-texts"),
          NotificationIcon::copied()},

@@ -7,6 +7,7 @@
 #include "platform/Workspace.h"
 
 #include <QThreadPool>
+#include <algorithm>
 
 namespace corvane {
 namespace {
@@ -109,30 +110,59 @@ void activateTab(const TabCommand& tab, Browser browser, platform::BrowserPages&
                       rawValue(browser));
 }
 
-QList<Browser> currentPageBrowsers(const platform::Workspace& workspace) {
-    platform::assertMainThread("currentPageBrowsers");
-    QList<Browser> browsers;
+namespace {
+
+/// A browser the copy commands may take the page of, with the name the
+/// desktop shows for it.
+struct NamedBrowser {
+    Browser browser;
+    QString name;
+};
+
+/// `currentPageBrowsers` with their names.
+QList<NamedBrowser> namedCurrentPageBrowsers(const platform::Workspace& workspace) {
+    QList<NamedBrowser> browsers;
     for (const std::optional<platform::RunningApplication>& application :
          {workspace.frontmostApplication(), App::runningDefaultBrowser()}) {
         const std::optional<Browser> browser = browserOf(application);
-        if (browser && !browsers.contains(*browser))
-            browsers.append(*browser);
+        if (!browser || std::any_of(browsers.cbegin(), browsers.cend(),
+                                    [&](const NamedBrowser& b) { return b.browser == *browser; }))
+            continue;
+        const QString name = application->localizedName;
+        browsers.append({*browser, name.isEmpty() ? rawValue(*browser) : name});
     }
+    return browsers;
+}
+
+} // namespace
+
+QList<Browser> currentPageBrowsers(const platform::Workspace& workspace) {
+    platform::assertMainThread("currentPageBrowsers");
+    QList<Browser> browsers;
+    for (const NamedBrowser& named : namedCurrentPageBrowsers(workspace))
+        browsers.append(named.browser);
     return browsers;
 }
 
 void fetchCurrentBrowserTab(const platform::Workspace& workspace,
                             std::shared_ptr<platform::BrowserPages> pages,
-                            std::function<void(std::optional<BrowserTab>)> done) {
-    platform::userInteractiveQueue().start([browsers = currentPageBrowsers(workspace),
+                            std::function<void(CurrentBrowserPage)> done) {
+    platform::assertMainThread("fetchCurrentBrowserTab");
+    platform::userInteractiveQueue().start([browsers = namedCurrentPageBrowsers(workspace),
                                             pages = std::move(pages),
                                             done = std::move(done)]() mutable {
-        std::optional<BrowserTab> page;
-        for (const Browser browser : browsers) {
-            if ((page = currentTab(browser, *pages)))
+        CurrentBrowserPage found;
+        for (const NamedBrowser& named : browsers) {
+            const platform::FrontPage answer = pages->frontPage(rawValue(named.browser));
+            if (answer.page) {
+                found = {browserTabFromAnswer(*answer.page), {}};
                 break;
+            }
+            if (answer.gap == platform::FrontPage::Gap::PageNotKnown &&
+                found.pageNotKnownIn.isEmpty())
+                found.pageNotKnownIn = named.name;
         }
-        platform::runOnMain([done = std::move(done), page] { done(page); });
+        platform::runOnMain([done = std::move(done), found] { done(found); });
     });
 }
 

@@ -76,12 +76,23 @@ void activateTab(const TabCommand& tab, Browser browser, platform::BrowserPages&
 /// browser when that is one. Main thread.
 QList<Browser> currentPageBrowsers(const platform::Workspace& workspace);
 
+/// The current page the copy commands take, or why there is none.
+struct CurrentBrowserPage {
+    std::optional<BrowserTab> page;
+    /// With no page: the name (as the desktop shows it) of the first of the
+    /// browsers asked that is in front but whose page cannot be told; empty
+    /// when none is, as when no browser runs.
+    QString pageNotKnownIn;
+
+    bool operator==(const CurrentBrowserPage&) const = default;
+};
+
 /// The current page of the first of `currentPageBrowsers` that gives one,
 /// read on the user-interactive pool (a browser's session log may be
 /// megabytes): `done` gets it on a later turn of the main thread. Main
 /// thread.
 void fetchCurrentBrowserTab(const platform::Workspace& workspace,
                             std::shared_ptr<platform::BrowserPages> pages,
-                            std::function<void(std::optional<BrowserTab>)> done);
+                            std::function<void(CurrentBrowserPage)> done);
 
 } // namespace corvane

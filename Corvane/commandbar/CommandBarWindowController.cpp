@@ -119,14 +119,21 @@ std::shared_ptr<JoinGroup> CommandBarWindowController::prepareFrontmostApp() {
 }
 
 void CommandBarWindowController::fetchTabs() {
-    const std::uint64_t fetch = ++tabFetches_;
     // Tabs of an earlier showing must not stand for this one, nor be chosen.
     currentTabCommands_.clear();
     if (!activeBrowser_) {
+        ++tabFetches_; // an answer still on its way is dropped
         tabListState_ = TabListState::Listed;
         return;
     }
     tabListState_ = TabListState::Fetching;
+    requestTabs();
+}
+
+void CommandBarWindowController::requestTabs() {
+    const std::uint64_t fetch = ++tabFetches_;
+    tabsRequested_ = true;
+    tabsAskAgain_ = false;
     // Reading the browser's session log may take long (a large log is
     // replayed from the start on its first read): never on the main thread.
     auto group = std::make_shared<JoinGroup>();
@@ -147,11 +154,42 @@ void CommandBarWindowController::tabsArrived(std::uint64_t fetch, BrowserTabList
     platform::assertMainThread("tabsArrived");
     if (fetch != tabFetches_ || !isSearchingForTabs_)
         return; // a newer request, or the bar was reset
+    tabsRequested_ = false;
     currentTabCommands_ = std::move(tabs.tabs);
     tabListState_ =
         tabs.frontWindowUnknown ? TabListState::FrontWindowUnknown : TabListState::Listed;
+    if (tabListState_ == TabListState::FrontWindowUnknown && activeBrowser_) {
+        // The browser writes its pages down seconds late: once it does, its
+        // window may be known. The list follows each write while it says not.
+        if (!tabsWatch_) {
+            tabsWatch_ =
+                deps_.pages.watchPages(rawValue(*activeBrowser_), [weak = std::weak_ptr(self_)] {
+                    if (const auto alive = weak.lock())
+                        (*alive)->tabsMayBeKnown();
+                });
+            // A write between this answer's read and the watch is read by
+            // one more request.
+            tabsAskAgain_ = tabsAskAgain_ || tabsWatch_ != nullptr;
+        }
+        if (tabsAskAgain_)
+            requestTabs();
+    } else {
+        tabsWatch_.reset();
+    }
     if (isVisible_)
         reloadCommandList();
+}
+
+void CommandBarWindowController::tabsMayBeKnown() {
+    platform::assertMainThread("tabsMayBeKnown");
+    if (!isSearchingForTabs_ || !activeBrowser_)
+        return;
+    if (tabsRequested_) {
+        tabsAskAgain_ = true; // asked again once the answer on its way is in
+        return;
+    }
+    if (tabListState_ == TabListState::FrontWindowUnknown)
+        requestTabs();
 }
 
 QString CommandBarWindowController::listMessage() const {
@@ -199,6 +237,9 @@ void CommandBarWindowController::reloadIfTabArrived(int showCount) {
 void CommandBarWindowController::resetCommandBar() {
     platform::assertMainThread("resetCommandBar");
     isSearchingForTabs_ = false;
+    tabsWatch_.reset();
+    tabsRequested_ = false;
+    tabsAskAgain_ = false;
     ++*listBuilds_; // tab rows still on their way are dropped
     tabRowsPending_ = false;
     returnAfterTabRows_ = false;

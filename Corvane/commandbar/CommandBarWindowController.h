@@ -228,7 +228,12 @@ private:
     /// replace `currentTabCommands` and the list is rebuilt when they arrive,
     /// unless a newer request or a reset came first.
     void fetchTabs();
+    /// `fetchTabs` without clearing what the list shows meanwhile.
+    void requestTabs();
     void tabsArrived(std::uint64_t fetch, BrowserTabList tabs);
+    /// The browser wrote its pages down anew: while the list says its front
+    /// window is not known, the tabs are asked for again.
+    void tabsMayBeKnown();
     /// Builds the tab-search rows on the user-interactive pool.
     void reloadTabRows();
     void tabRowsArrived(std::uint64_t build, CommandListResult rows);
@@ -271,6 +276,11 @@ private:
     QList<TabCommand> currentTabCommands_;
     TabListState tabListState_ = TabListState::Listed;
     std::uint64_t tabFetches_ = 0; ///< tab-list requests so far; the latest counts
+    bool tabsRequested_ = false;   ///< the latest tab-list request is on its way
+    bool tabsAskAgain_ = false;    ///< the browser wrote its pages while it was
+    /// Kept while the list says the front window is not known: each write of
+    /// the browser's pages asks for the tabs again.
+    std::unique_ptr<platform::PagesWatch> tabsWatch_;
     /// List rebuilds so far; tab rows built for an earlier one are dropped.
     /// Shared with the builds, which skip their work once it has moved on.
     std::shared_ptr<std::atomic<std::uint64_t>> listBuilds_ =

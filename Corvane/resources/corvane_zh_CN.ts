@@ -32,6 +32,10 @@
         <translation>没有正在运行的受支持浏览器。</translation>
     </message>
     <message>
+        <source>Can&apos;t tell which page is in front in %@.</source>
+        <translation>无法确定 %@ 中前台显示的是哪个页面。</translation>
+    </message>
+    <message>
         <source>Apple Script Command Installed</source>
         <translation>已安装 AppleScript 命令</translation>
     </message>

@@ -387,19 +387,20 @@ void AppDelegate::copyPageAsMarkdown() {
 
 void AppDelegate::copyPage(bool asMarkdown) {
     if (!deps_.fetchCurrentBrowserTab) {
-        copyFetchedPage(std::nullopt, asMarkdown);
+        copyFetchedPage({}, asMarkdown);
         return;
     }
     deps_.fetchCurrentBrowserTab(
-        [self = QPointer<AppDelegate>(this), asMarkdown](std::optional<BrowserTab> page) {
+        [self = QPointer<AppDelegate>(this), asMarkdown](const CurrentBrowserPage& found) {
             if (self)
-                self->copyFetchedPage(page, asMarkdown);
+                self->copyFetchedPage(found, asMarkdown);
         });
 }
 
-void AppDelegate::copyFetchedPage(const std::optional<BrowserTab>& page, bool asMarkdown) {
+void AppDelegate::copyFetchedPage(const CurrentBrowserPage& found, bool asMarkdown) {
+    const std::optional<BrowserTab>& page = found.page;
     if (!page) {
-        showCopyFailedNotification();
+        showCopyFailedNotification(found.pageNotKnownIn);
         return;
     }
     const BuiltInCommand kind =
@@ -408,10 +409,15 @@ void AppDelegate::copyFetchedPage(const std::optional<BrowserTab>& page, bool as
     showCopiedNotification(page, kind, notices());
 }
 
-void AppDelegate::showCopyFailedNotification() {
+void AppDelegate::showCopyFailedNotification(const QString& pageNotKnownIn) {
     blinkpost::NotificationConfiguration notice;
     notice.title = Corvane::tr("Failed to Copy");
-    notice.message = Corvane::tr("No supported browser is running.");
+    // A browser whose page cannot be told is running: the notice names it
+    // rather than saying that none runs.
+    notice.message =
+        pageNotKnownIn.isEmpty()
+            ? Corvane::tr("No supported browser is running.")
+            : fillFormat(Corvane::tr("Can't tell which page is in front in %@."), {pageNotKnownIn});
     notice.icon = blinkpost::NotificationIcon::error();
     blinkpost::showNotification(notices(), notice);
 }

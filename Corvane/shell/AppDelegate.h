@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Blinkpost/Blinkpost.h"
+#include "browser/BrowserTabs.h"
 #include "model/BrowserTab.h"
 #include "platform/ActivationPolicy.h"
 #include "platform/CrashReporter.h"
@@ -62,7 +63,7 @@ public:
         /// Looks up the current page of the front or default browser
         /// (`fetchCurrentBrowserTab`) and hands it to the function it is
         /// given, on the main thread.
-        std::function<void(std::function<void(std::optional<BrowserTab>)>)> fetchCurrentBrowserTab;
+        std::function<void(std::function<void(CurrentBrowserPage)>)> fetchCurrentBrowserTab;
         /// Opens a maker page: a web URL in the default browser, another one
         /// (mailto:) with the application registered for it.
         std::function<void(const QString& url)> openURL;
@@ -124,7 +125,9 @@ public:
     void toggleTabSearch();
     void copyPageURL();
     void copyPageAsMarkdown();
-    void showCopyFailedNotification();
+    /// "Failed to Copy": no supported browser is running, or when
+    /// `pageNotKnownIn` names one, that browser's page cannot be told.
+    void showCopyFailedNotification(const QString& pageNotKnownIn = {});
 
     // --- updater ------------------------------------------------------------
 
@@ -190,7 +193,7 @@ private:
     void noteSettingsWindowClosing(QWidget& settings);
     /// Copies the current page once it is looked up (off the main thread).
     void copyPage(bool asMarkdown);
-    void copyFetchedPage(const std::optional<BrowserTab>& page, bool asMarkdown);
+    void copyFetchedPage(const CurrentBrowserPage& found, bool asMarkdown);
     const blinkpost::Presenter& notices() const;
 
     Dependencies deps_;

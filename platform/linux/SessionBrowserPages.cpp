@@ -6,6 +6,7 @@
 #include "../OutputSink.h"
 #include "../Queues.h"
 #include "../Services.h"
+#include "SessionLogWatch.h"
 
 #include <QDateTime>
 #include <QThreadPool>
@@ -129,12 +130,36 @@ SessionBrowserPages::front(const QString& bundleIdentifier) {
 }
 
 std::optional<PageAnswer> SessionBrowserPages::currentPage(const QString& bundleIdentifier) {
-    const std::optional<Front> found = front(bundleIdentifier);
-    if (!found || !found->choice.currentPageKnown)
-        return std::nullopt;
+    return frontPage(bundleIdentifier).page;
+}
+
+FrontPage SessionBrowserPages::frontPage(const QString& bundleIdentifier) {
+    const FrontLookup lookup = lookUpFront(bundleIdentifier);
+    const std::optional<Front>& found = lookup.found;
+    if (!found) {
+        // The browser has a window on this desktop: when its log cannot be
+        // read, or cannot tell which of its windows is in front, its page
+        // cannot be told, which is not the same as having none.
+        const bool running =
+            lookup.gap == FrontGap::NoLog || lookup.gap == FrontGap::WindowNotKnown;
+        return {std::nullopt, running ? FrontPage::Gap::PageNotKnown : FrontPage::Gap::None};
+    }
+    if (!found->choice.currentPageKnown)
+        return {std::nullopt, FrontPage::Gap::PageNotKnown};
     const SessionTab& tab =
         found->session.windows.at(found->choice.window).tabs.at(found->choice.currentTab);
-    return PageAnswer{found->choice.currentTitle, tab.url};
+    return {PageAnswer{found->choice.currentTitle, tab.url}};
+}
+
+std::unique_ptr<PagesWatch> SessionBrowserPages::watchPages(const QString& bundleIdentifier,
+                                                            std::function<void()> changed) {
+    assertMainThread("SessionBrowserPages::watchPages");
+    if (!served_.contains(bundleIdentifier))
+        return nullptr;
+    const std::optional<QString> profile = profiles_->profileDirectory(bundleIdentifier);
+    if (!profile)
+        return nullptr;
+    return std::make_unique<SessionLogWatch>(*profile, std::move(changed));
 }
 
 FrontWindowTabs SessionBrowserPages::frontWindowTabs(const QString& bundleIdentifier) {

@@ -79,6 +79,13 @@ public:
                         std::shared_ptr<KeyEvents> keyEvents, HistoryTitles historyTitles);
 
     std::optional<PageAnswer> currentPage(const QString& bundleIdentifier) override;
+    /// The page cannot be told while the browser has a window here and its
+    /// log cannot be read, or cannot tell the front window or its page.
+    FrontPage frontPage(const QString& bundleIdentifier) override;
+    /// Tells each write of the browser's session log (`SessionLogWatch`);
+    /// none for a browser not served or without a profile folder.
+    std::unique_ptr<PagesWatch> watchPages(const QString& bundleIdentifier,
+                                           std::function<void()> changed) override;
     FrontWindowTabs frontWindowTabs(const QString& bundleIdentifier) override;
     /// Re-reads the log and finds the tab by its ids in the window it was
     /// listed in; does nothing, with one printed line, when the browser has

@@ -61,18 +61,24 @@ private:
     std::unique_ptr<platform::BrowserPages> pages_;
 };
 
+/// What `fetchCurrentBrowserTab` hands over on the main thread.
+CurrentBrowserPage fetchedPage(const platform::Workspace& workspace,
+                               std::shared_ptr<platform::BrowserPages> pages) {
+    std::optional<CurrentBrowserPage> handed;
+    bool onMain = false;
+    fetchCurrentBrowserTab(workspace, std::move(pages), [&](const CurrentBrowserPage& found) {
+        onMain = platform::isMainThread();
+        handed = found;
+    });
+    if (!QTest::qWaitFor([&] { return handed.has_value(); }, 10000) || !onMain)
+        return {BrowserTab{"not handed over on the main thread", ""}, {}};
+    return *handed;
+}
+
 /// The page `fetchCurrentBrowserTab` hands over on the main thread.
 std::optional<BrowserTab> fetched(const platform::Workspace& workspace,
                                   std::shared_ptr<platform::BrowserPages> pages) {
-    std::optional<std::optional<BrowserTab>> handed;
-    bool onMain = false;
-    fetchCurrentBrowserTab(workspace, std::move(pages), [&](std::optional<BrowserTab> page) {
-        onMain = platform::isMainThread();
-        handed = page;
-    });
-    if (!QTest::qWaitFor([&] { return handed.has_value(); }, 10000) || !onMain)
-        return BrowserTab{"not handed over on the main thread", ""};
-    return *handed;
+    return fetchedPage(workspace, std::move(pages)).page;
 }
 
 } // namespace
@@ -375,6 +381,55 @@ private slots:
         // Every page was read off the main thread.
         QCOMPARE(pages->readsOnTheMainThread, 0);
         QVERIFY(pages->reads > 0);
+    }
+
+    /// With no page to copy, the copy commands learn which browser is in
+    /// front but cannot tell its page, apart from no browser running.
+    void currentBrowserTabTellsAPageThatCannotBeTold_data() {
+        QTest::addColumn<QString>("front");
+        QTest::addColumn<QString>("defaultBrowser");
+        QTest::addColumn<bool>("defaultRuns");
+        QTest::addColumn<std::optional<BrowserTab>>("page");
+        QTest::addColumn<QString>("pageNotKnownIn");
+        const QString chromium = "org.chromium.Chromium";
+        const QString chrome = "com.google.Chrome";
+        const QString editor = "org.gnome.TextEditor";
+        const BrowserTab chromePage{"Chrome page", "https://chrome.example/"};
+        const std::optional<BrowserTab> none;
+        QTest::newRow("Chromium in front") << chromium << chrome << false << none << "Chromium";
+        QTest::newRow("an editor in front of the default Chromium")
+            << editor << chromium << true << none << "Chromium";
+        // The default browser stands in, as it does for a browser with no page.
+        QTest::newRow("Chromium in front of the default Chrome")
+            << chromium << chrome << true << std::optional(chromePage) << QString();
+        QTest::newRow("no browser running") << editor << chromium << false << none << QString();
+    }
+    void currentBrowserTabTellsAPageThatCannotBeTold() {
+        QFETCH(QString, front);
+        QFETCH(QString, defaultBrowser);
+        QFETCH(bool, defaultRuns);
+        QFETCH(std::optional<BrowserTab>, page);
+        QFETCH(QString, pageNotKnownIn);
+        TestEnvironment env;
+        env.workspace->install("chromium.desktop", "org.chromium.Chromium");
+        env.workspace->install("google-chrome.desktop", "com.google.Chrome");
+        env.workspace->setDefaultHandler("https", defaultBrowser == "com.google.Chrome"
+                                                      ? "google-chrome.desktop"
+                                                      : "chromium.desktop");
+        const auto named = [](const QString& bundleIdentifier, qint64 pid) {
+            RunningApplication app = application(bundleIdentifier, pid);
+            app.localizedName = bundleIdentifier == "org.chromium.Chromium" ? "Chromium" : "Other";
+            return app;
+        };
+        env.workspace->frontmost = named(front, 10);
+        env.workspace->running = {named(front, 10)};
+        if (defaultRuns)
+            env.workspace->running.append(named(defaultBrowser, 20));
+        env.browserPages->setPageNotKnown("org.chromium.Chromium");
+        env.browserPages->setCurrentPage(
+            "com.google.Chrome", platform::PageAnswer{"Chrome page", "https://chrome.example/"});
+        QCOMPARE(fetchedPage(*env.workspace, env.browserPages),
+                 (CurrentBrowserPage{page, pageNotKnownIn}));
     }
 
     // ---- The tab record ----------------------------------------------------

@@ -101,7 +101,9 @@ struct Shell {
                 [this](AppShell&) { return std::make_unique<LentCommandBar>(*harness.controller); },
             .settings = std::move(settings),
             .fetchCurrentBrowserTab =
-                [this](std::function<void(std::optional<BrowserTab>)> done) { done(page); },
+                [this](std::function<void(CurrentBrowserPage)> done) {
+                    done({page, pageNotKnownIn});
+                },
             .openURL = [this](const QString& url) { opened.append(url); },
             .installCommand = {},
         };
@@ -122,6 +124,8 @@ struct Shell {
     ShowLog shows{log};
     int searchPanesMade = 0;
     std::optional<BrowserTab> page;
+    /// With no page: the browser in front whose page cannot be told.
+    QString pageNotKnownIn;
     QStringList opened;
     std::unique_ptr<AppDelegate> delegate;
 };
@@ -279,15 +283,27 @@ private slots:
         QCOMPARE(shell.notices.notices.first().message, copied);
     }
 
-    void copyWithoutABrowserShowsTheFailure() {
+    /// No page to copy: the notice says why, naming a browser that is in
+    /// front but cannot tell its page; the clipboard is left alone.
+    void copyWithoutAPageShowsTheFailure_data() {
+        QTest::addColumn<QString>("pageNotKnownIn");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no browser") << QString() << "No supported browser is running.";
+        QTest::newRow("page not known") << "Chromium"
+                                        << "Can't tell which page is in front in Chromium.";
+    }
+    void copyWithoutAPageShowsTheFailure() {
+        QFETCH(QString, pageNotKnownIn);
+        QFETCH(QString, message);
         Shell shell;
+        shell.pageNotKnownIn = pageNotKnownIn;
         shell.delegate->copyPageURL();
         shell.delegate->copyPageAsMarkdown();
         QVERIFY(shell.harness.env.pasteboard->operations().isEmpty());
         QCOMPARE(shell.notices.notices.size(), 2);
         for (const auto& notice : shell.notices.notices) {
             QCOMPARE(notice.title, QStringLiteral("Failed to Copy"));
-            QCOMPARE(notice.message, QStringLiteral("No supported browser is running."));
+            QCOMPARE(notice.message, message);
             QCOMPARE(notice.icon.name, QStringLiteral("xmark.circle"));
             QCOMPARE(notice.timeout, 4.0);
             QVERIFY(!notice.iconAction);
