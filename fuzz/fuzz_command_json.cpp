@@ -1,7 +1,8 @@
 // The command lists kept in the synced store and imported from exchange files:
 // bytes read as text (UTF-8, or UTF-16/32 with a byte-order mark), then as a
 // list of search commands, a list of script commands, or one of each. A list
-// that decodes is written out in both forms and must decode again.
+// that decodes is written out in both forms and must decode again; its stored
+// text made command by command is the text of the whole list.
 
 #include "FuzzInput.h"
 #include "model/AppleScriptCommand.h"
@@ -18,8 +19,15 @@ template <typename Item> void readAndWriteBack(const QByteArray& data) {
     if (!items)
         return;
     const nlohmann::ordered_json json = encodeItemList(*items);
-    for (const std::optional<QString>& text :
-         {syncstore::storedText(json), syncstore::fileText(json)}) {
+    // The stored text joined from each item's own text (as the stores and
+    // the import worker make it) is the whole list's text.
+    const std::optional<QString> stored = syncstore::storedText(json);
+    const auto joined = StoredListText<Item>().of(*items);
+    fuzz::expect(joined.has_value() == stored.has_value());
+    if (joined && stored)
+        fuzz::expect(joined->text == *stored &&
+                     joined->utf8Bytes == syncstore::utf8Length(*stored));
+    for (const std::optional<QString>& text : {stored, syncstore::fileText(json)}) {
         if (!text)
             continue;
         const std::optional<QByteArray> utf8 = syncstore::utf8Data(*text);

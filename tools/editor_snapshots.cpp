@@ -1,5 +1,6 @@
 // Renders the command editors to PNG files for a person to look at: both
-// panes, both forms (new and update), the keyword editor open in a table, and
+// panes, a full table scrolled to its end and the table's own menu, both
+// forms (new and update), the keyword editor open in a table, and
 // the help popovers with the search command guide, in light and dark.
 // Usage: editor_snapshots <output folder>   (QT_QPA_PLATFORM=offscreen works)
 #include "Glyphwell/SymbolCatalogue.h"
@@ -22,9 +23,11 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -115,6 +118,34 @@ int main(int argc, char** argv) {
         if (!shots.save(&window, QStringLiteral("search-pane-keyword-editing"), dark))
             return 1;
         delete searchPane;
+
+        // A list that fills the table, scrolled to its end: the empty band
+        // below the last row, where the table's own menu is, and that menu.
+        {
+            const QList<SearchCommand> samples = searches->items();
+            QList<SearchCommand> many;
+            for (int i = 0; i < 2000; ++i) {
+                SearchCommand command = samples.value(i % samples.size());
+                command.name += QStringLiteral(" %1").arg(i + 1);
+                command.assignNewIdentity();
+                many.append(command);
+            }
+            searches->setItems(many);
+            auto* fullPane = makeSearchCommandsPane(editors, &window);
+            fullPane->resize(window.size());
+            fullPane->show();
+            settle();
+            QScrollBar* bar = fullPane->table->view()->verticalScrollBar();
+            bar->setValue(bar->maximum());
+            if (!shots.save(&window, QStringLiteral("search-pane-full-end"), dark))
+                return 1;
+            QMenu* menu = fullPane->table->makeMenu(-1);
+            menu->adjustSize();
+            if (!shots.save(menu, QStringLiteral("table-menu"), dark))
+                return 1;
+            delete fullPane;
+            searches->setItems(samples);
+        }
 
         auto* scriptPane = makeScriptCommandsPane(editors, &window);
         scriptPane->resize(window.size());

@@ -16,8 +16,10 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace corvane {
 
@@ -108,9 +110,37 @@ private:
     QList<QUuid> ids_;
 };
 
+/// The view of a command table. Below its last row it always keeps an empty
+/// band, reached by scrolling to the end when the rows fill the view, so that
+/// a click below the rows (where the table's own menu is) stays possible
+/// however many commands there are.
+class CommandTableView final : public QTableView {
+public:
+    CommandTableView() { setVerticalScrollMode(QAbstractItemView::ScrollPerPixel); }
+
+    /// The height of the empty band: two rows.
+    int emptyBandHeight() const { return 2 * verticalHeader()->defaultSectionSize(); }
+
+protected:
+    void updateGeometries() override {
+        // The base sets the range the rows alone need, which would pull a view
+        // scrolled into the band back to the last row.
+        const int scrolled = verticalScrollBar()->value();
+        QTableView::updateGeometries();
+        const int rows = verticalHeader()->length();
+        const int shown = viewport()->height();
+        if (shown - rows < emptyBandHeight()) {
+            verticalScrollBar()->setRange(0, std::max(0, rows + emptyBandHeight() - shown));
+            verticalScrollBar()->setValue(scrolled);
+        }
+    }
+};
+
 /// The table of one store's commands in a settings pane: the keyword edited
 /// in place, a row menu (Update, Export, Delete), a double click to update,
-/// and a table menu to import commands and export them all.
+/// and a table menu to import commands and export them all, shown on the
+/// space below the rows and on the column header, so it is there however
+/// many rows fill the table.
 template <SyncItem Item> class CommandTable final : public QWidget {
 public:
     struct Config {
@@ -127,7 +157,7 @@ public:
         , config_(std::move(config))
         , selected_(selected)
         , model_(new CommandTableModel<Item>(store, images, this))
-        , view_(new QTableView) {
+        , view_(new CommandTableView) {
         platform::assertMainThread("CommandTable");
         view_->setObjectName(QStringLiteral("commandTable"));
         view_->setModel(model_);
@@ -147,12 +177,18 @@ public:
         view_->horizontalHeader()->setHighlightSections(false);
         view_->setMinimumHeight(config_.minTableViewHeight);
         view_->setContextMenuPolicy(Qt::CustomContextMenu);
+        view_->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(view_);
 
         QObject::connect(view_, &QWidget::customContextMenuRequested, this,
                          [this](const QPoint& at) { showMenu(at); });
+        QObject::connect(view_->horizontalHeader(), &QWidget::customContextMenuRequested, this,
+                         [this](const QPoint& at) {
+                             QHeaderView* header = view_->horizontalHeader();
+                             makeMenu(-1)->popup(header->viewport()->mapToGlobal(at));
+                         });
         QObject::connect(view_, &QAbstractItemView::doubleClicked, this,
                          [this](const QModelIndex& index) {
                              if (index.column() == CommandTableModel<Item>::NameColumn)
@@ -167,7 +203,7 @@ public:
                          [this] { reselectAfterReset(); });
     }
 
-    QTableView* view() const { return view_; }
+    CommandTableView* view() const { return view_; }
 
     /// The row menu's and the table menu's entries for `row` (-1: no row).
     QMenu* makeMenu(int row) {
@@ -275,7 +311,7 @@ private:
     Config config_;
     SelectedCommand<Item>& selected_;
     CommandTableModel<Item>* model_;
-    QTableView* view_;
+    CommandTableView* view_;
     std::optional<Item> deleting_;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Alert.h"
 #include "base/Localization.h"
 #include "base/SymbolImages.h"
 #include "editors/CommandForms.h"
@@ -7,6 +8,7 @@
 #include "editors/FormParts.h"
 #include "editors/SelectedCommand.h"
 #include "model/SyncStore.h"
+#include "platform/Services.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,7 +20,10 @@ namespace corvane {
 
 /// The five buttons of a command pane's header: new, import one command,
 /// update, export and delete the selected command (the last three only
-/// while a command is selected).
+/// while a command is selected). Update, export and delete act on the
+/// selected command as the store holds it when the user acts, found by its
+/// `id`, so an edit made since it was selected is never undone or left out;
+/// when the store no longer holds it, an alert says so and nothing happens.
 template <SyncItem Item> class CommandToolbar final : public QWidget {
 public:
     CommandToolbar(SelectedCommand<Item>& selected, SyncStore<Item>& store,
@@ -46,10 +51,7 @@ public:
         QObject::connect(importButton, &QToolButton::clicked, this,
                          [this] { store_.importItem(window()); });
         QObject::connect(updateButton, &QToolButton::clicked, this, [this] { update(); });
-        QObject::connect(exportButton, &QToolButton::clicked, this, [this] {
-            if (selected_.get())
-                store_.exportItem(*selected_.get(), window()); // the copy the selection holds
-        });
+        QObject::connect(exportButton, &QToolButton::clicked, this, [this] { exportSelected(); });
         QObject::connect(deleteButton, &QToolButton::clicked, this, [this] { confirmDelete(); });
         QObject::connect(&selected_, &SelectionNotifier::changed, this,
                          [this] { followSelection(); });
@@ -73,11 +75,11 @@ public:
     }
 
     /// Opens the update sheet for the selected command as the store now
-    /// holds it; nothing when it has left the store.
+    /// holds it; when it has left the store, says so and opens nothing.
     CommandForm* update() {
         if (!selected_.get())
             return nullptr;
-        store_.setEditingItemWithToolbar(store_.item(selected_.get()->id));
+        store_.setEditingItemWithToolbar(stored(Act::Update));
         const std::optional<Item>& editing = store_.editingItemWithToolbar();
         if (!editing)
             return nullptr;
@@ -87,25 +89,77 @@ public:
         return form;
     }
 
-    /// Asks before deleting the selected command; confirming removes the first
-    /// stored item with its identifier.
+    /// Offers the selected command, as the store now holds it, for saving;
+    /// when it has left the store, says so instead.
+    void exportSelected() {
+        if (!selected_.get())
+            return;
+        if (const std::optional<Item> command = stored(Act::Export))
+            store_.exportItem(*command, window());
+    }
+
+    /// Asks before deleting the selected command, naming it as the store now
+    /// holds it; confirming removes the first stored item with its
+    /// identifier. When the command has left the store, before the question
+    /// or before the answer, an alert says so and nothing is removed.
     QMessageBox* confirmDelete() {
+        std::optional<Item> deleting;
+        if (selected_.get()) {
+            deleting = stored(Act::Delete);
+            if (!deleting)
+                return nullptr;
+        }
         auto* box = new QMessageBox(QMessageBox::Warning, QString(),
-                                    CommandTable<Item>::deleteConfirmationTitle(selected_.get()),
+                                    CommandTable<Item>::deleteConfirmationTitle(deleting),
                                     QMessageBox::Cancel, window());
         box->setObjectName(QStringLiteral("deleteConfirmation"));
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setWindowModality(Qt::WindowModal);
         QPushButton* remove = box->addButton(Corvane::tr("Delete"), QMessageBox::DestructiveRole);
-        QObject::connect(remove, &QPushButton::clicked, this, [this] {
-            if (selected_.get())
-                store_.removeItem(selected_.get()->identifier);
+        QObject::connect(remove, &QPushButton::clicked, this, [this, deleting] {
+            if (!deleting)
+                return;
+            // The answer may come after another device removed the command.
+            if (!store_.item(deleting->id)) {
+                reportGone(Act::Delete, deleting->name);
+                return;
+            }
+            store_.removeItem(deleting->identifier);
         });
         box->open();
         return box;
     }
 
 private:
+    enum class Act { Update, Export, Delete };
+
+    /// The selected command as the store holds it now (by its `id`); none,
+    /// after an alert that says why `act` is not done, when it holds no such
+    /// command.
+    std::optional<Item> stored(Act act) {
+        std::optional<Item> command = store_.item(selected_.get()->id);
+        if (!command)
+            reportGone(act, selected_.get()->name);
+        return command;
+    }
+
+    void reportGone(Act act, const QString& name) {
+        QString detail;
+        switch (act) {
+        case Act::Update:
+            detail = Corvane::tr("“%@” is no longer in the list, so it cannot be edited.");
+            break;
+        case Act::Export:
+            detail = Corvane::tr("“%@” is no longer in the list, so it was not exported.");
+            break;
+        case Act::Delete:
+            detail = Corvane::tr("“%@” is no longer in the list, so nothing was deleted.");
+            break;
+        }
+        Alert::show(platform::alerts(), Corvane::tr("Command Not Found"),
+                    fillFormat(detail, {name}), window());
+    }
+
     QToolButton* addButton(QHBoxLayout* row, const SymbolImages& images, const char* name,
                            const char* symbol, const QString& tooltip) {
         auto* button = new QToolButton;

@@ -17,7 +17,9 @@ signals:
 };
 
 /// The command selected in a pane: the table writes it, the toolbar reads it.
-/// A copy of the stored command as it was when selected.
+/// A copy of the stored command as it was when selected; what acts on it
+/// looks it up in the store by its `id`, since the store's version may have
+/// been edited since.
 template <SyncItem Item> class SelectedCommand final : public SelectionNotifier {
 public:
     using SelectionNotifier::SelectionNotifier;

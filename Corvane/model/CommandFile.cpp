@@ -51,25 +51,18 @@ void CommandFile::offerForSaving(const QString& text, const QString& suggestedFi
         });
 }
 
-void CommandFile::chooseFileToImport(Contents contents, QObject* receiver, QWidget* window,
-                                     std::function<void(const QString& text)> imported) {
+void CommandFile::chooseFileToImport(Contents contents, QObject* receiver,
+                                     std::function<void(const QString& path)> chosen) {
     platform::assertMainThread("CommandFile::chooseFileToImport");
     const QString prompt =
         contents == Contents::List ? Corvane::tr("Import Commands") : Corvane::tr("Import Command");
     QPointer<QObject> guard(receiver);
     platform::filePanels().beginOpenPanel(
-        {prompt}, [guard, origin = QPointer<QWidget>(window),
-                   imported = std::move(imported)](const std::optional<QString>& path) {
+        {prompt}, [guard, chosen = std::move(chosen)](const std::optional<QString>& path) {
             platform::assertMainThread("CommandFile open panel");
             if (!guard || !path)
                 return;
-            QString error;
-            const std::optional<QString> text = readText(*path, &error);
-            if (!text) {
-                reportFailure(failedToDecode(), error, origin);
-                return;
-            }
-            imported(*text);
+            chosen(*path);
         });
 }
 
@@ -85,10 +78,11 @@ bool CommandFile::writeText(const QString& path, const QString& text, QString* e
     return false;
 }
 
-std::optional<QString> CommandFile::readText(const QString& path, QString* error) {
+std::optional<QString> CommandFile::readText(const QString& path, Contents contents,
+                                             QString* error) {
     const QString name = QFileInfo(path).fileName();
-    const platform::RegularFile::Contents file =
-        platform::RegularFile::read(path, kLargestImportFile);
+    const qint64 largest = largestFile(contents);
+    const platform::RegularFile::Contents file = platform::RegularFile::read(path, largest);
     using Outcome = platform::RegularFile::Contents::Outcome;
     if (!file.isRead()) {
         if (error) {
@@ -96,7 +90,7 @@ std::optional<QString> CommandFile::readText(const QString& path, QString* error
                 *error = fillFormat(
                     Corvane::tr("The file “%@” is larger than %@ MB, more than any command "
                                 "file holds."),
-                    {name, QString::number(kLargestImportFile / (1024 * 1024))});
+                    {name, QString::number(largest / (1024 * 1024))});
             else if (file.outcome == Outcome::Refused)
                 *error = fillFormat(Corvane::tr("“%@” is not a regular file."), {name});
             else

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Localization.h"
+#include "model/SyncStore+Coding.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -25,11 +26,24 @@ public:
         Item, ///< "Import Command"
     };
 
-    /// The largest file an import reads. An exported search command takes about
-    /// 330 bytes, so some three thousand fit; every JSON object of a list
-    /// becomes a command (missing keys take their defaults), and a larger file
-    /// of near-empty objects would make millions of them in memory.
-    static constexpr qint64 kLargestImportFile = 1024 * 1024;
+    /// The largest file of one command an import reads. An exported command
+    /// takes under a kilobyte; a script may be long, but never a megabyte.
+    static constexpr qint64 kLargestItemFile = 1024 * 1024;
+
+    /// The largest list file an import reads: twice the longest stored list
+    /// (`syncstore::kLargestListText`). An exported list is its stored text
+    /// with slashes unescaped and some 60 bytes of indentation and line breaks
+    /// per command, so the export of any list the store can hold (at most
+    /// `syncstore::kLargestList` commands) fits with room to spare, also when
+    /// re-indented by hand. What the file holds is then bounded again, before
+    /// it is built, by its number of commands, and its stored text by the
+    /// store's own bound.
+    static constexpr qint64 kLargestListFile = 2 * syncstore::kLargestListText;
+
+    /// The largest file `contents` may come from.
+    static constexpr qint64 largestFile(Contents contents) {
+        return contents == Contents::List ? kLargestListFile : kLargestItemFile;
+    }
 
     /// The alert titles, in the user's language.
     static QString failedToExport() { return Corvane::tr("Failed to Export"); }
@@ -59,13 +73,12 @@ public:
                                std::function<void(const QString& path)> saved = {});
 
     /// Lets the user choose a JSON file to import and returns at once. When the
-    /// panel ends with a file and `receiver` still exists, the file is read as
-    /// text (`readText`) and `imported` gets the text on the main thread; a file
-    /// that cannot be read as text shows "Failed to Decode" instead, on
-    /// `window`, the window the user started the import from. A cancelled
-    /// panel, or a `receiver` destroyed meanwhile, ends silently.
-    static void chooseFileToImport(Contents contents, QObject* receiver, QWidget* window,
-                                   std::function<void(const QString& text)> imported);
+    /// panel ends with a file and `receiver` still exists, `chosen` gets the
+    /// file's path on the main thread; the caller reads it (`readText`), off
+    /// the main thread. A cancelled panel, or a `receiver` destroyed
+    /// meanwhile, ends silently.
+    static void chooseFileToImport(Contents contents, QObject* receiver,
+                                   std::function<void(const QString& path)> chosen);
 
     /// Writes `text` as UTF-8 to `path`, replacing the file whole or leaving it
     /// as it was. False, with the system's description in `*error`, on failure
@@ -75,8 +88,10 @@ public:
     /// The whole file at `path` as text: UTF-8, or UTF-16/UTF-32 when it begins
     /// with that encoding's byte-order mark. None, with a description in
     /// `*error`, when it cannot be read or is no valid text, is no regular file
-    /// or is larger than `kLargestImportFile`.
-    static std::optional<QString> readText(const QString& path, QString* error = nullptr);
+    /// or is larger than `largestFile(contents)`. Touches nothing but the
+    /// file, so it runs on any thread.
+    static std::optional<QString> readText(const QString& path, Contents contents,
+                                           QString* error = nullptr);
 
     /// Shows a warning alert with `title`, `detail` and one "OK" button that
     /// Return presses, on a later turn of the main queue, for a failure of an

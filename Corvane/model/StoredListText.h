@@ -55,6 +55,24 @@ public:
         return result;
     }
 
+    /// The stored text of one item, `syncstore::storedText` of its JSON form;
+    /// none, with the reason in `*error`, when it has none. Touches no state,
+    /// so it runs on any thread.
+    static std::optional<Text> textOf(const Item& item, QString* error = nullptr) {
+        std::optional<QString> text = syncstore::storedText(item.toJson(), error);
+        if (!text)
+            return std::nullopt;
+        const qsizetype bytes = syncstore::utf8Length(*text);
+        return Text{std::move(*text), bytes};
+    }
+
+    /// Keeps `text`, made by `textOf(item)` elsewhere (on a worker), as
+    /// `item`'s text, so the next list that holds the item joins it.
+    void keep(const Item& item, Text text) {
+        pieces_.insert(item.identifier,
+                       Piece{item, std::move(text.text), text.utf8Bytes, generation_});
+    }
+
 private:
     struct Piece {
         Item item;
@@ -66,11 +84,11 @@ private:
     const Piece* pieceOf(const Item& item, QString* error) {
         auto found = pieces_.find(item.identifier);
         if (found == pieces_.end() || !(found->item == item)) {
-            std::optional<QString> text = syncstore::storedText(item.toJson(), error);
+            std::optional<Text> text = textOf(item, error);
             if (!text)
                 return nullptr;
-            const qsizetype bytes = syncstore::utf8Length(*text);
-            found = pieces_.insert(item.identifier, Piece{item, std::move(*text), bytes, 0});
+            found = pieces_.insert(item.identifier,
+                                   Piece{item, std::move(text->text), text->utf8Bytes, 0});
         }
         found->usedIn = generation_;
         return &*found;

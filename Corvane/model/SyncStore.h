@@ -259,25 +259,19 @@ public:
 
     /// Lets the user choose a list file and appends its items, in file order
     /// and in one change, each with a fresh identity; then saves. A file that
-    /// is no JSON array of items shows "Failed to Decode" and changes nothing.
+    /// is no JSON array of items, holds more commands than a list may, or is
+    /// larger than `CommandFile::kLargestListFile` shows "Failed to Decode"
+    /// and changes nothing. The file is read and decoded on the store's worker;
+    /// the items are appended on the main thread once it is done.
     ///
     /// `window` is the window the user started the import from: its failures
     /// are alerts modal to it, which take the keyboard.
-    virtual void importItems(QWidget* window) {
-        CommandFile::chooseFileToImport(
-            CommandFile::Contents::List, this, window,
-            [this, origin = QPointer<QWidget>(window)](const QString& text) {
-                appendFileItems(text, origin);
-            });
-    }
+    virtual void importItems(QWidget* window) { importFile(CommandFile::Contents::List, window); }
 
-    /// Lets the user choose a file of one item and appends it (`importItem(text)`);
-    /// `window` as for `importItems`.
-    virtual void importItem(QWidget* window) {
-        CommandFile::chooseFileToImport(CommandFile::Contents::Item, this, window,
-                                        [this, origin = QPointer<QWidget>(window)](
-                                            const QString& text) { importItem(text, origin); });
-    }
+    /// Lets the user choose a file of one item and appends it with a fresh
+    /// identity, as `importItem(text)` does; read like `importItems`, from a
+    /// file of at most `CommandFile::kLargestItemFile`.
+    virtual void importItem(QWidget* window) { importFile(CommandFile::Contents::Item, window); }
 
     /// Reads one item (a JSON object) from `text`, gives it a fresh identity
     /// and appends it (which saves). None when the text is no such object, or
@@ -585,36 +579,104 @@ private:
         }
     }
 
-    void appendFileItems(const QString& text, QWidget* window) {
-        const std::optional<QByteArray> data = syncstore::utf8Data(text);
-        if (!data)
-            return;
-        const std::optional<std::size_t> count =
-            syncstore::countArrayElements(*data, syncstore::kLargestList);
-        if (count && *count > syncstore::kLargestList) {
-            CommandFile::reportFailure(
-                CommandFile::failedToDecode(),
-                Corvane::tr("The file holds more than %1 commands. %2 Nothing was imported.")
-                    .arg(syncstore::countText(syncstore::kLargestList), syncstore::listBound()),
-                window);
-            return;
-        }
+    /// What the worker made of an import file: the items, with fresh
+    /// identities and their stored texts, or why there are none (empty when
+    /// the failure is silent).
+    struct ImportedFile {
+        QList<Item> items;
+        QList<typename StoredListText<Item>::Text> storedTexts;
+        bool failed = false;
         QString error;
-        std::optional<QList<Item>> imported = decodeItemList<Item>(*data, &error);
-        if (!imported) {
-            CommandFile::reportFailure(CommandFile::failedToDecode(), error, window);
+    };
+
+    void importFile(CommandFile::Contents contents, QWidget* window) {
+        CommandFile::chooseFileToImport(
+            contents, this,
+            [this, contents, origin = QPointer<QWidget>(window)](const QString& path) {
+                runInBackground([this, contents, path, origin] {
+                    auto file = std::make_shared<ImportedFile>(readImportFile(path, contents));
+                    // Posted to the store, which waits for its worker when destroyed.
+                    QMetaObject::invokeMethod(
+                        this, [this, file, origin] { takeImport(std::move(*file), origin); },
+                        Qt::QueuedConnection);
+                });
+            });
+    }
+
+    /// Reads and decodes the import file at `path`. Touches nothing of the
+    /// store, so it runs on the worker.
+    static ImportedFile readImportFile(const QString& path, CommandFile::Contents contents) {
+        ImportedFile file;
+        file.failed = true;
+        std::optional<QByteArray> data;
+        {
+            // The text is dropped once it is UTF-8 data, before the JSON is
+            // built from that data.
+            const std::optional<QString> text = CommandFile::readText(path, contents, &file.error);
+            if (!text)
+                return file;
+            data = syncstore::utf8Data(*text);
+        }
+        if (!data) {
+            file.error.clear(); // text without a UTF-8 form ends silently
+            return file;
+        }
+        if (contents == CommandFile::Contents::List) {
+            const std::optional<std::size_t> count =
+                syncstore::countArrayElements(*data, syncstore::kLargestList);
+            if (count && *count > syncstore::kLargestList) {
+                file.error =
+                    Corvane::tr("The file holds more than %1 commands. %2 Nothing was imported.")
+                        .arg(syncstore::countText(syncstore::kLargestList), syncstore::listBound());
+                return file;
+            }
+            std::optional<QList<Item>> items = decodeItemList<Item>(*data, &file.error);
+            if (!items)
+                return file;
+            file.items = std::move(*items);
+        } else {
+            std::optional<Item> item = decodeItem<Item>(*data, &file.error);
+            if (!item)
+                return file;
+            file.items = {std::move(*item)};
+        }
+        for (Item& item : file.items)
+            item.assignNewIdentity();
+        file.failed = false;
+        file.error.clear();
+        // Their stored texts are made here too, so that the main thread only
+        // joins them (by the same function it would use). An item that has
+        // none is left to the main thread, which says why.
+        file.storedTexts.reserve(file.items.size());
+        for (const Item& item : file.items) {
+            std::optional<typename StoredListText<Item>::Text> stored =
+                StoredListText<Item>::textOf(item);
+            if (!stored) {
+                file.storedTexts.clear();
+                break;
+            }
+            file.storedTexts.append(std::move(*stored));
+        }
+        return file;
+    }
+
+    void takeImport(ImportedFile file, QWidget* window) {
+        platform::assertMainThread("SyncStore import");
+        if (file.failed) {
+            if (!file.error.isEmpty())
+                CommandFile::reportFailure(CommandFile::failedToDecode(), file.error, window);
             return;
         }
-        for (Item& item : *imported)
-            item.assignNewIdentity();
-        appendImported(std::move(*imported), window);
+        appendImported(std::move(file.items), window, std::move(file.storedTexts));
     }
 
     /// Appends `imported` in one change and writes the list, unless the list
     /// could then not be stored: then "Failed to Decode" says why and nothing
     /// changes. True when the items were appended (a failed write leaves them
-    /// in memory, recorded in `saveFailure`).
-    bool appendImported(QList<Item> imported, QWidget* window) {
+    /// in memory, recorded in `saveFailure`). `storedTexts`, when given, are
+    /// the items' stored texts, made already.
+    bool appendImported(QList<Item> imported, QWidget* window,
+                        QList<typename StoredListText<Item>::Text> storedTexts = {}) {
         catchUpWithStore();
         const std::size_t total = std::size_t(items_.size()) + std::size_t(imported.size());
         if (total > syncstore::kLargestList) {
@@ -627,6 +689,9 @@ private:
                 window);
             return false;
         }
+        if (storedTexts.size() == imported.size())
+            for (qsizetype i = 0; i < imported.size(); ++i)
+                listText_.keep(imported.at(i), std::move(storedTexts[i]));
         QList<Item> changed = items_ + imported;
         QString problem;
         const std::optional<QString> text = storableText(changed, &problem);

@@ -1228,6 +1228,22 @@
         <source>Version:</source>
         <translation>版本：</translation>
     </message>
+    <message>
+        <source>“%@” is no longer in the list, so it cannot be edited.</source>
+        <translation>“%@”已不在列表中，因此无法编辑。</translation>
+    </message>
+    <message>
+        <source>“%@” is no longer in the list, so it was not exported.</source>
+        <translation>“%@”已不在列表中，因此未导出。</translation>
+    </message>
+    <message>
+        <source>“%@” is no longer in the list, so nothing was deleted.</source>
+        <translation>“%@”已不在列表中，因此未删除任何内容。</translation>
+    </message>
+    <message>
+        <source>Command Not Found</source>
+        <translation>找不到命令</translation>
+    </message>
 </context>
 <context>
     <name>glyphwell::Symbol</name>

@@ -13,6 +13,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextDocument>
 #include <QToolButton>
@@ -41,6 +43,22 @@ QAction* actionNamed(QMenu* menu, const QString& text) {
         if (action->text() == text)
             return action;
     return nullptr;
+}
+
+/// The entries of `menu`, a divider as "-".
+QStringList entriesOf(QMenu* menu) {
+    QStringList entries;
+    for (QAction* action : menu->actions())
+        entries << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    return entries;
+}
+
+/// The menu a right click at `at` in `area` (a scroll area's viewport) pops
+/// up; none when it pops up none.
+QMenu* contextMenuAt(QWidget* area, const QPoint& at) {
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, area->mapToGlobal(at));
+    QApplication::sendEvent(area, &click);
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
 }
 
 QPushButton* buttonNamed(QMessageBox* box, const QString& text) {
@@ -308,6 +326,151 @@ private slots:
         QVERIFY(!fixture_->searches().editingItemWithToolbar());
     }
 
+    // The toolbar acts on the selected command as the store holds it now:
+    // after the command was renamed and its keyword changed (through the
+    // update sheet and in the table), Export writes the new version and the
+    // delete confirmation names it, and Delete removes it.
+    void theToolbarActsOnTheStoredVersionAfterAnEdit() {
+        CommandToolbar<SearchCommand>* toolbar = pane_->header->toolbar;
+        pane_->table->view()->selectRow(0);
+        auto* form = qobject_cast<SearchCommandForm*>(toolbar->update());
+        QVERIFY(form);
+        form->basicInfo()->name->setText(QStringLiteral("Local Places"));
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(!form || !form->isVisible());
+        QAbstractItemModel* model = pane_->table->view()->model();
+        QVERIFY(model->setData(model->index(0, 1), QStringLiteral("loc")));
+        QCOMPARE(model->index(0, 1).data().toString(), QStringLiteral("LOC"));
+
+        QTest::mouseClick(toolbar->exportButton, Qt::LeftButton);
+        QCOMPARE(fixture_->env.filePanels->saveRequests.size(), 1);
+        QCOMPARE(fixture_->env.filePanels->saveRequests.first().options.suggestedFileName,
+                 QStringLiteral("local-places.json"));
+        const QString file = QDir(fixture_->env.home()).filePath(QStringLiteral("one.json"));
+        QVERIFY(fixture_->env.filePanels->answerSave(file));
+        QFile in(file);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        const auto json = nlohmann::ordered_json::parse(in.readAll().toStdString());
+        QCOMPARE(QString::fromStdString(json.at("keyword")), QStringLiteral("LOC"));
+        QCOMPARE(QString::fromStdString(json.at("name")), QStringLiteral("Local Places"));
+
+        QTest::mouseClick(toolbar->deleteButton, Qt::LeftButton);
+        auto* box =
+            fixture_->settingsWindow.findChild<QMessageBox*>(QStringLiteral("deleteConfirmation"));
+        QVERIFY(box);
+        QCOMPARE(box->text(),
+                 QStringLiteral("Are you sure you want to delete command “Local Places”?"));
+        QTest::mouseClick(buttonNamed(box, QStringLiteral("Delete")), Qt::LeftButton);
+        restartStores();
+        QCOMPARE(namesOf(fixture_->searches().items()), QStringList{"Docs"});
+        QCoreApplication::processEvents();
+        QVERIFY(fixture_->env.alerts->shown.isEmpty());
+    }
+
+    // The command the toolbar would act on has left the store (another
+    // device removed it): the toolbar says so, names it, and does nothing.
+    // Most often the question to delete it is still up when it goes.
+    void theToolbarSaysWhenItsCommandIsGone_data() {
+        QTest::addColumn<QString>("act");
+        QTest::addColumn<QString>("detail");
+        QTest::newRow("delete, gone while asked")
+            << "delete after asking"
+            << "“Web” is no longer in the list, so nothing was deleted.";
+        QTest::newRow("delete") << "delete"
+                                << "“Web” is no longer in the list, so nothing was deleted.";
+        QTest::newRow("export") << "export"
+                                << "“Web” is no longer in the list, so it was not exported.";
+        QTest::newRow("update") << "update"
+                                << "“Web” is no longer in the list, so it cannot be edited.";
+    }
+    void theToolbarSaysWhenItsCommandIsGone() {
+        QFETCH(QString, act);
+        QFETCH(QString, detail);
+        CommandToolbar<SearchCommand>* toolbar = pane_->header->toolbar;
+        pane_->table->view()->selectRow(0);
+        const SearchCommand web = *pane_->selected->get();
+        EditorServicesFixture::OtherDevice laptop = fixture_->otherDevice();
+        const auto removeOnTheLaptop = [&] {
+            laptop.searches->removeItem(web.identifier);
+            QTRY_COMPARE_WITH_TIMEOUT(fixture_->searches().items().size(), 1, 20000);
+        };
+
+        if (act == "delete after asking") {
+            QTest::mouseClick(toolbar->deleteButton, Qt::LeftButton);
+            auto* box = fixture_->settingsWindow.findChild<QMessageBox*>(
+                QStringLiteral("deleteConfirmation"));
+            QVERIFY(box);
+            removeOnTheLaptop();
+            QTest::mouseClick(buttonNamed(box, QStringLiteral("Delete")), Qt::LeftButton);
+        } else {
+            removeOnTheLaptop();
+            // The selection the pane still holds (the row left the table).
+            pane_->selected->set(web);
+            if (act == "delete")
+                QVERIFY(!toolbar->confirmDelete());
+            else if (act == "export")
+                toolbar->exportSelected();
+            else
+                QVERIFY(!toolbar->update());
+        }
+
+        QTRY_COMPARE(fixture_->env.alerts->titles(), QStringList{"Command Not Found"});
+        QCOMPARE(fixture_->env.alerts->shown.first().alert.detail, detail);
+        QCOMPARE(fixture_->env.alerts->shown.first().window, &fixture_->settingsWindow);
+        QVERIFY(fixture_->env.filePanels->saveRequests.isEmpty());
+        QVERIFY(!fixture_->settingsWindow.findChild<CommandForm*>());
+        QVERIFY(!fixture_->searches().editingItemWithToolbar());
+        restartStores();
+        QCOMPARE(namesOf(fixture_->searches().items()), QStringList{"Docs"});
+    }
+
+    // However many commands fill the table, its own menu (Import Commands…,
+    // Export All…) is reachable: on the column header, and on the empty band
+    // kept below the last row once the table is scrolled to its end. A right
+    // click on a row still gives the row menu.
+    void theTableMenuIsReachableWithAFullTable() {
+        QList<SearchCommand> many;
+        for (int i = 0; i < 2000; ++i)
+            many.append(searchCommand(QStringLiteral("Imported %1").arg(i)));
+        fixture_->searches().setItems(many);
+        CommandTableView* view = pane_->table->view();
+        QWidget* rows = view->viewport();
+        QCoreApplication::processEvents();
+        const QStringList tableMenu{"Import Commands…", "-", "Export All…"};
+        const QStringList rowMenu{"Update", "Export", "-", "Delete"};
+
+        QVERIFY(view->indexAt(QPoint(5, rows->height() - 2)).isValid()); // no room below
+        QMenu* menu = contextMenuAt(view->horizontalHeader()->viewport(), QPoint(20, 5));
+        QVERIFY(menu);
+        QCOMPARE(entriesOf(menu), tableMenu);
+        actionNamed(menu, QStringLiteral("Export All…"))->trigger();
+        menu->close();
+        QCOMPARE(fixture_->env.filePanels->saveRequests.size(), 1);
+
+        menu = contextMenuAt(rows, QPoint(20, rows->height() - 2));
+        QVERIFY(menu);
+        QCOMPARE(entriesOf(menu), rowMenu);
+        menu->close();
+
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+        pane_->resize(pane_->width(), pane_->height() + 1); // the view lays itself out again
+        QCoreApplication::processEvents();
+        const QModelIndex last = view->model()->index(1999, 0);
+        const int belowRows = view->visualRect(last).bottom() + 1;
+        QVERIFY(rows->height() - belowRows >= view->emptyBandHeight() - 1);
+        menu = contextMenuAt(rows, QPoint(20, rows->height() - 5));
+        QVERIFY(menu);
+        QCOMPARE(entriesOf(menu), tableMenu);
+        actionNamed(menu, QStringLiteral("Import Commands…"))->trigger();
+        menu->close();
+        QCOMPARE(fixture_->env.filePanels->openRequests.size(), 1);
+
+        // A short list keeps its empty space as it was: nothing to scroll.
+        fixture_->searches().setItems({searchCommand("One")});
+        QCoreApplication::processEvents();
+        QCOMPARE(view->verticalScrollBar()->maximum(), 0);
+    }
+
     void updatingAVanishedCommandOpensNothing() {
         pane_->table->view()->selectRow(0);
         fixture_->searches().setItems({fixture_->searches().items().at(1)});
@@ -556,6 +719,8 @@ private slots:
                 actionNamed(pane_->table->makeMenu(-1), QStringLiteral("Import Commands…"))
                     ->trigger();
                 QVERIFY(fixture_->env.filePanels->answerOpen(importFile));
+                // Read on the store's worker, then appended and written.
+                QTRY_COMPARE(fixture_->searches().items().size(), 3);
             }
             // The write runs on the store's worker; its failure comes back.
             fixture_->fileStore->waitForWorker();

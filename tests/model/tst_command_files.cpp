@@ -208,8 +208,12 @@ private slots:
 
         store_->importItems(shell_->window);
         env_->filePanels->answerOpen(path);
+        // Read and decoded on the store's worker: nothing is appended in the
+        // main thread's own step.
+        QCOMPARE(store_->items().size(), 2);
 
-        QCOMPARE(namesOf(store_->items()), (QStringList{"Google", "Local", "One", "Two", "Three"}));
+        QTRY_COMPARE(namesOf(store_->items()),
+                     (QStringList{"Google", "Local", "One", "Two", "Three"}));
         QCOMPARE(changed.count(), 1);
         QCOMPARE(writeCount(), writesBefore + 1);
         QSet<QString> identifiers;
@@ -226,7 +230,7 @@ private slots:
         // The same file again gives independent copies.
         store_->importItems(shell_->window);
         env_->filePanels->answerOpen(path);
-        QCOMPARE(store_->items().size(), 8);
+        QTRY_COMPARE(store_->items().size(), 8);
         QVERIFY(store_->items().at(5).identifier != store_->items().at(2).identifier);
     }
 
@@ -235,8 +239,8 @@ private slots:
         const int writesBefore = writeCount();
         store_->importItems(shell_->window);
         env_->filePanels->answerOpen(path);
+        QTRY_COMPARE(writeCount(), writesBefore + 1);
         QCOMPARE(store_->items().size(), 2);
-        QCOMPARE(writeCount(), writesBefore + 1);
     }
 
     void importingOneItemAppendsItWithAFreshIdentity() {
@@ -248,7 +252,7 @@ private slots:
         scripts->importItem(shell_->window);
         env_->filePanels->answerOpen(path);
 
-        QCOMPARE(scripts->items().size(), 1);
+        QTRY_COMPARE(scripts->items().size(), 1);
         const AppleScriptCommand& item = scripts->items().first();
         QCOMPARE(item.name, QStringLiteral("Say"));
         QCOMPARE(item.availablity, ScriptAvailability::Browsers);
@@ -315,11 +319,10 @@ private slots:
 
         list ? store_->importItems(shell_->window) : store_->importItem(shell_->window);
         env_->filePanels->answerOpen(path);
-        QCoreApplication::processEvents();
 
+        QTRY_COMPARE(env_->alerts->titles(), QStringList{"Failed to Decode"});
         QCOMPARE(store_->items(), before);
         QCOMPARE(writeCount(), writesBefore);
-        QCOMPARE(env_->alerts->titles(), QStringList{"Failed to Decode"});
         const QString shownDetail = env_->alerts->shown.first().alert.detail;
         QVERIFY2(shownDetail.contains(detail), qPrintable(shownDetail));
         // The user's import: the alert is modal to the window it began in and
@@ -341,42 +344,48 @@ private slots:
         QFETCH(QByteArray, bytes);
         store_->importItems(shell_->window);
         env_->filePanels->answerOpen(write("text.json", bytes));
-        QCOMPARE(store_->items().last().name, QStringLiteral("Café"));
+        QTRY_COMPARE(store_->items().last().name, QStringLiteral("Café"));
     }
 
     void aMissingFileShowsFailedToDecode() {
         store_->importItems(shell_->window);
         env_->filePanels->answerOpen(QDir(folder_).filePath(QStringLiteral("gone.json")));
-        QCoreApplication::processEvents();
-        QCOMPARE(env_->alerts->titles(), QStringList{"Failed to Decode"});
+        QTRY_COMPARE(env_->alerts->titles(), QStringList{"Failed to Decode"});
         QCOMPARE(store_->items().size(), 2);
     }
 
     // An import file is chosen by the user but made by anyone: a FIFO must not
     // freeze the program, a device or a huge file must not become millions of
-    // commands in memory.
+    // commands in memory. A list file may be as large as the export of the
+    // longest list; a file of one command stays small.
     void aFileThatIsNoCommandFileIsRefused_data() {
         QTest::addColumn<corvane::testing::SpecialFile>("kind");
+        QTest::addColumn<bool>("list"); // imported through importItems, else importItem
         QTest::addColumn<QString>("detail");
-        QTest::newRow("FIFO") << corvane::testing::SpecialFile::Fifo
+        QTest::newRow("FIFO") << corvane::testing::SpecialFile::Fifo << true
                               << "“special.json” is not a regular file.";
-        QTest::newRow("/dev/zero") << corvane::testing::SpecialFile::EndlessDevice
+        QTest::newRow("/dev/zero") << corvane::testing::SpecialFile::EndlessDevice << true
                                    << "“special.json” is not a regular file.";
-        QTest::newRow("over the cap")
-            << corvane::testing::SpecialFile::Oversized
+        QTest::newRow("a list over the cap")
+            << corvane::testing::SpecialFile::Oversized << true
+            << "The file “special.json” is larger than 16 MB, more than any command file holds.";
+        QTest::newRow("one command over the cap")
+            << corvane::testing::SpecialFile::Oversized << false
             << "The file “special.json” is larger than 1 MB, more than any command file holds.";
     }
     void aFileThatIsNoCommandFileIsRefused() {
         QFETCH(corvane::testing::SpecialFile, kind);
+        QFETCH(bool, list);
         QFETCH(QString, detail);
         const QString path = QDir(folder_).filePath(QStringLiteral("special.json"));
-        QVERIFY(corvane::testing::placeSpecialFile(path, kind, CommandFile::kLargestImportFile));
+        const CommandFile::Contents contents =
+            list ? CommandFile::Contents::List : CommandFile::Contents::Item;
+        QVERIFY(corvane::testing::placeSpecialFile(path, kind, CommandFile::largestFile(contents)));
         const QList<SearchCommand> before = store_->items();
-        store_->importItems(shell_->window);
+        list ? store_->importItems(shell_->window) : store_->importItem(shell_->window);
         env_->filePanels->answerOpen(path);
-        QCoreApplication::processEvents();
+        QTRY_COMPARE(env_->alerts->titles(), QStringList{"Failed to Decode"});
         QCOMPARE(store_->items(), before);
-        QCOMPARE(env_->alerts->titles(), QStringList{"Failed to Decode"});
         QCOMPARE(env_->alerts->shown.first().alert.detail, detail);
     }
 
@@ -390,6 +399,14 @@ private slots:
         other->importItems(shell_->window);
         other.reset();
         env_->filePanels->answerOpen(path); // the completion must not reach the old store
+        QCoreApplication::processEvents();
+        QVERIFY(env_->alerts->shown.isEmpty());
+
+        // Gone while its worker reads the file: what the worker found is dropped.
+        other = SearchCommandStore::create();
+        other->importItems(shell_->window);
+        env_->filePanels->answerOpen(write("bad.json", "not JSON"));
+        other.reset();
         QCoreApplication::processEvents();
         QVERIFY(env_->alerts->shown.isEmpty());
     }

@@ -8,9 +8,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
+#include <QWidget>
 
 using namespace corvane;
 using corvane::testing::EditorFixture;
@@ -67,9 +69,9 @@ private slots:
 
         const QString bound = QStringLiteral("at most 10,000 commands");
         QTest::newRow("one over the bound") << 0 << emptyObjects(kBound + 1) << false << bound;
-        QByteArray megabyte = emptyObjects((CommandFile::kLargestImportFile - 2) / 3);
-        QVERIFY(megabyte.size() <= CommandFile::kLargestImportFile);
-        QTest::newRow("1 MiB of empty objects") << 2 << megabyte << false << bound;
+        QByteArray largest = emptyObjects((CommandFile::kLargestListFile - 2) / 3);
+        QVERIFY(largest.size() <= CommandFile::kLargestListFile);
+        QTest::newRow("the largest list file of empty objects") << 2 << largest << false << bound;
         QTest::newRow("exactly the bound") << 0 << emptyObjects(kBound) << true << QString();
         QTest::newRow("together with the list, one over")
             << 2 << emptyObjects(kBound - 1) << false
@@ -104,13 +106,29 @@ private slots:
             QVERIFY(!searches().saveFailure());
             return;
         }
-        QCOMPARE(searches().items().size(), kBound);
+        QTRY_COMPARE(searches().items().size(), kBound);
         fixture_->settle();
         QVERIFY(!searches().saveFailure());
         fixture_->restart();
         QCOMPARE(searches().items().size(), kBound);
         QCoreApplication::processEvents();
         QVERIFY(fixture_->env.alerts->shown.isEmpty());
+    }
+
+    // A backup made by Export All of a list as long as a list may be, and
+    // nearly as large as its stored text may be, imports back whole into the
+    // emptied list (with fresh identities), and is on disk after a restart.
+    void theExportOfAFullListImportsBack_data() {
+        QTest::addColumn<bool>("scripts");
+        QTest::newRow("search commands") << false;
+        QTest::newRow("script commands") << true;
+    }
+    void theExportOfAFullListImportsBack() {
+        QFETCH(bool, scripts);
+        if (scripts)
+            exportAndImportBack(this->scripts(), longScripts());
+        else
+            exportAndImportBack(searches(), longSearches());
     }
 
     // Written by another device: a list over the bound is kept aside with its
@@ -235,11 +253,96 @@ private slots:
     }
 
 private:
+    /// Realistic commands with long fields: names and keywords in several
+    /// scripts, templates with many slashes (escaped in the stored text), so
+    /// that ten thousand of them take most of a stored list's length.
+    static QList<SearchCommand> longSearches() {
+        QList<SearchCommand> commands;
+        commands.reserve(kBound);
+        for (int i = 0; i < kBound; ++i) {
+            SearchCommand command =
+                searchCommand(QStringLiteral("Recherche %1 — 検索 “docs/api” site search").arg(i),
+                              QStringLiteral("KW%1").arg(i));
+            QString path;
+            for (int part = 0; path.size() < 420; ++part)
+                path += QStringLiteral("/section-%1/page").arg(part + i);
+            command.templateText = QStringLiteral("https://www.example.com") + path +
+                                   QStringLiteral("?q={input}&site={url_host}&lang=fr-FR");
+            commands.append(command);
+        }
+        return commands;
+    }
+    static QList<AppleScriptCommand> longScripts() {
+        QList<AppleScriptCommand> commands;
+        commands.reserve(kBound);
+        for (int i = 0; i < kBound; ++i) {
+            AppleScriptCommand command =
+                scriptCommand(QStringLiteral("Script %1 — “Ärger” 検索").arg(i));
+            command.script = QStringLiteral("on CorvaneScript(input, link, title)\n");
+            while (command.script.size() < 380)
+                command.script += QStringLiteral(
+                    "\tdo shell script \"echo \\\"\" & input & \"\\\" >> /tmp/log\"\n");
+            command.script += QStringLiteral("end CorvaneScript");
+            command.description = QStringLiteral("Logs the input of command %1.").arg(i);
+            commands.append(command);
+        }
+        return commands;
+    }
+
+    template <typename Store, typename Item>
+    void exportAndImportBack(Store& store, const QList<Item>& commands) {
+        const qsizetype storedBytes =
+            syncstore::storedText(encodeItemList(commands))->toUtf8().size();
+        QVERIFY2(storedBytes > syncstore::kLargestListText * 8 / 10 &&
+                     storedBytes <= syncstore::kLargestListText,
+                 qPrintable(QString::number(storedBytes)));
+        store.setItems(commands);
+        QVERIFY(store.saveItems());
+        fixture_->settle();
+        QVERIFY(!store.saveFailure());
+
+        QWidget settingsWindow;
+        const QString path = QDir(fixture_->env.home()).filePath(QStringLiteral("backup.json"));
+        store.exportItems(QStringLiteral("backup.json"), &settingsWindow);
+        QVERIFY(fixture_->env.filePanels->answerSave(path));
+        const qint64 fileBytes = QFileInfo(path).size();
+        QVERIFY2(fileBytes > 4 * 1024 * 1024 && fileBytes <= CommandFile::kLargestListFile,
+                 qPrintable(QString::number(fileBytes)));
+
+        store.setItems({});
+        QVERIFY(store.saveItems());
+        fixture_->settle();
+        store.importItems(&settingsWindow);
+        QVERIFY(fixture_->env.filePanels->answerOpen(path));
+        QTRY_COMPARE_WITH_TIMEOUT(store.items().size(), commands.size(), 30000);
+
+        QSet<QString> identifiers;
+        for (qsizetype i = 0; i < commands.size(); ++i) {
+            Item back = store.items().at(i);
+            QVERIFY(back.identifier != commands.at(i).identifier);
+            identifiers.insert(back.identifier);
+            back.id = commands.at(i).id;
+            back.identifier = commands.at(i).identifier;
+            if (!(back == commands.at(i)))
+                QFAIL(qPrintable(QStringLiteral("command %1 changed on its way back").arg(i)));
+        }
+        QCOMPARE(identifiers.size(), commands.size());
+        fixture_->settle();
+        QVERIFY(!store.saveFailure());
+        QCoreApplication::processEvents();
+        QVERIFY(fixture_->env.alerts->shown.isEmpty());
+        fixture_->restart();
+        if constexpr (std::is_same_v<Item, SearchCommand>)
+            QCOMPARE(searches().items().size(), commands.size());
+        else
+            QCOMPARE(this->scripts().items().size(), commands.size());
+    }
+
     SearchCommandStore& searches() { return fixture_->searches(); }
     ScriptCommandStore& scripts() { return fixture_->scripts(); }
 
     std::optional<EditorFixture> fixture_;
 };
 
-QTEST_GUILESS_MAIN(CommandListBoundsTest)
+QTEST_MAIN(CommandListBoundsTest)
 #include "tst_command_list_bounds.moc"
