@@ -45,7 +45,6 @@
 #include <QLocale>
 #include <QNetworkAccessManager>
 #include <QProcessEnvironment>
-#include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 #include <atomic>
@@ -174,12 +173,14 @@ const QString kLockName = QStringLiteral("io.corvane.Corvane.lock");
 /// cannot: a file in the session's runtime folder, held until the program
 /// ends (one that no live program holds is taken over, see `InstanceLock`).
 /// Without a runtime folder private to the user it goes in the program's own
-/// data folder, never in a folder other users share. Empty, with `problem`
-/// saying why, when no private folder can hold it.
+/// data folder, never in a folder other users share. The runtime folder is
+/// the one the session names, as it is: not Qt's, which stands in a folder
+/// of its own in the temporary folder for a missing or unsuitable one. Empty,
+/// with `problem` saying why, when no private folder can hold it.
 QString instanceLockPath(QString* problem) {
     using corvane::platform::linux_impl::InstanceLock;
     const QString folder = InstanceLock::privateFolder(
-        QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation),
+        QFile::decodeName(qgetenv("XDG_RUNTIME_DIR")),
         corvane::platform::Paths::fromEnvironment().roots().dataHome + QStringLiteral("/Corvane"),
         ::geteuid(), problem);
     return folder.isEmpty() ? QString() : QDir(folder).filePath(kLockName);

@@ -39,10 +39,17 @@ public:
     /// Config folders in lookup order: the config home first, then `configDirs`.
     QStringList configSearchDirectories() const;
 
-    /// Makes `path` (and its parents) and sets it to 0700 unless it is so
-    /// already. True on success; otherwise `*error` (when given) says why, for
-    /// one printed line (a read-only file system is named as such).
+    /// Makes `path` (its parents as usual, the folder itself 0700 from the
+    /// start) and sets it to 0700 unless it is so already. The folder itself
+    /// is never reached through a symbolic link: a link at `path` is refused,
+    /// and whatever it points to is left as it is. True on success;
+    /// otherwise `*error` (when given) says why, for one printed line (a
+    /// link, a folder of another user, a read-only file system are named as
+    /// such).
     static bool ensurePrivateDirectory(const QString& path, QString* error = nullptr);
+    /// The same for a folder that must belong to the user `owner`: one of
+    /// another user's is refused and left unchanged.
+    static bool ensurePrivateDirectory(const QString& path, uint owner, QString* error);
 
 private:
     Roots roots_;

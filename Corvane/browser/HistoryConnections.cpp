@@ -62,8 +62,11 @@ std::shared_ptr<SQLiteConnection> createHistoryDBDonnection(BrowserCatalogue& ca
     const QString snapshot = historySnapshotURL(browser, *database);
     const bool copied = *database != snapshot;
     if (copied) {
-        // Makes the data folder (private) or takes an existing one back to 0700.
-        platform::paths().appDataDirectory();
+        // Makes the data folder (private) or takes an existing one back to
+        // 0700; one that cannot be made private (a link at its name) gets no
+        // copy of the user's history.
+        if (platform::paths().appDataDirectory().isEmpty())
+            return nullptr;
         copyHistorySnapshot(*database, snapshot);
     }
     // A database read in place, and the journal and log beside it, are the

@@ -1,5 +1,7 @@
 #include "platform/linux/InstanceLock.h"
 
+#include "platform/Paths.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -7,7 +9,6 @@
 #include <QFileInfo>
 #include <QThread>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -58,31 +59,21 @@ milliseconds ageOf(const QString& path) {
     return milliseconds(written.isValid() ? written.msecsTo(QDateTime::currentDateTime()) : 0);
 }
 
-/// What keeps the folder at `path` from being private to its user.
-enum class Privacy { Private, Unreadable, NotAFolder, AnotherOwner, OpenToOthers };
-
-Privacy privacyOf(const QByteArray& path, uid_t owner, int* error) {
+/// Whether the runtime folder at `path` is private to `owner`: a folder
+/// itself (a link at the name is not, wherever it points), of that user, that
+/// nobody else may read, write or enter.
+bool isPrivateRuntimeFolder(const QByteArray& path, uid_t owner) {
     struct stat facts {};
-    if (::stat(path.constData(), &facts) != 0) {
-        *error = errno;
-        return Privacy::Unreadable;
-    }
-    if (!S_ISDIR(facts.st_mode))
-        return Privacy::NotAFolder;
-    if (facts.st_uid != owner)
-        return Privacy::AnotherOwner;
-    if ((facts.st_mode & 077) != 0)
-        return Privacy::OpenToOthers;
-    return Privacy::Private;
+    return ::lstat(path.constData(), &facts) == 0 && S_ISDIR(facts.st_mode) &&
+           facts.st_uid == owner && (facts.st_mode & 077) == 0;
 }
 
 } // namespace
 
 QString InstanceLock::privateFolder(const QString& runtimeFolder, const QString& ownFolder,
                                     uid_t owner, QString* problem) {
-    int error = 0;
     if (!runtimeFolder.isEmpty() &&
-        privacyOf(QFile::encodeName(runtimeFolder), owner, &error) == Privacy::Private)
+        isPrivateRuntimeFolder(QFile::encodeName(QDir::cleanPath(runtimeFolder)), owner))
         return runtimeFolder;
     auto fail = [&](const QString& why) {
         if (problem)
@@ -91,31 +82,10 @@ QString InstanceLock::privateFolder(const QString& runtimeFolder, const QString&
     };
     if (ownFolder.isEmpty())
         return fail(QStringLiteral("the session has no runtime folder, and no home is known"));
-    const QByteArray path = QFile::encodeName(ownFolder);
-    // Made private from the start: the parents as usual, the folder itself 0700.
-    QDir().mkpath(QFileInfo(ownFolder).absolutePath());
-    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
-        return fail(QStringLiteral("%1 cannot be made (%2)")
-                        .arg(ownFolder, QString::fromLocal8Bit(std::strerror(errno))));
-    Privacy privacy = privacyOf(path, owner, &error);
-    // A folder of the user's own that others may enter is closed to them.
-    if (privacy == Privacy::OpenToOthers && ::chmod(path.constData(), 0700) == 0)
-        privacy = privacyOf(path, owner, &error);
-    switch (privacy) {
-    case Privacy::Private:
-        return ownFolder;
-    case Privacy::Unreadable:
-        return fail(QStringLiteral("%1 cannot be read (%2)")
-                        .arg(ownFolder, QString::fromLocal8Bit(std::strerror(error))));
-    case Privacy::NotAFolder:
-        return fail(QStringLiteral("%1 is not a folder").arg(ownFolder));
-    case Privacy::AnotherOwner:
-        return fail(QStringLiteral("%1 belongs to another user").arg(ownFolder));
-    case Privacy::OpenToOthers:
-        return fail(QStringLiteral("%1 is open to other users and cannot be closed to them")
-                        .arg(ownFolder));
-    }
-    return {};
+    QString why;
+    if (!Paths::ensurePrivateDirectory(ownFolder, uint(owner), &why))
+        return fail(why);
+    return ownFolder;
 }
 
 InstanceLock::InstanceLock(QString path)

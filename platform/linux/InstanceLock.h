@@ -43,10 +43,12 @@ public:
     /// `runtimeFolder` (the session's runtime folder; empty when there is
     /// none) when it is private, else `ownFolder` (a folder of the program's
     /// own among the user's files), made when missing and closed to others
-    /// when they could enter it. Private means: a folder owned by `owner`
-    /// that nobody else may read, write or enter. Never a folder that others
-    /// share, such as the temporary folder: when neither folder will do, the
-    /// result is empty and `problem` says why.
+    /// when they could enter it (see `Paths::ensurePrivateDirectory`).
+    /// Private means: a folder owned by `owner`, itself and not a link to
+    /// one, that nobody else may read, write or enter. Never a folder that
+    /// others share, such as the temporary folder, and never one reached
+    /// through a link: when neither folder will do, the result is empty,
+    /// `problem` says why and nothing was changed.
     static QString privateFolder(const QString& runtimeFolder, const QString& ownFolder,
                                  uid_t owner, QString* problem = nullptr);
 

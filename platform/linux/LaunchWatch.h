@@ -15,13 +15,16 @@ namespace corvane::platform::linux_impl {
 /// success (a browser that hands the URL to its running instance) is no
 /// failure; its reason is the line of its error stream that says why (without
 /// Chromium's log prefix). The program gets no shell, runs in a session of its
-/// own, reads nothing and writes its output to nowhere. Its error stream is a
-/// pipe read while the program is watched, keeping only its last bytes; when
-/// the watch ends (also when this process quits during it) they are dropped
-/// and the pipe goes to a reader of its own (`cat`, to /dev/null), which
-/// lives as long as anything can write to it: nothing of the program's output
-/// stays with this process or on disk, and the program never finds its error
-/// stream closed. A program still running when the watch ends is left
+/// own, reads nothing, writes its output to nowhere and has no descriptor
+/// open above 2 (none of this process's, none its parent left open to it).
+/// Its error stream is a pipe whose reader is a process of its own (`tee`,
+/// to /dev/null), started before the program and living as long as anything
+/// can write to the stream: it hands what it reads on to this process while
+/// the program is watched, which keeps only the last bytes, and throws it
+/// away once the watch ends. So nothing of the program's output stays with
+/// this process or on disk, and the program never finds its error stream
+/// closed: not after the watch, and not when this process quits, crashes or
+/// is killed during it. A program still running when the watch ends is left
 /// running, also when this process quits. Main thread only.
 class LaunchWatch final {
 public:

@@ -29,8 +29,9 @@ class InstanceLockFolderTest : public QObject {
 
 private slots:
     // Each row lays out a runtime folder and the program's own folder (mode
-    // 0: missing; -1: a plain file) and says which one the lock goes in
-    // ("" none) and the own folder's mode afterwards. `foreign` makes both
+    // 0: missing; -1: a plain file; -2, -3: a symbolic link to a folder of
+    // mode 0777, 0700) and says which one the lock goes in ("" none) and the
+    // own folder's mode afterwards (a link's target's, which never changes). `foreign` makes both
     // folders another user's, as the owner the check expects is someone else.
     void onlyAPrivateFolderHoldsTheLock_data() {
         QTest::addColumn<int>("runtimeMode");
@@ -53,6 +54,14 @@ private slots:
         QTest::newRow("both another user's")
             << 0700 << 0700 << true << "" << 0700 << "belongs to another user";
         QTest::newRow("own name is a file") << 0 << -1 << false << "" << -1 << "is not a folder";
+        QTest::newRow("runtime folder is a link to the temporary folder")
+            << -2 << 0 << false << "own" << 0700 << "";
+        QTest::newRow("runtime folder is a link to a private folder")
+            << -3 << 0 << false << "own" << 0700 << "";
+        QTest::newRow("own folder is a link to a folder open to all")
+            << 0 << -2 << false << "" << 0777 << "is a symbolic link";
+        QTest::newRow("own folder is a link to a private folder")
+            << 0 << -3 << false << "" << 0700 << "is a symbolic link";
     }
 
     void onlyAPrivateFolderHoldsTheLock() {
@@ -66,6 +75,14 @@ private slots:
         QTemporaryDir root;
         QVERIFY(root.isValid());
         const auto layOut = [](const QString& path, int mode) {
+            if (mode <= -2) {
+                const QString target = path + QStringLiteral("-target");
+                return QDir().mkpath(target) &&
+                       ::chmod(QFile::encodeName(target).constData(), mode == -2 ? 01777 : 0700) ==
+                           0 &&
+                       ::symlink(QFile::encodeName(target).constData(),
+                                 QFile::encodeName(path).constData()) == 0;
+            }
             if (mode == -1) {
                 QFile file(path);
                 return file.open(QIODevice::WriteOnly);
@@ -92,8 +109,12 @@ private slots:
             QVERIFY2(said.contains(problem) && said.contains(own), qPrintable(said));
         if (ownModeAfter == 0)
             QCOMPARE(modeOf(own), -1); // not made when the runtime folder will do
+        else if (ownMode <= -2)
+            QCOMPARE(modeOf(own + QStringLiteral("-target")) & 0777, ownModeAfter);
         else if (ownModeAfter > 0)
             QCOMPARE(modeOf(own), ownModeAfter);
+        if (ownMode <= -2)
+            QVERIFY(QDir(own + QStringLiteral("-target")).isEmpty());
     }
 
     // Without any folder to use, nothing: the lock never falls back to a

@@ -2,7 +2,8 @@
 // program that cannot start, or quits at once with a failure, is reported
 // with the line that says why; one that hands over and quits with success is
 // not. What a program writes on its error stream after the watch (also after
-// this process quit) is kept nowhere, and the program goes on writing.
+// this process quit, or was killed during the watch) is kept nowhere, and the
+// program goes on writing. The program gets no descriptor above 2.
 #include "fixtures/TestHelpers.h"
 #include "platform/linux/LaunchWatch.h"
 #include "platform/linux/LinuxWorkspace.h"
@@ -17,6 +18,9 @@
 #include <QTimer>
 #include <climits>
 #include <csignal>
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -156,6 +160,49 @@ int launchAndQuit(int argc, char** argv) {
     });
     poll.start(10);
     return app.exec();
+}
+
+/// Run as a program of its own (`killedDuringTheWatchTheProgramLivesOn`):
+/// starts `program` under a long watch and, once the program has written,
+/// says so by making the file `ready`, then waits to be killed.
+int launchAndWait(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QString program = QString::fromLocal8Bit(argv[2]);
+    const QString ready = QString::fromLocal8Bit(argv[3]);
+    const QString beats = QFileInfo(program).absolutePath() + "/beats";
+    if (!LaunchWatch::start(
+            {program}, QStringLiteral("Chatter"), [](const LaunchFailure&) {},
+            std::chrono::minutes(10)))
+        return 2;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &app, [&] {
+        if (fileContents(beats).trimmed().toInt() >= 3 && LaunchWatch::watching() == 1) {
+            writeFile(ready, "watching\n");
+            poll.stop();
+        }
+    });
+    poll.start(10);
+    return app.exec();
+}
+
+/// Run as the started program (`startedProgramGetsNoDescriptorAbove2`):
+/// writes the numbers of its open descriptors, one a line, to `file`.
+int listDescriptors(const char* file) {
+    DIR* folder = ::opendir("/proc/self/fd");
+    if (!folder)
+        return 2;
+    QByteArray numbers;
+    while (const dirent* entry = ::readdir(folder)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != ".." && name.toInt() != ::dirfd(folder))
+            numbers += name + '\n';
+    }
+    ::closedir(folder);
+    FILE* out = std::fopen(file, "w");
+    if (!out)
+        return 2;
+    std::fputs(numbers.constData(), out);
+    return std::fclose(out) == 0 ? 0 : 2;
 }
 
 } // namespace
@@ -303,11 +350,66 @@ private slots:
         QCOMPARE(quitter.exitCode(), 0);
         checkNothingIsKept(chatter);
     }
+
+    // This process is killed (SIGKILL) while the program is watched: the
+    // program keeps running and writing far more than a pipe holds, read by
+    // a process that lives on, and nothing of its output stays behind.
+    void killedDuringTheWatchTheProgramLivesOn() {
+        Chatter chatter;
+        QVERIFY(chatter.ok);
+        const OwnTemporaryFolder temporary(chatter.root.path() + "/tmp");
+        QVERIFY(temporary.ok);
+        const QString ready = chatter.root.path() + "/watching";
+        QProcess watcher;
+        watcher.setProgram(QCoreApplication::applicationFilePath());
+        watcher.setArguments({QStringLiteral("--launch-and-wait"), chatter.program(), ready});
+        watcher.setProcessChannelMode(QProcess::ForwardedChannels);
+        watcher.start();
+        QVERIFY(watcher.waitForStarted(10000));
+        const bool watching = QTest::qWaitFor(
+            [&] { return QFile::exists(ready) || watcher.state() != QProcess::Running; }, 60000);
+        QVERIFY(watching && watcher.state() == QProcess::Running);
+        QCOMPARE(::kill(pid_t(watcher.processId()), SIGKILL), 0);
+        QVERIFY(watcher.waitForFinished(10000));
+        QCOMPARE(watcher.exitStatus(), QProcess::CrashExit);
+        checkNothingIsKept(chatter);
+    }
+
+    // The started program has no descriptor above 2: none of this process's
+    // (its own are all close-on-exec) and none that its parent left open to
+    // it without close-on-exec, as the one opened here is.
+    void startedProgramGetsNoDescriptorAbove2() {
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        const int inherited = ::open("/dev/null", O_RDONLY); // no O_CLOEXEC, on purpose
+        QVERIFY(inherited > 2);
+        const QString list = root.filePath(QStringLiteral("descriptors"));
+        QList<LaunchFailure> failures;
+        const bool started = LaunchWatch::start(
+            {QCoreApplication::applicationFilePath(), QStringLiteral("--list-descriptors"), list},
+            QStringLiteral("Lister"),
+            [&failures](const LaunchFailure& failure) { failures.append(failure); },
+            std::chrono::seconds(30));
+        ::close(inherited);
+        QVERIFY(started);
+        QTRY_COMPARE_WITH_TIMEOUT(LaunchWatch::watching(), 0, 30000);
+        QCoreApplication::processEvents();
+        QVERIFY(failures.isEmpty());
+        QStringList descriptors =
+            QString::fromUtf8(fileContents(list)).split(u'\n', Qt::SkipEmptyParts);
+        descriptors.sort();
+        QCOMPARE(descriptors,
+                 (QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")}));
+    }
 };
 
 int main(int argc, char** argv) {
     if (argc == 3 && qstrcmp(argv[1], "--launch-and-quit") == 0)
         return launchAndQuit(argc, argv);
+    if (argc == 4 && qstrcmp(argv[1], "--launch-and-wait") == 0)
+        return launchAndWait(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], "--list-descriptors") == 0)
+        return listDescriptors(argv[2]);
     QCoreApplication app(argc, argv);
     LaunchWatchTest test;
     QTEST_SET_MAIN_SOURCE_PATH

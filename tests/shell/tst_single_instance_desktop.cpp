@@ -2,7 +2,10 @@
 // session of the test's own): the lock in the runtime folder and the bus name
 // that keep one program running. A lock nobody can read is no reason to stay
 // down; a lock never goes in a folder other users share; a quit signal while
-// the program takes its name and lock gives both back; a hand-over whose
+// the program takes its name and lock gives both back; an ordinary user
+// whose runtime folder is missing or unsuitable has the lock in their own
+// data folder, never under the temporary folder, and a data folder that is a
+// symbolic link is refused, its target unchanged; a hand-over whose
 // running program ends meanwhile is carried out by the new start, and one to
 // a frozen program says so on screen; a second session that shares the
 // runtime folder is told what stands in its way; options the program does not
@@ -18,17 +21,21 @@
 #include <QDBusConnectionInterface>
 #include <QDBusServiceWatcher>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <grp.h>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -107,6 +114,40 @@ QString userName() {
     return entry ? QString::fromLocal8Bit(entry->pw_name) : QString();
 }
 
+/// The ordinary user the program is run as where the test must not be root
+/// (it is, under CI): any unprivileged user id will do.
+constexpr uid_t kOrdinaryUser = 1000;
+
+/// Gives everything at and below `path` (links themselves, not what they
+/// point to) to the ordinary user.
+bool giveToTheOrdinaryUser(const QString& path) {
+    bool given = ::lchown(QFile::encodeName(path).constData(), kOrdinaryUser, kOrdinaryUser) == 0;
+    QDirIterator inside(path, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+    while (inside.hasNext())
+        given = ::lchown(QFile::encodeName(inside.next()).constData(), kOrdinaryUser,
+                         kOrdinaryUser) == 0 &&
+                given;
+    return given;
+}
+
+/// Everything at and below `path` but folders, as paths relative to it.
+QStringList filesIn(const QString& path) {
+    QStringList found;
+    QDirIterator inside(path, QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+    while (inside.hasNext())
+        found << QDir(path).relativeFilePath(inside.next());
+    return found;
+}
+
+/// The permission bits of the folder at `path`, followed; -1 when missing.
+int modeOf(const QString& path) {
+    struct stat facts {};
+    return ::stat(QFile::encodeName(path).constData(), &facts) == 0 ? int(facts.st_mode & 07777)
+                                                                    : -1;
+}
+
 } // namespace
 
 class SingleInstanceDesktopTest : public QObject {
@@ -146,6 +187,62 @@ class SingleInstanceDesktopTest : public QObject {
         program->setProcessEnvironment(env);
         corvane::fixtures::endWithTheTest(*program);
         program->start(QStringLiteral(CORVANE_BINARY), arguments);
+        program->waitForStarted(10000);
+        return program;
+    }
+
+    /// A place for one case run as the ordinary user: a folder of its own
+    /// (reachable by that user), holding the user's home with the settings
+    /// every case starts with and a temporary folder that all users share.
+    struct OrdinaryUser {
+        QString folder;
+        QString home;
+        QString sharedTemporary;
+        QString dataFolder() const { return home + QStringLiteral("/.local/share/Corvane"); }
+    };
+    OrdinaryUser newOrdinaryUser() {
+        // The test's own folder, the root's, only passed through by others.
+        ::chmod(QFile::encodeName(root_.path()).constData(), 0711);
+        OrdinaryUser user;
+        user.folder = root_.filePath(QStringLiteral("ordinary-%1").arg(++runtimes_));
+        user.home = user.folder + QStringLiteral("/home");
+        user.sharedTemporary = user.folder + QStringLiteral("/tmp");
+        QDir().mkpath(user.sharedTemporary);
+        ::chmod(QFile::encodeName(user.folder).constData(), 0755);
+        ::chmod(QFile::encodeName(user.sharedTemporary).constData(), 01777);
+        QDir().mkpath(user.home + QStringLiteral("/.config/Corvane"));
+        QFile::copy(home_ + QStringLiteral("/.config/Corvane/defaults.plist"),
+                    user.home + QStringLiteral("/.config/Corvane/defaults.plist"));
+        ::chmod(QFile::encodeName(user.home).constData(), 0700);
+        return user;
+    }
+
+    /// Starts the program as the ordinary user, with `user`'s home and
+    /// temporary folder, the runtime folder `runtime` (none when empty) and
+    /// no session bus: the root's bus is not the user's to reach.
+    std::unique_ptr<QProcess> startAsOrdinaryUser(const OrdinaryUser& user,
+                                                  const QString& runtime) {
+        QProcessEnvironment env = environment(runtime, std::optional<QString>(QString()));
+        env.insert(QStringLiteral("HOME"), user.home);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), user.home + QStringLiteral("/.config"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), user.home + QStringLiteral("/.local/share"));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), user.home + QStringLiteral("/.cache"));
+        env.insert(QStringLiteral("TMPDIR"), user.sharedTemporary);
+        env.insert(QStringLiteral("USER"), QStringLiteral("ordinary"));
+        if (runtime.isEmpty())
+            env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        auto program = std::make_unique<QProcess>();
+        program->setProcessEnvironment(env);
+        program->setChildProcessModifier([] {
+            // Dropped for good, before the program runs; a start that cannot
+            // drop ends at once, which fails the case.
+            if (::setgroups(0, nullptr) != 0 || ::setgid(kOrdinaryUser) != 0 ||
+                ::setuid(kOrdinaryUser) != 0)
+                ::_exit(126);
+            // Ended with the test; set after the drop, which clears it.
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        });
+        program->start(QStringLiteral(CORVANE_BINARY));
         program->waitForStarted(10000);
         return program;
     }
@@ -329,6 +426,109 @@ private slots:
         corvane::fixtures::endProcessGroup(*program);
         QTRY_COMPARE_WITH_TIMEOUT(busNameOwner(), 0, 10000);
         QVERIFY(!QFile::exists(ownLock));
+    }
+
+    // An ordinary user whose session names no runtime folder, or one that is
+    // not theirs alone (another user's, one others may enter, a link to the
+    // shared temporary folder or even to a private folder): the lock goes in
+    // their own data folder, and no file goes into the temporary folder,
+    // where Qt stands in a runtime folder of its own (which Qt itself makes,
+    // empty, as it looks for a sandbox's file there). With a private runtime
+    // folder of their own, the lock goes there.
+    void ordinaryUsersLockStaysInTheirOwnFolders_data() {
+        QTest::addColumn<QString>("runtime");
+        QTest::addColumn<bool>("inRuntime");
+        QTest::newRow("unset") << "" << false;
+        QTest::newRow("another user's") << "another's" << false;
+        QTest::newRow("open to others (0755)") << "open" << false;
+        QTest::newRow("a link to the temporary folder") << "link to tmp" << false;
+        QTest::newRow("a link to a private folder") << "link to private" << false;
+        QTest::newRow("private, their own") << "private" << true;
+    }
+
+    void ordinaryUsersLockStaysInTheirOwnFolders() {
+        QFETCH(QString, runtime);
+        QFETCH(bool, inRuntime);
+        const OrdinaryUser user = newOrdinaryUser();
+        const QString folder = user.folder + QStringLiteral("/runtime");
+        const QString privateFolder = user.folder + QStringLiteral("/private");
+        QVERIFY(QDir().mkpath(privateFolder));
+        QCOMPARE(::chmod(QFile::encodeName(privateFolder).constData(), 0700), 0);
+        if (runtime == u"another's" || runtime == u"open" || runtime == u"private")
+            QVERIFY(QDir().mkpath(folder));
+        if (runtime == u"another's")
+            QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0700), 0);
+        if (runtime == u"open")
+            QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+        if (runtime == u"private")
+            QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0700), 0);
+        if (runtime == u"link to tmp")
+            QCOMPARE(::symlink(QFile::encodeName(user.sharedTemporary).constData(),
+                               QFile::encodeName(folder).constData()),
+                     0);
+        if (runtime == u"link to private")
+            QCOMPARE(::symlink(QFile::encodeName(privateFolder).constData(),
+                               QFile::encodeName(folder).constData()),
+                     0);
+        QVERIFY(giveToTheOrdinaryUser(user.home) && giveToTheOrdinaryUser(privateFolder));
+        if (runtime != u"another's")
+            QVERIFY(!QFileInfo::exists(folder) || giveToTheOrdinaryUser(folder));
+
+        std::unique_ptr<QProcess> program =
+            startAsOrdinaryUser(user, runtime.isEmpty() ? QString() : folder);
+        QVERIFY(program->state() == QProcess::Running);
+        const qint64 pid = program->processId();
+        const QString lock =
+            (inRuntime ? folder : user.dataFolder()) + QLatin1Char('/') + kLockName;
+        const bool locked = QTest::qWaitFor(
+            [&] { return lockOwner(lock) == pid || program->state() != QProcess::Running; }, 30000);
+        const QString errors = QString::fromUtf8(program->readAllStandardError());
+        QVERIFY2(locked && program->state() == QProcess::Running, qPrintable(errors));
+        QCOMPARE(filesIn(user.sharedTemporary), QStringList());
+        QCOMPARE(filesIn(privateFolder), QStringList());
+        if (!inRuntime && QFileInfo(folder).isDir())
+            QVERIFY(!QFile::exists(folder + QLatin1Char('/') + kLockName));
+        if (runtime == u"open")
+            QCOMPARE(modeOf(folder), 0755); // the session's folder is left as it is
+        struct stat facts {};
+        QCOMPARE(::lstat(QFile::encodeName(QFileInfo(lock).path()).constData(), &facts), 0);
+        QVERIFY(S_ISDIR(facts.st_mode));
+        QCOMPARE(facts.st_uid, kOrdinaryUser);
+        QCOMPARE(facts.st_mode & 077, 0u);
+        corvane::fixtures::endProcessGroup(*program);
+        QVERIFY(!QFile::exists(lock));
+        QCOMPARE(filesIn(user.sharedTemporary), QStringList());
+    }
+
+    // The ordinary user's data folder, where the lock goes without a runtime
+    // folder, is a symbolic link to a folder open to all: it is not followed.
+    // The start ends with one line that says so, and the folder it points to
+    // is left as it was, open and empty.
+    void linkedDataFolderIsRefused() {
+        const OrdinaryUser user = newOrdinaryUser();
+        const QString target = user.folder + QStringLiteral("/open-to-all");
+        QVERIFY(QDir().mkpath(target));
+        QVERIFY(QDir().mkpath(user.home + QStringLiteral("/.local/share")));
+        QCOMPARE(::symlink(QFile::encodeName(target).constData(),
+                           QFile::encodeName(user.dataFolder()).constData()),
+                 0);
+        QVERIFY(giveToTheOrdinaryUser(user.home) && giveToTheOrdinaryUser(target));
+        QCOMPARE(::chmod(QFile::encodeName(target).constData(), 0777), 0);
+
+        std::unique_ptr<QProcess> program = startAsOrdinaryUser(user, QString());
+        QVERIFY(runToEnd(*program, 30000));
+        QCOMPARE(program->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program->exitCode(), 1);
+        const QStringList said = QString::fromUtf8(program->readAllStandardError())
+                                     .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                     .filter(QRegularExpression(QStringLiteral("^corvane: ")));
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(said.first().contains(user.dataFolder()) &&
+                     said.first().contains(QStringLiteral("symbolic link")),
+                 qPrintable(said.first()));
+        QCOMPARE(modeOf(target), 0777);
+        QVERIFY(QDir(target).isEmpty());
+        QCOMPARE(filesIn(user.sharedTemporary), QStringList());
     }
 
     // A lock that cannot be read but that a live program holds (its advisory
