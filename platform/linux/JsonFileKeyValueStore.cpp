@@ -21,6 +21,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace corvane::platform::linux_impl {
 namespace {
@@ -91,6 +94,35 @@ qint64 nowSeconds() {
     return QDateTime::currentSecsSinceEpoch();
 }
 
+qint64 steadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+/// The keys `keys` of `table`, values and stamps.
+StampedValues onlyKeys(const StampedValues& table, const QStringList& keys) {
+    StampedValues part;
+    for (const QString& key : keys) {
+        if (const auto value = table.values.constFind(key); value != table.values.constEnd())
+            part.values.insert(key, value.value());
+        if (const auto stamp = table.stamps.constFind(key); stamp != table.stamps.constEnd())
+            part.stamps.insert(key, stamp.value());
+    }
+    return part;
+}
+
+/// Whether `file` holds all that `adds` adds: merging it in changes no
+/// value of those keys (the keys it lacks are none of its business).
+bool holdsAll(const StampedValues& file, const StampedValues& adds) {
+    QStringList keys = adds.values.keys() + adds.stamps.keys();
+    if (keys.isEmpty())
+        return true;
+    keys.removeDuplicates();
+    StampClock scratch;
+    return mergeStamped(onlyKeys(file, keys), adds, scratch, nowSeconds()).changed.isEmpty();
+}
+
 /// A writer id that no other store is likely to have.
 QString newWriterId() {
     const quint64 id = QRandomGenerator::system()->generate64() & 0xffffffffffffULL;
@@ -113,6 +145,38 @@ std::optional<QString> JsonFileKeyValueStore::Pending::string() const {
 
 bool JsonFileKeyValueStore::Snapshot::sameFileAs(const Snapshot& other) const {
     return state == other.state && bytes == other.bytes;
+}
+
+JsonFileKeyValueStore::HeldFile::HeldFile(HeldFile&& other) noexcept
+    : displaced(std::move(other.displaced))
+    , leftover(std::move(other.leftover))
+    , lock(std::exchange(other.lock, -1))
+    , adds(std::move(other.adds)) {}
+
+JsonFileKeyValueStore::HeldFile&
+JsonFileKeyValueStore::HeldFile::operator=(HeldFile&& other) noexcept {
+    if (this != &other) {
+        if (lock >= 0)
+            ::close(lock);
+        displaced = std::move(other.displaced);
+        leftover = std::move(other.leftover);
+        lock = std::exchange(other.lock, -1);
+        adds = std::move(other.adds);
+    }
+    return *this;
+}
+
+JsonFileKeyValueStore::HeldFile::~HeldFile() {
+    // Let go, not removed: a leftover that the next start merges.
+    if (lock >= 0)
+        ::close(lock);
+}
+
+void JsonFileKeyValueStore::HeldFile::remove() {
+    if (displaced)
+        displaced->removeDisplaced();
+    if (!leftover.isEmpty())
+        QFile::remove(leftover);
 }
 
 JsonFileKeyValueStore::JsonFileKeyValueStore(QString filePath, std::shared_ptr<OutputSink> output,
@@ -139,6 +203,12 @@ JsonFileKeyValueStore::JsonFileKeyValueStore(QString filePath, std::shared_ptr<O
             knownBytes_ = std::move(found.bytes);
             fileKnown_ = true;
             publishStored(known_.values.keys());
+            // Who wrote it is not known (a run of ours killed just after
+            // its write, maybe): a leftover it holds all of waits, as beside
+            // a write of ours, until it has stood.
+            ownVersion_ = knownBytes_;
+            versionSeen_ = knownBytes_;
+            versionSeenAt_ = steadyMs();
         } else if (found.state == Snapshot::State::Missing) {
             fileKnown_ = true;
         }
@@ -397,8 +467,11 @@ void JsonFileKeyValueStore::takeIn(const Snapshot& found) {
     // Merging the same file again changes nothing: our own write, seen by
     // the watcher, is not merged again.
     if (found.bytes == knownBytes_ && !knownBytes_.isEmpty()) {
-        QMutexLocker guard(&lock_);
-        fileKnown_ = true;
+        {
+            QMutexLocker guard(&lock_);
+            fileKnown_ = true;
+        }
+        releaseHeld(found.bytes, found.table);
         return;
     }
     StampedMerge merge = mergeStamped(known_, found.table, clock_, nowSeconds());
@@ -418,6 +491,7 @@ void JsonFileKeyValueStore::takeIn(const Snapshot& found) {
         requestSave();
     if (!leftoversMerged_)
         mergeLeftovers();
+    releaseHeld(found.bytes, found.table);
 }
 
 // --- The worker -------------------------------------------------------------
@@ -473,91 +547,172 @@ void JsonFileKeyValueStore::readOnWorker() {
 
 void JsonFileKeyValueStore::mergeLeftovers() {
     leftoversMerged_ = true;
-    QStringList paths = AtomicFile::leftovers(filePath_);
-    const QString recovery = recoveryFilePath(filePath_);
-    const bool hasRecovery = QFileInfo(recovery).isFile() && !QFileInfo(recovery).isSymLink();
-    if (hasRecovery)
-        paths.prepend(recovery);
-    if (paths.isEmpty())
-        return;
-    const QFileInfo info(filePath_);
+    const QStringList paths = AtomicFile::leftovers(filePath_);
     QStringList keys;
-    bool added = false;
-    for (const QString& path : paths) {
-        const Snapshot found = readOnce(path);
+    for (const QString& path : paths)
+        mergeLeftover(path, &keys);
+    const QString recovery = recoveryFilePath(filePath_);
+    if (QFileInfo(recovery).isFile() && !QFileInfo(recovery).isSymLink()) {
+        const Snapshot found = readOnce(recovery);
         QStringList taken;
-        bool differs = false;
         {
             const QJsonObject& stored = stored_; // the worker's own: read without the lock
             QMutexLocker guard(&lock_);
-            if (found.state == Snapshot::State::Read && path == recovery) {
-                const QJsonObject values =
-                    found.table.values.value(QStringLiteral("values")).toObject();
-                const QJsonObject expected =
-                    found.table.values.value(QStringLiteral("expected")).toObject();
-                for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
-                    if (pending_.contains(it.key()))
-                        continue;
-                    const Expected bound = expected.contains(it.key())
-                                               ? Expected::stored(textOf(expected.value(it.key())))
-                                               : Expected::anything();
-                    pending_.insert(it.key(), pendingOf(it.value(), bound, ++serial_));
-                    taken.append(it.key());
-                    if (stored.value(it.key()) != it.value())
-                        keys = sortedUnion(keys, {it.key()});
-                }
-            } else if (found.state == Snapshot::State::Read) {
-                const QJsonObject& leftover = found.table.values;
-                for (auto it = leftover.constBegin(); it != leftover.constEnd(); ++it) {
-                    if (pending_.contains(it.key()))
-                        continue;
-                    if (!stored.contains(it.key())) {
-                        pending_.insert(
-                            it.key(),
-                            pendingOf(it.value(), Expected::stored(std::nullopt), ++serial_));
-                        taken.append(it.key());
-                        keys = sortedUnion(keys, {it.key()});
-                    } else if (stored.value(it.key()) != it.value()) {
-                        differs = true;
-                    }
-                }
-            } else {
-                differs = !found.bytes.isEmpty() || found.state != Snapshot::State::Unreadable;
+            const QJsonObject values =
+                found.table.values.value(QStringLiteral("values")).toObject();
+            const QJsonObject expected =
+                found.table.values.value(QStringLiteral("expected")).toObject();
+            for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
+                if (pending_.contains(it.key()))
+                    continue;
+                const Expected bound = expected.contains(it.key())
+                                           ? Expected::stored(textOf(expected.value(it.key())))
+                                           : Expected::anything();
+                pending_.insert(it.key(), pendingOf(it.value(), bound, ++serial_));
+                taken.append(it.key());
+                if (stored.value(it.key()) != it.value())
+                    keys = sortedUnion(keys, {it.key()});
             }
-        }
-        // What cannot be merged key by key is kept as a copy; the file is
-        // removed only once nothing in it is left unmerged.
-        if (differs && !found.bytes.isEmpty()) {
-            const QString copy = PrivateFile::createTimestamped(
-                info.path(), info.completeBaseName() + QStringLiteral(".leftover-"),
-                QStringLiteral("json"), found.bytes);
-            if (copy.isEmpty()) {
-                output_->printErrorLine(
-                    QStringLiteral("loadSyncedValues() %1: %2 holds values that differ from the "
-                                   "file's and no copy of it could be made; it is left in place")
-                        .arg(filePath_, path));
-                continue;
-            }
-            output_->printLine(QStringLiteral("loadSyncedValues() %1: %2 holds values that differ "
-                                              "from the file's; kept in %3")
-                                   .arg(filePath_, path, copy));
         }
         if (!taken.isEmpty()) {
             output_->printLine(
                 QStringLiteral("loadSyncedValues() %1: %2 value(s) of an earlier write (%3) are "
                                "taken in: %4")
-                    .arg(filePath_, QString::number(taken.size()), path,
+                    .arg(filePath_, QString::number(taken.size()), recovery,
                          taken.join(QStringLiteral(", "))));
-            heldLeftovers_.insert(path, taken);
-            added = true;
+            heldLeftovers_.insert(recovery, taken);
+        } else if (found.state == Snapshot::State::Read || found.bytes.isEmpty()) {
+            QFile::remove(recovery);
         } else {
-            QFile::remove(path);
+            // Unreadable: kept as a copy before it goes.
+            const QFileInfo info(filePath_);
+            const QString copy = PrivateFile::createTimestamped(
+                info.path(), info.completeBaseName() + QStringLiteral(".leftover-"),
+                QStringLiteral("json"), found.bytes);
+            if (copy.isEmpty()) {
+                output_->printErrorLine(
+                    QStringLiteral("loadSyncedValues() %1: %2 is unreadable and no copy of it "
+                                   "could be made; it is left in place")
+                        .arg(filePath_, recovery));
+            } else {
+                output_->printLine(QStringLiteral("loadSyncedValues() %1: %2 is unreadable; kept "
+                                                  "in %3")
+                                       .arg(filePath_, recovery, copy));
+                QFile::remove(recovery);
+            }
         }
     }
     if (!keys.isEmpty())
         onMain([this, keys] { emit didChangeExternally(keys); });
-    if (added)
+    bool behind = false;
+    {
+        QMutexLocker guard(&lock_);
+        behind = fileBehind_ || !pending_.isEmpty();
+    }
+    if (behind)
         requestSave();
+}
+
+bool JsonFileKeyValueStore::mergeLeftover(const QString& path, QStringList* keys) {
+    // Held locked from here on, so another writer starting meanwhile leaves
+    // it to this one; one it holds already is its.
+    HeldFile held;
+    held.leftover = path;
+    held.lock =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (held.lock < 0 || ::flock(held.lock, LOCK_EX | LOCK_NB) != 0) {
+        held.leftover.clear();
+        return false;
+    }
+    const Snapshot found = readOnce(path);
+    const QFileInfo info(filePath_);
+    bool differs = false;
+    if (found.state == Snapshot::State::Read) {
+        // The keys it speaks of, over what the store knows: a value, stamped
+        // or new here, and a stamped removal. A key it lacks is no removal
+        // (it is an older version, or another writer's), and a value changed
+        // without a stamp over one the store knows cannot be told from an
+        // older one: that file is kept as a copy.
+        StampedValues over = known_;
+        const StampedValues& theirs = found.table;
+        for (auto it = theirs.values.constBegin(); it != theirs.values.constEnd(); ++it) {
+            const QString& key = it.key();
+            const QString text = theirs.stamps.value(key).toString();
+            const std::optional<ValueStamp> stamp = ValueStamp::parse(text);
+            const bool recorded =
+                stamp && !stamp->isRemoval() && stamp->digest == ValueStamp::digestOf(it.value());
+            const auto ours = known_.values.constFind(key);
+            if (ours != known_.values.constEnd() && ours.value() == it.value())
+                continue;
+            if (!recorded) {
+                if (ours != known_.values.constEnd() || known_.stamps.contains(key)) {
+                    differs = true;
+                    continue;
+                }
+                over.stamps.remove(key);
+            } else {
+                over.stamps.insert(key, text);
+            }
+            over.values.insert(key, it.value());
+        }
+        for (auto it = theirs.stamps.constBegin(); it != theirs.stamps.constEnd(); ++it) {
+            if (theirs.values.contains(it.key()))
+                continue;
+            const std::optional<ValueStamp> stamp = ValueStamp::parse(it->toString());
+            if (!stamp || !stamp->isRemoval())
+                continue;
+            over.values.remove(it.key());
+            over.stamps.insert(it.key(), it.value());
+        }
+        StampedMerge merge = mergeStamped(known_, over, clock_, nowSeconds());
+        known_ = std::move(merge.merged);
+        // Stamped as this store's, so a later file without them (and
+        // without stamps) does not drop them.
+        for (const QString& key : std::as_const(merge.changed)) {
+            const auto value = known_.values.constFind(key);
+            if (value != known_.values.constEnd() && !known_.stamps.contains(key))
+                known_.stamps.insert(key, clock_.next(value.value()).text());
+        }
+        held.adds = onlyKeys(known_, merge.changed);
+        if (!merge.changed.isEmpty()) {
+            {
+                QMutexLocker guard(&lock_);
+                fileBehind_ = true;
+            }
+            *keys = sortedUnion(*keys, publishStored(merge.changed));
+            output_->printLine(
+                QStringLiteral("loadSyncedValues() %1: %2 value(s) of an earlier write (%3) are "
+                               "taken in: %4")
+                    .arg(filePath_, QString::number(merge.changed.size()), path,
+                         merge.changed.join(QStringLiteral(", "))));
+        }
+    } else {
+        differs = !found.bytes.isEmpty();
+    }
+    // What cannot be merged key by key is kept as a copy.
+    if (differs) {
+        const QString copy = PrivateFile::createTimestamped(
+            info.path(), info.completeBaseName() + QStringLiteral(".leftover-"),
+            QStringLiteral("json"), found.bytes);
+        if (copy.isEmpty()) {
+            output_->printErrorLine(
+                QStringLiteral("loadSyncedValues() %1: %2 holds values that differ from the "
+                               "file's and no copy of it could be made; it is left in place")
+                    .arg(filePath_, path));
+            held.leftover.clear();
+            return false;
+        }
+        output_->printLine(QStringLiteral("loadSyncedValues() %1: %2 holds values that differ "
+                                          "from the file's; kept in %3")
+                               .arg(filePath_, path, copy));
+    }
+    if (found.state != Snapshot::State::Read) {
+        held.remove();
+        held.leftover.clear();
+        return true;
+    }
+    held_.push_back(std::move(held));
+    return true;
 }
 
 void JsonFileKeyValueStore::removeMergedLeftovers() {
@@ -572,6 +727,38 @@ void JsonFileKeyValueStore::removeMergedLeftovers() {
             ++it;
         }
     }
+}
+
+void JsonFileKeyValueStore::releaseHeld(const QByteArray& bytes, const StampedValues& table) {
+    if (held_.empty())
+        return;
+    const qint64 now = steadyMs();
+    if (bytes != versionSeen_) {
+        versionSeen_ = bytes;
+        versionSeenAt_ = now;
+    }
+    // Another writer's version that holds them was made from a read that
+    // held them: its later writes hold them too. A version of ours may still
+    // be written over by a writer that read the file before it; once it has
+    // stood a while, no writer that is not stalled is left to.
+    const bool lasts = bytes != ownVersion_ || now - versionSeenAt_ >= kSettledMs;
+    if (lasts) {
+        for (auto it = held_.begin(); it != held_.end();) {
+            if (holdsAll(table, it->adds)) {
+                it->remove();
+                it = held_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    if (!held_.empty() && !heldCheckQueued_.exchange(true))
+        onMain([this] {
+            QTimer::singleShot(kSettledMs + 100, this, [this] {
+                heldCheckQueued_ = false;
+                requestRead();
+            });
+        });
 }
 
 void JsonFileKeyValueStore::saveOnWorker() {
@@ -671,9 +858,8 @@ void JsonFileKeyValueStore::noteKept(const Plan& plan, QStringList* writtenKeys)
                           OwnWrite{it.value(), textOf(plan.table.values.value(it.key()))});
     publishStored(plan.serials.keys()); // ours: nothing to tell
     writtenKeys->sort();
-    for (AtomicFile::Replacement& held : heldDisplaced_)
-        held.removeDisplaced();
-    heldDisplaced_.clear();
+    if (plan.wrote)
+        releaseHeld(plan.bytes, plan.table);
     removeMergedLeftovers();
 }
 
@@ -771,6 +957,7 @@ JsonFileKeyValueStore::swapAndReconcile(const Plan& plan, QString* error, bool n
     }
     if (!replacement->keep(error))
         return SwapState::Failed;
+    ownVersion_ = plan.bytes;
     const QString displacedPath = replacement->displacedPath();
     if (displacedPath.isEmpty())
         return SwapState::Kept;
@@ -849,7 +1036,15 @@ JsonFileKeyValueStore::swapAndReconcile(const Plan& plan, QString* error, bool n
         fileBehind_ = behind;
     }
     const QStringList keys = publishStored(merge.changed);
-    heldDisplaced_.push_back(std::move(*replacement));
+    // What it adds stays on disk in it until the file holds that in a
+    // version that lasts (see `releaseHeld`).
+    HeldFile held;
+    held.adds = onlyKeys(known_, merge.changed);
+    held.displaced = std::move(replacement);
+    if (merge.changed.isEmpty())
+        held.remove();
+    else
+        held_.push_back(std::move(held));
     if (!keys.isEmpty())
         onMain([this, keys] { emit didChangeExternally(keys); });
     return behind ? SwapState::Displaced : SwapState::Kept;

@@ -42,10 +42,14 @@ namespace corvane::platform::linux_impl {
 /// still the one read; after a few tries that found the file changed, it
 /// swaps by exchange without that check. The file a swap took out of place
 /// is read and merged: when another writer put it there after our read, what
-/// it changed goes into the next write, and it stays on disk until that
-/// write is kept, so a kill never loses it: the next start merges such
-/// leftovers (and a recovery file written at quit) before it removes
-/// anything. A change posted with an expected value is written only while
+/// it changed goes into the next write. It stays on disk (held, so no other
+/// writer's clean-up takes it) until the file holds what it adds in a
+/// version that lasts: one another writer made from a read of it, or one
+/// that stood `kSettledMs`; a version of ours alone could still be written
+/// over by a writer that read the file before it. So a kill never loses it:
+/// the next start merges such leftovers by their stamps (and a recovery file
+/// written at quit) and holds them by the same rule. A change posted with an
+/// expected value is written only while
 /// the file still holds that value; otherwise `didChangeExternally` names
 /// the key so its owner can merge.
 ///
@@ -58,6 +62,11 @@ public:
     /// A larger file is no values of ours: it is read as unreadable, and a
     /// write that would make one is refused.
     static constexpr qint64 kLargestFile = 64 * 1024 * 1024;
+    /// How long a version of the file that holds what a displaced file or a
+    /// leftover adds must stand before that file goes, when the version is
+    /// one this store wrote (or found at start): past the time any writer
+    /// that is not stalled takes from its read to its write.
+    static constexpr int kSettledMs = 2000;
 
     /// What tests and fuzzing change; the program keeps the defaults.
     struct Limits {
@@ -163,7 +172,12 @@ private:
     bool keepAside(const Snapshot& broken, const QString& when, const QString& outcome);
     void noteKept(const Plan& plan, QStringList* writtenKeys);
     void mergeLeftovers();
+    bool mergeLeftover(const QString& path, QStringList* keys);
     void removeMergedLeftovers();
+    /// Removes the held files that `table` (the file as it is, `bytes`)
+    /// holds all of, when that version lasts (see the class comment); while
+    /// any stay held, looks again once `kSettledMs` has passed.
+    void releaseHeld(const QByteArray& bytes, const StampedValues& table);
     void retryRead();
     bool anythingUnwritten() const;
     void onMain(std::function<void()> work);
@@ -202,10 +216,27 @@ private:
     StampClock clock_;
     qint64 lastSweep_ = 0;
     std::optional<Snapshot> unkeptBrokenFile_;
-    // Displaced files whose changes are carried, and leftovers of earlier
-    // runs (and the recovery file) whose values are pending: removed once a
-    // write holding what they hold is kept.
-    std::vector<AtomicFile::Replacement> heldDisplaced_;
+    // Files beside the file whose additions this store carries: displaced
+    // files and leftovers of earlier runs, held (locked) until `releaseHeld`
+    // finds them in a version that lasts.
+    struct HeldFile {
+        HeldFile() = default;
+        HeldFile(HeldFile&& other) noexcept;
+        HeldFile& operator=(HeldFile&& other) noexcept;
+        ~HeldFile();
+        std::optional<AtomicFile::Replacement> displaced;
+        QString leftover; // the path of a leftover
+        int lock = -1;    // a leftover's, held open and locked
+        StampedValues adds;
+        void remove();
+    };
+    std::vector<HeldFile> held_;
+    QByteArray ownVersion_;    // the bytes of our last swap, or of the file found at start
+    QByteArray versionSeen_;   // the file as last seen
+    qint64 versionSeenAt_ = 0; // since when (a steady clock, ms)
+    std::atomic<bool> heldCheckQueued_{false};
+    // The recovery file, whose values are pending: removed once they are
+    // written.
     QHash<QString, QStringList> heldLeftovers_; // path -> keys taken from it
     QHash<QString, quint64> reportedConflicts_;
     /// The last bound change of each key this store wrote: the stored value

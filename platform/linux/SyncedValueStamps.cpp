@@ -46,9 +46,17 @@ KeyOutcome mergeKey(const QJsonValue& kv, const QString& ks, const QJsonValue& f
     const bool fileHasValue = !fv.isUndefined();
     const bool recorded = fileStamp && fileStamp->isRemoval() != fileHasValue &&
                           (!fileHasValue || fileStamp->digest == ValueStamp::digestOf(fv));
-    if (fv == kv)
-        return recorded ? KeyOutcome{fv, fs} : KeyOutcome{kv, ks};
     const std::optional<ValueStamp> ours = ValueStamp::parse(ks);
+    if (fv == kv) {
+        // The same value on both sides keeps the later stamp, whichever side
+        // holds it: an older copy put back must not pull the stamp back, or
+        // a copy older still would win over the value next.
+        if (!recorded)
+            return KeyOutcome{kv, ks};
+        const bool oursRecords = ours && ours->isRemoval() == kv.isUndefined() &&
+                                 (kv.isUndefined() || ours->digest == fileStamp->digest);
+        return oursRecords && ours->laterThan(*fileStamp) ? KeyOutcome{kv, ks} : KeyOutcome{fv, fs};
+    }
     if (recorded) {
         if (!ours || fileStamp->laterThan(*ours))
             return KeyOutcome{fv, fs};
@@ -156,7 +164,9 @@ std::optional<ValueStamp> ValueStamp::parse(const QString& text) {
     bool ok = false;
     ValueStamp stamp;
     stamp.counter = parts[0].toULongLong(&ok);
-    if (!ok)
+    // A counter past the bound is damage, never a clock's: read as no stamp,
+    // it moves no clock, so the stamps written after it still read.
+    if (!ok || stamp.counter > kLargestCounter)
         return std::nullopt;
     stamp.writer = parts[1].toString();
     if (parts.size() == 4) {
@@ -273,16 +283,31 @@ StampedMerge mergeStamped(const StampedValues& known, const StampedValues& file,
 }
 
 QJsonObject withoutExpiredRemovals(const QJsonObject& stamps, qint64 now) {
-    const qint64 oldest = now - ValueStamp::kRemovalDays * 24 * 60 * 60;
-    QJsonObject kept = stamps;
-    for (auto it = stamps.constBegin(); it != stamps.constEnd(); ++it) {
-        const QString text = it->toString();
+    // A removal is remembered `kRemovalDays` from its date; one dated further
+    // ahead than that is a damaged date, not a removal to keep for ever.
+    const qint64 window = ValueStamp::kRemovalDays * 24 * 60 * 60;
+    const auto expired = [&](const QJsonValue& value) {
+        const QString text = value.toString();
         if (!text.contains(QStringLiteral("/-/")))
-            continue;
+            return false;
         const std::optional<ValueStamp> stamp = ValueStamp::parse(text);
-        if (stamp && stamp->isRemoval() && stamp->removedAt < oldest)
-            kept.remove(it.key());
-    }
+        return stamp && stamp->isRemoval() &&
+               (stamp->removedAt < now - window || stamp->removedAt > now + window);
+    };
+    auto it = stamps.constBegin();
+    while (it != stamps.constEnd() && !expired(it.value()))
+        ++it;
+    if (it == stamps.constEnd())
+        return stamps;
+    // One pass that builds the kept table in key order (each insert lands at
+    // the end), instead of removing keys one by one, each of which moves
+    // every key after it.
+    QJsonObject kept;
+    for (auto keep = stamps.constBegin(); keep != it; ++keep)
+        kept.insert(keep.key(), keep.value());
+    for (++it; it != stamps.constEnd(); ++it)
+        if (!expired(it.value()))
+            kept.insert(it.key(), it.value());
     return kept;
 }
 

@@ -13,7 +13,8 @@ namespace corvane::platform::linux_impl {
 /// writer that knows stamps can tell a newer change from an older one by
 /// what the file holds, not by when it saw it:
 ///   "<counter>/<writer>/<digest>"           a value
-///   "<counter>/<writer>/-/<unix seconds>"   a removal (kept `kRemovalDays`)
+///   "<counter>/<writer>/-/<unix seconds>"   a removal (kept `kRemovalDays`
+///                                           either side of its date)
 /// The counter is a Lamport clock: a writer stamps its change past every
 /// stamp it has read. The digest is that of the value the stamp was made
 /// for: a writer that keeps the stamps but changes a value (a hand edit,
@@ -22,6 +23,10 @@ namespace corvane::platform::linux_impl {
 struct ValueStamp {
     static constexpr QLatin1StringView kMember{"_stamps"};
     static constexpr qint64 kRemovalDays = 30;
+    /// The largest counter a stamp may carry: far past any a clock reaches
+    /// by counting changes, and far short of what a counter's text can
+    /// spell. A larger one is damage.
+    static constexpr quint64 kLargestCounter = quint64(1) << 62;
 
     quint64 counter = 0;
     QString writer;
@@ -77,8 +82,10 @@ struct StampedMerge {
 /// one made for another value) is a change made without stamps and stands
 /// unless ours is later than the stamp it replaced; so does a removal whose
 /// stamp stays. A key missing from the file with no stamp keeps a value a
-/// writer that stamps put there. The merge is the same whichever way round two stamped
-/// files are merged, and merging a file again changes nothing.
+/// writer that stamps put there. The same value on both sides keeps the
+/// later of the two stamps. The merge is the same, values and stamps,
+/// whichever way round two stamped files are merged, and merging a file
+/// again changes nothing.
 ///
 /// `Shortcuts` skips keys whose value and stamp agree and the passes that
 /// find nothing; `Literal` looks at every key (for tests that hold the two
@@ -88,7 +95,8 @@ enum class MergeMode { Shortcuts, Literal };
 StampedMerge mergeStamped(const StampedValues& known, const StampedValues& file, StampClock& clock,
                           qint64 now, MergeMode mode = MergeMode::Shortcuts);
 
-/// `stamps` without removals older than `kRemovalDays` before `now`.
+/// `stamps` without removals dated more than `kRemovalDays` before `now`,
+/// or (a damaged date) more than that after it. One pass.
 QJsonObject withoutExpiredRemovals(const QJsonObject& stamps, qint64 now);
 
 } // namespace corvane::platform::linux_impl

@@ -499,12 +499,18 @@ private slots:
         QCOMPARE(readFile(path_), (QJsonObject{{"a", "1"}, {"b", "2"}, {"c", "3"}}));
         QCOMPARE(store.string(QStringLiteral("a")), QStringLiteral("1"));
         QVERIFY(!store.string(QStringLiteral("z")));
-        QStringList left = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
-        left.sort();
+        // Ours go once the file has held what they add for a while (a writer
+        // that read the file before our write could still write over it).
+        const auto left = [&folder] {
+            QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
+            names.sort();
+            return names;
+        };
         QStringList expected = users;
         expected << QFileInfo(planted).fileName() << QStringLiteral("synced-values.json");
         expected.sort();
-        QCOMPARE(left, expected);
+        QTRY_COMPARE_WITH_TIMEOUT(left(), expected, 10000);
+        QCOMPARE(readFile(path_), (QJsonObject{{"a", "1"}, {"b", "2"}, {"c", "3"}}));
     }
 
     // A file another running writer still works on is never a leftover.

@@ -184,6 +184,9 @@ private slots:
             << none << removalOf(5, a) << v1 << removalOf(5, a) << v1 << false;
         QTest::newRow("a damaged stamp counts as none")
             << v0 << stampOf(5, a, v0) << v1 << QStringLiteral("x/y") << v1 << false;
+        QTest::newRow("a counter past the bound counts as none")
+            << v0 << stampOf(5, a, v0) << v1 << stampOf(9999999999999999999ULL, b, v1) << v1
+            << false;
     }
     void oneKey() {
         QFETCH(QJsonValue, ours);
@@ -213,6 +216,63 @@ private slots:
         }
     }
 
+    // The same value on both sides keeps the later of the two stamps,
+    // whichever side holds it: an older copy of a value must not pull the
+    // stamp back, or a copy older still wins over it next.
+    void anEqualValueKeepsTheLaterStamp_data() {
+        QTest::addColumn<QString>("ours");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("kept");
+        const QJsonValue x(QStringLiteral("x"));
+        const QString a = QStringLiteral("aaaa"), b = QStringLiteral("bbbb");
+        QTest::newRow("ours later") << stampOf(7, a, x) << stampOf(5, b, x) << stampOf(7, a, x);
+        QTest::newRow("the file's later")
+            << stampOf(5, a, x) << stampOf(7, b, x) << stampOf(7, b, x);
+        QTest::newRow("two removals, ours later")
+            << removalOf(7, a) << removalOf(5, b) << removalOf(7, a);
+        QTest::newRow("two removals, the file's later")
+            << removalOf(5, a) << removalOf(7, b) << removalOf(7, b);
+    }
+    void anEqualValueKeepsTheLaterStamp() {
+        QFETCH(QString, ours);
+        QFETCH(QString, file);
+        QFETCH(QString, kept);
+        const bool removal = ValueStamp::parse(ours)->isRemoval();
+        const QJsonValue value = removal ? QJsonValue(QJsonValue::Undefined) : QJsonValue("x");
+        for (const MergeMode mode : {MergeMode::Shortcuts, MergeMode::Literal}) {
+            StampClock clock{20, QStringLiteral("cccc")};
+            const StampedMerge merge =
+                mergeStamped(tableWith(value, ours), tableWith(value, file), clock, kNow, mode);
+            QCOMPARE(merge.merged.stamps.value(QStringLiteral("k")).toString(), kept);
+            QVERIFY(merge.changed.isEmpty());
+        }
+    }
+
+    // A counter far past any a clock reaches is damage: it reads as no stamp
+    // and never moves the clock, so the stamps written after it still read.
+    void aCounterPastTheBoundMovesNoClock_data() {
+        QTest::addColumn<QString>("stamp");
+        QTest::newRow("19 digits") << "9999999999999999999/ffff/0123456789abcdef";
+        QTest::newRow("20 digits") << "18446744073709551615/ffff/0123456789abcdef";
+        QTest::newRow("just past 2^62") << "4611686018427387905/ffff/0123456789abcdef";
+        QTest::newRow("a removal, 19 digits") << "9999999999999999999/ffff/-/253402300799";
+    }
+    void aCounterPastTheBoundMovesNoClock() {
+        QFETCH(QString, stamp);
+        QVERIFY(!ValueStamp::parse(stamp));
+        StampedValues file;
+        file.values.insert(QStringLiteral("k"), QStringLiteral("x"));
+        file.stamps.insert(QStringLiteral("other"), stamp);
+        StampClock clock{3, QStringLiteral("aaaa")};
+        (void)mergeStamped({}, file, clock, kNow);
+        (void)mergeStamped({}, file, clock, kNow, MergeMode::Literal);
+        QVERIFY(clock.counter < 100);
+        QVERIFY(ValueStamp::parse(clock.next(QStringLiteral("y")).text()));
+        // The largest sane counter still reads.
+        QVERIFY(ValueStamp::parse(
+            QStringLiteral("%1/ffff/0123456789abcdef").arg(ValueStamp::kLargestCounter)));
+    }
+
     // Two writers that each merge the other's file end with the same values
     // whichever merges first, and merging again changes nothing: after one
     // write each they agree and stop writing.
@@ -234,6 +294,7 @@ private slots:
             const StampedMerge atA = mergeStamped(ours, theirs, a2, kNow);
             const StampedMerge atB = mergeStamped(theirs, ours, b2, kNow);
             QCOMPARE(atA.merged.values, atB.merged.values);
+            QCOMPARE(atA.merged.stamps, atB.merged.stamps);
             // A's write read by B (and B's by A) changes no value and asks
             // for no write: the two stop there.
             for (const auto& [reader, written, clock] : {std::tuple{atB.merged, atA.merged, &b2},
@@ -242,6 +303,7 @@ private slots:
                 QVERIFY(again.changed.isEmpty());
                 QVERIFY(!again.fileBehind);
                 QCOMPARE(again.merged.values, reader.values);
+                QCOMPARE(again.merged.stamps, reader.stamps);
             }
         }
     }
@@ -275,13 +337,47 @@ private slots:
         }
     }
 
+    // Removals are remembered thirty days from their date; one dated further
+    // ahead than that (a damaged date, year 9999) is no date at all and goes
+    // too, while a clock a little ahead of ours is no damage.
     void removalsExpireAfterThirtyDays() {
         QJsonObject stamps{
             {QStringLiteral("old"), removalOf(1, QStringLiteral("a"), kNow - 31 * 86400)},
             {QStringLiteral("recent"), removalOf(2, QStringLiteral("a"), kNow - 29 * 86400)},
-            {QStringLiteral("value"), stampOf(3, QStringLiteral("a"), 1)}};
+            {QStringLiteral("value"), stampOf(3, QStringLiteral("a"), 1)},
+            {QStringLiteral("a clock ahead"), removalOf(4, QStringLiteral("a"), kNow + 3600)},
+            {QStringLiteral("year 9999"), removalOf(5, QStringLiteral("a"), 253402300799)},
+            {QStringLiteral("damaged"), QStringLiteral("x/-/1")}};
         const QJsonObject kept = withoutExpiredRemovals(stamps, kNow);
-        QCOMPARE(kept.keys(), (QStringList{QStringLiteral("recent"), QStringLiteral("value")}));
+        QCOMPARE(kept.keys(),
+                 (QStringList{QStringLiteral("a clock ahead"), QStringLiteral("damaged"),
+                              QStringLiteral("recent"), QStringLiteral("value")}));
+        // Nothing to sweep: the same table.
+        QCOMPARE(withoutExpiredRemovals(kept, kNow), kept);
+    }
+
+    // The sweep in one pass keeps exactly what removing the expired keys one
+    // by one keeps, over tables of every mix.
+    void theSweepKeepsWhatRemovingOneByOneKeeps() {
+        QRandomGenerator random(284);
+        for (int round = 0; round < 200; ++round) {
+            QJsonObject stamps;
+            const int size = int(random.bounded(40));
+            for (int i = 0; i < size; ++i) {
+                const QString key = QStringLiteral("k%1").arg(random.bounded(60));
+                const qint64 at = kNow + (qint64(random.bounded(200)) - 100) * 86400;
+                stamps.insert(key, random.bounded(2) ? removalOf(i + 1, QStringLiteral("a"), at)
+                                                     : stampOf(i + 1, QStringLiteral("a"), key));
+            }
+            QJsonObject literal = stamps;
+            for (auto it = stamps.constBegin(); it != stamps.constEnd(); ++it) {
+                const std::optional<ValueStamp> stamp = ValueStamp::parse(it->toString());
+                if (stamp && stamp->isRemoval() &&
+                    std::abs(kNow - stamp->removedAt) > ValueStamp::kRemovalDays * 86400)
+                    literal.remove(it.key());
+            }
+            QCOMPARE(withoutExpiredRemovals(stamps, kNow), literal);
+        }
     }
 
     void theStampsLiveBesideTheValues() {

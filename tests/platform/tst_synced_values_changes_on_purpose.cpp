@@ -10,6 +10,7 @@
 #include "fixtures/FileWrites.h"
 #include "fixtures/OutsideWriter.h"
 #include "platform/linux/JsonFileKeyValueStore.h"
+#include "platform/linux/SyncedValueStamps.h"
 #include "platform/testing/CapturedOutput.h"
 
 #include <QCoreApplication>
@@ -27,6 +28,7 @@
 using corvane::fixtures::bytesAt;
 using corvane::fixtures::objectOf;
 using corvane::platform::linux_impl::JsonFileKeyValueStore;
+using corvane::platform::linux_impl::ValueStamp;
 using corvane::platform::testing::CapturedOutput;
 using corvane::testing::FileWrites;
 using corvane::testing::roundsToSettle;
@@ -232,6 +234,90 @@ private slots:
         QCOMPARE(textIn(file, QStringLiteral("other")), QStringLiteral("1"));
         for (int n = 1; n <= writesBefore; ++n)
             QCOMPARE(textIn(file, QStringLiteral("theirs.%1").arg(n)), QStringLiteral("1"));
+    }
+
+    // The store sets x, a peer that read it sets y, the user sets x again;
+    // then a sync tool puts back the copies of the first two writes, in
+    // either order. Neither undoes the deliberate x.
+    void staleCopiesPutBackInAnyOrderUndoNothing_data() {
+        QTest::addColumn<bool>("firstCopyFirst");
+        QTest::newRow("x then y put back") << true;
+        QTest::newRow("y then x put back") << false;
+    }
+    void staleCopiesPutBackInAnyOrderUndoNothing() {
+        QFETCH(bool, firstCopyFirst);
+        JsonFileKeyValueStore store(path_, output_);
+        store.waitForWorker();
+        QVERIFY(store.setString(kKey, QStringLiteral("x")));
+        const QByteArray first = bytesAt(path_).value();
+        {
+            JsonFileKeyValueStore peer(path_, output_);
+            peer.waitForWorker();
+            QCOMPARE(peer.string(kKey), QStringLiteral("x"));
+            QVERIFY(peer.setString(kKey, QStringLiteral("y")));
+        }
+        const QByteArray second = bytesAt(path_).value();
+        store.refresh();
+        QCOMPARE(store.string(kKey), QStringLiteral("y"));
+        QVERIFY(store.setString(kKey, QStringLiteral("x")));
+
+        for (const QByteArray& copy :
+             firstCopyFirst ? QList{first, second} : QList{second, first}) {
+            QVERIFY(replaceWith(path_, QJsonDocument::fromJson(copy).object()));
+            store.refresh();
+            store.waitForWorker();
+            QCoreApplication::processEvents();
+        }
+        store.waitForWorker();
+        QCOMPARE(store.string(kKey), QStringLiteral("x"));
+        QCOMPARE(textIn(objectOf(bytesAt(path_)), kKey), QStringLiteral("x"));
+    }
+
+    // A damaged stamp anywhere in the file (a counter no clock reaches, a
+    // removal dated year 9999) costs only itself: the store's own stamps
+    // still read afterwards, so a stale copy put back still loses, and the
+    // removal is not remembered for ever.
+    void aDamagedStampCostsOnlyItself_data() {
+        QTest::addColumn<QString>("damaged");
+        QTest::newRow("a 19-digit counter") << "9999999999999999999/ffff/%1";
+        QTest::newRow("a 20-digit counter") << "99999999999999999999/ffff/%1";
+        QTest::newRow("a removal with a 19-digit counter, year 9999")
+            << "9999999999999999999/ffff/-/253402300799";
+        QTest::newRow("a removal dated year 9999") << "3/ffff/-/253402300799";
+    }
+    void aDamagedStampCostsOnlyItself() {
+        QFETCH(QString, damaged);
+        const QString stamp = damaged.contains(u'%')
+                                  ? damaged.arg(ValueStamp::digestOf(QStringLiteral("o")))
+                                  : damaged;
+        QJsonObject file{{QString(ValueStamp::kMember), QJsonObject{{"other", stamp}}}};
+        if (!stamp.contains(QStringLiteral("/-/")))
+            file.insert(QStringLiteral("other"), QStringLiteral("o"));
+        QVERIFY(replaceWith(path_, file));
+
+        JsonFileKeyValueStore store(path_, output_);
+        store.waitForWorker();
+        QVERIFY(store.setString(kKey, QStringLiteral("v0")));
+        const QByteArray stale = bytesAt(path_).value();
+        QVERIFY(store.setString(kKey, QStringLiteral("v1")));
+        QVERIFY(store.setString(kKey, QStringLiteral("v2")));
+        const QJsonObject stamps = objectOf(bytesAt(path_)).value(ValueStamp::kMember).toObject();
+        const std::optional<ValueStamp> ours = ValueStamp::parse(stamps.value(kKey).toString());
+        QVERIFY2(ours && ours->counter < 1000, qPrintable(stamps.value(kKey).toString()));
+        // No removal of it is remembered (a damaged one is inert text).
+        if (stamp.contains(QStringLiteral("/-/")))
+            QVERIFY2(!ValueStamp::parse(stamps.value(QStringLiteral("other")).toString()),
+                     qPrintable(stamp));
+        else
+            QCOMPARE(store.string(QStringLiteral("other")), QStringLiteral("o"));
+
+        QVERIFY(replaceWith(path_, QJsonDocument::fromJson(stale).object()));
+        store.refresh();
+        store.waitForWorker();
+        QCoreApplication::processEvents();
+        store.waitForWorker();
+        QCOMPARE(store.string(kKey), QStringLiteral("v2"));
+        QCOMPARE(textIn(objectOf(bytesAt(path_)), kKey), QStringLiteral("v2"));
     }
 
 private:

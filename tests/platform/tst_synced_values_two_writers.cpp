@@ -57,6 +57,21 @@ int runStoreWriter(const QString& path, int first) {
     }
 }
 
+/// The child's side: "--store-poster <path> <first>". The program's store,
+/// posting "mine.<first>", "mine.<first+1>", ... every 2 ms, as a user who
+/// keeps adding commands does, until it is killed.
+int runStorePoster(const QString& path, int first) {
+    auto output = std::make_shared<CapturedOutput>();
+    JsonFileKeyValueStore store(path, output);
+    std::cout << "started" << std::endl;
+    for (int n = first;; ++n) {
+        const QString key = QStringLiteral("mine.%1").arg(n);
+        store.post(key, key, JsonFileKeyValueStore::Expected::anything());
+        QCoreApplication::processEvents();
+        QThread::msleep(2);
+    }
+}
+
 /// Starts this program again in a child mode (`arguments`); whether it
 /// started and said `firstLine`.
 bool startChild(QProcess& child, const QStringList& arguments, const QByteArray& firstLine) {
@@ -250,6 +265,67 @@ private slots:
         // Every leftover was merged, and then removed.
         QCOMPARE(AtomicFile::leftovers(path), QStringList());
     }
+
+    // The same beside a plain sync tool, which renames its file over ours
+    // whatever is in place, and a program that keeps adding keys: killed 40
+    // times at random moments, then started once cleanly. Every key of the
+    // other side is in the file, and the files left beside it are gone once
+    // their keys are in it.
+    void aProgramKilledBesideAPlainSyncToolLosesNothingOfIt() {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("synced-values.json"));
+        {
+            QFile first(path);
+            QVERIFY(first.open(QIODevice::WriteOnly) && first.write("{}") == 2);
+        }
+        QProcess outside;
+        QVERIFY(startChild(outside,
+                           {QStringLiteral("--outside-writer"), QStringLiteral("rename"), path},
+                           "started"));
+        constexpr int kKills = 40;
+        for (int kill = 0; kill < kKills; ++kill) {
+            QProcess program;
+            QVERIFY(startChild(
+                program, {QStringLiteral("--store-poster"), path, QString::number(kill * 100000)},
+                "started"));
+            QThread::msleep(10 + QRandomGenerator::global()->bounded(140));
+            ::kill(pid_t(program.processId()), SIGKILL);
+            QVERIFY(program.waitForFinished(60000));
+        }
+        const int theirs = stopOutsideWriter(outside);
+        QVERIFY(theirs > 0);
+        const QDir dir(folder.path());
+        const auto beside = [&dir] {
+            return dir.entryList({QStringLiteral(".synced-values.json.*.tmp")},
+                                 QDir::Files | QDir::Hidden);
+        };
+        const int leftBeside = int(beside().size());
+
+        // The clean start.
+        auto output = std::make_shared<CapturedOutput>();
+        JsonFileKeyValueStore store(path, output);
+        store.waitForWorker();
+        QVERIFY(store.setString(QStringLiteral("last"), QStringLiteral("last")));
+        store.waitForWorker();
+        const QJsonObject final = objectOf(bytesAt(path));
+        QStringList lost;
+        for (int n = 1; n <= theirs; ++n)
+            if (!final.contains(QStringLiteral("theirs.%1").arg(n)))
+                lost.append(QString::number(n));
+        const QString counts = QStringLiteral("%1 of %2 outside keys lost (%3); %4 files left "
+                                              "beside the file before the start")
+                                   .arg(lost.size())
+                                   .arg(theirs)
+                                   .arg(lost.join(u' '))
+                                   .arg(leftBeside);
+        qInfo("%s", qPrintable(counts));
+        QVERIFY2(lost.isEmpty(), qPrintable(counts));
+        // They go once the file has held what they add for a while.
+        QTRY_VERIFY2_WITH_TIMEOUT(beside().isEmpty(),
+                                  qPrintable(beside().join(u' ') + QStringLiteral("; ") + counts),
+                                  20000);
+        QCOMPARE(objectOf(bytesAt(path)).keys(), final.keys());
+    }
 };
 
 int main(int argc, char** argv) {
@@ -258,6 +334,9 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     if (argc == 4 && qstrcmp(argv[1], "--store-writer") == 0)
         return runStoreWriter(QString::fromLocal8Bit(argv[2]),
+                              QString::fromLocal8Bit(argv[3]).toInt());
+    if (argc == 4 && qstrcmp(argv[1], "--store-poster") == 0)
+        return runStorePoster(QString::fromLocal8Bit(argv[2]),
                               QString::fromLocal8Bit(argv[3]).toInt());
     SyncedValuesTwoWritersTest test;
     return QTest::qExec(&test, argc, argv);
