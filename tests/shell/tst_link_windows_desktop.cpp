@@ -271,12 +271,25 @@ private slots:
     // asks for attention, but every key typed (Tab, space, "abc" and Return,
     // which would run the palette's first row) reaches the editor. Clicked,
     // the palette takes the keyboard; Escape closes it and gives the keyboard
-    // back to the editor.
+    // back to the editor. The palette was used with the keyboard before, and
+    // the editor keeps no time of the user's last act in it (as xterm), so
+    // nothing but the palette's own showing keeps the window manager from
+    // focusing it.
     void tabsLinkLeavesTheTypingInTheEditor() {
         KeyRecorder editor;
         QVERIFY(showEditor(editor));
         const uint32_t editorWindow = uint32_t(editor.winId());
-        QCOMPARE(shownPalette(), 0u);
+        const QDBusMessage activate = corvane::fixtures::callRunningProgram(
+            DBusApplication::scriptingInterface(), QStringLiteral("Activate"));
+        QCOMPARE(activate.type(), QDBusMessage::ReplyMessage);
+        const uint32_t used =
+            corvane::fixtures::waitForFocusedWindow(corvanePid_, QStringLiteral("Corvane"));
+        QVERIFY(used);
+        corvane::fixtures::sendKeyStroke(corvane::fixtures::keysym::kEscape);
+        QVERIFY(corvane::fixtures::waitForViewable(used, false));
+        QVERIFY(corvane::fixtures::waitForInputFocus(editorWindow));
+        QVERIFY(editor.keys.isEmpty());
+        corvane::fixtures::forgetUserTime(editorWindow);
 
         const QDBusMessage open = corvane::fixtures::callRunningProgram(
             QStringLiteral("org.freedesktop.Application"), QStringLiteral("Open"),
