@@ -463,15 +463,13 @@ int main(int argc, char* argv[]) {
     // Install links ("corvane://install?...") download shared commands.
     QNetworkAccessManager network;
     // One install dialog at a time; a crowd of links beyond a few waiting is
-    // declined, and the user told once.
-    DialogInstallConfirmation installConfirmation([&context] {
-        blinkpost::NotificationConfiguration notice;
-        notice.title = Corvane::tr("Too Many Commands to Install");
-        notice.message = Corvane::tr("Answer the install dialog that is open first: this "
-                                     "command was not shown and not installed.");
-        notice.icon = blinkpost::NotificationIcon::warning();
-        blinkpost::showNotification(context.notices(), notice);
-    });
+    // declined, and the user told once per crowd.
+    DialogInstallConfirmation installConfirmation(
+        [&context](DialogInstallConfirmation::Crowd crowd) {
+            blinkpost::showNotification(context.notices(),
+                                        DialogInstallConfirmation::tooManyNotice(crowd));
+        },
+        context.services().clock.get());
     CommandInstaller installer(network, context.searchCommands(), context.scriptCommands(),
                                installConfirmation, context.notices());
     AppDelegate::Dependencies deps{

@@ -142,7 +142,7 @@ void BM_InstallLinkFlood(benchmark::State& state) {
                 servers.push_back(std::make_unique<TricklingHttpServer>(file, 64 * 1024, 10ms));
         });
         int told = 0;
-        DialogInstallConfirmation dialogs([&told] { ++told; });
+        DialogInstallConfirmation dialogs([&told](DialogInstallConfirmation::Crowd) { ++told; });
         CommandInstaller installer(network, *searches, *scripts, dialogs,
                                    [](const blinkpost::NotificationConfiguration&) {});
         QApplication::processEvents();

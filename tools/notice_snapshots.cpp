@@ -1,15 +1,17 @@
 // Renders every transient notice the program shows (copy failed for want of a
 // browser or of a page that can be told, page URL and Markdown link copied,
-// script and search command installed, installation failed, script not run,
-// commands exported, browser quit at once), one with a long title, one with a
-// four-line message, one whose message runs past four lines, one that came 300
-// times, one with an unbreakable URL and one mixing Chinese and Latin text
-// (taller lines from the fallback font), to PNG files in light and dark
-// appearance, through the program's own notice presenter.
+// script and search command installed, installation failed, too many install
+// links (a dialog waiting, downloads under way), script not run, commands
+// exported, browser quit at once), one with a long title, one with a four-line
+// message, one whose message runs past four lines, one that came 300 times, one
+// with an unbreakable URL and one mixing Chinese and Latin text (taller lines
+// from the fallback font), to PNG files in light and dark appearance, through
+// the program's own notice presenter.
 // Usage: notice_snapshots [output folder]   (QT_QPA_PLATFORM=offscreen)
 #include "Blinkpost/NotificationWindowController.h"
 #include "base/Localization.h"
 #include "base/SymbolImages.h"
+#include "shell/CommandInstallDialog.h"
 #include "shell/NoticePresenter.h"
 #include "tools/SnapshotAppearance.h"
 
@@ -28,6 +30,13 @@ struct Sample {
     NotificationIcon icon;
     int times = 1; ///< how often it comes while it is up
 };
+
+/// The notice of a crowd of install links declined for `crowd`.
+Sample tooMany(const char* file, DialogInstallConfirmation::Crowd crowd) {
+    const blinkpost::NotificationConfiguration notice =
+        DialogInstallConfirmation::tooManyNotice(crowd);
+    return {file, notice.title, notice.message, notice.icon};
+}
 
 QList<Sample> samples() {
     const QString longText = QStringLiteral(
@@ -56,10 +65,8 @@ QList<Sample> samples() {
          NotificationIcon::error()},
         {"install_not_saved", Corvane::tr("Command Not Saved"),
          QStringLiteral("Wikipedia: No space left on device"), NotificationIcon::error()},
-        {"too_many_installs", Corvane::tr("Too Many Commands to Install"),
-         Corvane::tr("Answer the install dialog that is open first: this command was not shown "
-                     "and not installed."),
-         NotificationIcon::warning()},
+        tooMany("too_many_installs", DialogInstallConfirmation::Crowd::DialogOpen),
+        tooMany("too_many_downloads", DialogInstallConfirmation::Crowd::DownloadsUnderWay),
         {"script_not_run", Corvane::tr("Script Not Run"),
          fillFormat(Corvane::tr("“%@” was not run: script commands need AppleScript, which this "
                                 "system does not have."),

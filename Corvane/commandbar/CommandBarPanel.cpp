@@ -4,6 +4,7 @@
 #include "base/BackgroundWindowMover.h"
 #include "base/Localization.h"
 #include "base/OverlayScrollBar.h"
+#include "base/ShowWithoutKeyboard.h"
 #include "commandbar/CommandBarSearchField.h"
 #include "commandbar/CommandBarTableView.h"
 #include "commandbar/CommandBarWindowController.h"
@@ -202,6 +203,16 @@ void CommandBarPanel::showAndMakeKey() {
     searchField_->setFocus(Qt::ActiveWindowFocusReason);
 }
 
+void CommandBarPanel::showWithoutKeyboard() {
+    if (!isVisible()) {
+        ++showing_;
+        placeOnScreen();
+    }
+    corvane::showWithoutKeyboard(*this);
+    // Typing goes to the field once the user clicks the panel.
+    searchField_->setFocus(Qt::OtherFocusReason);
+}
+
 void CommandBarPanel::closePanel() {
     hide();
 }
@@ -279,20 +290,23 @@ void CommandBarPanel::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     switch (event->type()) {
     case QEvent::ActivationChange:
+        if (isActiveWindow()) {
+            // Also a panel shown without the keyboard, once the user clicks it.
+            controller_.windowDidBecomeKey();
+            break;
+        }
         // Checked on a later turn: the toolkit may hand down a stale
         // deactivation (the delayed focus-out of the palette's previous
         // hiding) right before the activation of this showing, both from one
         // batch of window-system events. Only a palette still inactive once
         // that batch is through has lost the keyboard.
-        if (!isActiveWindow()) {
-            QMetaObject::invokeMethod(
-                this,
-                [this, showing = showing_] {
-                    if (showing == showing_ && !isActiveWindow())
-                        controller_.windowDidResignKey();
-                },
-                Qt::QueuedConnection);
-        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, showing = showing_] {
+                if (showing == showing_ && !isActiveWindow())
+                    controller_.windowDidResignKey();
+            },
+            Qt::QueuedConnection);
         break;
     case QEvent::PaletteChange:
     case QEvent::ThemeChange:

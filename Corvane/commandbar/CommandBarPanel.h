@@ -57,6 +57,7 @@ public:
     void setPlaceholder(const QString& text) override;
     void ensureRowVisible(int row) override;
     void showAndMakeKey() override;
+    void showWithoutKeyboard() override;
     void closePanel() override;
     void setFrontmostAppInfo(const std::optional<QIcon>& icon, const QString& name) override;
     void setBottomBarVisible(bool visible) override;

@@ -27,6 +27,12 @@ public:
     /// Shows the panel on the screen of the window it opens over, in front of
     /// every other window, and gives it the keyboard focus.
     virtual void showAndMakeKey() = 0;
+    /// Shows the panel where `showAndMakeKey` does, in front of every other
+    /// window, but leaves the keyboard with the window that has it and asks
+    /// for attention; a panel already on screen is only raised and asks
+    /// again. The search field takes the keyboard once the user clicks the
+    /// panel.
+    virtual void showWithoutKeyboard() = 0;
     /// Hides the panel.
     virtual void closePanel() = 0;
     /// Shows the application's icon and name beside the field, or the

@@ -39,7 +39,7 @@ void CommandBarWindowController::setView(CommandBarView* view) {
 
 // --- showing and hiding ------------------------------------------------------
 
-void CommandBarWindowController::showCommandBar() {
+void CommandBarWindowController::showCommandBar(Showing showing) {
     platform::assertMainThread("showCommandBar");
     ++showCount_;
     {
@@ -51,9 +51,13 @@ void CommandBarWindowController::showCommandBar() {
     if (deps_.focus)
         deps_.focus->rememberActiveWindow();
     const std::shared_ptr<JoinGroup> group = prepareFrontmostApp();
-    isPanelKey_ = true;
-    if (view_)
-        view_->showAndMakeKey();
+    isPanelKey_ = showing == Showing::WithKeyboard;
+    if (view_) {
+        if (isPanelKey_)
+            view_->showAndMakeKey();
+        else
+            view_->showWithoutKeyboard();
+    }
     updateFrontmostAppInfo();
     if (group)
         deps_.scheduler.wait(*group, deadline);
@@ -266,18 +270,25 @@ void CommandBarWindowController::resetCommandBar() {
     isVisible_ = false;
 }
 
-void CommandBarWindowController::showTabSearch() {
+void CommandBarWindowController::showTabSearch(Showing showing) {
     platform::assertMainThread("showTabSearch");
+    const bool fromLink = showing == Showing::WithoutKeyboard;
+    // The user is typing in the bar: their text and what Return runs stay theirs.
+    if (fromLink && isVisible_ && isPanelKey_)
+        return;
     const bool wasVisible = isVisible_;
     isSearchingForTabs_ = true;
     showMenuItems_ = false;
     if (wasVisible) {
         setTabSearchPlaceholder();
         fetchTabs();
-        setSearchText(QString());
+        if (!fromLink)
+            setSearchText(QString()); // the keyword that asked for the tabs
         reloadCommandList();
+        if (fromLink && view_)
+            view_->showWithoutKeyboard();
     } else {
-        showCommandBar();
+        showCommandBar(showing);
         setTabSearchPlaceholder();
     }
 }
@@ -296,11 +307,14 @@ void CommandBarWindowController::updateSearchPlaceholder() {
 
 void CommandBarWindowController::closeWindow() {
     platform::assertMainThread("closeWindow");
+    // A panel a link showed and the user never clicked did not take the
+    // keyboard: it stays with whatever window the user is in now.
+    const bool hadKeyboard = isPanelKey_;
     if (isPanelKey_)
         windowDidResignKey(); // closing the key panel makes it resign key
     else if (view_)
         view_->closePanel();
-    if (deps_.focus)
+    if (deps_.focus && hadKeyboard)
         deps_.focus->restoreRememberedWindow();
 }
 
@@ -428,6 +442,12 @@ CommandBarWindowController::runningDefaultBrowser() const {
 }
 
 // --- window delegate ---------------------------------------------------------
+
+void CommandBarWindowController::windowDidBecomeKey() {
+    platform::assertMainThread("windowDidBecomeKey");
+    if (isVisible_)
+        isPanelKey_ = true;
+}
 
 void CommandBarWindowController::windowDidResignKey() {
     platform::assertMainThread("windowDidResignKey");

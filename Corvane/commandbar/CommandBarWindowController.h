@@ -102,21 +102,39 @@ public:
 
     // --- showing and hiding -------------------------------------------------
 
+    /// How the bar comes up. The user's own acts (hot keys, scripting, the
+    /// palette's commands) give it the keyboard; a link from outside does
+    /// not: the user may be typing in another window, and the bar's rows run
+    /// on Return.
+    enum class Showing {
+        WithKeyboard,
+        /// On screen and asking for attention; the keyboard stays where it
+        /// is until the user clicks the panel.
+        WithoutKeyboard,
+    };
+
     /// Shows the bar over the frontmost application: bumps the show count,
     /// takes the 50 ms deadline, prepares the application (browser, page
     /// fetch, menu items, tabs in tab search), shows the panel, waits for the
     /// page until the deadline and builds the list.
-    void showCommandBar();
+    void showCommandBar(Showing showing = Showing::WithKeyboard);
     /// Clears one showing's state (after the window has been closed).
     void resetCommandBar() override;
-    /// Enters tab-search mode, showing the bar first when it is hidden.
-    void showTabSearch();
+    /// Enters tab-search mode, showing the bar first when it is hidden. With
+    /// the keyboard (the user's act, such as the tab-search command typed in
+    /// the bar) the field is emptied for the tab query. Without it (a link):
+    /// a hidden bar comes up without the keyboard; one the user holds (it has
+    /// the keyboard) is left as it is, so a link never changes what the
+    /// user's typing does nor clears it; one a link raised earlier lists the
+    /// tabs again and asks for attention again.
+    void showTabSearch(Showing showing = Showing::WithKeyboard);
     /// Sets the placeholder "Search for tabs…".
     void setTabSearchPlaceholder();
     /// Sets the placeholder of the normal list or of input mode.
     void updateSearchPlaceholder();
     /// Closes the window; a key panel resigns key on the way (see
-    /// `windowDidResignKey`).
+    /// `windowDidResignKey`) and the keyboard goes back to the window the bar
+    /// opened over. A panel that never had the keyboard leaves it where it is.
     void closeWindow() override;
     /// The late-page rebuild for the showing numbered `showCount`.
     void reloadIfTabArrived(int showCount);
@@ -156,6 +174,9 @@ public:
 
     // --- window delegate ----------------------------------------------------
 
+    /// The panel became the key window: shown with the keyboard, or shown
+    /// without it and then clicked. From now on losing the keyboard closes it.
+    void windowDidBecomeKey();
     /// The panel stopped being the key window: queues a pending menu press,
     /// closes, resets, re-reads bookmarks. Does nothing when the panel was not key.
     void windowDidResignKey();

@@ -1244,6 +1244,10 @@
         <source>Command Not Found</source>
         <translation>找不到命令</translation>
     </message>
+    <message>
+        <source>Other commands are still being downloaded: this command was not shown and not installed.</source>
+        <translation>其他命令仍在下载中：此命令未显示，也未安装。</translation>
+    </message>
 </context>
 <context>
     <name>glyphwell::Symbol</name>

@@ -1,6 +1,7 @@
 #include "shell/AppDelegate.h"
 
 #include "base/Localization.h"
+#include "base/ShowWithoutKeyboard.h"
 #include "commandbar/CommandBarWindowController.h"
 #include "model/BuiltInCommand.h"
 #include "model/ScriptCommandStore.h"
@@ -23,7 +24,6 @@
 #include <QEvent>
 #include <QMenuBar>
 #include <QPointer>
-#include <QWindow>
 
 namespace corvane {
 
@@ -72,7 +72,13 @@ AppDelegate::AppDelegate(Dependencies dependencies)
                           else
                               showSettingsWindow();
                       },
-                  .showTabSearch = [this] { commandBar().showTabSearch(); },
+                  .showTabSearch =
+                      [this](AppURLRouter::Origin origin) {
+                          commandBar().showTabSearch(
+                              origin == AppURLRouter::Origin::Link
+                                  ? CommandBarWindowController::Showing::WithoutKeyboard
+                                  : CommandBarWindowController::Showing::WithKeyboard);
+                      },
                   .installCommand =
                       [this](InstallType type, const UrlComponents& url) {
                           if (deps_.installCommand)
@@ -254,22 +260,6 @@ void AppDelegate::showWindow(QWidget* window) {
     window->activateWindow();
 }
 
-void AppDelegate::showWithoutKeyboard(QWidget* window) {
-    if (!window->isVisible()) {
-        // Mapped without taking the focus. Only this showing: the user's own
-        // acts later bring the same window forward with the keyboard.
-        window->setAttribute(Qt::WA_ShowWithoutActivating);
-        window->show();
-        window->setAttribute(Qt::WA_ShowWithoutActivating, false);
-        if (QWindow* handle = window->windowHandle())
-            handle->setProperty("_q_showWithoutActivating", false);
-    }
-    window->raise();
-    // The taskbar marks it; a click on it or its entry gives it the keyboard.
-    if (!window->isActiveWindow())
-        QApplication::alert(window);
-}
-
 void AppDelegate::showSettingsWindow() {
     platform::assertMainThread("AppDelegate::showSettingsWindow");
     deps_.activation.setPolicy(platform::ActivationPolicy::Regular);
@@ -283,7 +273,7 @@ void AppDelegate::showSettingsWindowFromLink() {
     platform::assertMainThread("AppDelegate::showSettingsWindowFromLink");
     deps_.activation.setPolicy(platform::ActivationPolicy::Regular);
     SettingsWindowController& settings = settingsWindowController();
-    showWithoutKeyboard(&settings);
+    showWithoutKeyboard(settings);
     noteSettingsWindowClosing(settings);
 }
 

@@ -189,7 +189,6 @@ private:
     MainMenuActions mainMenuActions();
     bool eventFilter(QObject* watched, QEvent* event) override;
     static void showWindow(QWidget* window);
-    static void showWithoutKeyboard(QWidget* window);
     void noteSettingsWindowClosing(QWidget& settings);
     /// Copies the current page once it is looked up (off the main thread).
     void copyPage(bool asMarkdown);

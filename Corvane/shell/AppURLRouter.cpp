@@ -108,7 +108,7 @@ bool AppURLRouter::handleAppURL(const QString& text, const UrlComponents& compon
     case 3:
     case 7:
         if (actions_.showTabSearch)
-            actions_.showTabSearch();
+            actions_.showTabSearch(origin);
         return true;
     default:
         break;

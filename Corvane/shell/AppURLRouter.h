@@ -37,8 +37,10 @@ public:
         /// own act, without it (asking for attention) for a link.
         std::function<void(Origin)> showSettingsWindow;
         /// Shows the command bar in tab-search mode without menu items; never
-        /// hides it.
-        std::function<void()> showTabSearch;
+        /// hides it. For the user's own act with the keyboard; for a link
+        /// without it (asking for attention), and never over what the user is
+        /// typing in the bar.
+        std::function<void(Origin)> showTabSearch;
         /// Starts installing the command file at a web address.
         std::function<void(InstallType, const UrlComponents&)> installCommand;
     };

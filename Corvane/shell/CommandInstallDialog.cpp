@@ -4,6 +4,7 @@
 #include "model/ScriptAvailability.h"
 #include "model/TemplateActionType.h"
 #include "model/URLHelpers.h"
+#include "platform/Clock.h"
 #include "platform/PublicAddress.h"
 #include "shell/AppURLRouter.h"
 #include "shell/FocusArmedButton.h"
@@ -370,8 +371,27 @@ void CommandInstallDialog::fitScreen(int leastHeight) {
 
 // ---- One dialog at a time ----------------------------------------------------
 
-DialogInstallConfirmation::DialogInstallConfirmation(std::function<void()> tooManyWaiting)
-    : tooManyWaiting_(std::move(tooManyWaiting)) {}
+blinkpost::NotificationConfiguration DialogInstallConfirmation::tooManyNotice(Crowd crowd) {
+    blinkpost::NotificationConfiguration notice;
+    notice.title = Corvane::tr("Too Many Commands to Install");
+    switch (crowd) {
+    case Crowd::DialogOpen:
+        notice.message = Corvane::tr("Answer the install dialog that is open first: this "
+                                     "command was not shown and not installed.");
+        break;
+    case Crowd::DownloadsUnderWay:
+        notice.message = Corvane::tr("Other commands are still being downloaded: this command "
+                                     "was not shown and not installed.");
+        break;
+    }
+    notice.icon = blinkpost::NotificationIcon::warning();
+    return notice;
+}
+
+DialogInstallConfirmation::DialogInstallConfirmation(std::function<void(Crowd)> tooManyWaiting,
+                                                     const platform::Clock* clock)
+    : tooManyWaiting_(std::move(tooManyWaiting))
+    , clock_(clock) {}
 
 DialogInstallConfirmation::~DialogInstallConfirmation() {
     delete open_.data();
@@ -400,11 +420,19 @@ void DialogInstallConfirmation::declinedUnseen() {
 }
 
 void DialogInstallConfirmation::tellTooMany() {
-    // The user hears of it once per crowd.
-    if (!toldTooMany_ && tooManyWaiting_) {
-        toldTooMany_ = true;
-        tooManyWaiting_();
-    }
+    const QDateTime now = clock_ ? clock_->now() : QDateTime::currentDateTimeUtc();
+    // A pause ends a crowd; so does a clock set back, which cannot tell one.
+    if (lastDeclined_.isValid() &&
+        (now < lastDeclined_ ||
+         lastDeclined_.msecsTo(now) >= std::chrono::milliseconds(kCrowdPause).count()))
+        told_.reset();
+    lastDeclined_ = now;
+    const Crowd crowd = open_ ? Crowd::DialogOpen : Crowd::DownloadsUnderWay;
+    if (told_ == crowd)
+        return; // the user has heard of this crowd
+    told_ = crowd;
+    if (tooManyWaiting_)
+        tooManyWaiting_(crowd);
 }
 
 void DialogInstallConfirmation::enqueue(Request request) {
@@ -423,7 +451,7 @@ void DialogInstallConfirmation::showNext() {
         return;
     Request next = std::move(waiting_.front());
     waiting_.pop_front();
-    toldTooMany_ = false;
+    told_.reset(); // links declined from now on are another crowd
     QDialog* dialog = next.makeDialog();
     open_ = dialog;
     ask(dialog, [this, decided = std::move(next.decided)](bool accepted) {

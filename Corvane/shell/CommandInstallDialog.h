@@ -1,16 +1,23 @@
 #pragma once
 
+#include "Blinkpost/Blinkpost.h"
 #include "shell/InstallConfirmation.h"
 
+#include <QDateTime>
 #include <QDialog>
 #include <QPointer>
+#include <chrono>
 #include <deque>
+#include <optional>
 
 class QFormLayout;
 class QVBoxLayout;
 class QWidget;
 
 namespace corvane {
+namespace platform {
+class Clock;
+}
 
 /// The dialog that shows a downloaded command before it is installed: the
 /// host the file came from and every field that changes what the command
@@ -86,17 +93,39 @@ private:
 /// Confirmation through `CommandInstallDialog`: one dialog at a time, shown
 /// without a nested event loop and blocking no other window, deleted once
 /// answered. Requests that arrive while one is open wait their turn; past
-/// `kMostWaiting` waiting, a request is declined at once and
-/// `tooManyWaiting` runs (once until the next dialog shows), so a page
-/// that sends many links cannot bury the desktop in dialogs. The same
-/// notice tells of links declined before they were fetched (`declinedUnseen`).
+/// `kMostWaiting` waiting, a request is declined at once, so a page that
+/// sends many links cannot bury the desktop in dialogs. Links the installer
+/// declines before fetching them, for want of room, are declined here too
+/// (`declinedUnseen`).
+///
+/// The user is told once per crowd of declined links (`tooManyWaiting`),
+/// with what took their place: the dialog waiting for an answer, or
+/// downloads still under way. A crowd ends when no link has been declined
+/// for `kCrowdPause`, when a dialog comes up, or when what took the places
+/// changes; the next link declined is told of again.
 class DialogInstallConfirmation final : public InstallConfirmation {
 public:
     /// How many requests may wait behind the open dialog.
     static constexpr int kMostWaiting = 3;
+    /// How long no link is declined before a crowd is over.
+    static constexpr std::chrono::seconds kCrowdPause{10};
 
-    /// `tooManyWaiting` tells the user a request was declined unseen.
-    explicit DialogInstallConfirmation(std::function<void()> tooManyWaiting = {});
+    /// What the places of a declined link were taken by.
+    enum class Crowd {
+        /// An install dialog is open, waiting for the user's answer.
+        DialogOpen,
+        /// No dialog is open: the downloads under way take every place.
+        DownloadsUnderWay,
+    };
+
+    /// The notice that tells of a crowd: "Too Many Commands to Install" and
+    /// what took the places.
+    static blinkpost::NotificationConfiguration tooManyNotice(Crowd crowd);
+
+    /// `tooManyWaiting` tells the user that links were declined unseen;
+    /// `clock` (none: the system's) times the pauses between crowds.
+    explicit DialogInstallConfirmation(std::function<void(Crowd)> tooManyWaiting = {},
+                                       const platform::Clock* clock = nullptr);
     ~DialogInstallConfirmation() override;
 
     void confirmScript(const AppleScriptCommand& command, const QString& sourceHost,
@@ -120,10 +149,13 @@ private:
     void showNext();
     void tellTooMany();
 
-    std::function<void()> tooManyWaiting_;
+    std::function<void(Crowd)> tooManyWaiting_;
+    const platform::Clock* clock_;
     std::deque<Request> waiting_;
     QPointer<QDialog> open_;
-    bool toldTooMany_ = false;
+    /// What the current crowd was told of; none: the next decline is told.
+    std::optional<Crowd> told_;
+    QDateTime lastDeclined_; ///< when a link was last declined; invalid: never
 };
 
 } // namespace corvane

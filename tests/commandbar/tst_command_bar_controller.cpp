@@ -403,6 +403,97 @@ private slots:
         QCOMPARE(rowNames(b.bar()), QStringList{QStringLiteral("Docs")});
     }
 
+    /// A link from outside shows tab search without the keyboard: the panel
+    /// comes up asking for attention and is not key, so the keyboard's
+    /// window losing it or keeping it changes nothing, and closing it hands
+    /// no focus around. A second link lists the tabs again and asks again.
+    /// Once the user clicks the panel it has the keyboard, and losing it
+    /// closes the bar as usual.
+    void tabSearchFromALinkLeavesTheKeyboard() {
+        Bar b;
+        b.overChrome();
+        b.harness.setTabs(Browser::Chrome, {TabCommand{1, QStringLiteral("Docs"),
+                                                       QStringLiteral("https://docs.example/")}});
+        const auto fromLink = CommandBarWindowController::Showing::WithoutKeyboard;
+        b.bar().showTabSearch(fromLink);
+        b.harness.fakeScheduler.runMain();
+        QVERIFY(b.bar().isVisible());
+        QVERIFY(!b.bar().isPanelKey());
+        QCOMPARE(b.view.shows, 0);
+        QCOMPARE(b.view.showsWithoutKeyboard, 1);
+        QVERIFY(b.bar().isSearchingForTabs());
+        QCOMPARE(b.view.placeholder, QStringLiteral("Search for tabs…"));
+        QCOMPARE(rowNames(b.bar()), QStringList{QStringLiteral("Docs")});
+        b.bar().windowDidResignKey(); // it never had the keyboard to lose
+        QVERIFY(b.bar().isVisible());
+        QVERIFY(b.view.visible);
+
+        b.harness.setTabs(
+            Browser::Chrome,
+            {TabCommand{1, QStringLiteral("Docs"), QStringLiteral("https://d.example/")},
+             TabCommand{2, QStringLiteral("Mail"), QStringLiteral("https://m.example/")}});
+        b.bar().showTabSearch(fromLink);
+        b.harness.fakeScheduler.runMain();
+        QCOMPARE(b.view.showsWithoutKeyboard, 2);
+        QVERIFY(!b.bar().isPanelKey());
+        QCOMPARE(rowNames(b.bar()), (QStringList{QStringLiteral("Docs"), QStringLiteral("Mail")}));
+
+        // The user clicks it: typing filters the tabs, and a click elsewhere closes it.
+        b.bar().windowDidBecomeKey();
+        QVERIFY(b.bar().isPanelKey());
+        b.search(QStringLiteral("mail"));
+        b.harness.fakeScheduler.runMain();
+        QCOMPARE(rowNames(b.bar()), QStringList{QStringLiteral("Mail")});
+        b.bar().windowDidResignKey();
+        QVERIFY(!b.bar().isVisible());
+        QVERIFY(!b.view.visible);
+        QVERIFY(!b.bar().isSearchingForTabs());
+
+        // Shown by a link and closed by the hot key before the user came to it.
+        b.bar().showTabSearch(fromLink);
+        b.bar().closeWindow();
+        b.bar().resetCommandBar();
+        QVERIFY(!b.view.visible);
+        QVERIFY(!b.bar().isVisible());
+        b.bar().windowDidBecomeKey(); // a late activation of the hidden panel
+        QVERIFY(!b.bar().isPanelKey());
+    }
+
+    /// While the user holds the bar (it has the keyboard), a link leaves it
+    /// as it is: what they typed stays, and so does what Return runs.
+    void tabsLinkLeavesTheBarTheUserHolds_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("nothing typed") << QString();
+        QTest::newRow("a search") << QStringLiteral("hello wor");
+        QTest::newRow("input of a command") << QStringLiteral("g ");
+    }
+    void tabsLinkLeavesTheBarTheUserHolds() {
+        QFETCH(QString, typed);
+        Bar b;
+        b.overChrome();
+        b.harness.setTabs(Browser::Chrome, {TabCommand{1, QStringLiteral("Docs"),
+                                                       QStringLiteral("https://docs.example/")}});
+        b.bar().showCommandBar();
+        b.search(typed);
+        if (typed.endsWith(u' '))
+            b.search(QStringLiteral("hello wor")); // typed into Google's input
+        b.harness.fakeScheduler.runMain();
+        const QString text = b.view.text;
+        const bool acceptingInput = b.bar().isAcceptingInput();
+        const QString placeholder = b.view.placeholder;
+        const QStringList rows = rowNames(b.bar());
+
+        b.bar().showTabSearch(CommandBarWindowController::Showing::WithoutKeyboard);
+        b.harness.fakeScheduler.runMain();
+        QVERIFY(b.bar().isPanelKey());
+        QVERIFY(!b.bar().isSearchingForTabs());
+        QCOMPARE(b.view.text, text);
+        QCOMPARE(b.bar().isAcceptingInput(), acceptingInput);
+        QCOMPARE(b.view.placeholder, placeholder);
+        QCOMPARE(rowNames(b.bar()), rows);
+        QCOMPARE(b.view.showsWithoutKeyboard, 0);
+    }
+
     /// A window may hold many thousands of tabs: their rows are built and
     /// searched off the main thread. The list shown stays until the rows for
     /// the latest text arrive; rows for an earlier text, or that arrive after

@@ -20,7 +20,8 @@ QString installTypeText(InstallType type) {
 /// The router on its own: a desktop with two browsers, and actions that
 /// record what they are asked. Every effect is written as one line:
 /// "settings" (with the keyboard, the user's act), "settings from a link"
-/// (without it), "tabs", "bookmarks Never", "menu items false",
+/// (without it), "tabs" and "tabs from a link" likewise, "bookmarks Never",
+/// "menu items false",
 /// "open <desktop id or default> <url>", "install <type> <url>".
 class AppURLRouterTest : public QObject {
     Q_OBJECT
@@ -43,7 +44,11 @@ private slots:
                                 ? QStringLiteral("settings from a link")
                                 : QStringLiteral("settings"));
         };
-        actions.showTabSearch = [this] { effects_.append(QStringLiteral("tabs")); };
+        actions.showTabSearch = [this](AppURLRouter::Origin origin) {
+            effects_.append(origin == AppURLRouter::Origin::Link
+                                ? QStringLiteral("tabs from a link")
+                                : QStringLiteral("tabs"));
+        };
         actions.installCommand = [this](InstallType type, const UrlComponents& url) {
             effects_.append(
                 QStringLiteral("install %1 %2").arg(installTypeText(type), url.absoluteString()));
@@ -208,8 +213,8 @@ private slots:
     }
 
     // The desktop's road: URLs as delivered, lower-cased for matching only.
-    // A web page can send them: the settings window they open never takes the
-    // keyboard.
+    // A web page can send them: the settings window and the tab search they
+    // open never take the keyboard.
     void delivered_data() {
         QTest::addColumn<QStringList>("urls");
         QTest::addColumn<QStringList>("expected");
@@ -219,7 +224,9 @@ private slots:
         QTest::newRow("short settings link")
             << QStringList{"cv://settings"} << QStringList{"settings from a link"};
         QTest::newRow("only the first URL")
-            << QStringList{"cv://tabs", "cv://settings"} << QStringList{"tabs"};
+            << QStringList{"cv://tabs", "cv://settings"} << QStringList{"tabs from a link"};
+        QTest::newRow("long tabs link in capitals")
+            << QStringList{"CORVANE://TABS"} << QStringList{"tabs from a link"};
         QTest::newRow("nothing") << QStringList{} << QStringList{};
         QTest::newRow("target keeps its case")
             << QStringList{"CV://OPEN?app=com.apple.Safari&url=https://X.example/A?B=1#F"}

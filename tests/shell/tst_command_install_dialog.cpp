@@ -1,6 +1,7 @@
 #include "base/Localization.h"
 #include "fixtures/HostileCommands.h"
 #include "fixtures/OpenInstallDialog.h"
+#include "platform/testing/FakeClock.h"
 #include "shell/CommandInstallDialog.h"
 #include "shell/RevealedText.h"
 #include "shell/ScriptView.h"
@@ -729,7 +730,8 @@ private slots:
     // the rest are declined at once and the user is told once.
     void oneDialogAtATime() {
         int told = 0;
-        DialogInstallConfirmation confirmation([&told] { ++told; });
+        DialogInstallConfirmation confirmation(
+            [&told](DialogInstallConfirmation::Crowd) { ++told; });
         QList<std::optional<bool>> answers(DialogInstallConfirmation::kMostWaiting + 4);
         for (int i = 0; i < answers.size(); ++i) {
             SearchCommand command = hostileSearchCommand();
@@ -762,6 +764,52 @@ private slots:
             confirmation.confirmSearch(hostileSearchCommand(), QStringLiteral("cdn.example"),
                                        [](bool) {});
         QCOMPARE(told, 2);
+    }
+
+    // The notice of a crowd says what took the places: downloads under way
+    // while no dialog is open, else the dialog that waits for an answer. A
+    // crowd is told once; it ends when that changes, when a dialog comes up,
+    // or after a pause without declines.
+    void aCrowdIsToldWhatTookThePlaces() {
+        using Crowd = DialogInstallConfirmation::Crowd;
+        platform::testing::FakeClock clock;
+        QList<Crowd> told;
+        DialogInstallConfirmation confirmation([&told](Crowd crowd) { told.append(crowd); },
+                                               &clock);
+        const auto pauseSeconds = double(DialogInstallConfirmation::kCrowdPause.count());
+
+        confirmation.declinedUnseen(); // downloads fill the places
+        clock.advance(pauseSeconds - 1);
+        confirmation.declinedUnseen();
+        QCOMPARE(told, QList<Crowd>{Crowd::DownloadsUnderWay});
+
+        // The downloads arrive: one offer shows, three wait, one is declined.
+        for (int i = 0; i < DialogInstallConfirmation::kMostWaiting + 2; ++i)
+            confirmation.confirmSearch(hostileSearchCommand(), QStringLiteral("cdn.example"),
+                                       [](bool) {});
+        confirmation.declinedUnseen();
+        QCOMPARE(told, (QList<Crowd>{Crowd::DownloadsUnderWay, Crowd::DialogOpen}));
+        clock.advance(pauseSeconds - 1);
+        confirmation.declinedUnseen();
+        QCOMPARE(told.size(), 2);
+
+        // The dialog still waits when a later crowd comes.
+        clock.advance(pauseSeconds);
+        confirmation.declinedUnseen();
+        QCOMPARE(told,
+                 (QList<Crowd>{Crowd::DownloadsUnderWay, Crowd::DialogOpen, Crowd::DialogOpen}));
+
+        const blinkpost::NotificationConfiguration open =
+            DialogInstallConfirmation::tooManyNotice(Crowd::DialogOpen);
+        const blinkpost::NotificationConfiguration downloads =
+            DialogInstallConfirmation::tooManyNotice(Crowd::DownloadsUnderWay);
+        QCOMPARE(open.title, QStringLiteral("Too Many Commands to Install"));
+        QCOMPARE(downloads.title, open.title);
+        QCOMPARE(open.message, QStringLiteral("Answer the install dialog that is open first: "
+                                              "this command was not shown and not installed."));
+        QVERIFY2(!downloads.message.contains(QStringLiteral("dialog")),
+                 qPrintable(downloads.message));
+        QVERIFY(downloads.message.contains(QStringLiteral("download")));
     }
 };
 

@@ -555,7 +555,7 @@ private slots:
             return taken;
         };
         int told = 0;
-        DialogInstallConfirmation dialogs([&told] { ++told; });
+        DialogInstallConfirmation dialogs([&told](DialogInstallConfirmation::Crowd) { ++told; });
         CommandInstaller installer(
             network_, *searchCommands_, *scriptCommands_, dialogs,
             [this](const blinkpost::NotificationConfiguration& notice) { notices_.append(notice); },
@@ -600,6 +600,45 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(dialogs.waiting(), DialogInstallConfirmation::kMostWaiting,
                                   10000);
         QCOMPARE(connections(), places + 1);
+        verifyStoresKeptAndAdded({}, {});
+    }
+
+    // Crowds of links whose files never become offers (here every download
+    // fails): each crowd is told once, saying that downloads took the places
+    // (no dialog is open), also a crowd that comes long after the first ended.
+    // Links declined a few seconds apart belong to one crowd.
+    void eachCrowdOfLinksIsToldOnce() {
+        server_->serve(QStringLiteral("/gone.json"), page("<h1>Not Found</h1>", 404));
+        using Crowd = DialogInstallConfirmation::Crowd;
+        QList<Crowd> told;
+        DialogInstallConfirmation dialogs([&told](Crowd crowd) { told.append(crowd); },
+                                          env_->clock.get());
+        CommandInstaller installer(
+            network_, *searchCommands_, *scriptCommands_, dialogs,
+            [this](const blinkpost::NotificationConfiguration& notice) { notices_.append(notice); },
+            10s);
+        const auto crowd = [&installer, this](double secondsApart) {
+            for (int link = 0; link < 20; ++link) {
+                installer.install(InstallType::Search,
+                                  *lenientURL(server_->url(QStringLiteral("/gone.json"))));
+                env_->clock->advance(secondsApart);
+            }
+        };
+
+        const int places = 1 + DialogInstallConfirmation::kMostWaiting;
+        crowd(0);
+        QCOMPARE(installer.downloading(), places);
+        QCOMPARE(told, QList<Crowd>{Crowd::DownloadsUnderWay});
+        QTRY_COMPARE_WITH_TIMEOUT(installer.downloading(), 0, 10000);
+        QCOMPARE(notices_.size(), places); // each download's failure
+        QVERIFY(!openInstallDialog());
+
+        env_->clock->advance(70);
+        crowd(DialogInstallConfirmation::kCrowdPause.count() / 2.0);
+        QCOMPARE(installer.downloading(), places);
+        QCOMPARE(told, (QList<Crowd>{Crowd::DownloadsUnderWay, Crowd::DownloadsUnderWay}));
+        QTRY_COMPARE_WITH_TIMEOUT(installer.downloading(), 0, 10000);
+        QCOMPARE(server_->requests(QStringLiteral("/gone.json")), 2 * places);
         verifyStoresKeptAndAdded({}, {});
     }
 

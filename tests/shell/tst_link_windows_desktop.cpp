@@ -1,8 +1,8 @@
 // Windows that links raise, met on a real X desktop (Xvfb, openbox and a D-Bus
 // session of the test's own) while the user types, in the palette of the real
-// program or in another program's window: an alert or the settings window
-// comes up without taking the keys typed, and is reached with a click or by
-// starting the program again.
+// program or in another program's window: an alert, the settings window or
+// the palette's tab search comes up without taking the keys typed, and is
+// reached with a click or by starting the program again.
 
 #include "fixtures/DesktopSession.h"
 #include "fixtures/LoopbackHttpServer.h"
@@ -73,6 +73,18 @@ class LinkWindowsDesktopTest : public QObject {
     QProcess corvane_;
     qint64 corvanePid_ = 0;
     LoopbackHttpServer server_;
+
+    /// The palette's window, when it is on screen; 0: none.
+    uint32_t shownPalette() const { return shownWindow(QStringLiteral("Corvane")); }
+
+    /// Another program's editor, on screen with the keyboard.
+    static bool showEditor(KeyRecorder& editor) {
+        editor.setTitle(QStringLiteral("Editor"));
+        editor.resize(1200, 760);
+        editor.show();
+        editor.requestActivate();
+        return corvane::fixtures::waitForInputFocus(uint32_t(editor.winId()));
+    }
 
     QStringList browserArguments() const {
         return QString::fromUtf8(corvane::testing::fileContents(browserLog_))
@@ -220,12 +232,8 @@ private slots:
     // forward with the keyboard.
     void settingsLinkLeavesTheTypingInTheEditor() {
         KeyRecorder editor;
-        editor.setTitle(QStringLiteral("Editor"));
-        editor.resize(1200, 760);
-        editor.show();
-        editor.requestActivate();
+        QVERIFY(showEditor(editor));
         const uint32_t editorWindow = uint32_t(editor.winId());
-        QVERIFY(corvane::fixtures::waitForInputFocus(editorWindow));
         QCOMPARE(shownSettingsWindow(), 0u);
         const QString before = writtenSettings();
 
@@ -255,6 +263,103 @@ private slots:
         QCOMPARE(second.exitCode(), 0);
         QVERIFY(corvane::fixtures::waitForInputFocus(settings, 15000));
         QVERIFY(corvane::fixtures::isViewable(settings));
+    }
+
+    // The user types in another program's editor when a tabs link arrives,
+    // over the bus and then as a second start hands it over (the way a
+    // browser passes on a page's link). The palette comes up in front and
+    // asks for attention, but every key typed (Tab, space, "abc" and Return,
+    // which would run the palette's first row) reaches the editor. Clicked,
+    // the palette takes the keyboard; Escape closes it and gives the keyboard
+    // back to the editor. The palette was used with the keyboard before, and
+    // the editor keeps no time of the user's last act in it (as xterm), so
+    // nothing but the palette's own showing keeps the window manager from
+    // focusing it.
+    void tabsLinkLeavesTheTypingInTheEditor() {
+        KeyRecorder editor;
+        QVERIFY(showEditor(editor));
+        const uint32_t editorWindow = uint32_t(editor.winId());
+        const QDBusMessage activate = corvane::fixtures::callRunningProgram(
+            DBusApplication::scriptingInterface(), QStringLiteral("Activate"));
+        QCOMPARE(activate.type(), QDBusMessage::ReplyMessage);
+        const uint32_t used =
+            corvane::fixtures::waitForFocusedWindow(corvanePid_, QStringLiteral("Corvane"));
+        QVERIFY(used);
+        corvane::fixtures::sendKeyStroke(corvane::fixtures::keysym::kEscape);
+        QVERIFY(corvane::fixtures::waitForViewable(used, false));
+        QVERIFY(corvane::fixtures::waitForInputFocus(editorWindow));
+        QVERIFY(editor.keys.isEmpty());
+        corvane::fixtures::forgetUserTime(editorWindow);
+
+        const QDBusMessage open = corvane::fixtures::callRunningProgram(
+            QStringLiteral("org.freedesktop.Application"), QStringLiteral("Open"),
+            {QStringList{QStringLiteral("cv://tabs")}, QVariantMap()});
+        QCOMPARE(open.type(), QDBusMessage::ReplyMessage);
+        uint32_t palette = 0;
+        QTRY_VERIFY_WITH_TIMEOUT((palette = shownPalette()) != 0, 15000);
+
+        constexpr uint32_t kTab = 0xff09;
+        corvane::fixtures::sendKeyStroke(kTab);
+        corvane::fixtures::sendKeyStroke(corvane::fixtures::keysym::kSpace);
+        corvane::fixtures::typeText(QStringLiteral("abc"));
+        corvane::fixtures::sendKeyStroke(corvane::fixtures::keysym::kReturn);
+        const QList<int> typed{Qt::Key_Tab, Qt::Key_Space, Qt::Key_A,
+                               Qt::Key_B,   Qt::Key_C,     Qt::Key_Return};
+        QTRY_COMPARE_WITH_TIMEOUT(editor.keys, typed, 15000);
+        QVERIFY(corvane::fixtures::hasInputFocus(editorWindow));
+        QVERIFY(!corvane::fixtures::hasInputFocus(palette));
+        QTRY_VERIFY_WITH_TIMEOUT(corvane::fixtures::demandsAttention(palette), 15000);
+
+        QProcess second;
+        second.setProcessEnvironment(corvane_.processEnvironment());
+        second.start(QStringLiteral(CORVANE_BINARY), {QStringLiteral("corvane://tabs")});
+        QVERIFY(second.waitForFinished(60000));
+        QCOMPARE(second.exitCode(), 0);
+        corvane::fixtures::typeText(QStringLiteral("abc"));
+        QTRY_COMPARE_WITH_TIMEOUT(editor.keys.size(), typed.size() + 3, 15000);
+        QVERIFY(corvane::fixtures::hasInputFocus(editorWindow));
+        QCOMPARE(shownPalette(), palette);
+
+        // A click in its search field gives the palette the keyboard.
+        const std::optional<QRect> frame = corvane::fixtures::screenRect(palette);
+        QVERIFY(frame);
+        corvane::fixtures::movePointer(frame->topLeft() + QPoint(frame->width() / 2, 28));
+        corvane::fixtures::pressLeftButton(true);
+        corvane::fixtures::pressLeftButton(false);
+        QVERIFY(corvane::fixtures::waitForInputFocus(palette));
+        corvane::fixtures::sendKeyStroke(corvane::fixtures::keysym::kEscape);
+        QVERIFY(corvane::fixtures::waitForViewable(palette, false));
+        QVERIFY(corvane::fixtures::waitForInputFocus(editorWindow));
+        QCOMPARE(editor.keys.size(), typed.size() + 3);
+    }
+
+    // The user types a keyword into the palette; halfway through, a tabs
+    // link arrives. The palette keeps the keyboard and what was typed, and
+    // stays in the mode the user had: the rest of the keyword completes it
+    // and runs its command.
+    void tabsLinkLeavesTheTypingInThePalette() {
+        const qsizetype runsBefore =
+            browserArguments().count(QStringLiteral("https://typed.example/"));
+        const QDBusMessage activate = corvane::fixtures::callRunningProgram(
+            DBusApplication::scriptingInterface(), QStringLiteral("Activate"));
+        QCOMPARE(activate.type(), QDBusMessage::ReplyMessage);
+        const uint32_t palette =
+            corvane::fixtures::waitForFocusedWindow(corvanePid_, QStringLiteral("Corvane"));
+        QVERIFY(palette);
+        corvane::fixtures::typeText(QStringLiteral("ty"));
+
+        // The reply comes once the program has handled the link.
+        const QDBusMessage open = corvane::fixtures::callRunningProgram(
+            QStringLiteral("org.freedesktop.Application"), QStringLiteral("Open"),
+            {QStringList{QStringLiteral("cv://tabs")}, QVariantMap()});
+        QCOMPARE(open.type(), QDBusMessage::ReplyMessage);
+        QVERIFY(corvane::fixtures::hasInputFocus(palette));
+
+        corvane::fixtures::typeText(QStringLiteral("ped "));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            browserArguments().count(QStringLiteral("https://typed.example/")), runsBefore + 1,
+            15000);
+        QVERIFY(corvane::fixtures::waitForViewable(palette, false));
     }
 };
 

@@ -7,8 +7,9 @@
 // reads the palette's rows on the accessibility bus, as a screen reader does)
 // and Return opens it in the stub browser; the scripting commands,
 // `Activate` and `Open` reach the running program over the bus, and a second
-// `corvane` hands its URL over and ends. Keys are typed only once the X input
-// focus is on the palette's own window.
+// `corvane` hands its URL over and ends (a link's tab search comes up without
+// the keyboard). Keys are typed only once the X input focus is on the
+// palette's own window.
 
 #include "fixtures/DesktopSession.h"
 #include "fixtures/TestHelpers.h"
@@ -375,21 +376,35 @@ private slots:
     }
 
     void openAndASecondProcessReachTheRunningOne() {
-        // A second program hands its URL over and ends at once.
+        // A second program hands its URL over and ends at once. A link's tab
+        // search comes up without the keyboard, asking for attention; the
+        // user's own act (here the scripting command) closes it.
         QProcess second;
         second.setProcessEnvironment(programEnvironment());
         second.start(QStringLiteral(CORVANE_BINARY), {QStringLiteral("cv://tabs")});
         QVERIFY(second.waitForFinished(15000));
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
-        QVERIFY(waitUntilPaletteHasTheKeyboard()); // tab search opened
-        sendKeyStroke(kEscape);
+        QTRY_VERIFY_WITH_TIMEOUT(paletteShown(), 10000); // tab search opened
+        QTRY_VERIFY_WITH_TIMEOUT(corvane::fixtures::demandsAttention(paletteWindow()), 10000);
+        QVERIFY(!hasInputFocus(paletteWindow()));
+        const QDBusMessage toggle = corvane::fixtures::callRunningProgram(
+            DBusApplication::scriptingInterface(), QStringLiteral("Activate"));
+        QCOMPARE(toggle.type(), QDBusMessage::ReplyMessage);
         QVERIFY(waitUntilPaletteHidden());
 
+        // Over the bus: clicked, it takes the keyboard, and Escape closes it.
         const QDBusMessage open = corvane::fixtures::callRunningProgram(
             QStringLiteral("org.freedesktop.Application"), QStringLiteral("Open"),
             {QStringList{QStringLiteral("corvane://tabs")}, QVariantMap()});
         QCOMPARE(open.type(), QDBusMessage::ReplyMessage);
+        QTRY_VERIFY_WITH_TIMEOUT(paletteShown(), 10000);
+        QVERIFY(!hasInputFocus(paletteWindow()));
+        const std::optional<QRect> frame = screenRect(paletteWindow());
+        QVERIFY(frame);
+        movePointer(frame->topLeft() + QPoint(frame->width() / 2, 28)); // its search field
+        pressLeftButton(true);
+        pressLeftButton(false);
         QVERIFY(waitUntilPaletteHasTheKeyboard());
         sendKeyStroke(kEscape);
         QVERIFY(waitUntilPaletteHidden());
