@@ -487,7 +487,10 @@ void JsonFileKeyValueStore::takeIn(const Snapshot& found) {
     const QStringList keys = publishStored(merge.changed);
     if (!keys.isEmpty())
         onMain([this, keys] { emit didChangeExternally(keys); });
-    if (merge.fileBehind)
+    // A save under way writes it (or leaves it to its retry): one asked for
+    // from inside it would run the moment it ends, and a writer that keeps
+    // changing the file would keep the worker saving without a pause.
+    if (merge.fileBehind && !saving_)
         requestSave();
     if (!leftoversMerged_)
         mergeLeftovers();
@@ -609,7 +612,7 @@ void JsonFileKeyValueStore::mergeLeftovers() {
         QMutexLocker guard(&lock_);
         behind = fileBehind_ || !pending_.isEmpty();
     }
-    if (behind)
+    if (behind && !saving_)
         requestSave();
 }
 
@@ -770,7 +773,9 @@ void JsonFileKeyValueStore::saveOnWorker() {
     QString error;
     QStringList writtenKeys;
     bool busy = false;
+    saving_ = true;
     const bool saved = save(&error, &writtenKeys, &busy);
+    saving_ = false;
     QStringList unwritten;
     {
         QMutexLocker guard(&lock_);

@@ -40,7 +40,11 @@ namespace corvane::platform::linux_impl {
 /// half-way through it), merges it, stamps the pending changes, writes the
 /// result beside it (synced) and swaps it in in one step while the file is
 /// still the one read; after a few tries that found the file changed, it
-/// swaps by exchange without that check. The file a swap took out of place
+/// swaps by exchange without that check. A save that another writer keeps
+/// from lasting gives up after its tries and is tried again after a pause,
+/// which grows while it keeps failing: nothing read during a save asks for
+/// another at once, so a writer that never lets up never keeps the worker
+/// (or a caller waiting for it) busy. The file a swap took out of place
 /// is read and merged: when another writer put it there after our read, what
 /// it changed goes into the next write. It stays on disk (held, so no other
 /// writer's clean-up takes it) until the file holds what it adds in a
@@ -248,6 +252,8 @@ private:
     QHash<QString, OwnWrite> ownWrites_;
     bool leftoversMerged_ = false;
     bool retryable_ = false;
+    /// A save is under way: what it reads it writes, so it asks for none.
+    bool saving_ = false;
 };
 
 } // namespace corvane::platform::linux_impl

@@ -220,6 +220,48 @@ private slots:
         QVERIFY(!store.hasUnwrittenChange(QStringLiteral("mine.1")));
     }
 
+    void aWriterThatKeepsUndoingOursDoesNotKeepTheStoreBusy_data() {
+        QTest::addColumn<bool>("swaps");
+        QTest::newRow("swap") << true;
+        QTest::newRow("no swap") << false;
+    }
+    // Another writer keeps putting back a copy of its own that lacks our
+    // values, with no pause. Every read of its copy finds the file behind,
+    // yet a save gives up after its tries and leaves the rest to its retry,
+    // with pauses: it never keeps the worker (and a main thread that waits
+    // for it) saving for as long as that writer writes. Once it stops, what
+    // we saved is written, beside what it wrote.
+    void aWriterThatKeepsUndoingOursDoesNotKeepTheStoreBusy() {
+        QFETCH(bool, swaps);
+        AtomicFile::setExchangeRefused(!swaps);
+        auto swapBack = qScopeGuard([] { AtomicFile::setExchangeRefused(false); });
+        StoreOnFile on;
+        auto& [folder, path, output, store] = on;
+        QProcess writer;
+        QVERIFY(startChild(writer,
+                           {QStringLiteral("--outside-writer"), QStringLiteral("own-copy"), path},
+                           "started"));
+        constexpr int kSaves = 3;
+        for (int n = 1; n <= kSaves; ++n) {
+            const QString key = QStringLiteral("mine.%1").arg(n);
+            (void)store.setString(key, key);
+        }
+        const int theirs = stopOutsideWriter(writer);
+        QVERIFY2(theirs > 0, "the store kept saving for as long as the other writer wrote");
+
+        const auto holdsAll = [&] {
+            const QJsonObject file = objectOf(bytesAt(path));
+            for (int n = 0; n <= kSaves; ++n)
+                if (!file.contains(QStringLiteral("mine.%1").arg(n)))
+                    return false;
+            return file.contains(QStringLiteral("theirs.%1").arg(theirs));
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(holdsAll(), qPrintable(output->lines().join(u'\n')), 60000);
+        store.waitForWorker();
+        for (int n = 0; n <= kSaves; ++n)
+            QVERIFY(!store.hasUnwrittenChange(QStringLiteral("mine.%1").arg(n)));
+    }
+
     // The program is killed at random moments while it saves and the other
     // side keeps adding keys: a file a swap took out of place holds the other
     // side's newest keys until it is merged, so the next start merges every
