@@ -47,6 +47,17 @@ public:
 
     /// The key code that types `keysym`; 0 when no key does.
     virtual std::uint32_t keyCodeFor(std::uint32_t keysym) const = 0;
+
+    /// The window that holds the keyboard's input focus now.
+    struct ActiveWindow {
+        std::uint32_t id = 0;
+        bool ownProgram = false; ///< one of this program's own windows
+
+        bool operator==(const ActiveWindow&) const = default;
+    };
+    /// The active window; none when no window is active or the window
+    /// system cannot tell. Main thread.
+    virtual std::optional<ActiveWindow> activeWindow() const { return std::nullopt; }
 };
 
 } // namespace corvane::platform::linux_impl
