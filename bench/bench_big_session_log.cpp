@@ -189,10 +189,11 @@ void writeManyWindowsLog(const QString& path, int windows) {
     log.writeTo(path);
 }
 
-/// Chooses the fifth tab listed by `pages` and times the main thread from the
-/// choice until the activation ends; false when nothing was listed or typed.
-bool timeReturn(SessionBrowserPages& pages, platform::testing::TestEnvironment& env,
-                double& longest) {
+/// Lists the tabs off the main thread (untimed), chooses the fifth and times
+/// the main thread from the choice until the activation ends; false when
+/// nothing was listed or typed.
+bool timeReturn(benchmark::State& state, SessionBrowserPages& pages,
+                platform::testing::TestEnvironment& env, double& longest) {
     std::atomic<bool> listed = false;
     platform::FrontWindowTabs tabs;
     std::unique_ptr<QThread> reader(QThread::create([&] {
@@ -206,6 +207,7 @@ bool timeReturn(SessionBrowserPages& pages, platform::testing::TestEnvironment& 
     if (tabs.tabs.size() < 5)
         return false;
     const platform::TabAnswer chosen = tabs.tabs.at(4);
+    state.ResumeTiming();
     longest = std::max(
         longest,
         longestBlockMs(
@@ -213,6 +215,7 @@ bool timeReturn(SessionBrowserPages& pages, platform::testing::TestEnvironment& 
                 pages.activateTab({chosen.position, chosen.windowId, chosen.tabId}, kChromeId);
             },
             [&] { return !pages.isActivating(); }));
+    state.PauseTiming();
     return !env.keyEvents->strokes().isEmpty();
 }
 
@@ -244,11 +247,11 @@ void BM_ReturnAmong100000UntitledWindows(benchmark::State& state) {
             [&connections](const QString&, const QString& url) {
                 return HistoryPageTitles(connections).titleFor(Browser::Chrome, url);
             });
-        state.ResumeTiming();
-        if (!timeReturn(pages, env, longest)) {
+        if (!timeReturn(state, pages, env, longest)) {
             state.SkipWithError("the tab was not listed, or no key was typed");
             return;
         }
+        state.ResumeTiming();
     }
     state.counters["longest_ms"] = longest;
     state.counters["log_MiB"] = double(QFileInfo(logPath).size()) / (1 << 20);

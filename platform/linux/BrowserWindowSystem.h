@@ -50,13 +50,13 @@ public:
 
     /// The window that holds the keyboard's input focus now.
     struct ActiveWindow {
-        std::uint32_t id = 0;
+        std::uint32_t id = 0;    ///< 0 while no window is active
         bool ownProgram = false; ///< one of this program's own windows
 
         bool operator==(const ActiveWindow&) const = default;
     };
-    /// The active window; none when no window is active or the window
-    /// system cannot tell. Main thread.
+    /// The active window (id 0 while none is); none when the window system
+    /// cannot tell. Main thread.
     virtual std::optional<ActiveWindow> activeWindow() const { return std::nullopt; }
 };
 

@@ -285,9 +285,9 @@ void SessionBrowserPages::endChoice(TabActivationOutcome outcome) {
     report(outcome);
 }
 
-bool SessionBrowserPages::focusWentElsewhere() {
-    const std::optional<BrowserWindowSystem::ActiveWindow> active = windows_->activeWindow();
-    if (!active || active->ownProgram || focusTarget_ == 0)
+bool SessionBrowserPages::focusWentElsewhere(
+    const std::optional<BrowserWindowSystem::ActiveWindow>& active) {
+    if (!active || active->id == 0 || active->ownProgram || focusTarget_ == 0)
         return false;
     if (active->id == focusTarget_) {
         focusSeenOnTarget_ = true;
@@ -331,7 +331,7 @@ void SessionBrowserPages::whenLogCaughtUp(const TabIdentity& tab, const QString&
                                           std::optional<LogStamp> writtenBefore) {
     if (choice != choices_)
         return; // the user chose again
-    if (userWentElsewhere(tab))
+    if (userWentElsewhere(tab.position, windows_->activeWindow()))
         return;
     // The log is read off the main thread: until a read of its latest write
     // is in, the activation looks again later.
@@ -367,7 +367,7 @@ void SessionBrowserPages::whenLogCaughtUp(const TabIdentity& tab, const QString&
 void SessionBrowserPages::whenResolved(const TabIdentity& tab, const QString& bundleIdentifier,
                                        std::shared_ptr<QElapsedTimer> waited, std::uint64_t choice,
                                        const LogStamp& stamp, FrontLookup lookup) {
-    if (userWentElsewhere(tab))
+    if (userWentElsewhere(tab.position, windows_->activeWindow()))
         return;
     TabActivationOutcome refused = TabActivationOutcome::NotKnown;
     const std::optional<ResolvedTab> resolved = resolveTab(tab, std::move(lookup), refused);
@@ -386,14 +386,14 @@ void SessionBrowserPages::whenResolved(const TabIdentity& tab, const QString& bu
     waitForTheLog(tab, bundleIdentifier, std::move(waited), choice, stamp);
 }
 
-bool SessionBrowserPages::userWentElsewhere(const TabIdentity& tab) {
-    if (!focusWentElsewhere())
+bool SessionBrowserPages::userWentElsewhere(
+    qint64 position, const std::optional<BrowserWindowSystem::ActiveWindow>& active) {
+    if (!focusWentElsewhere(active))
         return false;
     // Raising the browser now would take the user back from where they went.
-    output().printLine(QStringLiteral("activateTab() the keyboard focus went to another window "
-                                      "while the browser's session log caught up; nothing was "
-                                      "raised or typed for tab %1")
-                           .arg(tab.position));
+    output().printLine(QStringLiteral("activateTab() the keyboard focus went to another window; "
+                                      "nothing was raised or typed for tab %1")
+                           .arg(position));
     endChoice(TabActivationOutcome::FocusLeft);
     return true;
 }
@@ -456,7 +456,26 @@ SessionBrowserPages::keyCodes(const QList<std::uint32_t>& keysyms) const {
 }
 
 void SessionBrowserPages::activate(const QString& bundleIdentifier, std::uint32_t desktopWindow,
-                                   const SessionWindow& window, qsizetype target) {
+                                   const SessionWindow& window, qsizetype target, int focusWaits) {
+    // The window the focus is in now decides both whether the user went
+    // elsewhere and whether the browser needs raising: asked once, so the
+    // two cannot disagree.
+    const std::optional<BrowserWindowSystem::ActiveWindow> active = windows_->activeWindow();
+    if (active && active->id == 0 && focusWaits < kFocusSettleTries) {
+        // No window active: the focus is moving between two windows, perhaps
+        // to where the user went. Decided once it has arrived.
+        activating_ = true;
+        const std::weak_ptr<bool> alive = alive_;
+        runOnMainAfter(kFocusSettleIntervalMs / 1000.0, [this, alive, choice = choices_,
+                                                         bundleIdentifier, desktopWindow, window,
+                                                         target, focusWaits] {
+            if (alive.lock() && choice == choices_)
+                activate(bundleIdentifier, desktopWindow, window, target, focusWaits + 1);
+        });
+        return;
+    }
+    if (userWentElsewhere(target + 1, active))
+        return;
     const TabKeys plan = TabKeys::plan(target, window.tabs, kMostPageKeys);
     switch (plan.verdict) {
     case TabKeys::Verdict::NoSuchTab:
@@ -520,6 +539,12 @@ void SessionBrowserPages::activate(const QString& bundleIdentifier, std::uint32_
                 typeWhenReady(activation, *ready);
             });
         });
+    // A window that holds the focus already is not raised: a raise asked for
+    // now could take the focus back from a window the user is going to.
+    if (active && !active->ownProgram && active->id == activation->desktopWindow) {
+        ready->focused = true;
+        return;
+    }
     windows_->raise(activation->desktopWindow, [this, alive, activation, ready](bool focused) {
         if (!alive.lock() || !isCurrent(*activation))
             return;

@@ -120,6 +120,10 @@ public:
     /// few seconds late), and how often it looks.
     static constexpr qint64 kLogCatchUpMs = 3500;
     static constexpr int kLogCatchUpIntervalMs = 25;
+    /// How often, and how many times, the keys wait for the focus to arrive
+    /// in a window when none is active (it moves between two windows).
+    static constexpr int kFocusSettleIntervalMs = 10;
+    static constexpr int kFocusSettleTries = 30;
 
     /// Whether the latest activation is still under way (typing or
     /// confirming); for tests, which wait for it to end.
@@ -175,8 +179,10 @@ private:
 
     /// Brings tab `target` (0-based) of the session window `window`, shown by
     /// the desktop window `desktopWindow`, forward with keys.
+    /// While no window is active (the focus on its way), it waits up to
+    /// `kFocusSettleTries` times (`focusWaits` so far) for one to be.
     void activate(const QString& bundleIdentifier, std::uint32_t desktopWindow,
-                  const SessionWindow& window, qsizetype target);
+                  const SessionWindow& window, qsizetype target, int focusWaits = 0);
     /// The tabs of `tabs` that a window title can tell: those with a title
     /// of their own (`history` for the untitled) no other tab has. Any thread.
     static QList<TitledTab> titledTabsOf(const QList<SessionTab>& tabs,
@@ -238,11 +244,13 @@ private:
     /// Tells the latest choice's `done`, once.
     void report(TabActivationOutcome outcome);
     /// Whether the keyboard focus, once seen on the window the palette was
-    /// over since the choice, is in another window now (this program's own
-    /// windows aside).
-    bool focusWentElsewhere();
-    /// `focusWentElsewhere`, then a printed line and the choice ended.
-    bool userWentElsewhere(const TabIdentity& tab);
+    /// over since the choice, is in another window now, `active` (this
+    /// program's own windows aside).
+    bool focusWentElsewhere(const std::optional<BrowserWindowSystem::ActiveWindow>& active);
+    /// `focusWentElsewhere`, then a printed line for tab `position` and the
+    /// choice ended.
+    bool userWentElsewhere(qint64 position,
+                           const std::optional<BrowserWindowSystem::ActiveWindow>& active);
     /// The activation's window as the session log records it now; none when
     /// the log cannot be read or no longer holds the window.
     std::optional<LoggedWindow> loggedWindow(const Activation& activation);

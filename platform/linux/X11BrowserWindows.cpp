@@ -124,9 +124,11 @@ std::uint32_t X11BrowserWindows::keyCodeFor(std::uint32_t keysym) const {
 }
 
 std::optional<BrowserWindowSystem::ActiveWindow> X11BrowserWindows::activeWindow() const {
+    if (!X11Windows::connection())
+        return std::nullopt;
     const std::optional<X11WindowFacts> active = X11Windows::activeWindow();
     if (!active || active->window == 0)
-        return std::nullopt;
+        return ActiveWindow{}; // none: the focus may be on its way to another window
     // This program's own windows (the palette, a notice) carry its pid.
     return ActiveWindow{active->window,
                         active->processIdentifier == QCoreApplication::applicationPid()};

@@ -776,10 +776,11 @@ private slots:
         if (stopped) {
             QVERIFY(f.windows->raised.isEmpty());
             QVERIFY(f.env.keyEvents->strokes().isEmpty());
-            QCOMPARE(f.env.output->lines(),
-                     QStringList{"activateTab() the keyboard focus went to another window while "
-                                 "the browser's session log caught up; nothing was raised or "
-                                 "typed for tab 5"});
+            QCOMPARE(
+                f.env.output->lines(),
+                QStringList{
+                    "activateTab() the keyboard focus went to another window; nothing was raised "
+                    "or typed for tab 5"});
             QCOMPARE(told, TabActivationOutcome::FocusLeft);
         } else {
             QCOMPARE(f.windows->raised, QList<std::uint32_t>{kLeftWindow});
