@@ -1,10 +1,11 @@
 // Renders every transient notice the program shows (copy failed, page URL and
 // Markdown link copied, script and search command installed, installation
-// failed, script not run, commands exported, browser quit at once), one with
-// a long title, one with a four-line message, one whose message runs past four
-// lines, one that came 300 times, one with an unbreakable URL and one mixing
-// Chinese and Latin text (taller lines from the fallback font), to PNG files
-// in light and dark appearance, through the program's own notice presenter.
+// failed, a tab not switched to, script not run, commands exported, browser
+// quit at once), one with a long title, one with a four-line message, one
+// whose message runs past four lines, one that came 300 times, one with an
+// unbreakable URL and one mixing Chinese and Latin text (taller lines from the
+// fallback font), to PNG files in light and dark appearance, through the
+// program's own notice presenter.
 // Usage: notice_snapshots [output folder]   (QT_QPA_PLATFORM=offscreen)
 #include "Blinkpost/NotificationWindowController.h"
 #include "base/Localization.h"
@@ -55,6 +56,10 @@ QList<Sample> samples() {
          Corvane::tr("Answer the install dialog that is open first: this command was not shown "
                      "and not installed."),
          NotificationIcon::warning()},
+        {"tab_not_switched", Corvane::tr("Failed to Switch Tabs"),
+         Corvane::tr("The browser has not recorded its latest changes yet, so where the tab is "
+                     "now is not known for sure. Try again in a moment."),
+         NotificationIcon::error()},
         {"script_not_run", Corvane::tr("Script Not Run"),
          fillFormat(Corvane::tr("“%@” was not run: script commands need AppleScript, which this "
                                 "system does not have."),
