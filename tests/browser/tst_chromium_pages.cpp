@@ -457,9 +457,16 @@ private slots:
         KeyRecorder recorder;
         QVERIFY(recorder.open());
         QVERIFY(fixtures::waitForViewable(recorder.window(), true));
+        // The window manager may focus a new window a moment after mapping
+        // it: done before the browser is raised, not over it.
+        QVERIFY2(focus(recorder.window()), "the other window did not get the keyboard");
         for (const int target : {9, 10, 11}) {
+            chromium_->env->output->clear();
             activate(1);
-            QTRY_COMPARE_WITH_TIMEOUT(windowTitle(), titledWindowTitle(1), 10000);
+            QTRY_VERIFY2_WITH_TIMEOUT(
+                windowTitle() == titledWindowTitle(1),
+                qPrintable(chromium_->env->output->lines().join('\n') + '\n' + describeWindows()),
+                10000);
             QTRY_VERIFY_WITH_TIMEOUT(!chromium_->pages->isActivating(), kActivationWaitMs);
             recorder.keys(); // none so far
 
@@ -485,6 +492,9 @@ private slots:
         KeyRecorder recorder;
         QVERIFY(recorder.open());
         QVERIFY(fixtures::waitForViewable(recorder.window(), true));
+        // The window manager may focus a new window a moment after mapping
+        // it: done before the browser is raised, not over it.
+        QVERIFY2(focus(recorder.window()), "the other window did not get the keyboard");
         activate(1);
         QTRY_COMPARE_WITH_TIMEOUT(windowTitle(), titledWindowTitle(1), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!chromium_->pages->isActivating(), kActivationWaitMs);
