@@ -9,6 +9,9 @@
 //   history of those pages), from the choice until the activation ends.
 // - Return over a 32 MiB log (the size cap) of about 270,000 titled tabs,
 //   while the browser writes a selection to its log after the key.
+// - Return over a log of 100,000 windows whose tabs have no titles, with a
+//   second browser window of the chosen one's size beside it: telling the two
+//   apart asks the history for the title of every logged tab.
 // - Rows: the tab-search show over the 32 MiB log, from the show until the
 //   rows are in the list (a list view shows them).
 // - Typing: "tab 12345" typed into that list a key every 40 ms, until the
@@ -53,6 +56,9 @@ const QRect kPlace(40, 30, 1200, 800);
 constexpr int kUntitledTabs = 50000;
 /// Tabs of about 120 bytes each: the log stays just under the 32 MiB cap.
 constexpr int kBigLogTabs = 276000;
+/// Logged windows of one untitled tab each, besides the chosen tab's window.
+constexpr int kManyWindows = 100000;
+constexpr int kChosenWindowTabs = 10;
 
 /// The application, timing every event the main thread delivers.
 class TimedApplication final : public QApplication {
@@ -114,7 +120,7 @@ public:
                       ShowState::Normal};
     }
     QList<Window> windowsOf(const QString& bundleIdentifier) const override {
-        return {*frontWindowOf(bundleIdentifier)};
+        return QList<Window>{*frontWindowOf(bundleIdentifier)} + others;
     }
     void raise(std::uint32_t, std::function<void(bool)> then) override { then(true); }
     std::uint32_t keyCodeFor(std::uint32_t keysym) const override {
@@ -125,6 +131,8 @@ public:
     int shown = 0;
     int afterKeys = 4;
     QByteArray logAfterKeys;
+    /// The browser's other desktop windows.
+    QList<Window> others;
 
 private:
     std::shared_ptr<platform::testing::FakeKeyEvents> keys_;
@@ -165,6 +173,90 @@ void writeHistory(BrowserObjects& browsers, int tabs) {
         .write(*profileDirectory(Browser::Chrome) + QStringLiteral("/History"));
     browsers.connections.historyConnection(Browser::Chrome); // copied and opened untimed
 }
+
+/// A log of `windows` windows of one untitled tab each, after window 1 with
+/// `kChosenWindowTabs` untitled tabs where `kPlace` has it, its first tab
+/// selected.
+void writeManyWindowsLog(const QString& path, int windows) {
+    SessionFileWriter log;
+    for (int t = 0; t < kChosenWindowTabs; ++t)
+        log.openTab(1, 100 + t, t, pageUrl(t));
+    log.selectTab(1, 0).windowBounds(1, kPlace.x(), kPlace.y(), kPlace.width(), kPlace.height());
+    for (int w = 0; w < windows; ++w)
+        log.openTab(2 + w, 1000000 + w, 0,
+                    QStringLiteral("https://elsewhere.example/window/%1").arg(w));
+    log.activeWindow(1);
+    log.writeTo(path);
+}
+
+/// Lists the tabs off the main thread (untimed), chooses the fifth and times
+/// the main thread from the choice until the activation ends; false when
+/// nothing was listed or typed.
+bool timeReturn(benchmark::State& state, SessionBrowserPages& pages,
+                platform::testing::TestEnvironment& env, double& longest) {
+    std::atomic<bool> listed = false;
+    platform::FrontWindowTabs tabs;
+    std::unique_ptr<QThread> reader(QThread::create([&] {
+        tabs = pages.frontWindowTabs(kChromeId);
+        listed = true;
+    }));
+    reader->start();
+    while (!listed)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    reader->wait();
+    if (tabs.tabs.size() < 5)
+        return false;
+    const platform::TabAnswer chosen = tabs.tabs.at(4);
+    state.ResumeTiming();
+    longest = std::max(
+        longest,
+        longestBlockMs(
+            [&] {
+                pages.activateTab({chosen.position, chosen.windowId, chosen.tabId}, kChromeId);
+            },
+            [&] { return !pages.isActivating(); }));
+    state.PauseTiming();
+    return !env.keyEvents->strokes().isEmpty();
+}
+
+void BM_ReturnAmong100000UntitledWindows(benchmark::State& state) {
+    platform::testing::TestEnvironment env;
+    BrowserObjects browsers;
+    const QString profile = *env.browserProfiles->profileDirectory(kChromeId);
+    if (profileDirectory(Browser::Chrome) != profile) {
+        state.SkipWithError("the history lies in another profile folder");
+        return;
+    }
+    const QString logPath = SessionFileWriter::sessionPath(profile, 13300000000000000);
+    writeManyWindowsLog(logPath, kManyWindows);
+    // The history holds the chosen window's pages alone.
+    writeHistory(browsers, kChosenWindowTabs);
+    double longest = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        env.keyEvents->clear();
+        auto window = std::make_shared<KeyedWindow>(env.keyEvents, logPath);
+        // A second window of the same size elsewhere, on a page of no logged tab.
+        window->others = {BrowserWindowSystem::Window{
+            0x1400007, QStringLiteral("Unlogged page - Google Chrome"),
+            kPlace.translated(kPlace.width() + 20, 0), kPlace.translated(kPlace.width() + 20, 0),
+            BrowserWindowSystem::ShowState::Normal}};
+        HistoryConnections& connections = browsers.connections;
+        SessionBrowserPages pages(
+            env.browserProfiles, {kChromeId}, window, env.keyEvents,
+            [&connections](const QString&, const QString& url) {
+                return HistoryPageTitles(connections).titleFor(Browser::Chrome, url);
+            });
+        if (!timeReturn(state, pages, env, longest)) {
+            state.SkipWithError("the tab was not listed, or no key was typed");
+            return;
+        }
+        state.ResumeTiming();
+    }
+    state.counters["longest_ms"] = longest;
+    state.counters["log_MiB"] = double(QFileInfo(logPath).size()) / (1 << 20);
+}
+BENCHMARK(BM_ReturnAmong100000UntitledWindows)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void runReturn(benchmark::State& state, bool bigLog) {
     platform::testing::TestEnvironment env;
@@ -271,8 +363,9 @@ struct BigLogPalette {
         platform::FrontWindowTabs frontWindowTabs(const QString& id) override {
             return target->frontWindowTabs(id);
         }
-        void activateTab(const platform::TabIdentity& tab, const QString& id) override {
-            target->activateTab(tab, id);
+        void activateTab(const platform::TabIdentity& tab, const QString& id,
+                         platform::TabActivationDone done) override {
+            target->activateTab(tab, id, std::move(done));
         }
         SessionBrowserPages* target = nullptr;
     };

@@ -79,8 +79,9 @@ public:
     platform::FrontWindowTabs frontWindowTabs(const QString& bundleIdentifier) override {
         return current()->frontWindowTabs(bundleIdentifier);
     }
-    void activateTab(const platform::TabIdentity& tab, const QString& bundleIdentifier) override {
-        current()->activateTab(tab, bundleIdentifier);
+    void activateTab(const platform::TabIdentity& tab, const QString& bundleIdentifier,
+                     platform::TabActivationDone done) override {
+        current()->activateTab(tab, bundleIdentifier, std::move(done));
     }
     /// A fetch still running keeps the service it began with.
     void replace(std::shared_ptr<SessionBrowserPages> pages) {

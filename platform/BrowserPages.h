@@ -80,6 +80,38 @@ struct TabIdentity {
     bool operator==(const TabIdentity&) const = default;
 };
 
+/// How bringing a tab forward ended: done, or why nothing (more) was done.
+enum class TabActivationOutcome {
+    /// The tab came forward, or its keys were typed and nothing told otherwise.
+    Done,
+    /// The browser's tabs cannot be read, or it has quit.
+    BrowserUnavailable,
+    /// Which browser window is in front, or which tab was meant, cannot be
+    /// told for sure.
+    NotKnown,
+    /// Another of the browser's windows is in front now.
+    AnotherWindow,
+    /// The tab or its window was closed, or the tab moved to another window,
+    /// since it was listed.
+    TabGone,
+    /// The window shows another page than the browser's record of it, which
+    /// did not catch up in time: the tab's place is not known for sure.
+    BrowserBehind,
+    /// No key brings the tab forward (a collapsed tab group, too far from
+    /// the tabs a key selects, a key the keyboard cannot type).
+    Unreachable,
+    /// The keyboard focus went to another window, or the browser's window
+    /// did not take it: nothing (more) was typed.
+    FocusLeft,
+    /// The user typed while the keys were typed: the keys left were not.
+    UserTyped,
+    /// The keys were typed, but the tab did not come forward.
+    NotForward,
+};
+
+/// Told, on the main thread, how an activation ended.
+using TabActivationDone = std::function<void(TabActivationOutcome)>;
+
 /// What a browser says about its pages: the page it shows, the tabs of its
 /// front window, and bringing one of those tabs to the front. Browsers are
 /// named by their bundle identifier.
@@ -122,9 +154,11 @@ public:
     /// Brings `tab` of the front window to the front. Where the tab carries
     /// its ids, it is found by them wherever it is now, and nothing happens
     /// (one line says why) when it is gone or its window is no longer in
-    /// front; otherwise the tab at its position is brought forward. Failures
-    /// are not reported back.
-    virtual void activateTab(const TabIdentity& tab, const QString& bundleIdentifier) = 0;
+    /// front; otherwise the tab at its position is brought forward. `done`,
+    /// when given, is told once how the activation ended (at most once; not
+    /// when a newer activation ends it first, nor after the service is gone).
+    virtual void activateTab(const TabIdentity& tab, const QString& bundleIdentifier,
+                             TabActivationDone done = {}) = 0;
 };
 
 } // namespace corvane::platform

@@ -1,12 +1,12 @@
 // Renders every transient notice the program shows (copy failed for want of a
 // browser or of a page that can be told, page URL and Markdown link copied,
 // script and search command installed, installation failed, too many install
-// links (a dialog waiting, downloads under way), script not run, commands
-// exported, browser quit at once), one with a long title, one with a four-line
-// message, one whose message runs past four lines, one that came 300 times, one
-// with an unbreakable URL and one mixing Chinese and Latin text (taller lines
-// from the fallback font), to PNG files in light and dark appearance, through
-// the program's own notice presenter.
+// links (a dialog waiting, downloads under way), a tab not switched to, script
+// not run, commands exported, browser quit at once), one with a long title, one
+// with a four-line message, one whose message runs past four lines, one that
+// came 300 times, one with an unbreakable URL and one mixing Chinese and Latin
+// text (taller lines from the fallback font), to PNG files in light and dark
+// appearance, through the program's own notice presenter.
 // Usage: notice_snapshots [output folder]   (QT_QPA_PLATFORM=offscreen)
 #include "Blinkpost/NotificationWindowController.h"
 #include "base/Localization.h"
@@ -67,6 +67,10 @@ QList<Sample> samples() {
          QStringLiteral("Wikipedia: No space left on device"), NotificationIcon::error()},
         tooMany("too_many_installs", DialogInstallConfirmation::Crowd::DialogOpen),
         tooMany("too_many_downloads", DialogInstallConfirmation::Crowd::DownloadsUnderWay),
+        {"tab_not_switched", Corvane::tr("Failed to Switch Tabs"),
+         Corvane::tr("The browser has not recorded its latest changes yet, so where the tab is "
+                     "now is not known for sure. Try again in a moment."),
+         NotificationIcon::error()},
         {"script_not_run", Corvane::tr("Script Not Run"),
          fillFormat(Corvane::tr("“%@” was not run: script commands need AppleScript, which this "
                                 "system does not have."),

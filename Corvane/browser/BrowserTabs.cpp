@@ -105,9 +105,10 @@ BrowserTabList fetchBrowserTabs(Browser browser, platform::BrowserPages& pages) 
                           answer.gap == platform::FrontWindowTabs::Gap::WindowNotKnown};
 }
 
-void activateTab(const TabCommand& tab, Browser browser, platform::BrowserPages& pages) {
+void activateTab(const TabCommand& tab, Browser browser, platform::BrowserPages& pages,
+                 platform::TabActivationDone done) {
     pages.activateTab(platform::TabIdentity{tab.identifier, tab.windowId, tab.tabId},
-                      rawValue(browser));
+                      rawValue(browser), std::move(done));
 }
 
 namespace {

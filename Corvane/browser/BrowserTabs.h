@@ -68,8 +68,9 @@ BrowserTabList fetchBrowserTabs(Browser browser, platform::BrowserPages& pages);
 
 /// Brings `tab` of the browser's front window to the front: by its window and
 /// tab ids where it has them, else by its `identifier` (its 1-based
-/// position); failures are ignored. Main thread.
-void activateTab(const TabCommand& tab, Browser browser, platform::BrowserPages& pages);
+/// position); `done`, when given, is told how it ended. Main thread.
+void activateTab(const TabCommand& tab, Browser browser, platform::BrowserPages& pages,
+                 platform::TabActivationDone done = {});
 
 /// The browsers whose current page the copy commands take, in order: the
 /// frontmost application when it is a known browser, then the running default

@@ -48,12 +48,15 @@ platform::FrontWindowTabs ScriptBrowserPages::frontWindowTabs(const QString& bun
 }
 
 void ScriptBrowserPages::activateTab(const platform::TabIdentity& tab,
-                                     const QString& bundleIdentifier) {
+                                     const QString& bundleIdentifier,
+                                     platform::TabActivationDone done) {
     // The scripts name a tab by its position only.
     const std::optional<Browser> browser = fromRawValue<Browser>(bundleIdentifier);
     if (const std::optional<QString> script =
             browser ? activateTabScript(tab.position, *browser) : std::nullopt)
         host_->run(*script); // answer and errors ignored
+    if (done)
+        done(platform::TabActivationOutcome::Done);
 }
 
 } // namespace corvane

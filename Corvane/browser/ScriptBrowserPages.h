@@ -24,7 +24,10 @@ public:
 
     std::optional<platform::PageAnswer> currentPage(const QString& bundleIdentifier) override;
     platform::FrontWindowTabs frontWindowTabs(const QString& bundleIdentifier) override;
-    void activateTab(const platform::TabIdentity& tab, const QString& bundleIdentifier) override;
+    /// Runs the browser's activation script; its answer and any error are
+    /// ignored, so `done` is told `Done`.
+    void activateTab(const platform::TabIdentity& tab, const QString& bundleIdentifier,
+                     platform::TabActivationDone done = {}) override;
 
 private:
     /// Runs `source` and gives its text answer; none on failure (printed).

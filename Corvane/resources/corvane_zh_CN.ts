@@ -1248,6 +1248,46 @@
         <source>Other commands are still being downloaded: this command was not shown and not installed.</source>
         <translation>其他命令仍在下载中：此命令未显示，也未安装。</translation>
     </message>
+    <message>
+        <source>The browser’s tabs cannot be read, or the browser has quit.</source>
+        <translation>无法读取浏览器的标签页，或浏览器已退出。</translation>
+    </message>
+    <message>
+        <source>Which browser window is in front cannot be told for sure yet. Try again in a moment.</source>
+        <translation>暂时无法确定哪个浏览器窗口在最前面。请稍后再试。</translation>
+    </message>
+    <message>
+        <source>Another browser window is in front now.</source>
+        <translation>现在最前面的是另一个浏览器窗口。</translation>
+    </message>
+    <message>
+        <source>The tab has been closed or moved to another window.</source>
+        <translation>该标签页已关闭或已移到另一个窗口。</translation>
+    </message>
+    <message>
+        <source>The browser has not recorded its latest changes yet, so where the tab is now is not known for sure. Try again in a moment.</source>
+        <translation>浏览器尚未记录最新的更改，因此无法确定该标签页现在的位置。请稍后再试。</translation>
+    </message>
+    <message>
+        <source>No key brings this tab forward (it may be in a collapsed tab group).</source>
+        <translation>没有按键能切换到此标签页（它可能位于已折叠的标签页分组中）。</translation>
+    </message>
+    <message>
+        <source>The keyboard focus went to another window before the tab came forward.</source>
+        <translation>在切换到该标签页之前，键盘焦点已转到另一个窗口。</translation>
+    </message>
+    <message>
+        <source>Typing stopped the switch to the tab.</source>
+        <translation>键盘输入中止了到该标签页的切换。</translation>
+    </message>
+    <message>
+        <source>The browser did not bring the tab forward.</source>
+        <translation>浏览器未切换到该标签页。</translation>
+    </message>
+    <message>
+        <source>Failed to Switch Tabs</source>
+        <translation>切换标签页失败</translation>
+    </message>
 </context>
 <context>
     <name>glyphwell::Symbol</name>

@@ -1,5 +1,6 @@
 #include "run/CommandDispatcher.h"
 
+#include "base/Localization.h"
 #include "browser/App.h"
 #include "browser/BookmarkLists.h"
 #include "browser/BrowserTabs.h"
@@ -13,6 +14,52 @@
 #include "run/HistoryAction.h"
 
 namespace corvane {
+
+void showTabNotBroughtForwardNotification(platform::TabActivationOutcome outcome,
+                                          const blinkpost::Presenter& notices) {
+    platform::assertMainThread("showTabNotBroughtForwardNotification");
+    using Outcome = platform::TabActivationOutcome;
+    blinkpost::NotificationConfiguration notice;
+    switch (outcome) {
+    case Outcome::Done:
+        return;
+    case Outcome::BrowserUnavailable:
+        notice.message = Corvane::tr("The browser’s tabs cannot be read, or the browser has quit.");
+        break;
+    case Outcome::NotKnown:
+        notice.message = Corvane::tr("Which browser window is in front cannot be told for sure "
+                                     "yet. Try again in a moment.");
+        break;
+    case Outcome::AnotherWindow:
+        notice.message = Corvane::tr("Another browser window is in front now.");
+        break;
+    case Outcome::TabGone:
+        notice.message = Corvane::tr("The tab has been closed or moved to another window.");
+        break;
+    case Outcome::BrowserBehind:
+        notice.message = Corvane::tr("The browser has not recorded its latest changes yet, so "
+                                     "where the tab is now is not known for sure. Try again in "
+                                     "a moment.");
+        break;
+    case Outcome::Unreachable:
+        notice.message = Corvane::tr("No key brings this tab forward (it may be in a collapsed "
+                                     "tab group).");
+        break;
+    case Outcome::FocusLeft:
+        notice.message = Corvane::tr("The keyboard focus went to another window before the tab "
+                                     "came forward.");
+        break;
+    case Outcome::UserTyped:
+        notice.message = Corvane::tr("Typing stopped the switch to the tab.");
+        break;
+    case Outcome::NotForward:
+        notice.message = Corvane::tr("The browser did not bring the tab forward.");
+        break;
+    }
+    notice.title = Corvane::tr("Failed to Switch Tabs");
+    notice.icon = blinkpost::NotificationIcon::error();
+    blinkpost::showNotification(notices, notice);
+}
 
 CommandDispatcher::Actions CommandDispatcher::defaultActions(HistoryRefreshSchedule& refreshes,
                                                              std::function<bool()> isTrusted) {
@@ -86,8 +133,14 @@ void CommandDispatcher::run(const Command& command, RunHost& host) {
         return;
     case CommandType::Tab:
         if (const auto* tab = command.representedAs<TabCommand>()) {
-            if (const std::optional<Browser> browser = host.activeBrowser())
-                activateTab(*tab, *browser, pages_);
+            if (const std::optional<Browser> browser = host.activeBrowser()) {
+                // The palette closes at once; a tab that does not come forward
+                // says why in a notice, seconds later where the log lags.
+                activateTab(*tab, *browser, pages_,
+                            [notices = actions_.notices](platform::TabActivationOutcome outcome) {
+                                showTabNotBroughtForwardNotification(outcome, notices);
+                            });
+            }
         }
         return;
     case CommandType::Search:

@@ -39,6 +39,11 @@ public:
     virtual void setPendingMenuItem(const menuloom::AppCommand& item) = 0;
 };
 
+/// Shows why a chosen tab did not come forward, as a transient notice through
+/// `notices`; nothing for `Done`. Main thread.
+void showTabNotBroughtForwardNotification(platform::TabActivationOutcome outcome,
+                                          const blinkpost::Presenter& notices);
+
 /// Runs one row of the command bar by its kind, records the run in the usage
 /// history, and runs a fallback search engine with the typed text.
 class CommandDispatcher final {

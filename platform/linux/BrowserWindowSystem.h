@@ -47,6 +47,17 @@ public:
 
     /// The key code that types `keysym`; 0 when no key does.
     virtual std::uint32_t keyCodeFor(std::uint32_t keysym) const = 0;
+
+    /// The window that holds the keyboard's input focus now.
+    struct ActiveWindow {
+        std::uint32_t id = 0;    ///< 0 while no window is active
+        bool ownProgram = false; ///< one of this program's own windows
+
+        bool operator==(const ActiveWindow&) const = default;
+    };
+    /// The active window (id 0 while none is); none when the window system
+    /// cannot tell. Main thread.
+    virtual std::optional<ActiveWindow> activeWindow() const { return std::nullopt; }
 };
 
 } // namespace corvane::platform::linux_impl

@@ -63,8 +63,8 @@ SessionBrowserPages::readSnapshot(const QString& bundleIdentifier) {
     return std::nullopt;
 }
 
-SessionBrowserPages::FrontLookup SessionBrowserPages::lookUpFront(const QString& bundleIdentifier,
-                                                                  LogRead logRead) {
+SessionBrowserPages::FrontAsked SessionBrowserPages::askFront(const QString& bundleIdentifier,
+                                                              LogRead logRead) {
     if (!served_.contains(bundleIdentifier))
         return {std::nullopt, FrontGap::NotServed};
     const std::optional<QString> profile = profiles_->profileDirectory(bundleIdentifier);
@@ -90,17 +90,37 @@ SessionBrowserPages::FrontLookup SessionBrowserPages::lookUpFront(const QString&
     if (!session)
         return {std::nullopt, FrontGap::NoLog};
 
-    const QList<BrowserWindowSystem::Window> browserWindows = windows_->windowsOf(bundleIdentifier);
-    const std::optional<SessionFrontWindow> choice =
-        chooseFrontWindow(*session, *desktopWindow, browserWindows,
+    return {FrontQuestion{std::move(*session), *desktopWindow,
+                          windows_->windowsOf(bundleIdentifier),
                           logRead == LogRead::Now ? historyLookup(bundleIdentifier)
                                                   : listedHistoryLookup(bundleIdentifier),
-                          rememberedTie(bundleIdentifier, desktopWindow->id));
+                          rememberedTie(bundleIdentifier, desktopWindow->id)},
+            FrontGap::None};
+}
+
+std::optional<SessionFrontWindow> SessionBrowserPages::chooseFront(const FrontQuestion& question) {
+    return chooseFrontWindow(question.session, question.desktopWindow, question.browserWindows,
+                             question.history, question.tie);
+}
+
+SessionBrowserPages::FrontLookup
+SessionBrowserPages::answerFront(const QString& bundleIdentifier, FrontQuestion question,
+                                 const std::optional<SessionFrontWindow>& choice) {
     if (!choice)
         return {std::nullopt, FrontGap::WindowNotKnown};
-    if (const std::optional<WindowTie> tie = tieOf(*session, *choice, *desktopWindow))
-        rememberTie(bundleIdentifier, *tie, browserWindows);
-    return {Front{std::move(*session), *choice, *desktopWindow}, FrontGap::None};
+    if (const std::optional<WindowTie> tie =
+            tieOf(question.session, *choice, question.desktopWindow))
+        rememberTie(bundleIdentifier, *tie, question.browserWindows);
+    return {Front{std::move(question.session), *choice, question.desktopWindow}, FrontGap::None};
+}
+
+SessionBrowserPages::FrontLookup SessionBrowserPages::lookUpFront(const QString& bundleIdentifier,
+                                                                  LogRead logRead) {
+    FrontAsked asked = askFront(bundleIdentifier, logRead);
+    if (!asked.question)
+        return {std::nullopt, asked.gap};
+    const std::optional<SessionFrontWindow> choice = chooseFront(*asked.question);
+    return answerFront(bundleIdentifier, std::move(*asked.question), choice);
 }
 
 std::optional<WindowTie> SessionBrowserPages::rememberedTie(const QString& bundleIdentifier,
@@ -122,11 +142,6 @@ void SessionBrowserPages::rememberTie(const QString& bundleIdentifier, const Win
             [&it](const BrowserWindowSystem::Window& w) { return w.id == it.key(); });
     });
     ties.insert(tie.desktopWindow, tie);
-}
-
-std::optional<SessionBrowserPages::Front>
-SessionBrowserPages::front(const QString& bundleIdentifier) {
-    return lookUpFront(bundleIdentifier).found;
 }
 
 std::optional<PageAnswer> SessionBrowserPages::currentPage(const QString& bundleIdentifier) {
@@ -205,54 +220,100 @@ FrontWindowTabs SessionBrowserPages::frontWindowTabs(const QString& bundleIdenti
 }
 
 std::optional<SessionBrowserPages::ResolvedTab>
-SessionBrowserPages::resolveTab(const TabIdentity& tab, const QString& bundleIdentifier) {
-    const auto refuse = [&tab](const QString& why) -> std::optional<ResolvedTab> {
+SessionBrowserPages::resolveTab(const TabIdentity& tab, FrontLookup lookup,
+                                TabActivationOutcome& refused) {
+    const auto refuse = [&tab, &refused](TabActivationOutcome outcome,
+                                         const QString& why) -> std::optional<ResolvedTab> {
         output().printLine(QStringLiteral("activateTab() %1; tab %2 was not brought forward")
                                .arg(why)
                                .arg(tab.position));
+        refused = outcome;
         return std::nullopt;
     };
-    if (tab.windowId == 0 || tab.tabId == 0)
-        return refuse(QStringLiteral("the tab was listed without its identity"));
-    // The log as it stands now: the tab may have moved, or gone, since the
-    // list was shown.
-    FrontLookup lookup = lookUpFront(bundleIdentifier, LogRead::Latest);
+    using Outcome = TabActivationOutcome;
     switch (lookup.gap) {
     case FrontGap::None:
         break;
     case FrontGap::NotServed:
-        return refuse(QStringLiteral("the browser's tabs cannot be read"));
+        return refuse(Outcome::BrowserUnavailable,
+                      QStringLiteral("the browser's tabs cannot be read"));
     case FrontGap::NoWindow:
-        return refuse(QStringLiteral("the browser has quit (it has no window any more)"));
+        return refuse(Outcome::BrowserUnavailable,
+                      QStringLiteral("the browser has quit (it has no window any more)"));
     case FrontGap::NoLog:
-        return refuse(QStringLiteral("the browser's session log cannot be read"));
+        return refuse(Outcome::BrowserUnavailable,
+                      QStringLiteral("the browser's session log cannot be read"));
     case FrontGap::WindowNotKnown:
-        return refuse(QStringLiteral("which browser window is in front cannot be told"));
+        return refuse(Outcome::NotKnown,
+                      QStringLiteral("which browser window is in front cannot be told"));
     }
     const ChromiumSession& session = lookup.found->session;
     const SessionWindow* listed = session.window(tab.windowId);
     if (!listed)
-        return refuse(QStringLiteral("the window the tab was listed in has been closed"));
+        return refuse(Outcome::TabGone,
+                      QStringLiteral("the window the tab was listed in has been closed"));
     const auto at = std::find_if(listed->tabs.cbegin(), listed->tabs.cend(),
                                  [&tab](const SessionTab& t) { return t.id == tab.tabId; });
     if (at == listed->tabs.cend())
-        return refuse(QStringLiteral("the tab has been closed or moved to another window"));
+        return refuse(Outcome::TabGone,
+                      QStringLiteral("the tab has been closed or moved to another window"));
     if (session.windows.at(lookup.found->choice.window).id != tab.windowId)
-        return refuse(QStringLiteral("another browser window is in front now"));
+        return refuse(Outcome::AnotherWindow,
+                      QStringLiteral("another browser window is in front now"));
     const qsizetype index = at - listed->tabs.cbegin();
     return ResolvedTab{std::move(*lookup.found), index};
 }
 
-void SessionBrowserPages::activateTab(const TabIdentity& tab, const QString& bundleIdentifier) {
+void SessionBrowserPages::activateTab(const TabIdentity& tab, const QString& bundleIdentifier,
+                                      TabActivationDone done) {
     assertMainThread("SessionBrowserPages::activateTab");
-    if (tab.position < 1)
-        return;
     ++activations_; // a new choice ends any earlier activation
+    ++choices_;
+    done_ = std::move(done); // an earlier choice's is dropped: the user chose again
+    if (tab.position < 1) {
+        endChoice(TabActivationOutcome::TabGone);
+        return;
+    }
+    if (tab.windowId == 0 || tab.tabId == 0) {
+        // A position alone may name another tab by now.
+        output().printLine(QStringLiteral("activateTab() the tab was listed without its "
+                                          "identity; tab %1 was not brought forward")
+                               .arg(tab.position));
+        endChoice(TabActivationOutcome::NotKnown);
+        return;
+    }
     activating_ = true;
     chosenTab_ = tab;
+    // The window the palette was over: once the focus has been there and goes
+    // to another window, the user went elsewhere.
+    const std::optional<BrowserWindowSystem::Window> target =
+        windows_->frontWindowOf(bundleIdentifier);
+    focusTarget_ = target ? target->id : 0;
+    focusSeenOnTarget_ = false;
     auto waited = std::make_shared<QElapsedTimer>();
     waited->start();
-    whenLogCaughtUp(tab, bundleIdentifier, std::move(waited), ++choices_, std::nullopt);
+    whenLogCaughtUp(tab, bundleIdentifier, std::move(waited), choices_, std::nullopt);
+}
+
+void SessionBrowserPages::report(TabActivationOutcome outcome) {
+    if (TabActivationDone done = std::exchange(done_, {}))
+        done(outcome);
+}
+
+void SessionBrowserPages::endChoice(TabActivationOutcome outcome) {
+    activating_ = false;
+    report(outcome);
+}
+
+bool SessionBrowserPages::focusWentElsewhere(
+    const std::optional<BrowserWindowSystem::ActiveWindow>& active) {
+    if (!active || active->id == 0 || active->ownProgram || focusTarget_ == 0)
+        return false;
+    if (active->id == focusTarget_) {
+        focusSeenOnTarget_ = true;
+        return false;
+    }
+    return focusSeenOnTarget_;
 }
 
 SessionBrowserPages::LogStamp SessionBrowserPages::logStamp(const QString& bundleIdentifier) const {
@@ -290,26 +351,76 @@ void SessionBrowserPages::whenLogCaughtUp(const TabIdentity& tab, const QString&
                                           std::optional<LogStamp> writtenBefore) {
     if (choice != choices_)
         return; // the user chose again
+    if (userWentElsewhere(tab.position, windows_->activeWindow()))
+        return;
     // The log is read off the main thread: until a read of its latest write
     // is in, the activation looks again later.
     const std::optional<SharedSessionLog::Snapshot> read = readSnapshot(bundleIdentifier);
-    if (read && (!writtenBefore || read->stamp != *writtenBefore)) {
-        const LogStamp stamp = read->stamp;
-        const std::optional<ResolvedTab> resolved = resolveTab(tab, bundleIdentifier);
-        if (!resolved) {
-            activating_ = false;
-            return;
-        }
-        if (!mayBeAheadOfTheLog(*resolved)) {
-            plannedOn_ = stamp;
-            startActivation(*resolved, bundleIdentifier);
-            return;
-        }
-        // Something happened in the window that the log does not hold yet: a
-        // later write holds it (the browser may log a closed tab after the
-        // switch it made).
-        writtenBefore = read->stamp;
+    if (!read || (writtenBefore && read->stamp == *writtenBefore)) {
+        waitForTheLog(tab, bundleIdentifier, std::move(waited), choice, writtenBefore);
+        return;
     }
+    const LogStamp stamp = read->stamp;
+    FrontAsked asked = askFront(bundleIdentifier, LogRead::Latest);
+    if (!asked.question) {
+        whenResolved(tab, bundleIdentifier, std::move(waited), choice, stamp,
+                     FrontLookup{std::nullopt, asked.gap});
+        return;
+    }
+    // Which window is in front takes a pass over every logged window, with
+    // history titles for untitled tabs: a worker makes it, the main thread
+    // goes on with its answer.
+    const std::weak_ptr<bool> alive = alive_;
+    userInteractiveQueue().start([this, alive, tab, bundleIdentifier, waited = std::move(waited),
+                                  choice, stamp, question = std::move(*asked.question)]() mutable {
+        std::optional<SessionFrontWindow> chosen = chooseFront(question);
+        runOnMain([this, alive, tab, bundleIdentifier, waited = std::move(waited), choice, stamp,
+                   question = std::move(question), chosen = std::move(chosen)]() mutable {
+            if (!alive.lock() || choice != choices_)
+                return;
+            whenResolved(tab, bundleIdentifier, std::move(waited), choice, stamp,
+                         answerFront(bundleIdentifier, std::move(question), chosen));
+        });
+    });
+}
+
+void SessionBrowserPages::whenResolved(const TabIdentity& tab, const QString& bundleIdentifier,
+                                       std::shared_ptr<QElapsedTimer> waited, std::uint64_t choice,
+                                       const LogStamp& stamp, FrontLookup lookup) {
+    if (userWentElsewhere(tab.position, windows_->activeWindow()))
+        return;
+    TabActivationOutcome refused = TabActivationOutcome::NotKnown;
+    const std::optional<ResolvedTab> resolved = resolveTab(tab, std::move(lookup), refused);
+    if (!resolved) {
+        endChoice(refused);
+        return;
+    }
+    if (!mayBeAheadOfTheLog(*resolved)) {
+        plannedOn_ = stamp;
+        startActivation(*resolved, bundleIdentifier);
+        return;
+    }
+    // Something happened in the window that the log does not hold yet: a
+    // later write holds it (the browser may log a closed tab after the
+    // switch it made).
+    waitForTheLog(tab, bundleIdentifier, std::move(waited), choice, stamp);
+}
+
+bool SessionBrowserPages::userWentElsewhere(
+    qint64 position, const std::optional<BrowserWindowSystem::ActiveWindow>& active) {
+    if (!focusWentElsewhere(active))
+        return false;
+    // Raising the browser now would take the user back from where they went.
+    output().printLine(QStringLiteral("activateTab() the keyboard focus went to another window; "
+                                      "nothing was raised or typed for tab %1")
+                           .arg(position));
+    endChoice(TabActivationOutcome::FocusLeft);
+    return true;
+}
+
+void SessionBrowserPages::waitForTheLog(const TabIdentity& tab, const QString& bundleIdentifier,
+                                        std::shared_ptr<QElapsedTimer> waited, std::uint64_t choice,
+                                        std::optional<LogStamp> writtenBefore) {
     if (waited->elapsed() >= kLogCatchUpMs) {
         output().printLine(
             replannedChoice_ == choice
@@ -320,7 +431,7 @@ void SessionBrowserPages::whenLogCaughtUp(const TabIdentity& tab, const QString&
                 : QStringLiteral("activateTab() the browser window shows another page than its "
                                  "session log; tab %1 was not brought forward")
                       .arg(tab.position));
-        activating_ = false;
+        endChoice(TabActivationOutcome::BrowserBehind);
         return;
     }
     const std::weak_ptr<bool> alive = alive_;
@@ -338,7 +449,7 @@ void SessionBrowserPages::startActivation(const ResolvedTab& resolved,
     const qint64 position = resolved.index + 1;
     const SessionWindow& window = found->session.windows.at(found->choice.window);
     if (position > window.tabs.size()) {
-        activating_ = false;
+        endChoice(TabActivationOutcome::Unreachable);
         return; // Ctrl+Page Down would wrap round to another tab
     }
     lastAsked_ = {window.id, window.tabs.at(resolved.index).id};
@@ -365,15 +476,36 @@ SessionBrowserPages::keyCodes(const QList<std::uint32_t>& keysyms) const {
 }
 
 void SessionBrowserPages::activate(const QString& bundleIdentifier, std::uint32_t desktopWindow,
-                                   const SessionWindow& window, qsizetype target) {
+                                   const SessionWindow& window, qsizetype target, int focusWaits) {
+    // The window the focus is in now decides both whether the user went
+    // elsewhere and whether the browser needs raising: asked once, so the
+    // two cannot disagree.
+    const std::optional<BrowserWindowSystem::ActiveWindow> active = windows_->activeWindow();
+    if (active && active->id == 0 && focusWaits < kFocusSettleTries) {
+        // No window active: the focus is moving between two windows, perhaps
+        // to where the user went. Decided once it has arrived.
+        activating_ = true;
+        const std::weak_ptr<bool> alive = alive_;
+        runOnMainAfter(kFocusSettleIntervalMs / 1000.0, [this, alive, choice = choices_,
+                                                         bundleIdentifier, desktopWindow, window,
+                                                         target, focusWaits] {
+            if (alive.lock() && choice == choices_)
+                activate(bundleIdentifier, desktopWindow, window, target, focusWaits + 1);
+        });
+        return;
+    }
+    if (userWentElsewhere(target + 1, active))
+        return;
     const TabKeys plan = TabKeys::plan(target, window.tabs, kMostPageKeys);
     switch (plan.verdict) {
     case TabKeys::Verdict::NoSuchTab:
+        endChoice(TabActivationOutcome::Unreachable);
         return;
     case TabKeys::Verdict::InCollapsedGroup:
         output().printLine(QStringLiteral("activateTab() tab %1 is in a collapsed tab group; "
                                           "keys cannot bring it forward")
                                .arg(target + 1));
+        endChoice(TabActivationOutcome::Unreachable);
         return;
     case TabKeys::Verdict::TooFar:
         output().printLine(
@@ -382,13 +514,19 @@ void SessionBrowserPages::activate(const QString& bundleIdentifier, std::uint32_
                 .arg(target + 1)
                 .arg(plan.pageKeys)
                 .arg(kMostPageKeys));
+        endChoice(TabActivationOutcome::Unreachable);
         return;
     case TabKeys::Verdict::Keys:
         break;
     }
     std::optional<QList<std::uint32_t>> keys = keyCodes(plan.keysyms);
-    if (!keys)
+    if (!keys) {
+        output().printLine(QStringLiteral("activateTab() the keyboard has no key for the keys "
+                                          "that bring tab %1 forward")
+                               .arg(target + 1));
+        endChoice(TabActivationOutcome::Unreachable);
         return;
+    }
 
     auto activation = std::make_shared<Activation>();
     activation->generation = ++activations_; // a new request ends any earlier one
@@ -421,6 +559,12 @@ void SessionBrowserPages::activate(const QString& bundleIdentifier, std::uint32_
                 typeWhenReady(activation, *ready);
             });
         });
+    // A window that holds the focus already is not raised: a raise asked for
+    // now could take the focus back from a window the user is going to.
+    if (active && !active->ownProgram && active->id == activation->desktopWindow) {
+        ready->focused = true;
+        return;
+    }
     windows_->raise(activation->desktopWindow, [this, alive, activation, ready](bool focused) {
         if (!alive.lock() || !isCurrent(*activation))
             return;
@@ -458,7 +602,7 @@ void SessionBrowserPages::typeWhenReady(std::shared_ptr<Activation> activation,
         output().printLine(QStringLiteral("activateTab() the browser window did not take the "
                                           "keyboard focus; tab %1 was not brought forward")
                                .arg(activation->asked + 1));
-        finish(*activation);
+        finish(*activation, TabActivationOutcome::FocusLeft);
         return;
     }
     if (const std::optional<BrowserWindowSystem::Window> shown =
@@ -506,7 +650,7 @@ void SessionBrowserPages::typeKey(std::shared_ptr<Activation> activation, qsizet
                                    .arg(activation->target + 1)
                                    .arg(index)
                                    .arg(activation->keys.size()));
-            finish(*activation);
+            finish(*activation, TabActivationOutcome::NotForward);
             return;
         }
         // A key of the user's own goes to whatever tab is in front: the
@@ -518,7 +662,7 @@ void SessionBrowserPages::typeKey(std::shared_ptr<Activation> activation, qsizet
                                    .arg(index)
                                    .arg(activation->keys.size())
                                    .arg(activation->target + 1));
-            finish(*activation);
+            finish(*activation, TabActivationOutcome::UserTyped);
             return;
         }
     }
@@ -614,7 +758,7 @@ void SessionBrowserPages::whenLogIsStale(std::shared_ptr<Activation> activation)
                                           "pass came forward: the session log is behind the "
                                           "browser; nothing more was typed")
                                .arg(activation->asked + 1));
-        finish(*activation);
+        finish(*activation, TabActivationOutcome::BrowserBehind);
         return;
     }
     // Once the log holds what the window shows, the keys are planned anew
@@ -652,7 +796,7 @@ void SessionBrowserPages::typeInto(std::shared_ptr<Activation> activation, qsize
                     putBackWhenFocused(activation);
                     return;
                 }
-                finish(*activation);
+                finish(*activation, TabActivationOutcome::FocusLeft);
                 return;
             }
             then();
@@ -665,7 +809,7 @@ void SessionBrowserPages::putBackWhenFocused(std::shared_ptr<Activation> activat
         std::optional<QList<std::uint32_t>> keys =
             plan.verdict == TabKeys::Verdict::Keys ? keyCodes(plan.keysyms) : std::nullopt;
         if (!keys) {
-            finish(*activation);
+            finish(*activation, TabActivationOutcome::FocusLeft);
             return;
         }
         activation->puttingBack = true;
@@ -681,7 +825,7 @@ void SessionBrowserPages::putBackWhenFocused(std::shared_ptr<Activation> activat
     if (activation->userTyped || activation->sinceChoice.elapsed() >= kActivationBoundMs) {
         // The user went on with something else, or the time is up: the
         // browser stays where the keys left it.
-        finish(*activation);
+        finish(*activation, TabActivationOutcome::FocusLeft);
         return;
     }
     const std::optional<BrowserWindowSystem::Window> shown =
@@ -800,9 +944,9 @@ bool SessionBrowserPages::isCurrent(const Activation& activation) const {
     return activation.generation == activations_;
 }
 
-void SessionBrowserPages::finish(const Activation& activation) {
+void SessionBrowserPages::finish(const Activation& activation, TabActivationOutcome outcome) {
     if (isCurrent(activation))
-        activating_ = false;
+        endChoice(outcome);
 }
 
 void SessionBrowserPages::confirm(std::shared_ptr<Activation> activation) {
@@ -817,7 +961,10 @@ void SessionBrowserPages::confirm(std::shared_ptr<Activation> activation) {
             output().printLine(
                 QStringLiteral("activateTab() the browser was put back on tab %1, where it was")
                     .arg(activation->target + 1));
-        finish(*activation);
+        // Put back, the browser shows the tab from before: the asked one did
+        // not come, as the focus left.
+        finish(*activation, activation->puttingBack ? TabActivationOutcome::FocusLeft
+                                                    : TabActivationOutcome::Done);
         return;
     case Outcome::Elsewhere:
         if (!activation->puttingBack && mayTypeAgain(*activation)) {
@@ -832,7 +979,9 @@ void SessionBrowserPages::confirm(std::shared_ptr<Activation> activation) {
                           .arg(activation->target + 1)
                     : QStringLiteral("activateTab() tab %1 did not come forward")
                           .arg(activation->target + 1));
-        finish(*activation);
+        finish(*activation, activation->puttingBack ? TabActivationOutcome::FocusLeft
+                            : activation->userTyped ? TabActivationOutcome::UserTyped
+                                                    : TabActivationOutcome::NotForward);
         return;
     case Outcome::Stale:
         whenLogIsStale(activation);
@@ -842,7 +991,8 @@ void SessionBrowserPages::confirm(std::shared_ptr<Activation> activation) {
     }
     if (!inTime) {
         // Nothing told where the browser is; the keys were typed.
-        finish(*activation);
+        finish(*activation, activation->puttingBack ? TabActivationOutcome::FocusLeft
+                                                    : TabActivationOutcome::Done);
         return;
     }
     const std::weak_ptr<bool> alive = alive_;

@@ -56,7 +56,9 @@ namespace corvane::platform::linux_impl {
 /// the user pressed a key of their own.
 ///
 /// When the user moves the focus elsewhere the typing stops with one printed
-/// line, and the window is not raised again. When that happens after the
+/// line, and the window is not raised again; when it happens while the
+/// activation still waits for the log, the window is not raised at all.
+/// When that happens after the
 /// first key, which switched tabs, and the window title told which tab was in
 /// front before, the browser is put back on that tab once its window holds
 /// the focus again within the activation's time, unless the user typed.
@@ -92,7 +94,12 @@ public:
     /// no window any more, the tab or its window is gone, or another window
     /// (or one that cannot be told) is in front now. A tab without ids is
     /// refused likewise: its position alone may name another tab by now.
-    void activateTab(const TabIdentity& tab, const QString& bundleIdentifier) override;
+    /// Which window is in front is worked out off the main thread. While the
+    /// activation waits for the log, the keyboard focus going from the window
+    /// the palette was over to another window ends it: nothing is raised or
+    /// typed, and a line says so. `done` is told how it ended.
+    void activateTab(const TabIdentity& tab, const QString& bundleIdentifier,
+                     TabActivationDone done = {}) override;
 
     /// How long an activation may last from the choice: past it, nothing more
     /// is typed and the activation ends, whatever it could confirm.
@@ -120,6 +127,10 @@ public:
     /// few seconds late), and how often it looks.
     static constexpr qint64 kLogCatchUpMs = 3500;
     static constexpr int kLogCatchUpIntervalMs = 25;
+    /// How often, and how many times, the keys wait for the focus to arrive
+    /// in a window when none is active (it moves between two windows).
+    static constexpr int kFocusSettleIntervalMs = 10;
+    static constexpr int kFocusSettleTries = 30;
 
     /// Whether the latest activation is still under way (typing or
     /// confirming); for tests, which wait for it to end.
@@ -175,8 +186,10 @@ private:
 
     /// Brings tab `target` (0-based) of the session window `window`, shown by
     /// the desktop window `desktopWindow`, forward with keys.
+    /// While no window is active (the focus on its way), it waits up to
+    /// `kFocusSettleTries` times (`focusWaits` so far) for one to be.
     void activate(const QString& bundleIdentifier, std::uint32_t desktopWindow,
-                  const SessionWindow& window, qsizetype target);
+                  const SessionWindow& window, qsizetype target, int focusWaits = 0);
     /// The tabs of `tabs` that a window title can tell: those with a title
     /// of their own (`history` for the untitled) no other tab has. Any thread.
     static QList<TitledTab> titledTabsOf(const QList<SessionTab>& tabs,
@@ -231,7 +244,20 @@ private:
     /// After the focus left on the way: waits for the window to hold it again
     /// and types the keys back to the tab from before.
     void putBackWhenFocused(std::shared_ptr<Activation> activation);
-    void finish(const Activation& activation);
+    /// Ends the activation, when it is the latest, with `outcome`.
+    void finish(const Activation& activation, TabActivationOutcome outcome);
+    /// Ends the latest choice: no activation under way, and its `done` told.
+    void endChoice(TabActivationOutcome outcome);
+    /// Tells the latest choice's `done`, once.
+    void report(TabActivationOutcome outcome);
+    /// Whether the keyboard focus, once seen on the window the palette was
+    /// over since the choice, is in another window now, `active` (this
+    /// program's own windows aside).
+    bool focusWentElsewhere(const std::optional<BrowserWindowSystem::ActiveWindow>& active);
+    /// `focusWentElsewhere`, then a printed line for tab `position` and the
+    /// choice ended.
+    bool userWentElsewhere(qint64 position,
+                           const std::optional<BrowserWindowSystem::ActiveWindow>& active);
     /// The activation's window as the session log records it now; none when
     /// the log cannot be read or no longer holds the window.
     std::optional<LoggedWindow> loggedWindow(const Activation& activation);
@@ -259,6 +285,19 @@ private:
         std::optional<Front> found;
         FrontGap gap = FrontGap::None;
     };
+    /// What choosing the front window takes, gathered on the calling thread:
+    /// the choice itself (`chooseFront`) may run on any thread.
+    struct FrontQuestion {
+        ChromiumSession session;
+        BrowserWindowSystem::Window desktopWindow;
+        QList<BrowserWindowSystem::Window> browserWindows;
+        HistoryTitleLookup history;
+        std::optional<WindowTie> tie;
+    };
+    struct FrontAsked {
+        std::optional<FrontQuestion> question;
+        FrontGap gap = FrontGap::None; ///< why there is no question
+    };
     /// The asked tab found in the front window as the log holds it now.
     struct ResolvedTab {
         Front front;
@@ -271,6 +310,13 @@ private:
     /// The session, its front window and the browser's desktop window, or
     /// why there are none.
     FrontLookup lookUpFront(const QString& bundleIdentifier, LogRead logRead = LogRead::Now);
+    /// `lookUpFront` in three steps: what the choice takes, the choice (a
+    /// pass over every logged window; any thread), and the answer, which
+    /// keeps the tie the choice makes.
+    FrontAsked askFront(const QString& bundleIdentifier, LogRead logRead);
+    static std::optional<SessionFrontWindow> chooseFront(const FrontQuestion& question);
+    FrontLookup answerFront(const QString& bundleIdentifier, FrontQuestion question,
+                            const std::optional<SessionFrontWindow>& choice);
     /// The browser's shared session log.
     std::shared_ptr<SharedSessionLog> logOf(const QString& bundleIdentifier);
     /// The latest read of the log when it is of the log's latest write; else
@@ -283,11 +329,10 @@ private:
     /// windows that are gone.
     void rememberTie(const QString& bundleIdentifier, const WindowTie& tie,
                      const QList<BrowserWindowSystem::Window>& browserWindows);
-    /// `lookUpFront`'s window alone.
-    std::optional<Front> front(const QString& bundleIdentifier);
-    /// The asked tab where it is now, or none after printing why it will not
-    /// be brought forward.
-    std::optional<ResolvedTab> resolveTab(const TabIdentity& tab, const QString& bundleIdentifier);
+    /// The asked tab where `lookup` has it now, or none after printing why it
+    /// will not be brought forward (and setting `refused`).
+    std::optional<ResolvedTab> resolveTab(const TabIdentity& tab, FrontLookup lookup,
+                                          TabActivationOutcome& refused);
     /// What tells a write of the session log: its path, size and time.
     using LogStamp = SessionLogStamp;
     LogStamp logStamp(const QString& bundleIdentifier) const;
@@ -299,10 +344,20 @@ private:
     bool mayBeAheadOfTheLog(const ResolvedTab& resolved);
     /// Activates the tab once the log holds what the window shows, looking
     /// again at each log write while the window may be ahead of its log; a
-    /// newer choice ends the wait.
+    /// newer choice, or the user going to another window, ends the wait.
     void whenLogCaughtUp(const TabIdentity& tab, const QString& bundleIdentifier,
                          std::shared_ptr<QElapsedTimer> waited, std::uint64_t choice,
                          std::optional<LogStamp> writtenBefore);
+    /// After the front window was looked up in the log write `stamp`: the
+    /// keys, a refusal, or a wait for a later write.
+    void whenResolved(const TabIdentity& tab, const QString& bundleIdentifier,
+                      std::shared_ptr<QElapsedTimer> waited, std::uint64_t choice,
+                      const LogStamp& stamp, FrontLookup lookup);
+    /// Looks at the log again shortly, or ends the choice once the wait for it
+    /// is over.
+    void waitForTheLog(const TabIdentity& tab, const QString& bundleIdentifier,
+                       std::shared_ptr<QElapsedTimer> waited, std::uint64_t choice,
+                       std::optional<LogStamp> writtenBefore);
     /// Raises the window and types the keys for the resolved tab.
     void startActivation(const ResolvedTab& resolved, const QString& bundleIdentifier);
 
@@ -338,6 +393,11 @@ private:
     std::uint64_t activations_ = 0; ///< activations asked for so far; main thread
     std::uint64_t choices_ = 0;     ///< tabs chosen so far; main thread
     bool activating_ = false;       ///< the latest one is under way; main thread
+    TabActivationDone done_;        ///< told how the latest choice ended; main thread
+    /// The window the palette was over at the latest choice, and whether the
+    /// focus has been seen there since; main thread.
+    std::uint32_t focusTarget_ = 0;
+    bool focusSeenOnTarget_ = false;
 };
 
 } // namespace corvane::platform::linux_impl

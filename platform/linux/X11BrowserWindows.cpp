@@ -5,6 +5,7 @@
 #include "X11InputFocus.h"
 #include "X11Windows.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <cstdlib>
 #include <memory>
@@ -120,6 +121,17 @@ std::uint32_t X11BrowserWindows::keyCodeFor(std::uint32_t keysym) const {
     std::free(codes);
     xcb_key_symbols_free(symbols);
     return code;
+}
+
+std::optional<BrowserWindowSystem::ActiveWindow> X11BrowserWindows::activeWindow() const {
+    if (!X11Windows::connection())
+        return std::nullopt;
+    const std::optional<X11WindowFacts> active = X11Windows::activeWindow();
+    if (!active || active->window == 0)
+        return ActiveWindow{}; // none: the focus may be on its way to another window
+    // This program's own windows (the palette, a notice) carry its pid.
+    return ActiveWindow{active->window,
+                        active->processIdentifier == QCoreApplication::applicationPid()};
 }
 
 } // namespace corvane::platform::linux_impl

@@ -19,6 +19,7 @@ public:
     QList<Window> windowsOf(const QString& bundleIdentifier) const override;
     void raise(std::uint32_t window, std::function<void(bool focused)> then) override;
     std::uint32_t keyCodeFor(std::uint32_t keysym) const override;
+    std::optional<ActiveWindow> activeWindow() const override;
 
 private:
     std::shared_ptr<const LinuxWorkspace> workspace_;

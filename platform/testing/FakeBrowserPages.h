@@ -80,10 +80,23 @@ public:
         ++tabListings_;
         return tabs_.value(bundleIdentifier);
     }
-    void activateTab(const TabIdentity& tab, const QString& bundleIdentifier) override {
+    /// Records the activation, then tells `done` the outcome `setActivationOutcome` set
+    /// (`Done` unless set).
+    void activateTab(const TabIdentity& tab, const QString& bundleIdentifier,
+                     TabActivationDone done = {}) override {
+        TabActivationOutcome outcome;
+        {
+            std::lock_guard guard(lock_);
+            activations_.append({tab.position, bundleIdentifier});
+            identities_.append(tab);
+            outcome = outcome_;
+        }
+        if (done)
+            done(outcome);
+    }
+    void setActivationOutcome(TabActivationOutcome outcome) {
         std::lock_guard guard(lock_);
-        activations_.append({tab.position, bundleIdentifier});
-        identities_.append(tab);
+        outcome_ = outcome;
     }
 
     /// Every activation: the position and the browser's bundle identifier.
@@ -119,6 +132,7 @@ private:
     QHash<QString, FrontWindowTabs> tabs_;
     QList<std::pair<qint64, QString>> activations_;
     QList<TabIdentity> identities_;
+    TabActivationOutcome outcome_ = TabActivationOutcome::Done;
 };
 
 } // namespace corvane::platform::testing

@@ -200,6 +200,32 @@ class ChromiumPagesTest : public QObject {
         return lines.join('\n');
     }
 
+    /// The URLs of the front window's tabs as listed; empty when none are.
+    QStringList listedUrls() {
+        QStringList urls;
+        for (const TabCommand& tab : listed())
+            urls << tab.url;
+        return urls;
+    }
+
+    /// The selected tab (0-based) the session log holds for its window of
+    /// `tabs` tabs; -1 when it holds no such window.
+    int loggedSelection(qsizetype tabs) const {
+        ChromiumSessionFile file;
+        const auto session = file.read(chromium_->profile());
+        for (const SessionWindow& w : session ? session->windows : QList<SessionWindow>{}) {
+            if (w.tabs.size() == tabs)
+                return int(w.selectedTab);
+        }
+        return -1;
+    }
+
+    /// Gives `window` the keyboard, as the user clicking it does.
+    static bool focus(std::uint32_t window) {
+        X11Windows::requestActivation(window);
+        return fixtures::waitForInputFocus(window, 20000);
+    }
+
     void pressKey(std::uint32_t keysym, std::uint64_t flags = 0) {
         chromium_->keys->postKeyEvent(chromium_->windows->keyCodeFor(keysym), flags);
     }
@@ -431,9 +457,16 @@ private slots:
         KeyRecorder recorder;
         QVERIFY(recorder.open());
         QVERIFY(fixtures::waitForViewable(recorder.window(), true));
+        // The window manager may focus a new window a moment after mapping
+        // it: done before the browser is raised, not over it.
+        QVERIFY2(focus(recorder.window()), "the other window did not get the keyboard");
         for (const int target : {9, 10, 11}) {
+            chromium_->env->output->clear();
             activate(1);
-            QTRY_COMPARE_WITH_TIMEOUT(windowTitle(), titledWindowTitle(1), 10000);
+            QTRY_VERIFY2_WITH_TIMEOUT(
+                windowTitle() == titledWindowTitle(1),
+                qPrintable(chromium_->env->output->lines().join('\n') + '\n' + describeWindows()),
+                10000);
             QTRY_VERIFY_WITH_TIMEOUT(!chromium_->pages->isActivating(), kActivationWaitMs);
             recorder.keys(); // none so far
 
@@ -449,6 +482,47 @@ private slots:
             QVERIFY2(fixtures::hasInputFocus(recorder.window()),
                      "the browser was raised over the window the user went to");
         }
+    }
+
+    /// The user switches tabs with a key, chooses another tab while the log
+    /// has not caught up with the switch, and goes to another program's
+    /// window during the wait: the browser is not raised over it, no key
+    /// reaches it, and a line says why.
+    void goingElsewhereWhileTheLogLagsRaisesNothing() {
+        KeyRecorder recorder;
+        QVERIFY(recorder.open());
+        QVERIFY(fixtures::waitForViewable(recorder.window(), true));
+        // The window manager may focus a new window a moment after mapping
+        // it: done before the browser is raised, not over it.
+        QVERIFY2(focus(recorder.window()), "the other window did not get the keyboard");
+        activate(1);
+        QTRY_COMPARE_WITH_TIMEOUT(windowTitle(), titledWindowTitle(1), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!chromium_->pages->isActivating(), kActivationWaitMs);
+        // Once the log holds tab 1, the switch below is logged seconds late.
+        QTRY_VERIFY2_WITH_TIMEOUT(loggedSelection(11) == 0, qPrintable(describeWindows()), 30000);
+        pressKey('2', EventFlags::Command);
+        QTRY_COMPARE_WITH_TIMEOUT(windowTitle(), titledWindowTitle(2), 10000);
+        recorder.keys(); // none so far
+
+        chromium_->env->output->clear();
+        const QList<TabCommand> tabs = listed();
+        QCOMPARE(tabs.size(), 11);
+        std::optional<TabActivationOutcome> told;
+        activateTab(tabs.at(10), Browser::ChromeChromium, *chromium_->pages,
+                    [&told](TabActivationOutcome outcome) { told = outcome; });
+        X11Windows::requestActivation(recorder.window());
+        QVERIFY2(fixtures::waitForInputFocus(recorder.window(), 10000),
+                 "the other window did not get the keyboard");
+        QTRY_VERIFY_WITH_TIMEOUT(!chromium_->pages->isActivating(), kActivationWaitMs);
+        QCOMPARE(recorder.keys(), 0);
+        QVERIFY2(fixtures::hasInputFocus(recorder.window()),
+                 "the browser was raised over the window the user went to");
+        QCOMPARE(windowTitle(), titledWindowTitle(2));
+        QCOMPARE(told, TabActivationOutcome::FocusLeft);
+        QCOMPARE(chromium_->env->output->lines(),
+                 QStringList{
+                     "activateTab() the keyboard focus went to another window; nothing was raised "
+                     "or typed for tab 11"});
     }
 
     /// A second window on the same pages, in front, shows the same title as
@@ -561,6 +635,99 @@ private slots:
         else // the log may still lag: the line gives that reason instead
             QVERIFY2(lines.first().endsWith(QStringLiteral("tab 2 was not brought forward")),
                      qPrintable(lines.first()));
+    }
+
+    /// The front window goes full screen (F11): the browser logs it as a
+    /// normal window at its restored bounds while the desktop window covers
+    /// the screen. Its tabs are listed all the same, never another window's.
+    void aFullScreenWindowListsItsTabs() {
+        const std::optional<BrowserWindowSystem::Window> window =
+            chromium_->windows->frontWindowOf(kChromium);
+        QVERIFY(window);
+        QVERIFY2(focus(window->id), "the browser window did not get the keyboard");
+        QStringList urls;
+        QTRY_VERIFY2_WITH_TIMEOUT(!(urls = listedUrls()).isEmpty(), qPrintable(describeWindows()),
+                                  30000);
+
+        pressKey(0xffc8); // F11
+        QVERIFY2(fixtures::waitForState(*chromium_->windows, kChromium, window->id,
+                                        BrowserWindowSystem::ShowState::Fullscreen),
+                 qPrintable("F11 did not make the window full screen\n" + describeWindows()));
+        QStringList wrong;
+        const bool listedFullScreen = QTest::qWaitFor(
+            [&] {
+                const QStringList now = listedUrls();
+                if (!now.isEmpty() && now != urls)
+                    wrong << now.join(' ');
+                return now == urls;
+            },
+            30000);
+        const QString described = describeWindows();
+        pressKey(0xffc8); // back
+        QVERIFY(fixtures::waitForState(*chromium_->windows, kChromium, window->id,
+                                       BrowserWindowSystem::ShowState::Normal));
+        QVERIFY2(listedFullScreen,
+                 qPrintable("the full-screen window's tabs were never listed\n" + described));
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(" | ")));
+    }
+
+    /// A private window, never logged, sits where the log places a normal
+    /// window, which the user minimized: while the log records that, and
+    /// after, the list is never the normal window's tabs.
+    void aPrivateWindowWhereANormalOneIsLogged() {
+        const std::optional<BrowserWindowSystem::Window> normal =
+            chromium_->windows->frontWindowOf(kChromium);
+        QVERIFY(normal);
+        QVERIFY2(focus(normal->id), "the browser window did not get the keyboard");
+        QStringList urls;
+        QTRY_VERIFY2_WITH_TIMEOUT(!(urls = listedUrls()).isEmpty(), qPrintable(describeWindows()),
+                                  30000);
+
+        QVERIFY(desktop_->startProgram(chromium_->program,
+                                       chromium_->arguments +
+                                           QStringList{"--incognito", server_.url("t6")}));
+        std::optional<BrowserWindowSystem::Window> secret;
+        QTRY_VERIFY_WITH_TIMEOUT((secret = chromium_->windows->frontWindowOf(kChromium)) &&
+                                     secret->id != normal->id &&
+                                     secret->title == QStringLiteral("Tab 6 page - Chromium"),
+                                 30000);
+        fixtures::placeWindow(secret->id, normal->bounds);
+        QVERIFY2(fixtures::waitForPlace(*chromium_->windows, kChromium, secret->id, normal->bounds),
+                 qPrintable(describeWindows()));
+        fixtures::minimizeWindow(normal->id);
+        QVERIFY2(fixtures::waitForState(*chromium_->windows, kChromium, normal->id,
+                                        BrowserWindowSystem::ShowState::Minimized),
+                 qPrintable(describeWindows()));
+        QVERIFY2(focus(secret->id), "the private window did not get the keyboard");
+
+        // Longer than the browser takes to log the minimize.
+        QStringList wrong;
+        int lists = 0;
+        QVERIFY(!QTest::qWaitFor(
+            [&] {
+                ++lists;
+                if (listedUrls() == urls)
+                    wrong << describeWindows();
+                return false;
+            },
+            5000));
+        qInfo("a private window at a normal window's place: %d lists", lists);
+
+        // The private window closes, the normal one comes back.
+        pressKey('w', EventFlags::Command | EventFlags::Shift);
+        const auto secretOpen = [&] {
+            const QList<BrowserWindowSystem::Window> all = chromium_->windows->windowsOf(kChromium);
+            return std::any_of(all.cbegin(), all.cend(), [&](const BrowserWindowSystem::Window& w) {
+                return w.id == secret->id;
+            });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!secretOpen(), 30000);
+        QVERIFY2(focus(normal->id), "the normal window did not come back");
+        QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("%1 of %2 lists were the normal "
+                                                            "window's tabs; the first:\n")
+                                                 .arg(wrong.size())
+                                                 .arg(lists) +
+                                             wrong.value(0)));
     }
 
     void cleanupTestCase() { chromium_.reset(); }

@@ -53,8 +53,9 @@ public:
     platform::FrontWindowTabs frontWindowTabs(const QString& bundleIdentifier) override {
         return pages_->frontWindowTabs(bundleIdentifier);
     }
-    void activateTab(const platform::TabIdentity& tab, const QString& bundleIdentifier) override {
-        pages_->activateTab(tab, bundleIdentifier);
+    void activateTab(const platform::TabIdentity& tab, const QString& bundleIdentifier,
+                     platform::TabActivationDone done) override {
+        pages_->activateTab(tab, bundleIdentifier, std::move(done));
     }
 
 private:

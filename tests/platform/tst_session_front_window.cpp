@@ -24,11 +24,14 @@ Q_DECLARE_METATYPE(DesktopWindow)
 Q_DECLARE_METATYPE(corvane::platform::linux_impl::SessionWindow)
 Q_DECLARE_METATYPE(std::optional<SessionFrontWindow>)
 Q_DECLARE_METATYPE(std::optional<WindowTie>)
+Q_DECLARE_METATYPE(corvane::platform::TabActivationOutcome)
+Q_DECLARE_METATYPE(corvane::platform::linux_impl::BrowserWindowSystem::ActiveWindow)
 
 namespace {
 
 const QRect kLeft(0, 0, 800, 600);
 const QRect kRight(820, 40, 700, 500);
+const QRect kScreen(0, 0, 1920, 1080);
 
 DesktopWindow desktop(std::uint32_t id, const QString& title, QRect bounds,
                       ShowState state = ShowState::Normal) {
@@ -45,14 +48,16 @@ SessionWindow loggedWindow(std::int32_t id, QList<SessionTab> tabs,
 }
 
 /// Windows and keys for the pages service: the front window, the browser's
-/// other windows, raising (always granted) and a common PC keymap (digits
-/// type as 10..18, Page Up as 112, Page Down as 117).
+/// other windows, the active window, raising (always granted) and a common
+/// PC keymap (digits type as 10..18, Page Up as 112, Page Down as 117).
 class FakeWindows final : public BrowserWindowSystem {
 public:
     std::optional<Window> front;
     QList<Window> others;
     QList<std::uint32_t> raised;
+    std::optional<ActiveWindow> active;
 
+    std::optional<ActiveWindow> activeWindow() const override { return active; }
     std::optional<Window> frontWindowOf(const QString&) const override { return front; }
     QList<Window> windowsOf(const QString&) const override {
         QList<Window> all = others;
@@ -221,10 +226,30 @@ private slots:
             << QList{loggedWindow(1, mail, placement(kLeft))}
             << desktop(kLeftWindow, "Docs - Brave", kLeft) << QList<DesktopWindow>{}
             << Front(SessionFrontWindow{0, 1, "Docs", false});
-        QTest::newRow("a page the log does not know yet: the titled tab keeps its title")
+        // A place alone is no proof: a private window may sit where the log
+        // places a window, which the log has not yet seen minimized or closed.
+        // The title must show one of the window's tabs (unless none has a
+        // title), else the window is not known until the log catches up.
+        QTest::newRow("a page the log does not know yet, the window never seen there")
             << QList{loggedWindow(1, mail, placement(kLeft))}
             << desktop(kLeftWindow, "Inbox (3) - Brave", kLeft) << QList<DesktopWindow>{}
-            << Front(SessionFrontWindow{0, 0, "Mail", false});
+            << Front();
+        QTest::newRow("a private window at the place of a normal one since minimized")
+            << QList{loggedWindow(1, mail, placement(kLeft))}
+            << desktop(kRightWindow, "Secret - Brave", kLeft)
+            << QList{desktop(kLeftWindow, "Mail - Brave", kLeft, ShowState::Minimized)} << Front();
+        QTest::newRow("a private window at the place of a normal one since closed")
+            << QList{loggedWindow(1, mail, placement(kLeft))}
+            << desktop(kRightWindow, "Secret - Brave", kLeft) << QList<DesktopWindow>{} << Front();
+        QTest::newRow("a private window on a page the minimized normal one has too")
+            << QList{loggedWindow(1, mail, placement(kLeft))}
+            << desktop(kRightWindow, "Docs - Brave", kLeft)
+            << QList{desktop(kLeftWindow, "Mail - Brave", kLeft, ShowState::Minimized)} << Front();
+        QTest::newRow("a minimized window of another size is not the logged one")
+            << QList{loggedWindow(1, mail, placement(kLeft))}
+            << desktop(kLeftWindow, "Docs - Brave", kLeft)
+            << QList{desktop(kRightWindow, "Mail - Brave", kRight, ShowState::Minimized)}
+            << Front(SessionFrontWindow{0, 1, "Docs", false});
         // Windows of the same size trade places when the window manager
         // moves them, and the browser logs no move: the place alone does not
         // tell, the title must show one of the window's tabs.
@@ -352,6 +377,87 @@ private slots:
         QTest::newRow("the logged window is gone")
             << QList{loggedWindow(2, mail, placement(kRight))}
             << desktop(kLeftWindow, "Mail - Brave", moved) << privateWindow << tie << Front();
+        // Seen at its logged place before, the window stays known there on a
+        // page the log has not caught up with; another window is not.
+        QTest::newRow("at its place, on a page the log does not know yet")
+            << QList{loggedWindow(1, mail, placement(kLeft))}
+            << desktop(kLeftWindow, "Inbox (3) - Brave", kLeft) << privateWindow << tie
+            << Front(SessionFrontWindow{0, 0, "Mail", false});
+        QTest::newRow("another window at its place, on a page the log does not know")
+            << QList{loggedWindow(1, mail, placement(kLeft))}
+            << desktop(kRightWindow, "Inbox (3) - Brave", kLeft)
+            << QList{desktop(kLeftWindow, "Mail - Brave", kLeft, ShowState::Minimized)}
+            << Tie(WindowTie{kLeftWindow, 1, placement(kLeft)}) << Front();
+        // The browser logs full screen as the normal state at the restored
+        // bounds: the tie holds across it.
+        QTest::newRow("gone full screen")
+            << QList{loggedWindow(1, mail, placement(kLeft))}
+            << desktop(kLeftWindow, "Docs - Brave", kScreen, ShowState::Fullscreen) << privateWindow
+            << tie << Front(SessionFrontWindow{0, 1, "Docs", false});
+    }
+
+    /// A full-screen window: the log holds it as a normal window at its
+    /// restored bounds, which no desktop window shows while it is full
+    /// screen. Without a tie, it is the one logged normal window no other
+    /// desktop window is seen at whose tabs its title shows.
+    void aFullScreenWindowIsItsLoggedOne_data() {
+        QTest::addColumn<QList<SessionWindow>>("logged");
+        QTest::addColumn<DesktopWindow>("front");
+        QTest::addColumn<QList<DesktopWindow>>("others");
+        QTest::addColumn<std::optional<SessionFrontWindow>>("expected");
+        using Front = std::optional<SessionFrontWindow>;
+        const QList<SessionTab> mail{{11, "https://mail/", "Mail"}, {12, "https://docs/", "Docs"}};
+        const QList<SessionTab> mailToo{{21, "https://mail/", "Mail"},
+                                        {22, "https://docs/", "Docs"}};
+        const QList<SessionTab> news{{51, "https://news/", "News"}};
+        const auto fullScreen = [](std::uint32_t id, const QString& title) {
+            return desktop(id, title, kScreen, ShowState::Fullscreen);
+        };
+
+        QTest::newRow("the only window")
+            << QList{loggedWindow(1, mail, placement(kLeft))}
+            << fullScreen(kLeftWindow, "Docs - Brave") << QList<DesktopWindow>{}
+            << Front(SessionFrontWindow{0, 1, "Docs", false});
+        QTest::newRow("beside a window at its logged place")
+            << QList{loggedWindow(1, news, placement(kRight)),
+                     loggedWindow(2, mail, placement(kLeft))}
+            << fullScreen(kLeftWindow, "Mail - Brave")
+            << QList{desktop(kRightWindow, "News - Brave", kRight)}
+            << Front(SessionFrontWindow{1, 0, "Mail", true});
+        QTest::newRow("logged full screen")
+            << QList{loggedWindow(1, mail, placement(kScreen, WindowShowState::Fullscreen))}
+            << fullScreen(kLeftWindow, "Mail - Brave") << QList<DesktopWindow>{}
+            << Front(SessionFrontWindow{0, 0, "Mail", true});
+        QTest::newRow("two logged windows with that title")
+            << QList{loggedWindow(1, mail, placement(kLeft)),
+                     loggedWindow(2, mailToo, placement(kRight))}
+            << fullScreen(kLeftWindow, "Mail - Brave") << QList<DesktopWindow>{} << Front();
+        QTest::newRow("the logged window is seen at its place")
+            << QList{loggedWindow(1, mail, placement(kLeft))}
+            << fullScreen(kRightWindow, "Mail - Brave")
+            << QList{desktop(kLeftWindow, "Mail - Brave", kLeft)} << Front();
+        QTest::newRow("on a page none of the tabs has")
+            << QList{loggedWindow(1, mail, placement(kLeft))}
+            << fullScreen(kRightWindow, "Secret - Brave") << QList<DesktopWindow>{} << Front();
+        QTest::newRow("a private window over the minimized logged one")
+            << QList{loggedWindow(1, mail, placement(kLeft))}
+            << fullScreen(kRightWindow, "Docs - Brave")
+            << QList{desktop(kLeftWindow, "Mail - Brave", kLeft, ShowState::Minimized)} << Front();
+        // Either of the two may be the logged window.
+        QTest::newRow("a window at the place, the full-screen one on another of its tabs")
+            << QList{loggedWindow(1, mail, placement(kLeft))}
+            << desktop(kRightWindow, "Mail - Brave", kLeft)
+            << QList{fullScreen(kLeftWindow, "Docs - Brave")} << Front();
+    }
+    void aFullScreenWindowIsItsLoggedOne() {
+        QFETCH(QList<SessionWindow>, logged);
+        QFETCH(DesktopWindow, front);
+        QFETCH(QList<DesktopWindow>, others);
+        QFETCH(std::optional<SessionFrontWindow>, expected);
+        const ChromiumSession session{logged, logged.last().id};
+        QList<DesktopWindow> all = others;
+        all.prepend(front);
+        QCOMPARE(chooseFrontWindow(session, front, all, {}), expected);
     }
     void aMovedWindowStaysTied() {
         QFETCH(QList<SessionWindow>, logged);
@@ -441,13 +547,17 @@ private slots:
         QTest::addColumn<bool>("rightInFront");
         QTest::addColumn<QList<std::uint32_t>>("keys");
         QTest::addColumn<QString>("printed");
+        QTest::addColumn<TabActivationOutcome>("outcome");
         const std::uint32_t ctrl4 = 13, ctrl5 = 14, ctrl6 = 15;
-        QTest::newRow("nothing changed")
-            << QByteArray() << "Tab 1 - Brave" << false << QList<std::uint32_t>{ctrl5} << QString();
+        // This window never shows the switch the keys make: they are typed,
+        // and the tab is not seen to come forward.
+        const auto typed = TabActivationOutcome::NotForward;
+        QTest::newRow("nothing changed") << QByteArray() << "Tab 1 - Brave" << false
+                                         << QList<std::uint32_t>{ctrl5} << QString() << typed;
         // Tab 105 (fifth) moved to the sixth place: Ctrl+6, not Ctrl+5.
         QTest::newRow("the tab moved")
             << SessionFileWriter().setTabIndex(105, 5).setTabIndex(106, 4).commandBytes()
-            << "Tab 1 - Brave" << false << QList<std::uint32_t>{ctrl6} << QString();
+            << "Tab 1 - Brave" << false << QList<std::uint32_t>{ctrl6} << QString() << typed;
         // Tab 103 closed: tab 105 is fourth now.
         QTest::newRow("a tab before it closed")
             << SessionFileWriter()
@@ -456,26 +566,30 @@ private slots:
                    .setTabIndex(105, 3)
                    .setTabIndex(106, 4)
                    .commandBytes()
-            << "Tab 1 - Brave" << false << QList<std::uint32_t>{ctrl4} << QString();
+            << "Tab 1 - Brave" << false << QList<std::uint32_t>{ctrl4} << QString() << typed;
         QTest::newRow("the tab closed")
             << SessionFileWriter().closeTab(105).commandBytes() << "Tab 1 - Brave" << false
             << QList<std::uint32_t>{}
             << "activateTab() the tab has been closed or moved to another window; tab 5 was "
-               "not brought forward";
+               "not brought forward"
+            << TabActivationOutcome::TabGone;
         QTest::newRow("the tab moved to another window")
             << SessionFileWriter().setTabWindow(2, 105).setTabIndex(105, 10).commandBytes()
             << "Tab 1 - Brave" << false << QList<std::uint32_t>{}
             << "activateTab() the tab has been closed or moved to another window; tab 5 was "
-               "not brought forward";
+               "not brought forward"
+            << TabActivationOutcome::TabGone;
         QTest::newRow("its window closed")
             << SessionFileWriter().closeWindow(1).commandBytes() << "Tab 1 - Brave" << true
             << QList<std::uint32_t>{}
             << "activateTab() the window the tab was listed in has been closed; tab 5 was not "
-               "brought forward";
+               "brought forward"
+            << TabActivationOutcome::TabGone;
         QTest::newRow("another window in front now")
             << QByteArray() << "Tab 1 - Brave" << true << QList<std::uint32_t>{}
             << "activateTab() another browser window is in front now; tab 5 was not brought "
-               "forward";
+               "forward"
+            << TabActivationOutcome::AnotherWindow;
     }
     void theChosenTabOrNothing() {
         QFETCH(QByteArray, afterList);
@@ -483,6 +597,7 @@ private slots:
         QFETCH(bool, rightInFront);
         QFETCH(QList<std::uint32_t>, keys);
         QFETCH(QString, printed);
+        QFETCH(TabActivationOutcome, outcome);
         PagesFixture f;
         QVERIFY(twoLookalikeWindows().writeTo(f.path));
         f.windows->front = desktop(kLeftWindow, "Tab 1 - Brave", kLeft);
@@ -498,9 +613,12 @@ private slots:
         } else {
             f.windows->front->title = frontTitle;
         }
-        f.pages->activateTab(TabIdentity{chosen.position, chosen.windowId, chosen.tabId}, kBrave);
+        QList<TabActivationOutcome> told;
+        f.pages->activateTab(TabIdentity{chosen.position, chosen.windowId, chosen.tabId}, kBrave,
+                             [&told](TabActivationOutcome o) { told.append(o); });
         QTRY_VERIFY_WITH_TIMEOUT(!f.pages->isActivating(),
                                  int(SessionBrowserPages::kActivationBoundMs) * 3);
+        QCOMPARE(told, QList{outcome});
         // This window never shows a switch: the keys may be typed again, the
         // same keys into the same window.
         const QList<FakeKeyEvents::Stroke> typed = f.env.keyEvents->strokes();
@@ -551,9 +669,12 @@ private slots:
         f.windows->front = desktop(kLeftWindow, "Tab 1 - Brave", kLeft);
         const TabAnswer chosen = f.pages->frontWindowTabs(kBrave).tabs.at(4);
         f.windows->front->title = "Tab 2 - Brave";
-        f.pages->activateTab(TabIdentity{chosen.position, chosen.windowId, chosen.tabId}, kBrave);
+        std::optional<TabActivationOutcome> told;
+        f.pages->activateTab(TabIdentity{chosen.position, chosen.windowId, chosen.tabId}, kBrave,
+                             [&told](TabActivationOutcome o) { told = o; });
         QTRY_VERIFY_WITH_TIMEOUT(!f.pages->isActivating(),
                                  int(SessionBrowserPages::kLogCatchUpMs) * 3);
+        QCOMPARE(told, TabActivationOutcome::BrowserBehind);
         QVERIFY(f.env.keyEvents->strokes().isEmpty());
         QCOMPARE(f.env.output->lines(),
                  QStringList{"activateTab() the browser window shows another page than its "
@@ -590,8 +711,12 @@ private slots:
         f.windows->front = desktop(kLeftWindow, "Tab 1 - Brave", kLeft);
         const TabAnswer chosen = f.pages->frontWindowTabs(kBrave).tabs.at(2);
         f.windows->front.reset();
-        f.pages->activateTab(TabIdentity{chosen.position, chosen.windowId, chosen.tabId}, kBrave);
+        std::optional<TabActivationOutcome> told;
+        const auto tell = [&told](TabActivationOutcome o) { told = o; };
+        f.pages->activateTab(TabIdentity{chosen.position, chosen.windowId, chosen.tabId}, kBrave,
+                             tell);
         QVERIFY(!f.pages->isActivating());
+        QCOMPARE(told, TabActivationOutcome::BrowserUnavailable);
         QVERIFY(f.env.keyEvents->strokes().isEmpty());
         QCOMPARE(f.env.output->lines(),
                  QStringList{"activateTab() the browser has quit (it has no window any more); "
@@ -600,9 +725,69 @@ private slots:
         // A tab without ids (a position alone) is not guessed at either.
         f.env.output->clear();
         f.windows->front = desktop(kLeftWindow, "Tab 1 - Brave", kLeft);
-        f.pages->activateTab(TabIdentity{3, 0, 0}, kBrave);
+        f.pages->activateTab(TabIdentity{3, 0, 0}, kBrave, tell);
         QVERIFY(f.env.keyEvents->strokes().isEmpty());
         QCOMPARE(f.env.output->lines().size(), 1);
+        QCOMPARE(told, TabActivationOutcome::NotKnown);
+    }
+
+    /// The user goes to another window while the chosen tab waits for the
+    /// log to catch up: the browser is not raised over it, no key is typed,
+    /// and a line and the outcome say why. The focus on this program's own
+    /// window, or never on the browser (the palette was over another
+    /// program), is no such move.
+    void goingElsewhereDuringTheWaitStopsTheChoice_data() {
+        using Active = BrowserWindowSystem::ActiveWindow;
+        QTest::addColumn<Active>("atChoice");
+        QTest::addColumn<Active>("during");
+        QTest::addColumn<bool>("stopped");
+        const Active browser{kLeftWindow, false};
+        const Active otherProgram{0x800003, false};
+        QTest::newRow("to another program") << browser << otherProgram << true;
+        QTest::newRow("to another browser window")
+            << browser << Active{kRightWindow, false} << true;
+        QTest::newRow("to this program's own window") << browser << Active{0x900001, true} << false;
+        QTest::newRow("never on the browser") << otherProgram << Active{0x800005, false} << false;
+    }
+    void goingElsewhereDuringTheWaitStopsTheChoice() {
+        QFETCH(BrowserWindowSystem::ActiveWindow, atChoice);
+        QFETCH(BrowserWindowSystem::ActiveWindow, during);
+        QFETCH(bool, stopped);
+        PagesFixture f;
+        QVERIFY(twoLookalikeWindows().writeTo(f.path));
+        f.windows->front = desktop(kLeftWindow, "Tab 1 - Brave", kLeft);
+        f.windows->others = {desktop(kRightWindow, "Tab 1 - Brave", kRight)};
+        const TabAnswer chosen = f.pages->frontWindowTabs(kBrave).tabs.at(4);
+
+        // A tab switch the log has not caught up with: the choice waits.
+        f.windows->front->title = "Tab 2 - Brave";
+        f.windows->active = atChoice;
+        std::optional<TabActivationOutcome> told;
+        f.pages->activateTab(TabIdentity{chosen.position, chosen.windowId, chosen.tabId}, kBrave,
+                             [&told](TabActivationOutcome o) { told = o; });
+        QTest::qWait(SessionBrowserPages::kLogCatchUpIntervalMs * 4);
+        QVERIFY(f.pages->isActivating());
+        f.windows->active = during;
+        QTest::qWait(SessionBrowserPages::kLogCatchUpIntervalMs * 4);
+        // Then the log catches up.
+        QVERIFY(SessionFileWriter().selectTab(1, 1).appendTo(f.path));
+        QTRY_VERIFY_WITH_TIMEOUT(!f.pages->isActivating(),
+                                 int(SessionBrowserPages::kActivationBoundMs) * 3);
+        if (stopped) {
+            QVERIFY(f.windows->raised.isEmpty());
+            QVERIFY(f.env.keyEvents->strokes().isEmpty());
+            QCOMPARE(
+                f.env.output->lines(),
+                QStringList{
+                    "activateTab() the keyboard focus went to another window; nothing was raised "
+                    "or typed for tab 5"});
+            QCOMPARE(told, TabActivationOutcome::FocusLeft);
+        } else {
+            QCOMPARE(f.windows->raised, QList<std::uint32_t>{kLeftWindow});
+            QVERIFY(!f.env.keyEvents->strokes().isEmpty());
+            QCOMPARE(f.env.keyEvents->strokes().first(),
+                     PagesFixture::strokes({14}, kLeftWindow).first());
+        }
     }
 };
 

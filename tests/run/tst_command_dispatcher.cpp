@@ -173,6 +173,29 @@ private slots:
         QCOMPARE(d.env.browserPages->activatedTabs(), (QList{platform::TabIdentity{3, 5, 55}}));
     }
 
+    /// The palette has closed when a chosen tab does not come forward: a
+    /// notice says why; a tab that came forward shows none.
+    void aTabThatDoesNotComeForwardSaysWhy() {
+        Dispatch d;
+        d.host.active = Browser::Chrome;
+        const Command tab =
+            row(CommandType::Tab, TabCommand{3, QStringLiteral("T"), QStringLiteral("u"), 5, 55});
+        d.dispatcher->run(tab, d.host);
+        QVERIFY(d.notices.notices.isEmpty());
+
+        d.env.browserPages->setActivationOutcome(platform::TabActivationOutcome::TabGone);
+        d.dispatcher->run(tab, d.host);
+        QCOMPARE(d.notices.notices.size(), 1);
+        QCOMPARE(d.notices.notices.first().title, QStringLiteral("Failed to Switch Tabs"));
+        QCOMPARE(d.notices.notices.first().message,
+                 QStringLiteral("The tab has been closed or moved to another window."));
+
+        d.env.browserPages->setActivationOutcome(platform::TabActivationOutcome::FocusLeft);
+        d.dispatcher->run(tab, d.host);
+        QCOMPARE(d.notices.notices.size(), 2);
+        QVERIFY(d.notices.notices.last().message.contains(QStringLiteral("another window")));
+    }
+
     void bookmarkRowUsesTheBookmarkBrowser() {
         Dispatch d;
         d.host.active = Browser::Chrome;
