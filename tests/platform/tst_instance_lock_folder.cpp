@@ -2,6 +2,7 @@
 // (the session's runtime folder, or else a folder of the program's own),
 // never in one that other users share or could have made.
 
+#include "fixtures/TestHelpers.h"
 #include "platform/linux/InstanceLock.h"
 
 #include <QDir>
@@ -12,17 +13,7 @@
 #include <unistd.h>
 
 using corvane::platform::linux_impl::InstanceLock;
-
-namespace {
-
-/// The permission bits of the folder at `path`; -1 when it is missing.
-int modeOf(const QString& path) {
-    struct stat facts {};
-    return ::stat(QFile::encodeName(path).constData(), &facts) == 0 ? int(facts.st_mode & 07777)
-                                                                    : -1;
-}
-
-} // namespace
+using corvane::testing::modeOf;
 
 class InstanceLockFolderTest : public QObject {
     Q_OBJECT

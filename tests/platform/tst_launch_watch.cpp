@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -142,33 +143,12 @@ void checkNothingIsKept(const Chatter& chatter) {
     QCOMPARE(errorFiles(), QStringList());
 }
 
-/// Run as a program of its own (`quittingDuringTheWatchKeepsNothing`):
-/// starts `program` under a long watch and quits while it is watched, once
-/// the program has written.
-int launchAndQuit(int argc, char** argv) {
+/// Run as a program of its own: starts `program` (the second argument) under
+/// a long watch and calls `watched` once, when the program has written and
+/// is watched still.
+int launchUnderTheWatch(int argc, char** argv, const std::function<void()>& watched) {
     QCoreApplication app(argc, argv);
     const QString program = QString::fromLocal8Bit(argv[2]);
-    const QString beats = QFileInfo(program).absolutePath() + "/beats";
-    if (!LaunchWatch::start(
-            {program}, QStringLiteral("Chatter"), [](const LaunchFailure&) {},
-            std::chrono::minutes(10)))
-        return 2;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &app, [&beats] {
-        if (fileContents(beats).trimmed().toInt() >= 3 && LaunchWatch::watching() == 1)
-            QCoreApplication::quit();
-    });
-    poll.start(10);
-    return app.exec();
-}
-
-/// Run as a program of its own (`killedDuringTheWatchTheProgramLivesOn`):
-/// starts `program` under a long watch and, once the program has written,
-/// says so by making the file `ready`, then waits to be killed.
-int launchAndWait(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    const QString program = QString::fromLocal8Bit(argv[2]);
-    const QString ready = QString::fromLocal8Bit(argv[3]);
     const QString beats = QFileInfo(program).absolutePath() + "/beats";
     if (!LaunchWatch::start(
             {program}, QStringLiteral("Chatter"), [](const LaunchFailure&) {},
@@ -177,12 +157,24 @@ int launchAndWait(int argc, char** argv) {
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &app, [&] {
         if (fileContents(beats).trimmed().toInt() >= 3 && LaunchWatch::watching() == 1) {
-            writeFile(ready, "watching\n");
             poll.stop();
+            watched();
         }
     });
     poll.start(10);
     return app.exec();
+}
+
+/// `quittingDuringTheWatchKeepsNothing`: quits while the program is watched.
+int launchAndQuit(int argc, char** argv) {
+    return launchUnderTheWatch(argc, argv, [] { QCoreApplication::quit(); });
+}
+
+/// `killedDuringTheWatchTheProgramLivesOn`: says that the program is watched
+/// by making the file `ready` (the third argument), then waits to be killed.
+int launchAndWait(int argc, char** argv) {
+    const QString ready = QString::fromLocal8Bit(argv[3]);
+    return launchUnderTheWatch(argc, argv, [ready] { writeFile(ready, "watching\n"); });
 }
 
 /// Run as the started program (`startedProgramGetsNoDescriptorAbove2`):

@@ -2,6 +2,7 @@
 // user: made 0700, closed to others when they could enter, and never reached
 // through a symbolic link at their name, whose target is left as it was.
 
+#include "fixtures/TestHelpers.h"
 #include "platform/Paths.h"
 
 #include <QDir>
@@ -12,17 +13,8 @@
 #include <unistd.h>
 
 using corvane::platform::Paths;
-
-namespace {
-
-/// The permission bits of what `path` names, not followed; -1 when missing.
-int modeOf(const QString& path) {
-    struct stat facts {};
-    return ::lstat(QFile::encodeName(path).constData(), &facts) == 0 ? int(facts.st_mode & 07777)
-                                                                     : -1;
-}
-
-} // namespace
+using corvane::testing::Links;
+using corvane::testing::modeOf;
 
 class PrivateFoldersTest : public QObject {
     Q_OBJECT
@@ -93,7 +85,7 @@ private slots:
                 QVERIFY2(error.contains(problem) && error.contains(own), qPrintable(error));
         }
         const bool isLink = layout.contains(u"link");
-        QCOMPARE(modeOf(isLink ? target : own), modeAfter);
+        QCOMPARE(modeOf(isLink ? target : own, Links::NotFollowed), modeAfter);
         if (isLink) {
             QVERIFY(QFileInfo(own).isSymLink());
             if (modeAfter > 0)
@@ -112,7 +104,7 @@ private slots:
         QString error;
         QVERIFY(!Paths::ensurePrivateDirectory(own, uint(::geteuid()) + 1, &error));
         QVERIFY2(error.contains(QStringLiteral("belongs to another user")), qPrintable(error));
-        QCOMPARE(modeOf(own), 0755);
+        QCOMPARE(modeOf(own, Links::NotFollowed), 0755);
     }
 };
 

@@ -80,6 +80,61 @@ bool startChild(QProcess& child, const QStringList& arguments, const QByteArray&
     return child.waitForStarted() && readLineFrom(child) == firstLine;
 }
 
+/// The program killed again and again at random moments while it saves
+/// beside an outside writer.
+struct KilledRuns {
+    QString outsideMode; // how the outside writer writes (see runOutsideWriter)
+    QString childMode;   // how the program saves: "--store-writer" or "--store-poster"
+    int kills = 0;
+    int shortestMs = 0; // each run lasts this long, and up to `spreadMs` more
+    int spreadMs = 0;
+};
+
+/// Puts "{}" at `path`, starts an outside writer on it, and meanwhile starts
+/// and kills the program `run.kills` times; each start saves keys of its own
+/// numbered from its own 100,000. How many keys the outside writer wrote, or
+/// -1 when a child did not start, end or say so.
+int killWhileBothWrite(const QString& path, const KilledRuns& run) {
+    {
+        QFile first(path);
+        if (!first.open(QIODevice::WriteOnly) || first.write("{}") != 2)
+            return -1;
+    }
+    QProcess outside;
+    if (!startChild(outside, {QStringLiteral("--outside-writer"), run.outsideMode, path},
+                    "started"))
+        return -1;
+    for (int kill = 0; kill < run.kills; ++kill) {
+        QProcess program;
+        if (!startChild(program, {run.childMode, path, QString::number(kill * 100000)}, "started"))
+            return -1;
+        QThread::msleep(run.shortestMs + QRandomGenerator::global()->bounded(run.spreadMs));
+        ::kill(pid_t(program.processId()), SIGKILL);
+        if (!program.waitForFinished(60000))
+            return -1;
+    }
+    return stopOutsideWriter(outside);
+}
+
+/// The keys "<side>.<first>" to "<side>.<last>" that `file` lacks.
+QStringList keysMissing(const QJsonObject& file, const QString& side, int first, int last) {
+    QStringList missing;
+    for (int n = first; n <= last; ++n) {
+        const QString key = side + QLatin1Char('.') + QString::number(n);
+        if (!file.contains(key))
+            missing.append(key);
+    }
+    return missing;
+}
+
+/// The rows of a test run on a file system that can swap two files and on
+/// one that cannot (column "swaps").
+void addSwapRows() {
+    QTest::addColumn<bool>("swaps");
+    QTest::newRow("swap") << true;
+    QTest::newRow("no swap") << false;
+}
+
 /// The store on a file of its own, with one value of its own saved.
 struct StoreOnFile {
     QTemporaryDir folder;
@@ -142,12 +197,8 @@ private slots:
                  qPrintable(output->lines().join(u'\n')));
         store.refresh();
         const QJsonObject final = objectOf(bytesAt(path));
-        int theirsLost = 0;
-        for (int n = 1; n <= theirs; ++n)
-            theirsLost += !final.contains(QStringLiteral("theirs.%1").arg(n));
-        int oursLost = 0;
-        for (int n = 1; n <= kRounds; ++n)
-            oursLost += !final.contains(QStringLiteral("mine.%1").arg(n));
+        const int theirsLost = int(keysMissing(final, QStringLiteral("theirs"), 1, theirs).size());
+        const int oursLost = int(keysMissing(final, QStringLiteral("mine"), 1, kRounds).size());
         const QStringList copies =
             QDir(folder.path()).entryList({QStringLiteral("synced-values.broken-*")}, QDir::Files);
         const QString counts = QStringLiteral("%1: %2 of %3 outside keys lost, %4 of %5 own keys "
@@ -172,11 +223,7 @@ private slots:
                 QCOMPARE(store.string(key), final.value(key).toString());
     }
 
-    void aWriterStalledBetweenItsReadAndItsWriteUndoesNothingOfOurs_data() {
-        QTest::addColumn<bool>("swaps");
-        QTest::newRow("swap") << true;
-        QTest::newRow("no swap") << false;
-    }
+    void aWriterStalledBetweenItsReadAndItsWriteUndoesNothingOfOurs_data() { addSwapRows(); }
     // The other writer reads the file and is stopped there (a loaded machine,
     // a suspended process) while the store saves values of its own for a
     // while; then it rewrites the file in place from its old read. What it
@@ -206,10 +253,7 @@ private slots:
 
         store.refresh(); // sees the rewrite, and writes back what it undid
         const QJsonObject final = objectOf(bytesAt(path));
-        QStringList lost;
-        for (int n = 0; n <= saved; ++n)
-            if (!final.contains(QStringLiteral("mine.%1").arg(n)))
-                lost.append(QStringLiteral("mine.%1").arg(n));
+        const QStringList lost = keysMissing(final, QStringLiteral("mine"), 0, saved);
         QVERIFY2(lost.isEmpty(),
                  qPrintable(QStringLiteral("%1 of %2 own keys lost: %3; %4")
                                 .arg(lost.size())
@@ -220,11 +264,7 @@ private slots:
         QVERIFY(!store.hasUnwrittenChange(QStringLiteral("mine.1")));
     }
 
-    void aWriterThatKeepsUndoingOursDoesNotKeepTheStoreBusy_data() {
-        QTest::addColumn<bool>("swaps");
-        QTest::newRow("swap") << true;
-        QTest::newRow("no swap") << false;
-    }
+    void aWriterThatKeepsUndoingOursDoesNotKeepTheStoreBusy_data() { addSwapRows(); }
     // Another writer keeps putting back a copy of its own that lacks our
     // values, with no pause. Every read of its copy finds the file behind,
     // yet a save gives up after its tries and leaves the rest to its retry,
@@ -251,10 +291,8 @@ private slots:
 
         const auto holdsAll = [&] {
             const QJsonObject file = objectOf(bytesAt(path));
-            for (int n = 0; n <= kSaves; ++n)
-                if (!file.contains(QStringLiteral("mine.%1").arg(n)))
-                    return false;
-            return file.contains(QStringLiteral("theirs.%1").arg(theirs));
+            return keysMissing(file, QStringLiteral("mine"), 0, kSaves).isEmpty() &&
+                   file.contains(QStringLiteral("theirs.%1").arg(theirs));
         };
         QTRY_VERIFY2_WITH_TIMEOUT(holdsAll(), qPrintable(output->lines().join(u'\n')), 60000);
         store.waitForWorker();
@@ -269,26 +307,11 @@ private slots:
     void aKilledWriterLosesNothingOfTheOtherSide() {
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("synced-values.json"));
-        {
-            QFile first(path);
-            QVERIFY(first.open(QIODevice::WriteOnly) && first.write("{}") == 2);
-        }
-        QProcess outside;
-        QVERIFY(startChild(outside,
-                           {QStringLiteral("--outside-writer"), QStringLiteral("replace"), path},
-                           "started"));
-
-        constexpr int kKills = 12;
-        for (int kill = 0; kill < kKills; ++kill) {
-            QProcess program;
-            QVERIFY(startChild(
-                program, {QStringLiteral("--store-writer"), path, QString::number(kill * 100000)},
-                "started"));
-            QThread::msleep(20 + QRandomGenerator::global()->bounded(60));
-            ::kill(pid_t(program.processId()), SIGKILL);
-            QVERIFY(program.waitForFinished(60000));
-        }
-        const int theirs = stopOutsideWriter(outside);
+        const int theirs = killWhileBothWrite(path, {.outsideMode = QStringLiteral("replace"),
+                                                     .childMode = QStringLiteral("--store-writer"),
+                                                     .kills = 12,
+                                                     .shortestMs = 20,
+                                                     .spreadMs = 60});
         QVERIFY(theirs >= 0);
 
         // The next start.
@@ -297,14 +320,14 @@ private slots:
         store.waitForWorker();
         QVERIFY(store.setString(QStringLiteral("last"), QStringLiteral("last")));
         const QJsonObject final = objectOf(bytesAt(path));
-        int theirsLost = 0;
-        for (int n = 1; n <= theirs; ++n)
-            theirsLost += !final.contains(QStringLiteral("theirs.%1").arg(n));
-        QVERIFY2(theirsLost == 0, qPrintable(QStringLiteral("%1 of %2 outside keys lost; %3")
-                                                 .arg(theirsLost)
-                                                 .arg(theirs)
-                                                 .arg(output->lines().join(u'\n'))));
-        // Every leftover was merged, and then removed.
+        const QStringList lost = keysMissing(final, QStringLiteral("theirs"), 1, theirs);
+        QVERIFY2(lost.isEmpty(), qPrintable(QStringLiteral("%1 of %2 outside keys lost; %3")
+                                                .arg(lost.size())
+                                                .arg(theirs)
+                                                .arg(output->lines().join(u'\n'))));
+        // No leftover is unclaimed: the start merged each one and has removed
+        // it, or holds it (locked, so not listed) until the file holds what it
+        // adds.
         QCOMPARE(AtomicFile::leftovers(path), QStringList());
     }
 
@@ -316,25 +339,11 @@ private slots:
     void aProgramKilledBesideAPlainSyncToolLosesNothingOfIt() {
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("synced-values.json"));
-        {
-            QFile first(path);
-            QVERIFY(first.open(QIODevice::WriteOnly) && first.write("{}") == 2);
-        }
-        QProcess outside;
-        QVERIFY(startChild(outside,
-                           {QStringLiteral("--outside-writer"), QStringLiteral("rename"), path},
-                           "started"));
-        constexpr int kKills = 40;
-        for (int kill = 0; kill < kKills; ++kill) {
-            QProcess program;
-            QVERIFY(startChild(
-                program, {QStringLiteral("--store-poster"), path, QString::number(kill * 100000)},
-                "started"));
-            QThread::msleep(10 + QRandomGenerator::global()->bounded(140));
-            ::kill(pid_t(program.processId()), SIGKILL);
-            QVERIFY(program.waitForFinished(60000));
-        }
-        const int theirs = stopOutsideWriter(outside);
+        const int theirs = killWhileBothWrite(path, {.outsideMode = QStringLiteral("rename"),
+                                                     .childMode = QStringLiteral("--store-poster"),
+                                                     .kills = 40,
+                                                     .shortestMs = 10,
+                                                     .spreadMs = 140});
         QVERIFY(theirs > 0);
         const QDir dir(folder.path());
         const auto beside = [&dir] {
@@ -350,10 +359,7 @@ private slots:
         QVERIFY(store.setString(QStringLiteral("last"), QStringLiteral("last")));
         store.waitForWorker();
         const QJsonObject final = objectOf(bytesAt(path));
-        QStringList lost;
-        for (int n = 1; n <= theirs; ++n)
-            if (!final.contains(QStringLiteral("theirs.%1").arg(n)))
-                lost.append(QString::number(n));
+        const QStringList lost = keysMissing(final, QStringLiteral("theirs"), 1, theirs);
         const QString counts = QStringLiteral("%1 of %2 outside keys lost (%3); %4 files left "
                                               "beside the file before the start")
                                    .arg(lost.size())

@@ -10,8 +10,6 @@
 #include "fixtures/TestHelpers.h"
 #include "platform/linux/DBusApplication.h"
 
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDir>
 #include <QGuiApplication>
 #include <QProcess>
@@ -22,19 +20,19 @@
 #include <memory>
 #include <xcb/xcb.h>
 
+using corvane::fixtures::busNameOwner;
 using corvane::fixtures::DesktopSession;
 using corvane::platform::linux_impl::DBusApplication;
 using corvane::testing::LoopbackHttpServer;
-using corvane::testing::writeFile;
 namespace desktop = corvane::fixtures;
 
 namespace {
 
-constexpr std::uint32_t kTab = 0xff09;
-constexpr std::uint32_t kSpace = 0x20;
-constexpr std::uint32_t kShift = 0xffe1;
 using desktop::keysym::kEscape;
 using desktop::keysym::kReturn;
+using desktop::keysym::kShift;
+using desktop::keysym::kSpace;
+using desktop::keysym::kTab;
 
 const QString kSearchTitle = QStringLiteral("Install Search Command?");
 const QString kScriptTitle = QStringLiteral("Install Script Command?");
@@ -95,12 +93,6 @@ class InstallOfferDesktopTest : public QObject {
     QString syncedValues() const {
         return QString::fromUtf8(corvane::testing::fileContents(
             home_ + QStringLiteral("/.local/share/Corvane/synced-values.json")));
-    }
-
-    qint64 busNameOwner() const {
-        const QDBusReply<uint> pid =
-            QDBusConnection::sessionBus().interface()->servicePid(DBusApplication::serviceName());
-        return pid.isValid() ? qint64(pid.value()) : 0;
     }
 
     /// Serves a new command file of `type` under a name of its own, and sends
@@ -164,13 +156,7 @@ private slots:
         QVERIFY(root_.isValid());
         QVERIFY(server_.isListening());
         home_ = root_.filePath(QStringLiteral("home"));
-        QVERIFY(writeFile(home_ + QStringLiteral("/.config/Corvane/defaults.plist"),
-                          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                          "<plist version=\"1.0\"><dict>\n"
-                          "<key>KeyboardShortcuts_activateCorvane</key>"
-                          "<string>Ctrl+Alt+K</string>\n"
-                          "<key>isFirstLaunch</key><false/>\n"
-                          "</dict></plist>\n"));
+        QVERIFY(desktop::writeQuietDefaults(home_));
         QProcessEnvironment env = desktop::environmentWithHome(home_);
         env.insert(QStringLiteral("BROWSER"), QStringLiteral("false"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));

@@ -10,7 +10,6 @@
 #include "platform/linux/DBusApplication.h"
 
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusVariant>
 #include <QDir>
 #include <QFile>
@@ -25,17 +24,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using corvane::fixtures::busNameOwner;
 using corvane::platform::linux_impl::DBusApplication;
 using corvane::testing::LoopbackHttpServer;
 using corvane::testing::writeFile;
 
 namespace {
-
-qint64 busNameOwner() {
-    const QDBusReply<uint> pid =
-        QDBusConnection::sessionBus().interface()->servicePid(DBusApplication::serviceName());
-    return pid.isValid() ? qint64(pid.value()) : 0;
-}
 
 /// "IsEnabled" of the desktop's accessibility bus, or none when the bus does
 /// not answer.
@@ -73,6 +67,16 @@ class LinkWindowsDesktopTest : public QObject {
     QProcess corvane_;
     qint64 corvanePid_ = 0;
     LoopbackHttpServer server_;
+
+    /// Shows the palette over the bus, as the activation shortcut does: its
+    /// window once it holds the keyboard; 0 when it does not come to.
+    uint32_t activatedPalette() const {
+        const QDBusMessage activate = corvane::fixtures::callRunningProgram(
+            DBusApplication::scriptingInterface(), QStringLiteral("Activate"));
+        if (activate.type() != QDBusMessage::ReplyMessage)
+            return 0;
+        return corvane::fixtures::waitForFocusedWindow(corvanePid_, QStringLiteral("Corvane"));
+    }
 
     /// The palette's window, when it is on screen; 0: none.
     uint32_t shownPalette() const { return shownWindow(QStringLiteral("Corvane")); }
@@ -139,13 +143,7 @@ private slots:
                           "Exec=" +
                               stub.toUtf8() +
                               " %U\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n"));
-        QVERIFY(writeFile(home_ + QStringLiteral("/.config/Corvane/defaults.plist"),
-                          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                          "<plist version=\"1.0\"><dict>\n"
-                          "<key>KeyboardShortcuts_activateCorvane</key>"
-                          "<string>Ctrl+Alt+K</string>\n"
-                          "<key>isFirstLaunch</key><false/>\n"
-                          "</dict></plist>\n"));
+        QVERIFY(corvane::fixtures::writeQuietDefaults(home_));
         // A search command whose keyword, typed into the palette, opens a page
         // in the stub browser: what shows that every key reached the palette.
         const QJsonArray searches{QJsonObject{
@@ -183,19 +181,13 @@ private slots:
         array.body = "[{\"name\":\"One\"},{\"name\":\"Two\"}]";
         server_.serve(QStringLiteral("/array.json"), array);
 
-        const QDBusMessage activate = corvane::fixtures::callRunningProgram(
-            DBusApplication::scriptingInterface(), QStringLiteral("Activate"));
-        QCOMPARE(activate.type(), QDBusMessage::ReplyMessage);
-        const uint32_t palette =
-            corvane::fixtures::waitForFocusedWindow(corvanePid_, QStringLiteral("Corvane"));
+        const uint32_t palette = activatedPalette();
         QVERIFY(palette);
         corvane::fixtures::typeText(QStringLiteral("ty"));
 
-        const QDBusMessage open = corvane::fixtures::callRunningProgram(
-            QStringLiteral("org.freedesktop.Application"), QStringLiteral("Open"),
-            {QStringList{QStringLiteral("cv://install?type=search&url=") +
-                         server_.url(QStringLiteral("/array.json"))},
-             QVariantMap()});
+        const QDBusMessage open = corvane::fixtures::openInRunningProgram(
+            QStringLiteral("cv://install?type=search&url=") +
+            server_.url(QStringLiteral("/array.json")));
         QCOMPARE(open.type(), QDBusMessage::ReplyMessage);
         uint32_t alert = 0;
         QTRY_VERIFY_WITH_TIMEOUT((alert = shownWindow(QStringLiteral("Failed to Decode"))) != 0,
@@ -237,17 +229,15 @@ private slots:
         QCOMPARE(shownSettingsWindow(), 0u);
         const QString before = writtenSettings();
 
-        const QDBusMessage open = corvane::fixtures::callRunningProgram(
-            QStringLiteral("org.freedesktop.Application"), QStringLiteral("Open"),
-            {QStringList{QStringLiteral("cv://settings")}, QVariantMap()});
+        const QDBusMessage open =
+            corvane::fixtures::openInRunningProgram(QStringLiteral("cv://settings"));
         QCOMPARE(open.type(), QDBusMessage::ReplyMessage);
         uint32_t settings = 0;
         QTRY_VERIFY_WITH_TIMEOUT((settings = shownSettingsWindow()) != 0, 15000);
 
-        constexpr uint32_t kTab = 0xff09;
         constexpr int kRounds = 5;
         for (int i = 0; i < kRounds; ++i) {
-            corvane::fixtures::sendKeyStroke(kTab);
+            corvane::fixtures::sendKeyStroke(corvane::fixtures::keysym::kTab);
             corvane::fixtures::sendKeyStroke(corvane::fixtures::keysym::kSpace);
         }
         QTRY_COMPARE_WITH_TIMEOUT(editor.keys.size(), 2 * kRounds, 15000);
@@ -279,11 +269,7 @@ private slots:
         KeyRecorder editor;
         QVERIFY(showEditor(editor));
         const uint32_t editorWindow = uint32_t(editor.winId());
-        const QDBusMessage activate = corvane::fixtures::callRunningProgram(
-            DBusApplication::scriptingInterface(), QStringLiteral("Activate"));
-        QCOMPARE(activate.type(), QDBusMessage::ReplyMessage);
-        const uint32_t used =
-            corvane::fixtures::waitForFocusedWindow(corvanePid_, QStringLiteral("Corvane"));
+        const uint32_t used = activatedPalette();
         QVERIFY(used);
         corvane::fixtures::sendKeyStroke(corvane::fixtures::keysym::kEscape);
         QVERIFY(corvane::fixtures::waitForViewable(used, false));
@@ -291,15 +277,13 @@ private slots:
         QVERIFY(editor.keys.isEmpty());
         corvane::fixtures::forgetUserTime(editorWindow);
 
-        const QDBusMessage open = corvane::fixtures::callRunningProgram(
-            QStringLiteral("org.freedesktop.Application"), QStringLiteral("Open"),
-            {QStringList{QStringLiteral("cv://tabs")}, QVariantMap()});
+        const QDBusMessage open =
+            corvane::fixtures::openInRunningProgram(QStringLiteral("cv://tabs"));
         QCOMPARE(open.type(), QDBusMessage::ReplyMessage);
         uint32_t palette = 0;
         QTRY_VERIFY_WITH_TIMEOUT((palette = shownPalette()) != 0, 15000);
 
-        constexpr uint32_t kTab = 0xff09;
-        corvane::fixtures::sendKeyStroke(kTab);
+        corvane::fixtures::sendKeyStroke(corvane::fixtures::keysym::kTab);
         corvane::fixtures::sendKeyStroke(corvane::fixtures::keysym::kSpace);
         corvane::fixtures::typeText(QStringLiteral("abc"));
         corvane::fixtures::sendKeyStroke(corvane::fixtures::keysym::kReturn);
@@ -340,18 +324,13 @@ private slots:
     void tabsLinkLeavesTheTypingInThePalette() {
         const qsizetype runsBefore =
             browserArguments().count(QStringLiteral("https://typed.example/"));
-        const QDBusMessage activate = corvane::fixtures::callRunningProgram(
-            DBusApplication::scriptingInterface(), QStringLiteral("Activate"));
-        QCOMPARE(activate.type(), QDBusMessage::ReplyMessage);
-        const uint32_t palette =
-            corvane::fixtures::waitForFocusedWindow(corvanePid_, QStringLiteral("Corvane"));
+        const uint32_t palette = activatedPalette();
         QVERIFY(palette);
         corvane::fixtures::typeText(QStringLiteral("ty"));
 
         // The reply comes once the program has handled the link.
-        const QDBusMessage open = corvane::fixtures::callRunningProgram(
-            QStringLiteral("org.freedesktop.Application"), QStringLiteral("Open"),
-            {QStringList{QStringLiteral("cv://tabs")}, QVariantMap()});
+        const QDBusMessage open =
+            corvane::fixtures::openInRunningProgram(QStringLiteral("cv://tabs"));
         QCOMPARE(open.type(), QDBusMessage::ReplyMessage);
         QVERIFY(corvane::fixtures::hasInputFocus(palette));
 

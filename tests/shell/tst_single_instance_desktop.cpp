@@ -18,7 +18,6 @@
 
 #include <QApplication>
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusServiceWatcher>
 #include <QDir>
 #include <QDirIterator>
@@ -40,21 +39,16 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+using corvane::fixtures::busNameOwner;
 using corvane::platform::linux_impl::DBusApplication;
 using corvane::platform::linux_impl::X11Windows;
 using corvane::testing::fileContents;
+using corvane::testing::modeOf;
 using corvane::testing::writeFile;
 
 namespace {
 
 const QString kLockName = QStringLiteral("io.corvane.Corvane.lock");
-
-/// The process that owns the program's bus name on the test's bus; 0: none.
-qint64 busNameOwner() {
-    const QDBusReply<uint> pid =
-        QDBusConnection::sessionBus().interface()->servicePid(DBusApplication::serviceName());
-    return pid.isValid() ? qint64(pid.value()) : 0;
-}
 
 /// Whether a managed window of process `pid` whose title ends with `suffix`
 /// is on screen.
@@ -139,13 +133,6 @@ QStringList filesIn(const QString& path) {
     while (inside.hasNext())
         found << QDir(path).relativeFilePath(inside.next());
     return found;
-}
-
-/// The permission bits of the folder at `path`, followed; -1 when missing.
-int modeOf(const QString& path) {
-    struct stat facts {};
-    return ::stat(QFile::encodeName(path).constData(), &facts) == 0 ? int(facts.st_mode & 07777)
-                                                                    : -1;
 }
 
 } // namespace
@@ -262,13 +249,7 @@ private slots:
         home_ = root_.filePath(QStringLiteral("home"));
         // A recorded activation shortcut and no first launch: the program
         // starts without any window of its own.
-        QVERIFY(writeFile(home_ + QStringLiteral("/.config/Corvane/defaults.plist"),
-                          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                          "<plist version=\"1.0\"><dict>\n"
-                          "<key>KeyboardShortcuts_activateCorvane</key>"
-                          "<string>Ctrl+Alt+K</string>\n"
-                          "<key>isFirstLaunch</key><false/>\n"
-                          "</dict></plist>\n"));
+        QVERIFY(corvane::fixtures::writeQuietDefaults(home_));
         QCOMPARE(busNameOwner(), 0);
     }
 

@@ -7,10 +7,7 @@
 
 #include "fixtures/DesktopSession.h"
 #include "fixtures/TestHelpers.h"
-#include "platform/linux/DBusApplication.h"
 
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -22,18 +19,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-using corvane::platform::linux_impl::DBusApplication;
+using corvane::fixtures::busNameOwner;
 using corvane::testing::fileContents;
 using corvane::testing::writeFile;
 
 namespace {
-
-/// The process that owns the program's bus name on the test's bus; 0: none.
-qint64 busNameOwner() {
-    const QDBusReply<uint> pid =
-        QDBusConnection::sessionBus().interface()->servicePid(DBusApplication::serviceName());
-    return pid.isValid() ? qint64(pid.value()) : 0;
-}
 
 /// The text of the symbolic link at `path`, as it is.
 QString linkText(const QString& path) {
@@ -99,13 +89,7 @@ private slots:
                           "Exec=" +
                               browser.program().toUtf8() +
                               " %U\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n"));
-        QVERIFY(writeFile(home + QStringLiteral("/.config/Corvane/defaults.plist"),
-                          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                          "<plist version=\"1.0\"><dict>\n"
-                          "<key>KeyboardShortcuts_activateCorvane</key>"
-                          "<string>Ctrl+Alt+K</string>\n"
-                          "<key>isFirstLaunch</key><false/>\n"
-                          "</dict></plist>\n"));
+        QVERIFY(corvane::fixtures::writeQuietDefaults(home));
 
         // A descriptor the program's parent leaves open to it without
         // close-on-exec, as a careless launcher does.
@@ -127,10 +111,8 @@ private slots:
         const qint64 pid = corvane.processId();
         QTRY_COMPARE_WITH_TIMEOUT(busNameOwner(), pid, 30000);
 
-        const QDBusMessage open = corvane::fixtures::callRunningProgram(
-            QStringLiteral("org.freedesktop.Application"), QStringLiteral("Open"),
-            {QStringList{QStringLiteral("cv://open?app=com.google.Chrome&url=https://x.example/")},
-             QVariantMap()});
+        const QDBusMessage open = corvane::fixtures::openInRunningProgram(
+            QStringLiteral("cv://open?app=com.google.Chrome&url=https://x.example/"));
         QCOMPARE(open.type(), QDBusMessage::ReplyMessage);
         // The browser has written; the program watches it for seconds yet.
         QTRY_VERIFY_WITH_TIMEOUT(browser.beats() >= 3, 15000);

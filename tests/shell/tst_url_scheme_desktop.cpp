@@ -15,8 +15,6 @@
 #include "fixtures/TestHelpers.h"
 #include "platform/linux/DBusApplication.h"
 
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -34,6 +32,7 @@ using corvane::fixtures::DesktopSession;
 using corvane::platform::linux_impl::DBusApplication;
 using corvane::testing::LoopbackHttpServer;
 
+using corvane::fixtures::busNameOwner;
 using corvane::testing::writeFile;
 
 namespace {
@@ -119,13 +118,6 @@ class UrlSchemeDesktopTest : public QObject {
         return corvane::fixtures::viewableWindowTitles(corvanePid_);
     }
 
-    /// The process that owns the program's bus name.
-    qint64 busNameOwner() const {
-        const QDBusReply<uint> pid =
-            QDBusConnection::sessionBus().interface()->servicePid(DBusApplication::serviceName());
-        return pid.isValid() ? qint64(pid.value()) : 0;
-    }
-
     QString syncedValues() const {
         return fileText(home_ + QStringLiteral("/.local/share/Corvane/synced-values.json"));
     }
@@ -191,15 +183,7 @@ private slots:
 
         // A recorded activation shortcut and no first launch: no window of the
         // program is up before a link asks for one.
-        QVERIFY(writeFile(home_ + QStringLiteral("/.config/Corvane/defaults.plist"),
-                          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                          "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
-                          "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-                          "<plist version=\"1.0\"><dict>\n"
-                          "<key>KeyboardShortcuts_activateCorvane</key>"
-                          "<string>Ctrl+Alt+K</string>\n"
-                          "<key>isFirstLaunch</key><false/>\n"
-                          "</dict></plist>\n"));
+        QVERIFY(corvane::fixtures::writeQuietDefaults(home_));
 
         // A search command of the user's whose keyword, typed into the
         // palette, opens a page in the stub browser: what shows that typing
@@ -328,9 +312,7 @@ private slots:
         const QString link = QStringLiteral("cv://install?type=search&url=") +
                              server_.url(QStringLiteral("/array.json"));
         for (int i = 0; i < 3; ++i) {
-            const QDBusMessage open = corvane::fixtures::callRunningProgram(
-                QStringLiteral("org.freedesktop.Application"), QStringLiteral("Open"),
-                {QStringList{link}, QVariantMap()});
+            const QDBusMessage open = corvane::fixtures::openInRunningProgram(link);
             QCOMPARE(open.type(), QDBusMessage::ReplyMessage);
         }
         QTRY_COMPARE_WITH_TIMEOUT(server_.requests(QStringLiteral("/array.json")), 3, 15000);
