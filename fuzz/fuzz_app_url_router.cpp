@@ -138,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Effects effects;
     AppURLRouter::Actions actions;
     actions.showSettingsWindow = [&effects](AppURLRouter::Origin) { ++effects.settings; };
-    actions.showTabSearch = [&effects] { ++effects.tabs; };
+    actions.showTabSearch = [&effects](AppURLRouter::Origin) { ++effects.tabs; };
     actions.installCommand = [&effects](InstallType, const UrlComponents& url) {
         effects.installs.append(url);
     };
