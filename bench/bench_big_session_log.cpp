@@ -284,33 +284,10 @@ void runReturn(benchmark::State& state, bool bigLog) {
             [&connections](const QString&, const QString& url) {
                 return HistoryPageTitles(connections).titleFor(Browser::Chrome, url);
             });
-        // The list the tab was chosen from, read off the main thread as the
-        // palette does.
-        std::atomic<bool> listed = false;
-        platform::FrontWindowTabs tabs;
-        std::unique_ptr<QThread> reader(QThread::create([&] {
-            tabs = pages.frontWindowTabs(kChromeId);
-            listed = true;
-        }));
-        reader->start();
-        while (!listed)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        reader->wait();
-        if (tabs.tabs.size() < 5) {
-            state.SkipWithError("the tabs were not listed");
+        if (!timeReturn(state, pages, env, longest)) {
+            state.SkipWithError("the tab was not listed, or no key was typed");
             return;
         }
-        const platform::TabAnswer chosen = tabs.tabs.at(4);
-        state.ResumeTiming();
-        const double ms = longestBlockMs(
-            [&] {
-                pages.activateTab({chosen.position, chosen.windowId, chosen.tabId}, kChromeId);
-            },
-            [&] { return !pages.isActivating(); });
-        longest = std::max(longest, ms);
-        state.PauseTiming();
-        if (env.keyEvents->strokes().isEmpty())
-            state.SkipWithError("no key was typed");
         writeLog(logPath, bigLog ? kBigLogTabs : kUntitledTabs, bigLog); // undo the append
         state.ResumeTiming();
     }
