@@ -24,32 +24,36 @@ QString privateSubfolder(const QString& root) {
     return Paths::ensurePrivateDirectory(path) ? path : QString();
 }
 
-/// A folder opened without following a link at its name, to look at and
-/// change the very folder that was looked at (not one swapped in for it).
-class PrivateFolder {
+/// A folder of the program's own, opened once so that what is looked at and
+/// changed is the very folder that was opened, not one swapped in for it at
+/// its name. A link at the name is followed: a dotfile manager or a sync
+/// folder puts one there on purpose, and what decides is the folder it leads
+/// to, not the name.
+class OwnFolder {
 public:
-    /// The folder at `name`; nothing, with errno set, when the name holds a
-    /// link (ELOOP), something else (ENOTDIR) or cannot be opened.
-    static std::optional<PrivateFolder> open(const QByteArray& name) {
-        int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    /// The folder at `name`; nothing, with errno set, when nothing is there
+    /// (ENOENT, also for a link that leads nowhere), something else is
+    /// (ENOTDIR) or it cannot be opened.
+    static std::optional<OwnFolder> open(const QByteArray& name) {
+        int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         // A folder of the user's that even they may not read is still theirs
         // to change.
         if (fd < 0 && errno == EACCES)
-            fd = ::open(name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            fd = ::open(name.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0)
             return std::nullopt;
-        PrivateFolder folder(fd);
+        OwnFolder folder(fd);
         if (::fstat(fd, &folder.facts) != 0)
             return std::nullopt;
         return folder;
     }
-    PrivateFolder(PrivateFolder&& other) noexcept
+    OwnFolder(OwnFolder&& other) noexcept
         : facts(other.facts)
         , fd_(std::exchange(other.fd_, -1)) {}
-    PrivateFolder(const PrivateFolder&) = delete;
-    PrivateFolder& operator=(const PrivateFolder&) = delete;
-    PrivateFolder& operator=(PrivateFolder&&) = delete;
-    ~PrivateFolder() {
+    OwnFolder(const OwnFolder&) = delete;
+    OwnFolder& operator=(const OwnFolder&) = delete;
+    OwnFolder& operator=(OwnFolder&&) = delete;
+    ~OwnFolder() {
         if (fd_ >= 0)
             ::close(fd_);
     }
@@ -68,10 +72,72 @@ public:
     struct stat facts {};
 
 private:
-    explicit PrivateFolder(int fd)
+    explicit OwnFolder(int fd)
         : fd_(fd) {}
     int fd_ = -1;
 };
+
+/// What stands at a folder's name, for the reason a refusal gives.
+struct NameFacts {
+    bool isLink = false;
+    QString target; ///< where a link leads, as an absolute path
+};
+
+NameFacts factsOfName(const QString& clean) {
+    NameFacts facts;
+    struct stat own {};
+    facts.isLink = ::lstat(QFile::encodeName(clean).constData(), &own) == 0 && S_ISLNK(own.st_mode);
+    if (facts.isLink)
+        facts.target = QFileInfo(clean).symLinkTarget();
+    return facts;
+}
+
+/// The folder at `clean` when it may serve as the program's own folder for
+/// `owner`: a folder, reached directly or through links, that belongs to
+/// that user. Otherwise nothing, and `*why` says what stands there instead
+/// (`*code` the system's error, 0 for a refusal of ours).
+std::optional<OwnFolder> openOwnFolder(const QString& clean, uint owner, QString* why, int* code) {
+    const QByteArray name = QFile::encodeName(clean);
+    std::optional<OwnFolder> folder = OwnFolder::open(name);
+    *code = folder ? 0 : errno;
+    const NameFacts at = factsOfName(clean);
+    if (!folder) {
+        if (at.isLink && (*code == ENOENT || *code == ELOOP)) {
+            *why = *code == ENOENT ? QStringLiteral("is a symbolic link to %1, which does not "
+                                                    "exist")
+                                         .arg(at.target)
+                                   : QStringLiteral("is a symbolic link that leads round in a "
+                                                    "loop");
+            *code = 0;
+        } else if (*code == ENOTDIR) {
+            *why = at.isLink ? QStringLiteral("is a symbolic link to %1, which is not a folder")
+                                   .arg(at.target)
+                             : QStringLiteral("is not a folder");
+            *code = 0;
+        } else {
+            *why = QStringLiteral("cannot be opened");
+        }
+        return std::nullopt;
+    }
+    if (folder->facts.st_uid != owner) {
+        *why = at.isLink ? QStringLiteral("is a symbolic link to %1, a folder that belongs to "
+                                          "another user")
+                               .arg(at.target)
+                         : QStringLiteral("belongs to another user");
+        return std::nullopt;
+    }
+    return folder;
+}
+
+/// One line of the refusal or failure for the folder at `path`.
+QString folderProblem(const QString& path, int code, const QString& what) {
+    if (code == EROFS)
+        return QStringLiteral("the folder %1 is on a read-only file system").arg(path);
+    if (code == 0)
+        return QStringLiteral("the folder %1 %2").arg(path, what);
+    return QStringLiteral("the folder %1 %2: %3")
+        .arg(path, what, QString::fromLocal8Bit(std::strerror(code)));
+}
 
 QStringList splitDirs(const QString& value, const QStringList& fallback) {
     QStringList dirs = value.split(QLatin1Char(':'), Qt::SkipEmptyParts);
@@ -127,38 +193,24 @@ bool Paths::ensurePrivateDirectory(const QString& path, QString* error) {
 bool Paths::ensurePrivateDirectory(const QString& path, uint owner, QString* error) {
     auto fail = [&](int code, const QString& what) {
         if (error)
-            *error = code == EROFS
-                         ? QStringLiteral("the folder %1 is on a read-only file system").arg(path)
-                         : QStringLiteral("the folder %1 %2: %3")
-                               .arg(path, what, QString::fromLocal8Bit(std::strerror(code)));
+            *error = folderProblem(path, code, what);
         return false;
     };
-    auto refuse = [&](const QString& why) {
-        if (error)
-            *error = QStringLiteral("the folder %1 %2").arg(path, why);
-        return false;
-    };
-    // Without a trailing slash, which would have a link at the name followed.
+    // Without a trailing slash, so that the name itself is looked at.
     const QString clean = QDir::cleanPath(path);
     const QByteArray name = QFile::encodeName(clean);
     std::error_code made;
     std::filesystem::create_directories(
         std::filesystem::path(QFileInfo(clean).absolutePath().toStdU16String()), made);
+    // A link that leads nowhere counts as something there (EEXIST): nothing
+    // is made where it points.
     if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
         return fail(made ? made.value() : errno, QStringLiteral("cannot be made"));
-    const std::optional<PrivateFolder> folder = PrivateFolder::open(name);
-    if (!folder) {
-        const int code = errno;
-        struct stat facts {};
-        if (::lstat(name.constData(), &facts) == 0 && S_ISLNK(facts.st_mode))
-            return refuse(QStringLiteral("is a symbolic link, which a private folder is never "
-                                         "reached through"));
-        if (code == ENOTDIR)
-            return refuse(QStringLiteral("is not a folder"));
-        return fail(code, QStringLiteral("cannot be opened"));
-    }
-    if (folder->facts.st_uid != owner)
-        return refuse(QStringLiteral("belongs to another user"));
+    QString why;
+    int code = 0;
+    const std::optional<OwnFolder> folder = openOwnFolder(clean, owner, &why, &code);
+    if (!folder)
+        return fail(code, why);
     // A folder that is private already needs no change, which a read-only
     // file system would refuse.
     if ((folder->facts.st_mode & 07777) == 0700)
@@ -166,6 +218,18 @@ bool Paths::ensurePrivateDirectory(const QString& path, uint owner, QString* err
     if (!folder->setMode(0700))
         return fail(errno, QStringLiteral("cannot be made private"));
     return true;
+}
+
+QString Paths::ownDirectoryProblem(const QString& path) {
+    const QString clean = QDir::cleanPath(path);
+    struct stat facts {};
+    if (::lstat(QFile::encodeName(clean).constData(), &facts) != 0 && errno == ENOENT)
+        return {}; // nothing there yet: nothing to read
+    QString why;
+    int code = 0;
+    if (openOwnFolder(clean, uint(::geteuid()), &why, &code))
+        return {};
+    return folderProblem(path, code, why);
 }
 
 } // namespace corvane::platform

@@ -40,16 +40,25 @@ public:
     QStringList configSearchDirectories() const;
 
     /// Makes `path` (its parents as usual, the folder itself 0700 from the
-    /// start) and sets it to 0700 unless it is so already. The folder itself
-    /// is never reached through a symbolic link: a link at `path` is refused,
-    /// and whatever it points to is left as it is. True on success;
-    /// otherwise `*error` (when given) says why, for one printed line (a
-    /// link, a folder of another user, a read-only file system are named as
-    /// such).
+    /// start) and sets it to 0700 unless it is so already. A symbolic link at
+    /// `path` is followed, as a dotfile manager or a sync folder puts one
+    /// there on purpose: what must belong to the user is the folder it leads
+    /// to, checked (and closed to others) on the folder opened, not on the
+    /// name. True on success; otherwise nothing is changed and `*error` (when
+    /// given) says why in one line: a folder of another user, a link that
+    /// leads nowhere, a link to something that is no folder, a read-only file
+    /// system are named as such.
     static bool ensurePrivateDirectory(const QString& path, QString* error = nullptr);
     /// The same for a folder that must belong to the user `owner`: one of
     /// another user's is refused and left unchanged.
     static bool ensurePrivateDirectory(const QString& path, uint owner, QString* error);
+
+    /// Why the program's own folder at `path` may not be read from, in the
+    /// words `ensurePrivateDirectory` gives; empty when it may (it is the
+    /// user's, through links or not, or nothing is there yet). Changes
+    /// nothing: a store checks it before it reads, so that it reads only from
+    /// a folder it would also save in.
+    static QString ownDirectoryProblem(const QString& path);
 
 private:
     Roots roots_;

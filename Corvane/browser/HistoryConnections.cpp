@@ -63,8 +63,8 @@ std::shared_ptr<SQLiteConnection> createHistoryDBDonnection(BrowserCatalogue& ca
     const bool copied = *database != snapshot;
     if (copied) {
         // Makes the data folder (private) or takes an existing one back to
-        // 0700; one that cannot be made private (a link at its name) gets no
-        // copy of the user's history.
+        // 0700; one that cannot be made private (another user's, a link that
+        // leads nowhere) gets no copy of the user's history.
         if (platform::paths().appDataDirectory().isEmpty())
             return nullptr;
         copyHistorySnapshot(*database, snapshot);

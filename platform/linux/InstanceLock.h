@@ -41,14 +41,15 @@ public:
     /// The folder the lock goes in: one private to the user, so that no other
     /// user can keep the program from starting nor share its lock. That is
     /// `runtimeFolder` (the session's runtime folder; empty when there is
-    /// none) when it is private, else `ownFolder` (a folder of the program's
-    /// own among the user's files), made when missing and closed to others
-    /// when they could enter it (see `Paths::ensurePrivateDirectory`).
-    /// Private means: a folder owned by `owner`, itself and not a link to
-    /// one, that nobody else may read, write or enter. Never a folder that
-    /// others share, such as the temporary folder, and never one reached
-    /// through a link: when neither folder will do, the result is empty,
-    /// `problem` says why and nothing was changed.
+    /// none) when it is private: a folder itself (the system makes it, so a
+    /// link at its name is not taken), owned by `owner`, that nobody else may
+    /// read, write or enter. Else it is `ownFolder` (a folder of the program's
+    /// own among the user's files, which may be the user's link to a folder
+    /// of theirs), made when missing and closed to others when they could
+    /// enter it (see `Paths::ensurePrivateDirectory`). Never a folder that
+    /// others share, such as the temporary folder, nor another user's: when
+    /// neither folder will do, the result is empty, `problem` says why and
+    /// nothing was changed.
     static QString privateFolder(const QString& runtimeFolder, const QString& ownFolder,
                                  uid_t owner, QString* problem = nullptr);
 

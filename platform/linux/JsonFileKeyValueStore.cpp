@@ -188,10 +188,19 @@ JsonFileKeyValueStore::JsonFileKeyValueStore(QString filePath, std::shared_ptr<O
     worker_.setExpiryTimeout(-1);
     clock_.writer = newWriterId();
 
-    // One read at once, so the commands can be shown; a file that does not
-    // read whole is waited for on the worker, never here. What it read is
-    // let go before the worker starts.
-    {
+    // A folder that saves would refuse (another user's, a link that leads
+    // nowhere) is not read either, nor is anything in it merged, moved or
+    // removed: the store starts with no values, and its saves say why.
+    if (const QString problem = folderProblem(); !problem.isEmpty()) {
+        output_->printErrorLine(QStringLiteral("loadSyncedValues() %1: %2; starting with no "
+                                               "synced values, and changes are not saved")
+                                    .arg(filePath_, problem));
+        fileKnown_ = true;
+        leftoversMerged_ = true;
+    } else {
+        // One read at once, so the commands can be shown; a file that does not
+        // read whole is waited for on the worker, never here. What it read is
+        // let go before the worker starts.
         Snapshot found = readOnce(filePath_);
         if (found.state == Snapshot::State::Read) {
             // Taken as it is: the values are what the file holds, and only
@@ -233,6 +242,10 @@ QString JsonFileKeyValueStore::defaultFilePath(const Paths& paths) {
                              ? QDir(paths.roots().dataHome).filePath(QStringLiteral("Corvane"))
                              : folder;
     return QDir(base).filePath(QStringLiteral("synced-values.json"));
+}
+
+QString JsonFileKeyValueStore::folderProblem() const {
+    return Paths::ownDirectoryProblem(QFileInfo(filePath_).absolutePath());
 }
 
 QString JsonFileKeyValueStore::recoveryFilePath(const QString& filePath) {
@@ -353,9 +366,10 @@ QStringList JsonFileKeyValueStore::finishWrites(QString* error, QString* notKept
         return keys;
     const QJsonObject recovery{{QStringLiteral("values"), values},
                                {QStringLiteral("expected"), expected}};
-    QString problem;
+    // Nothing goes into a folder the store may not save in.
+    QString problem = folderProblem();
     const QString path = recoveryFilePath(filePath_);
-    if (PrivateFile::write(path, QJsonDocument(recovery).toJson(), &problem)) {
+    if (problem.isEmpty() && PrivateFile::write(path, QJsonDocument(recovery).toJson(), &problem)) {
         output_->printErrorLine(
             QStringLiteral("saveSyncedValues() %1: %2 not written at quit (%3); kept in %4 and "
                            "written at the next start")
@@ -531,6 +545,10 @@ void JsonFileKeyValueStore::retryRead() {
 }
 
 void JsonFileKeyValueStore::readOnWorker() {
+    if (!folderProblem().isEmpty()) {
+        onMain([this] { watchFile(); });
+        return;
+    }
     const Snapshot found = readSettled(filePath_);
     bool known = false;
     {

@@ -151,6 +151,9 @@ private:
     enum class PlanState { Ready, NothingToWrite, Busy, Failed };
     enum class SwapState { Kept, FileChanged, Displaced, Failed };
 
+    /// Why the file's folder may not be read from (see
+    /// `Paths::ownDirectoryProblem`); empty when it may.
+    QString folderProblem() const;
     Snapshot readOnce(const QString& path) const;
     Snapshot readSettled(const QString& path) const;
     bool stillHolds(const Snapshot& found) const;

@@ -28,6 +28,17 @@ QString PlistDefaultsStorage::defaultFilePath(const Paths& paths) {
 }
 
 QVariantMap PlistDefaultsStorage::load() {
+    // A folder that saves would refuse (another user's, a link that leads
+    // nowhere) is not read either, nor is anything in it moved or removed;
+    // no save may then replace the file that was not read.
+    const QString folderProblem = Paths::ownDirectoryProblem(QFileInfo(filePath_).absolutePath());
+    if (!folderProblem.isEmpty()) {
+        unsavable_ = folderProblem;
+        report(QStringLiteral("loadUserDefaults() %1: %2; starting with default preferences, "
+                              "which are not saved")
+                   .arg(filePath_, folderProblem));
+        return {};
+    }
     // Saves cut short by a kill leave their temporary files beside the file.
     AtomicFile::removeLeftovers(filePath_);
     // Anything that is no regular file, or a file far larger than any
@@ -138,10 +149,9 @@ QVariantMap PlistDefaultsStorage::keepableEntries(QVariantMap domain,
 bool PlistDefaultsStorage::save(const QVariantMap& domain, QString& problem) {
     if (!unsavable_.isEmpty())
         return failSave(unsavable_, problem);
-    const QString folder = QFileInfo(filePath_).absolutePath();
-    if (!Paths::ensurePrivateDirectory(folder))
-        return failSave(QStringLiteral("the folder %1 cannot be made private").arg(folder),
-                        problem);
+    QString folderProblem;
+    if (!Paths::ensurePrivateDirectory(QFileInfo(filePath_).absolutePath(), &folderProblem))
+        return failSave(folderProblem, problem);
     const std::optional<QByteArray> xml = PropertyList::toXml(domain);
     if (!xml)
         return failSave(QStringLiteral("a value has no property-list form"), problem);

@@ -1,6 +1,7 @@
 // Where the instance lock goes: only ever in a folder private to the user
-// (the session's runtime folder, or else a folder of the program's own),
-// never in one that other users share or could have made.
+// (the session's runtime folder, or else a folder of the program's own, which
+// may be the user's link to a folder of theirs), never in one that other
+// users share or could have made.
 
 #include "fixtures/TestHelpers.h"
 #include "platform/linux/InstanceLock.h"
@@ -22,7 +23,7 @@ private slots:
     // Each row lays out a runtime folder and the program's own folder (mode
     // 0: missing; -1: a plain file; -2, -3: a symbolic link to a folder of
     // mode 0777, 0700) and says which one the lock goes in ("" none) and the
-    // own folder's mode afterwards (a link's target's, which never changes). `foreign` makes both
+    // own folder's mode afterwards (a link's target's). `foreign` makes both
     // folders another user's, as the owner the check expects is someone else.
     void onlyAPrivateFolderHoldsTheLock_data() {
         QTest::addColumn<int>("runtimeMode");
@@ -49,10 +50,12 @@ private slots:
             << -2 << 0 << false << "own" << 0700 << "";
         QTest::newRow("runtime folder is a link to a private folder")
             << -3 << 0 << false << "own" << 0700 << "";
-        QTest::newRow("own folder is a link to a folder open to all")
-            << 0 << -2 << false << "" << 0777 << "is a symbolic link";
-        QTest::newRow("own folder is a link to a private folder")
-            << 0 << -3 << false << "" << 0700 << "is a symbolic link";
+        QTest::newRow("own folder is the user's link to their folder open to all: closed")
+            << 0 << -2 << false << "own" << 0700 << "";
+        QTest::newRow("own folder is the user's link to their private folder")
+            << 0 << -3 << false << "own" << 0700 << "";
+        QTest::newRow("own folder is a link to another user's folder")
+            << 0 << -2 << true << "" << 0777 << "belongs to another user";
     }
 
     void onlyAPrivateFolderHoldsTheLock() {
