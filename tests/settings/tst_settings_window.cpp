@@ -7,6 +7,7 @@
 #include "fixtures/SettingsHarness.h"
 #include "platform/UserDefaults.h"
 #include "platform/linux/FeedUpdater.h"
+#include "platform/linux/PlistDefaultsStorage.h"
 #include "platform/testing/FakeDefaultsStorage.h"
 #include "settings/AccessibilitySettingView.h"
 #include "settings/SettingPane.h"
@@ -19,6 +20,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 
@@ -267,6 +269,32 @@ private slots:
         defaults.setValue("isFirstLaunch", false);
         QVERIFY(line->isHidden());
         QCOMPARE(control->storedDomain().value("selectedSettingPane"), QVariant(pane));
+    }
+
+    // The preferences folder is the user's link that leads nowhere (a
+    // dotfile manager's link whose target was moved): the pane names that
+    // reason, not another.
+    void aPaneNamesWhyTheLinkedFolderTakesNoSave() {
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        const QString folder = root.filePath(QStringLiteral("Corvane"));
+        QVERIFY(QFile::link(root.filePath(QStringLiteral("dotfiles/corvane")), folder));
+        SettingsHarness harness;
+        platform::UserDefaults defaults(
+            std::make_unique<platform::linux_impl::PlistDefaultsStorage>(
+                folder + QStringLiteral("/defaults.plist"), nullptr));
+        harness.services.defaults = &defaults;
+        defaults.setValue("selectedSettingPane", "General");
+        SettingsWindowController window(harness.services);
+        window.show();
+        ::control<QCheckBox>(window, "showBottomToolbar")->click();
+        auto* line = ::control<QLabel>(window, "saveProblem");
+        QVERIFY(line->isVisible());
+        QCOMPARE(line->text(),
+                 QStringLiteral("Your change is not saved yet: the folder %1 is a symbolic link to "
+                                "%2, which does not exist")
+                     .arg(folder, root.filePath(QStringLiteral("dotfiles/corvane"))));
+        QVERIFY(!QFileInfo::exists(root.filePath(QStringLiteral("dotfiles"))));
     }
 
     void pickersWriteRawValues() {

@@ -4,8 +4,9 @@
 // down; a lock never goes in a folder other users share; a quit signal while
 // the program takes its name and lock gives both back; an ordinary user
 // whose runtime folder is missing or unsuitable has the lock in their own
-// data folder, never under the temporary folder, and a data folder that is a
-// symbolic link is refused, its target unchanged; a hand-over whose
+// data folder, never under the temporary folder; a data or preferences folder
+// that is the user's link to a folder of theirs is used, and any other link
+// is refused with its reason, its target unchanged; a hand-over whose
 // running program ends meanwhile is carried out by the new start, and one to
 // a frozen program says so on screen; a second session that shares the
 // runtime folder is told what stands in its way; options the program does not
@@ -186,6 +187,7 @@ class SingleInstanceDesktopTest : public QObject {
         QString home;
         QString sharedTemporary;
         QString dataFolder() const { return home + QStringLiteral("/.local/share/Corvane"); }
+        QString configFolder() const { return home + QStringLiteral("/.config/Corvane"); }
     };
     OrdinaryUser newOrdinaryUser() {
         // The test's own folder, the root's, only passed through by others.
@@ -481,34 +483,140 @@ private slots:
         QCOMPARE(filesIn(user.sharedTemporary), QStringList());
     }
 
-    // The ordinary user's data folder, where the lock goes without a runtime
-    // folder, is a symbolic link to a folder open to all: it is not followed.
-    // The start ends with one line that says so, and the folder it points to
-    // is left as it was, open and empty.
-    void linkedDataFolderIsRefused() {
+    // The ordinary user's data or preferences folder is a symbolic link, as a
+    // dotfile manager or a sync folder makes one, and the session names no
+    // runtime folder. A link to a folder of the user's is followed: the
+    // program starts, saves there (the lock in the data folder, the
+    // preferences written at every start) and closes the folder to others.
+    // A link to another user's folder, one that leads nowhere and one to a
+    // file are refused with one line that gives that reason, and what the
+    // link points to is left as it was. The data folder holds the lock, so
+    // there a refusal ends the start; preferences only go unsaved.
+    void linkedFoldersAtAStart_data() {
+        QTest::addColumn<QString>("which");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("used");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("data: the user's folder open to all") << "data"
+                                                             << "user's 0777" << true << "";
+        QTest::newRow("data: the user's private folder") << "data"
+                                                         << "user's 0700" << true << "";
+        QTest::newRow("data: another user's folder")
+            << "data"
+            << "another's" << false << "a folder that belongs to another user";
+        QTest::newRow("data: a link that leads nowhere")
+            << "data"
+            << "nowhere" << false << "which does not exist";
+        QTest::newRow("data: a link to a file") << "data"
+                                                << "file" << false << "which is not a folder";
+        QTest::newRow("preferences: the user's folder open to others")
+            << "config"
+            << "user's 0755" << true << "";
+        QTest::newRow("preferences: another user's folder")
+            << "config"
+            << "another's" << false << "a folder that belongs to another user";
+    }
+
+    void linkedFoldersAtAStart() {
+        QFETCH(QString, which);
+        QFETCH(QString, target);
+        QFETCH(bool, used);
+        QFETCH(QString, reason);
         const OrdinaryUser user = newOrdinaryUser();
-        const QString target = user.folder + QStringLiteral("/open-to-all");
-        QVERIFY(QDir().mkpath(target));
-        QVERIFY(QDir().mkpath(user.home + QStringLiteral("/.local/share")));
-        QCOMPARE(::symlink(QFile::encodeName(target).constData(),
-                           QFile::encodeName(user.dataFolder()).constData()),
+        const QString folder = which == u"data" ? user.dataFolder() : user.configFolder();
+        const QString pointedTo = user.folder + QStringLiteral("/linked");
+        const QString plist = QStringLiteral("/defaults.plist");
+        // The preferences every case starts with go where the link leads.
+        if (which == u"config") {
+            QVERIFY(QDir().mkpath(pointedTo));
+            QVERIFY(QFile::rename(folder + plist, pointedTo + plist));
+            QVERIFY(QDir().rmdir(folder));
+        }
+        QVERIFY(QDir().mkpath(QFileInfo(folder).path()));
+        if (target == u"file")
+            QVERIFY(writeFile(pointedTo, "a file of the user's"));
+        else if (target != u"nowhere")
+            QVERIFY(QDir().mkpath(pointedTo));
+        QCOMPARE(::symlink(QFile::encodeName(pointedTo).constData(),
+                           QFile::encodeName(folder).constData()),
                  0);
-        QVERIFY(giveToTheOrdinaryUser(user.home) && giveToTheOrdinaryUser(target));
-        QCOMPARE(::chmod(QFile::encodeName(target).constData(), 0777), 0);
+        QVERIFY(giveToTheOrdinaryUser(user.home));
+        if (target.startsWith(u"user's"))
+            QVERIFY(giveToTheOrdinaryUser(pointedTo));
+        const int modeBefore = target.endsWith(u"0700")   ? 0700
+                               : target.endsWith(u"0755") ? 0755
+                                                          : 0777;
+        if (target != u"nowhere" && target != u"file")
+            QCOMPARE(::chmod(QFile::encodeName(pointedTo).constData(), mode_t(modeBefore)), 0);
+        const QByteArray plistBefore = fileContents(pointedTo + plist);
+        // A save replaces the file: a new one stands at the name.
+        const auto fileNumber = [](const QString& path) {
+            struct stat facts {};
+            return ::stat(QFile::encodeName(path).constData(), &facts) == 0 ? facts.st_ino
+                                                                            : ino_t(0);
+        };
+        const ino_t plistBeforeNumber = fileNumber(pointedTo + plist);
 
         std::unique_ptr<QProcess> program = startAsOrdinaryUser(user, QString());
-        QVERIFY(runToEnd(*program, 30000));
-        QCOMPARE(program->exitStatus(), QProcess::NormalExit);
-        QCOMPARE(program->exitCode(), 1);
-        const QStringList said = QString::fromUtf8(program->readAllStandardError())
-                                     .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
-                                     .filter(QRegularExpression(QStringLiteral("^corvane: ")));
-        QCOMPARE(said.size(), 1);
-        QVERIFY2(said.first().contains(user.dataFolder()) &&
-                     said.first().contains(QStringLiteral("symbolic link")),
-                 qPrintable(said.first()));
-        QCOMPARE(modeOf(target), 0777);
-        QVERIFY(QDir(target).isEmpty());
+        QVERIFY(program->state() == QProcess::Running);
+        const qint64 pid = program->processId();
+        const QString lock = user.dataFolder() + QLatin1Char('/') + kLockName;
+        QByteArray errors;
+        const auto said = [&] {
+            errors += program->readAllStandardError();
+            return QString::fromUtf8(errors)
+                .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                .filter(folder);
+        };
+        if (which == u"data" && !used) {
+            QVERIFY(runToEnd(*program, 30000));
+            QCOMPARE(program->exitStatus(), QProcess::NormalExit);
+            QCOMPARE(program->exitCode(), 1);
+            const QStringList lines =
+                said().filter(QRegularExpression(QStringLiteral("^corvane: ")));
+            QCOMPARE(lines.size(), 1);
+            QVERIFY2(lines.first().contains(reason), qPrintable(lines.first()));
+        } else {
+            // Running: the lock taken, and the preferences written at the
+            // start on disk (or the line that says why not).
+            const bool started = QTest::qWaitFor(
+                [&] {
+                    if (program->state() != QProcess::Running)
+                        return true;
+                    if (lockOwner(lock) != pid)
+                        return false;
+                    if (which == u"data")
+                        return true;
+                    return used ? fileNumber(pointedTo + plist) != plistBeforeNumber &&
+                                      fileContents(pointedTo + plist).contains("lastStartupTime")
+                                : !said().filter(reason).isEmpty();
+                },
+                30000);
+            QVERIFY2(started && program->state() == QProcess::Running, errors.constData());
+            if (!used)
+                QVERIFY2(said().filter(QStringLiteral("cannot be made private")).isEmpty(),
+                         errors.constData());
+        }
+        if (used) {
+            QCOMPARE(modeOf(pointedTo), 0700);
+            QVERIFY(QFileInfo(folder).isSymLink());
+            if (which == u"data")
+                QCOMPARE(lockOwner(pointedTo + QLatin1Char('/') + kLockName), pid);
+        } else if (target == u"another's") {
+            QCOMPARE(modeOf(pointedTo), 0777);
+            QCOMPARE(filesIn(pointedTo), which == u"config"
+                                             ? QStringList{QStringLiteral("defaults.plist")}
+                                             : QStringList());
+            QCOMPARE(fileContents(pointedTo + plist), plistBefore);
+        } else if (target == u"file") {
+            QCOMPARE(fileContents(pointedTo), QByteArray("a file of the user's"));
+        } else {
+            QVERIFY(!QFileInfo::exists(pointedTo));
+        }
+        if (program->state() == QProcess::Running) {
+            corvane::fixtures::endProcessGroup(*program);
+            QVERIFY(!QFile::exists(lock));
+        }
         QCOMPARE(filesIn(user.sharedTemporary), QStringList());
     }
 
