@@ -19,7 +19,8 @@ using Json = nlohmann::ordered_json;
 ///
 /// An open-addressing table of member positions. The names are hashed as
 /// `QHash` hashes them, with the process's random seed, so that no file can be
-/// made in advance whose names all land in one place.
+/// made in advance whose names all land in one place. Each name is hashed
+/// once: its slot keeps the hash for when the table grows.
 class MemberIndex {
 public:
     /// Indexes the members `members` holds now, whose names are all different.
@@ -27,54 +28,76 @@ public:
         std::size_t capacity = 64;
         while (capacity < 4 * members.size())
             capacity *= 2;
-        rebuild(members, capacity);
+        slots_.resize(capacity);
+        for (std::size_t position = 0; position < members.size(); ++position) {
+            const std::size_t hash = hashOf(entries(members)[position].first);
+            slots_[slotOf(members, entries(members)[position].first, hash)] = {hash, position + 1};
+        }
     }
 
     /// The value of the member named `name`: the one `members` holds already
     /// (a repeated name keeps its first place), else a new null member at the
     /// end. `members` grows through this index alone.
     Json& member(Json::object_t& members, const Json::string_t& name) {
-        const std::size_t slot = slotOf(members, name);
-        if (slots_[slot] != 0)
-            return entries(members)[slots_[slot] - 1].second;
+        const std::size_t hash = hashOf(name);
+        Slot& slot = slots_[slotOf(members, name, hash)];
+        if (slot.position != 0)
+            return entries(members)[slot.position - 1].second;
         members.emplace_back(name, nullptr);
-        slots_[slot] = members.size();
+        slot = {hash, members.size()};
         if (2 * members.size() > slots_.size())
-            rebuild(members, 2 * slots_.size());
+            grow();
         return members.back().second;
     }
 
 private:
+    struct Slot {
+        std::size_t hash = 0;
+        std::size_t position = 0; ///< the member's position plus one; 0 when empty
+    };
+
     // `ordered_map` hides the vector's access by position behind its own by name.
     static const Json::object_t::Container& entries(const Json::object_t& members) {
         return members;
     }
     static Json::object_t::Container& entries(Json::object_t& members) { return members; }
 
-    static std::size_t hashOf(std::string_view name) {
-        return qHash(QByteArrayView(name.data(), qsizetype(name.size())), QHashSeed::globalSeed());
+    std::size_t hashOf(std::string_view name) const {
+        return qHash(QByteArrayView(name.data(), qsizetype(name.size())), seed_);
     }
 
     /// The slot that holds the member named `name`, else the empty slot where
     /// it would go.
-    std::size_t slotOf(const Json::object_t& members, std::string_view name) const {
+    std::size_t slotOf(const Json::object_t& members, std::string_view name,
+                       std::size_t hash) const {
         const std::size_t mask = slots_.size() - 1;
-        for (std::size_t slot = hashOf(name) & mask;; slot = (slot + 1) & mask) {
-            const std::size_t held = slots_[slot];
-            if (held == 0 || entries(members)[held - 1].first == name)
-                return slot;
+        for (std::size_t index = hash & mask;; index = (index + 1) & mask) {
+            const Slot& slot = slots_[index];
+            if (slot.position == 0 ||
+                (slot.hash == hash && entries(members)[slot.position - 1].first == name))
+                return index;
         }
     }
 
-    void rebuild(const Json::object_t& members, std::size_t capacity) {
-        slots_.assign(capacity, 0);
-        for (std::size_t position = 0; position < members.size(); ++position)
-            slots_[slotOf(members, entries(members)[position].first)] = position + 1;
+    /// Twice the slots, each member moved to its place among them by the
+    /// hash its slot keeps.
+    void grow() {
+        std::vector<Slot> old(2 * slots_.size());
+        old.swap(slots_);
+        const std::size_t mask = slots_.size() - 1;
+        for (const Slot& slot : old) {
+            if (slot.position == 0)
+                continue;
+            std::size_t index = slot.hash & mask;
+            while (slots_[index].position != 0)
+                index = (index + 1) & mask;
+            slots_[index] = slot;
+        }
     }
 
-    // Each slot holds a member's position plus one, or 0 when empty. A power
-    // of two long and at most half full, so that probes stay short.
-    std::vector<std::size_t> slots_;
+    const std::size_t seed_ = QHashSeed::globalSeed();
+    // A power of two long and at most half full, so that probes stay short.
+    std::vector<Slot> slots_;
 };
 
 /// Builds the tree the library's own builder (`json_sax_dom_parser`) builds,
