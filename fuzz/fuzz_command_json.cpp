@@ -2,16 +2,46 @@
 // bytes read as text (UTF-8, or UTF-16/32 with a byte-order mark), then as a
 // list of search commands, a list of script commands, or one of each. A list
 // that decodes is written out in both forms and must decode again; its stored
-// text made command by command is the text of the whole list.
+// text made command by command is the text of the whole list. A small input's
+// JSON tree is the JSON library's own.
 
 #include "FuzzInput.h"
 #include "model/AppleScriptCommand.h"
+#include "model/JsonText.h"
 #include "model/SearchCommand.h"
 #include "model/SyncStore.h"
 
 using namespace corvane;
 
 namespace {
+
+using Json = nlohmann::ordered_json;
+
+/// Inputs up to this long are also parsed by the library's own tree builder,
+/// whose time grows with the square of an object's members.
+constexpr size_t kLongestComparedInput = 4 * 1024;
+
+/// Whether `a` and `b` are the same tree: the same kinds of value, members
+/// in the same order under the same names, the same values.
+bool sameTree(const Json& a, const Json& b) {
+    if (a.type() != b.type() || a.size() != b.size())
+        return false;
+    if (a.is_discarded())
+        return true;
+    if (a.is_object()) {
+        for (auto left = a.begin(), right = b.begin(); left != a.end(); ++left, ++right)
+            if (left.key() != right.key() || !sameTree(left.value(), right.value()))
+                return false;
+        return true;
+    }
+    if (a.is_array()) {
+        for (size_t i = 0; i < a.size(); ++i)
+            if (!sameTree(a[i], b[i]))
+                return false;
+        return true;
+    }
+    return a == b;
+}
 
 template <typename Item> void readAndWriteBack(const QByteArray& data) {
     decodeItem<Item>(data);
@@ -40,6 +70,10 @@ template <typename Item> void readAndWriteBack(const QByteArray& data) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size <= kLongestComparedInput) {
+        const std::string_view text(reinterpret_cast<const char*>(data), size);
+        fuzz::expect(sameTree(parseJsonText(text, false), Json::parse(text, nullptr, false)));
+    }
     const std::optional<QString> text = syncstore::decodeText(fuzz::bytesOf(data, size));
     if (!text)
         return 0;

@@ -66,6 +66,8 @@ private:
         return !passedLimit();
     }
     bool open() {
+        if (depth_ >= kDeepestNesting)
+            return false; // too deep: the parse says where
         if (depth_ == 0) {
             if (!isArray_)
                 return false; // an object: no array
@@ -133,7 +135,7 @@ QString describeParseError(const QString& message) {
     static const QRegularExpression place(QStringLiteral("at line (\\d+), column (\\d+)"));
     const QRegularExpressionMatch at = place.match(message);
     if (!at.hasMatch()) {
-        // Not a syntax error of the text (a nesting too deep, say): the
+        // Not a syntax error of the text (a number too large, say): the
         // library's words, without its bracketed code.
         QString text = message;
         const qsizetype close = text.indexOf(QLatin1String("] "));
@@ -179,14 +181,27 @@ QString describeParseError(const QString& message) {
         .arg(at.captured(1), at.captured(2), expected);
 }
 
-std::optional<nlohmann::ordered_json> parseJson(const QByteArray& data, QString* error) {
-    try {
-        return parseJsonText(std::string_view(data.constData(), size_t(data.size())));
-    } catch (const nlohmann::ordered_json::exception& exception) {
+std::optional<nlohmann::ordered_json> parseJson(const QByteArray& data, QString* error,
+                                                const std::function<bool()>& stopRequested) {
+    JsonTextRead read = readJsonText(std::string_view(data.constData(), size_t(data.size())),
+                                     {kDeepestNesting, stopRequested});
+    switch (read.outcome) {
+    case JsonTextRead::Outcome::Read:
+        return std::move(read.value);
+    case JsonTextRead::Outcome::Invalid:
         if (error)
-            *error = describeParseError(QString::fromUtf8(exception.what()));
-        return std::nullopt;
+            *error = describeParseError(QString::fromStdString(read.problem));
+        break;
+    case JsonTextRead::Outcome::TooDeep:
+        if (error)
+            *error = Corvane::tr("The data is not valid JSON for commands. At line %1, values "
+                                 "are nested more than %2 levels deep.")
+                         .arg(QString::number(read.line), QString::number(kDeepestNesting));
+        break;
+    case JsonTextRead::Outcome::Stopped:
+        break;
     }
+    return std::nullopt;
 }
 
 qsizetype utf8Length(QStringView text) {

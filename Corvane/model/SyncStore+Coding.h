@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstddef>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 
@@ -22,6 +23,15 @@ inline constexpr std::size_t kLargestList = 10'000;
 /// both lists in one file, where escaping can double a text, and reads no file
 /// over 64 MiB; two lists of this length stay well inside that.
 inline constexpr qsizetype kLargestListText = 8 * 1024 * 1024;
+
+/// The deepest nesting a command text may have, counting the top-level value
+/// as 1. A list file is an array of command objects whose members are text,
+/// Booleans and whole numbers: two levels; a file of one command, one. A
+/// member this version does not know (one a later version or another tool
+/// wrote) may hold values of its own, so the bound leaves room far past any
+/// such record, while keeping a crafted text of millions of brackets from
+/// building a tree of millions of levels before it is refused.
+inline constexpr std::size_t kDeepestNesting = 64;
 
 /// "A command list holds at most 10,000 commands."
 QString listBound();
@@ -43,8 +53,12 @@ std::optional<QString> decodeText(const QByteArray& bytes, QString* error = null
 qsizetype utf8Length(QStringView text);
 
 /// Parses one JSON value from UTF-8 `data`. None, with `describeParseError`
-/// of the parser's message in `*error`, when the data is no JSON text.
-std::optional<nlohmann::ordered_json> parseJson(const QByteArray& data, QString* error = nullptr);
+/// of the parser's message in `*error`, when the data is no JSON text; none,
+/// with a sentence naming the line in `*error`, when it nests deeper than
+/// `kDeepestNesting`. `stopRequested`, when given, is asked every few thousand
+/// values; once it answers true the parse ends: none, and `*error` untouched.
+std::optional<nlohmann::ordered_json> parseJson(const QByteArray& data, QString* error = nullptr,
+                                                const std::function<bool()>& stopRequested = {});
 
 /// The parser's `message` as a person reads it: where the text went wrong
 /// (line and column) and what was expected there, in words ("The data is not
@@ -56,7 +70,8 @@ QString describeParseError(const QString& message);
 /// that builds none of them, so the cost stays small whatever the elements
 /// are. Counting stops once the count passes `stopAbove` (the result is then
 /// `stopAbove + 1`). None when the data is no JSON array, or is no JSON text
-/// before the count passes `stopAbove`: reading it whole names the problem.
+/// or nests deeper than `kDeepestNesting` before the count passes
+/// `stopAbove`: reading it whole names the problem.
 std::optional<std::size_t> countArrayElements(const QByteArray& data, std::size_t stopAbove);
 
 /// The stored form: compact, members in the order given, and every "/" written

@@ -17,6 +17,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <concepts>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -43,8 +44,10 @@ concept SyncItem = std::copyable<Item> && std::equality_comparable<Item> &&
 /// Reads a JSON array of items from UTF-8 `data`. None, with a description in
 /// `*error`, when the data is no JSON, not an array, holds more elements than a
 /// list may (`syncstore::kLargestList`), or any element is no readable item.
+/// `stopRequested` ends the parse as `syncstore::parseJson` tells.
 template <SyncItem Item>
-std::optional<QList<Item>> decodeItemList(const QByteArray& data, QString* error = nullptr) {
+std::optional<QList<Item>> decodeItemList(const QByteArray& data, QString* error = nullptr,
+                                          const std::function<bool()>& stopRequested = {}) {
     // Counted before anything is built: each element, even "{}", becomes a
     // whole command, so a short text could otherwise fill the memory.
     const std::optional<std::size_t> count =
@@ -54,7 +57,7 @@ std::optional<QList<Item>> decodeItemList(const QByteArray& data, QString* error
             *error = syncstore::listBound() + Corvane::tr(" This one holds more.");
         return std::nullopt;
     }
-    std::optional<nlohmann::ordered_json> json = syncstore::parseJson(data, error);
+    std::optional<nlohmann::ordered_json> json = syncstore::parseJson(data, error, stopRequested);
     if (!json)
         return std::nullopt;
     if (!json->is_array()) {
@@ -81,9 +84,11 @@ std::optional<QList<Item>> decodeItemList(const QByteArray& data, QString* error
 
 /// Reads one item (a JSON object) from UTF-8 `data`. None, with a description
 /// in `*error`, when the data is no JSON, not an object, or no readable item.
+/// `stopRequested` ends the parse as `syncstore::parseJson` tells.
 template <SyncItem Item>
-std::optional<Item> decodeItem(const QByteArray& data, QString* error = nullptr) {
-    std::optional<nlohmann::ordered_json> json = syncstore::parseJson(data, error);
+std::optional<Item> decodeItem(const QByteArray& data, QString* error = nullptr,
+                               const std::function<bool()>& stopRequested = {}) {
+    std::optional<nlohmann::ordered_json> json = syncstore::parseJson(data, error, stopRequested);
     if (!json)
         return std::nullopt;
     if (!json->is_object()) {
@@ -262,7 +267,8 @@ public:
     /// is no JSON array of items, holds more commands than a list may, or is
     /// larger than `CommandFile::kLargestListFile` shows "Failed to Decode"
     /// and changes nothing. The file is read and decoded on the store's worker;
-    /// the items are appended on the main thread once it is done.
+    /// the items are appended on the main thread once it is done. An import
+    /// under way at quit is dropped whole (see `finishWritesAtQuit`).
     ///
     /// `window` is the window the user started the import from: its failures
     /// are alerts modal to it, which take the keyboard.
@@ -581,11 +587,12 @@ private:
 
     /// What the worker made of an import file: the items, with fresh
     /// identities and their stored texts, or why there are none (empty when
-    /// the failure is silent).
+    /// the failure is silent, or the import was stopped).
     struct ImportedFile {
         QList<Item> items;
         QList<typename StoredListText<Item>::Text> storedTexts;
         bool failed = false;
+        bool stopped = false;
         QString error;
     };
 
@@ -593,21 +600,44 @@ private:
         CommandFile::chooseFileToImport(
             contents, this,
             [this, contents, origin = QPointer<QWidget>(window)](const QString& path) {
-                runInBackground([this, contents, path, origin] {
-                    auto file = std::make_shared<ImportedFile>(readImportFile(path, contents));
+                const ImportStop stop = importStop();
+                runInBackground([this, contents, path, origin, stop] {
+                    auto file = std::make_shared<ImportedFile>(
+                        readImportFile(path, contents, [&stop] { return stop->load(); }));
+                    if (file->stopped) {
+                        reportDroppedImport(path);
+                        return;
+                    }
                     // Posted to the store, which waits for its worker when destroyed.
                     QMetaObject::invokeMethod(
-                        this, [this, file, origin] { takeImport(std::move(*file), origin); },
+                        this,
+                        [this, file, origin, stop, path] {
+                            // Read whole, but quit came before it was taken in.
+                            if (stop->load()) {
+                                reportDroppedImport(path);
+                                return;
+                            }
+                            takeImport(std::move(*file), origin);
+                        },
                         Qt::QueuedConnection);
                 });
             });
     }
 
     /// Reads and decodes the import file at `path`. Touches nothing of the
-    /// store, so it runs on the worker.
-    static ImportedFile readImportFile(const QString& path, CommandFile::Contents contents) {
+    /// store, so it runs on the worker. `stopRequested` is asked between the
+    /// steps and by the parser as it goes; once it answers true the reading
+    /// ends with nothing (`stopped`).
+    static ImportedFile readImportFile(const QString& path, CommandFile::Contents contents,
+                                       const std::function<bool()>& stopRequested) {
         ImportedFile file;
         file.failed = true;
+        const auto stopped = [&file, &stopRequested] {
+            file.stopped = stopRequested();
+            return file.stopped;
+        };
+        if (stopped())
+            return file;
         std::optional<QByteArray> data;
         {
             // The text is dropped once it is UTF-8 data, before the JSON is
@@ -617,6 +647,8 @@ private:
                 return file;
             data = syncstore::utf8Data(*text);
         }
+        if (stopped())
+            return file;
         if (!data) {
             file.error.clear(); // text without a UTF-8 form ends silently
             return file;
@@ -630,13 +662,14 @@ private:
                         .arg(syncstore::countText(syncstore::kLargestList), syncstore::listBound());
                 return file;
             }
-            std::optional<QList<Item>> items = decodeItemList<Item>(*data, &file.error);
-            if (!items)
+            std::optional<QList<Item>> items =
+                decodeItemList<Item>(*data, &file.error, stopRequested);
+            if (stopped() || !items)
                 return file;
             file.items = std::move(*items);
         } else {
-            std::optional<Item> item = decodeItem<Item>(*data, &file.error);
-            if (!item)
+            std::optional<Item> item = decodeItem<Item>(*data, &file.error, stopRequested);
+            if (stopped() || !item)
                 return file;
             file.items = {std::move(*item)};
         }

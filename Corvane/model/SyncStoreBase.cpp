@@ -41,11 +41,24 @@ SyncStoreBase::SyncStoreBase(QString keyValueStoreKey, QString notification)
 }
 
 SyncStoreBase::~SyncStoreBase() {
+    stopImports();
     worker_.waitForDone();
 }
 
 void SyncStoreBase::runInBackground(std::function<void()> work) {
     worker_.start(std::move(work));
+}
+
+void SyncStoreBase::stopImports() {
+    importStop_->store(true);
+    importStop_ = std::make_shared<std::atomic<bool>>(false);
+}
+
+void SyncStoreBase::reportDroppedImport(const QString& path) const {
+    platform::output().printErrorLine(
+        QStringLiteral("importItems() %1: quit while %2 was being imported; nothing of it was "
+                       "added")
+            .arg(keyValueStoreKey_, path));
 }
 
 void SyncStoreBase::startObservingRemoteChanges() {
@@ -102,6 +115,8 @@ void SyncStoreBase::noteWritten() {
 
 SyncStoreBase::UnsavedAtQuit
 SyncStoreBase::finishWritesAtQuit(const QList<SyncStoreBase*>& stores) {
+    for (SyncStoreBase* store : stores)
+        store->stopImports();
     // Why what each key-value store still holds unwritten is not kept (empty
     // when it went to the recovery file).
     QHash<platform::SyncedKeyValueStore*, QString> notKept;

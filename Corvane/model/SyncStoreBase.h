@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QThreadPool>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -87,7 +88,9 @@ public:
         bool isEmpty() const { return kept.isEmpty() && lost.isEmpty(); }
     };
 
-    /// At quit: writes what is still unwritten once more, waiting for it.
+    /// At quit: drops the imports under way (`stopImports`), so that quit
+    /// never waits on one and none adds anything once the writes are done;
+    /// then writes what is still unwritten once more, waiting for it.
     /// For each list still not on disk, one line on the error stream naming
     /// its commands and whether they are kept: what the key-value store could
     /// put in its recovery file is taken in at the next start; a change that
@@ -159,6 +162,16 @@ protected:
     /// time; the store waits for it when it is destroyed.
     void runInBackground(std::function<void()> work);
 
+    /// Set once the imports under way now are dropped (`stopImports`). An
+    /// import takes the flag when it starts, its reading on the worker stops
+    /// at the flag's next check, and what it read is not taken in.
+    using ImportStop = std::shared_ptr<const std::atomic<bool>>;
+    /// The flag of the imports that start now.
+    ImportStop importStop() const { return importStop_; }
+    /// Prints one line: the import of the file at `path` was dropped at quit
+    /// and added nothing. Safe on any thread.
+    void reportDroppedImport(const QString& path) const;
+
     /// Prints one line: `count` items of the list read had an identifier an
     /// earlier item already had, got a fresh one and the list is written back.
     void reportFreshIdentifiers(int count) const;
@@ -173,6 +186,12 @@ private:
 
     void setSaveFailure(std::optional<SaveFailure> failure);
 
+    /// Drops every import under way: sets their flag and gives the imports
+    /// that start later a flag of their own. Stored-list reads and saves go
+    /// on as they are. Called at quit and when the store is destroyed, before
+    /// anything waits for the worker.
+    void stopImports();
+
     const QString keyValueStoreKey_;
     const QString notification_;
     std::shared_ptr<platform::SyncedKeyValueStore> keyValueStore_;
@@ -180,6 +199,7 @@ private:
     // A damaged stored value whose copy could not be made yet: until it is
     // copied, no save replaces it.
     std::optional<QByteArray> owedCopy_;
+    std::shared_ptr<std::atomic<bool>> importStop_ = std::make_shared<std::atomic<bool>>(false);
     QThreadPool worker_;
 };
 

@@ -1104,6 +1104,10 @@
         <translation>数据不是有效的 JSON。在第 %1 行第 %2 列，此处应为%3。</translation>
     </message>
     <message>
+        <source>The data is not valid JSON for commands. At line %1, values are nested more than %2 levels deep.</source>
+        <translation>数据不是有效的命令 JSON。在第 %1 行，值的嵌套超过了 %2 层。</translation>
+    </message>
+    <message>
         <source>Script Not Run</source>
         <translation>脚本未运行</translation>
     </message>
