@@ -10,6 +10,7 @@
 #include "model/JsonText.h"
 #include "model/SearchCommand.h"
 #include "model/SyncStore.h"
+#include "tests/fixtures/JsonTrees.h"
 
 using namespace corvane;
 
@@ -20,28 +21,6 @@ using Json = nlohmann::ordered_json;
 /// Inputs up to this long are also parsed by the library's own tree builder,
 /// whose time grows with the square of an object's members.
 constexpr size_t kLongestComparedInput = 4 * 1024;
-
-/// Whether `a` and `b` are the same tree: the same kinds of value, members
-/// in the same order under the same names, the same values.
-bool sameTree(const Json& a, const Json& b) {
-    if (a.type() != b.type() || a.size() != b.size())
-        return false;
-    if (a.is_discarded())
-        return true;
-    if (a.is_object()) {
-        for (auto left = a.begin(), right = b.begin(); left != a.end(); ++left, ++right)
-            if (left.key() != right.key() || !sameTree(left.value(), right.value()))
-                return false;
-        return true;
-    }
-    if (a.is_array()) {
-        for (size_t i = 0; i < a.size(); ++i)
-            if (!sameTree(a[i], b[i]))
-                return false;
-        return true;
-    }
-    return a == b;
-}
 
 template <typename Item> void readAndWriteBack(const QByteArray& data) {
     decodeItem<Item>(data);
@@ -72,7 +51,8 @@ template <typename Item> void readAndWriteBack(const QByteArray& data) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size <= kLongestComparedInput) {
         const std::string_view text(reinterpret_cast<const char*>(data), size);
-        fuzz::expect(sameTree(parseJsonText(text, false), Json::parse(text, nullptr, false)));
+        fuzz::expect(corvane::testing::sameJsonTree(parseJsonText(text, false),
+                                                    Json::parse(text, nullptr, false)));
     }
     const std::optional<QString> text = syncstore::decodeText(fuzz::bytesOf(data, size));
     if (!text)

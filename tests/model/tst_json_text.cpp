@@ -1,3 +1,4 @@
+#include "fixtures/JsonTrees.h"
 #include "model/JsonText.h"
 #include "model/SyncStore+Coding.h"
 
@@ -44,27 +45,6 @@ int floatsIn(const Json& list) {
     for (const Json& element : list)
         floats += element.is_number_float() ? 1 : 0;
     return floats;
-}
-
-/// Whether `a` and `b` are the same tree: the same kinds of value (a whole
-/// number is no float, a signed one no unsigned one), members in the same
-/// order under the same names, the same values.
-bool sameTree(const Json& a, const Json& b) {
-    if (a.type() != b.type() || a.size() != b.size())
-        return false;
-    if (a.is_object()) {
-        for (auto left = a.begin(), right = b.begin(); left != a.end(); ++left, ++right)
-            if (left.key() != right.key() || !sameTree(left.value(), right.value()))
-                return false;
-        return true;
-    }
-    if (a.is_array()) {
-        for (std::size_t i = 0; i < a.size(); ++i)
-            if (!sameTree(a[i], b[i]))
-                return false;
-        return true;
-    }
-    return a == b;
 }
 
 /// Random JSON texts in which names repeat: objects of up to 40 members (so
@@ -192,10 +172,10 @@ private slots:
         QFETCH(QByteArray, text);
         const std::string utf8 = text.toStdString();
         const Json expected = Json::parse(utf8);
-        QVERIFY(sameTree(parseJsonText(utf8), expected));
+        QVERIFY(corvane::testing::sameJsonTree(parseJsonText(utf8), expected));
         const JsonTextRead read = readJsonText(utf8, {});
         QCOMPARE(read.outcome, JsonTextRead::Outcome::Read);
-        QVERIFY(sameTree(read.value, expected));
+        QVERIFY(corvane::testing::sameJsonTree(read.value, expected));
     }
 
     // A text nested past the bound is refused at the bracket that goes past
@@ -224,7 +204,7 @@ private slots:
         QCOMPARE(int(read.outcome), outcome);
         QCOMPARE(read.line, std::size_t(line));
         if (read.outcome == JsonTextRead::Outcome::Read)
-            QVERIFY(sameTree(read.value, Json::parse(utf8)));
+            QVERIFY(corvane::testing::sameJsonTree(read.value, Json::parse(utf8)));
         else
             QVERIFY(read.value.is_discarded());
         std::string libraryProblem;
