@@ -1,8 +1,9 @@
 // How long "Import Commands…" takes to read a list file, and how much memory
-// it needs, as the store's worker reads it (the file as text, the commands
-// counted, then decoded from its UTF-8 data): one command with 150,000 extra
-// members, a list nested 8,000,000 levels deep, and the Export All of 10,000
-// commands. The worker is the store's only one, and quit waits for it.
+// it needs, as the store's worker reads it (`readImportFile`: the file as
+// text, the commands counted and decoded, their stored texts made): one
+// command with 150,000 extra members, a list nested 8,000,000 levels deep,
+// and the Export All of 10,000 commands. The worker is the store's only one:
+// later reads of the command lists wait behind an import.
 //
 // Each benchmark also reads its file once more in a fresh process (this
 // program started again) and gives that process's peak resident memory
@@ -28,20 +29,12 @@ using namespace corvane;
 
 namespace {
 
-/// The outcome of one read: how many commands it gave (none when refused).
+/// The outcome of one read, as the store's worker reads an import: how many
+/// commands it gave (none when refused).
 qsizetype readImport(const QString& path) {
-    const std::optional<QString> text = CommandFile::readText(path, CommandFile::Contents::List);
-    if (!text)
-        return -1;
-    const std::optional<QByteArray> data = syncstore::utf8Data(*text);
-    if (!data)
-        return -1;
-    const std::optional<std::size_t> count =
-        syncstore::countArrayElements(*data, syncstore::kLargestList);
-    if (count && *count > syncstore::kLargestList)
-        return -1;
-    const std::optional<QList<SearchCommand>> items = decodeItemList<SearchCommand>(*data);
-    return items ? items->size() : -1;
+    const ImportedFile<SearchCommand> file =
+        readImportFile<SearchCommand>(path, CommandFile::Contents::List, {});
+    return file.failed ? -1 : file.items.size();
 }
 
 /// The option that makes this program read one file, print its peak

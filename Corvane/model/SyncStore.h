@@ -100,6 +100,86 @@ std::optional<Item> decodeItem(const QByteArray& data, QString* error = nullptr,
     return Item::fromJson(*json, error);
 }
 
+/// What the worker made of an import file: the items, with fresh
+/// identities and their stored texts, or why there are none (empty when
+/// the failure is silent, or the import was stopped).
+template <SyncItem Item> struct ImportedFile {
+    QList<Item> items;
+    QList<typename StoredListText<Item>::Text> storedTexts;
+    bool failed = false;
+    bool stopped = false;
+    QString error;
+};
+
+/// Reads and decodes the import file at `path`: the half of an import that
+/// runs on a store's worker, as it touches nothing of the store.
+/// `stopRequested`, when given, is asked between the steps and by the parser
+/// as it goes; once it answers true the reading ends with nothing (`stopped`).
+template <SyncItem Item>
+ImportedFile<Item> readImportFile(const QString& path, CommandFile::Contents contents,
+                                  const std::function<bool()>& stopRequested) {
+    ImportedFile<Item> file;
+    file.failed = true;
+    const auto stopped = [&file, &stopRequested] {
+        file.stopped = stopRequested && stopRequested();
+        return file.stopped;
+    };
+    if (stopped())
+        return file;
+    std::optional<QByteArray> data;
+    {
+        // The text is dropped once it is UTF-8 data, before the JSON is
+        // built from that data.
+        const std::optional<QString> text = CommandFile::readText(path, contents, &file.error);
+        if (!text)
+            return file;
+        data = syncstore::utf8Data(*text);
+    }
+    if (stopped())
+        return file;
+    if (!data) {
+        file.error.clear(); // text without a UTF-8 form ends silently
+        return file;
+    }
+    if (contents == CommandFile::Contents::List) {
+        const std::optional<std::size_t> count =
+            syncstore::countArrayElements(*data, syncstore::kLargestList);
+        if (count && *count > syncstore::kLargestList) {
+            file.error =
+                Corvane::tr("The file holds more than %1 commands. %2 Nothing was imported.")
+                    .arg(syncstore::countText(syncstore::kLargestList), syncstore::listBound());
+            return file;
+        }
+        std::optional<QList<Item>> items = decodeItemList<Item>(*data, &file.error, stopRequested);
+        if (stopped() || !items)
+            return file;
+        file.items = std::move(*items);
+    } else {
+        std::optional<Item> item = decodeItem<Item>(*data, &file.error, stopRequested);
+        if (stopped() || !item)
+            return file;
+        file.items = {std::move(*item)};
+    }
+    for (Item& item : file.items)
+        item.assignNewIdentity();
+    file.failed = false;
+    file.error.clear();
+    // Their stored texts are made here too, so that the main thread only
+    // joins them (by the same function it would use). An item that has
+    // none is left to the main thread, which says why.
+    file.storedTexts.reserve(file.items.size());
+    for (const Item& item : file.items) {
+        std::optional<typename StoredListText<Item>::Text> stored =
+            StoredListText<Item>::textOf(item);
+        if (!stored) {
+            file.storedTexts.clear();
+            break;
+        }
+        file.storedTexts.append(std::move(*stored));
+    }
+    return file;
+}
+
 /// The JSON array of `items` in list order, each in its record's JSON form.
 template <SyncItem Item> nlohmann::ordered_json encodeItemList(const QList<Item>& items) {
     nlohmann::ordered_json array = nlohmann::ordered_json::array();
@@ -585,25 +665,14 @@ private:
         }
     }
 
-    /// What the worker made of an import file: the items, with fresh
-    /// identities and their stored texts, or why there are none (empty when
-    /// the failure is silent, or the import was stopped).
-    struct ImportedFile {
-        QList<Item> items;
-        QList<typename StoredListText<Item>::Text> storedTexts;
-        bool failed = false;
-        bool stopped = false;
-        QString error;
-    };
-
     void importFile(CommandFile::Contents contents, QWidget* window) {
         CommandFile::chooseFileToImport(
             contents, this,
             [this, contents, origin = QPointer<QWidget>(window)](const QString& path) {
                 const ImportStop stop = importStop();
                 runInBackground([this, contents, path, origin, stop] {
-                    auto file = std::make_shared<ImportedFile>(
-                        readImportFile(path, contents, [&stop] { return stop->load(); }));
+                    auto file = std::make_shared<ImportedFile<Item>>(
+                        readImportFile<Item>(path, contents, [&stop] { return stop->load(); }));
                     if (file->stopped) {
                         reportDroppedImport(path);
                         return;
@@ -624,76 +693,7 @@ private:
             });
     }
 
-    /// Reads and decodes the import file at `path`. Touches nothing of the
-    /// store, so it runs on the worker. `stopRequested` is asked between the
-    /// steps and by the parser as it goes; once it answers true the reading
-    /// ends with nothing (`stopped`).
-    static ImportedFile readImportFile(const QString& path, CommandFile::Contents contents,
-                                       const std::function<bool()>& stopRequested) {
-        ImportedFile file;
-        file.failed = true;
-        const auto stopped = [&file, &stopRequested] {
-            file.stopped = stopRequested();
-            return file.stopped;
-        };
-        if (stopped())
-            return file;
-        std::optional<QByteArray> data;
-        {
-            // The text is dropped once it is UTF-8 data, before the JSON is
-            // built from that data.
-            const std::optional<QString> text = CommandFile::readText(path, contents, &file.error);
-            if (!text)
-                return file;
-            data = syncstore::utf8Data(*text);
-        }
-        if (stopped())
-            return file;
-        if (!data) {
-            file.error.clear(); // text without a UTF-8 form ends silently
-            return file;
-        }
-        if (contents == CommandFile::Contents::List) {
-            const std::optional<std::size_t> count =
-                syncstore::countArrayElements(*data, syncstore::kLargestList);
-            if (count && *count > syncstore::kLargestList) {
-                file.error =
-                    Corvane::tr("The file holds more than %1 commands. %2 Nothing was imported.")
-                        .arg(syncstore::countText(syncstore::kLargestList), syncstore::listBound());
-                return file;
-            }
-            std::optional<QList<Item>> items =
-                decodeItemList<Item>(*data, &file.error, stopRequested);
-            if (stopped() || !items)
-                return file;
-            file.items = std::move(*items);
-        } else {
-            std::optional<Item> item = decodeItem<Item>(*data, &file.error, stopRequested);
-            if (stopped() || !item)
-                return file;
-            file.items = {std::move(*item)};
-        }
-        for (Item& item : file.items)
-            item.assignNewIdentity();
-        file.failed = false;
-        file.error.clear();
-        // Their stored texts are made here too, so that the main thread only
-        // joins them (by the same function it would use). An item that has
-        // none is left to the main thread, which says why.
-        file.storedTexts.reserve(file.items.size());
-        for (const Item& item : file.items) {
-            std::optional<typename StoredListText<Item>::Text> stored =
-                StoredListText<Item>::textOf(item);
-            if (!stored) {
-                file.storedTexts.clear();
-                break;
-            }
-            file.storedTexts.append(std::move(*stored));
-        }
-        return file;
-    }
-
-    void takeImport(ImportedFile file, QWidget* window) {
+    void takeImport(ImportedFile<Item> file, QWidget* window) {
         platform::assertMainThread("SyncStore import");
         if (file.failed) {
             if (!file.error.isEmpty())
